@@ -1,0 +1,524 @@
+#include "installationcontroller.h"
+
+#include "installationpackagehandler.h"
+#include "resourcehandler.h"
+#include "unpacker.h"
+
+#include "config/installationsettings.h"
+#include "config/trace.h"
+#include "platform/session.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+void DebugText(const char *text)
+{
+    platform::session()->OutputDebugString(QString::fromLatin1(text));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CEngineFactory
+
+CEngineFactory::~CEngineFactory() = default;
+
+std::unique_ptr<CUnpacker> CEngineFactory::CreateUnpacker()
+{
+    return std::make_unique<CUnpacker>();
+}
+
+std::unique_ptr<CInstallationSettings> CEngineFactory::CreateSettings()
+{
+    return std::make_unique<CInstallationSettings>();
+}
+
+std::unique_ptr<CInstallationPackageHandler> CEngineFactory::CreatePackageHandler()
+{
+    return std::make_unique<CInstallationPackageHandler>(nullptr, true);
+}
+
+std::unique_ptr<CResourceHandler> CEngineFactory::CreateResourceHandler(CUnpacker *unpacker)
+{
+    return std::make_unique<CResourceHandler>(unpacker);
+}
+
+// ---------------------------------------------------------------------------
+// CCAWatch
+
+CCAWatch::CCAWatch(CInstallationController *controller, int interval)
+    : m_controller(controller)
+    , m_interval(interval)
+{
+}
+
+void CCAWatch::Begin()
+{
+    if (isRunning())
+        return;
+    {
+        QMutexLocker lock(&m_stopMutex);
+        m_stopRequested = false;
+    }
+    start(QThread::InheritPriority);
+}
+
+void CCAWatch::Stop()
+{
+    {
+        QMutexLocker lock(&m_stopMutex);
+        m_stopRequested = true;
+        m_stopCondition.wakeAll();
+    }
+    if (QThread::currentThread() != this)
+        wait();
+}
+
+void CCAWatch::run()
+{
+    if (!m_controller)
+        return;
+    QMutexLocker lock(&m_stopMutex);
+    for (;;) {
+        // Sleeps on the condition so that Stop ends the wait at once.
+        QDeadlineTimer deadline(qint64(m_interval) * 1000);
+        while (!m_stopRequested) {
+            if (!m_stopCondition.wait(&m_stopMutex, deadline))
+                break;
+        }
+        if (m_stopRequested)
+            return;
+        lock.unlock();
+        emit notify();
+        lock.relock();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CInstallationController: construction and the command loop
+
+CInstallationController::CInstallationController()
+    : CInstallationController(std::make_unique<CEngineFactory>())
+{
+}
+
+CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory> factory)
+    : m_factory(factory ? std::move(factory) : std::make_unique<CEngineFactory>())
+{
+    m_caWatch = new CCAWatch(this, 2);
+    connect(m_caWatch, &CCAWatch::notify, this, &CInstallationController::caProgressEvent);
+}
+
+CInstallationController::~CInstallationController()
+{
+    ClearOperations();
+    if (m_caWatch) {
+        m_caWatch->Stop();
+        delete m_caWatch;
+        m_caWatch = nullptr;
+    }
+}
+
+void CInstallationController::customEvent(QEvent *event)
+{
+    if (event->type() == QEvent::User) {
+        QThread::msleep(3000);
+        event->accept();
+        return;
+    }
+    QThread::customEvent(event);
+}
+
+void CInstallationController::Start()
+{
+    start(QThread::NormalPriority);
+    QueueCommand(CMD_INIT);
+}
+
+void CInstallationController::QueueCommand(int code)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_commands.append(code);
+    m_queueCondition.wakeOne();
+}
+
+void CInstallationController::run()
+{
+    std::unique_ptr<CUnpacker> unpacker = m_factory->CreateUnpacker();
+    std::unique_ptr<CInstallationSettings> settings = m_factory->CreateSettings();
+    std::unique_ptr<CInstallationPackageHandler> packageHandler = m_factory->CreatePackageHandler();
+    std::unique_ptr<CResourceHandler> resourceHandler = m_factory->CreateResourceHandler(unpacker.get());
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_unpacker = unpacker.get();
+        m_settings = settings.get();
+        m_packageHandler = packageHandler.get();
+        m_resourceHandler = resourceHandler.get();
+    }
+    m_currentOS = packageHandler ? packageHandler->GetCurrentOS() : 0;
+
+    ConnectEngineObjects();
+
+    for (;;) {
+        int code = CMD_EXIT;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            while (m_commands.isEmpty())
+                m_queueCondition.wait(&m_queueMutex);
+            code = m_commands.takeFirst();
+        }
+        if (code == CMD_EXIT)
+            break;
+        HandleCommand(code);
+    }
+
+    // Nothing may reach the objects once they are gone.
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_resourceHandler = nullptr;
+        m_packageHandler = nullptr;
+        m_settings = nullptr;
+        m_unpacker = nullptr;
+    }
+    resourceHandler.reset();
+    packageHandler.reset();
+    settings.reset();
+    unpacker.reset();
+}
+
+void CInstallationController::ConnectEngineObjects()
+{
+    if (CUnpacker *unpacker = Unpacker()) {
+        connect(unpacker, &CUnpacker::unpackAllStart, this, &CInstallationController::filecopyStart);
+        connect(unpacker, &CUnpacker::unpackAllProgress, this, &CInstallationController::filecopyProgress);
+        connect(unpacker, &CUnpacker::unpackAllFinished, this, &CInstallationController::unpackReady);
+    }
+    if (CInstallationPackageHandler *handler = PackageHandler()) {
+        connect(handler, &CInstallationPackageHandler::progressReset, this, &CInstallationController::progressReset);
+        connect(handler, &CInstallationPackageHandler::progress, this, &CInstallationController::progress);
+        connect(handler, &CInstallationPackageHandler::finish, this, &CInstallationController::finish);
+        connect(handler, &CInstallationPackageHandler::operationFailed, this,
+                &CInstallationController::operationFailed);
+        qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+        connect(handler, &CInstallationPackageHandler::userError, this, &CInstallationController::userError);
+        connect(handler, &CInstallationPackageHandler::caComplete, this, &CInstallationController::caComplete);
+    }
+    connect(&m_webUpdate, &CWebUpdateCore::checkUpdateFinished, this,
+            &CInstallationController::checkUpdateFinished, Qt::UniqueConnection);
+    connect(&m_webUpdate, &CWebUpdateCore::downloadProgress, this, &CInstallationController::downloadProgress,
+            Qt::UniqueConnection);
+    connect(&m_webUpdate, &CWebUpdateCore::downloadStatus, this, &CInstallationController::downloadStatus,
+            Qt::UniqueConnection);
+    connect(&m_webUpdate, &CWebUpdateCore::downloadTimer, this, &CInstallationController::downloadTimer,
+            Qt::UniqueConnection);
+    connect(&m_webUpdate, &CWebUpdateCore::downloadTeasers, this, &CInstallationController::downloadTeasers,
+            Qt::UniqueConnection);
+}
+
+void CInstallationController::HandleCommand(int code)
+{
+    switch (code) {
+    case CMD_INIT:
+        InitCommand();
+        break;
+    case CMD_UNPACK_ALL:
+        UnpackAllCommand();
+        break;
+    case CMD_INSTALL_INIT:
+        DebugText("installInit\n");
+        InstallInitCommand();
+        break;
+    case CMD_UNINSTALL_INIT:
+        DebugText("uninstallInit\n");
+        UninstallInitCommand();
+        break;
+    case CMD_REPAIR_INIT:
+        DebugText("repairInit\n");
+        RepairInitCommand();
+        break;
+    case CMD_INSTALL_CONTINUE:
+    case CMD_UNINSTALL_CONTINUE:
+    case CMD_REPAIR_CONTINUE:
+        DebugText("operContinue\n");
+        ContinueCommand();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CInstallationController::Shutdown(unsigned long msecs)
+{
+    QDeadlineTimer deadline{qint64(msecs)};
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_cancelRequested = true;
+        if (m_packageHandler && m_busy)
+            m_packageHandler->CancelOperation();
+        if (m_downloading)
+            m_webUpdate.Cancel();
+        // Leave the loop before any command still waiting.
+        m_commands.prepend(CMD_EXIT);
+        m_queueCondition.wakeOne();
+    }
+    m_caWatchActive = false;
+    m_caWatch->Stop();
+    m_webUpdate.Stop(qMax<qint64>(0, deadline.remainingTime()));
+    if (!isRunning())
+        return true;
+    return wait(deadline);
+}
+
+CInstallationSettings *CInstallationController::Settings()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_settings;
+}
+
+CInstallationPackageHandler *CInstallationController::PackageHandler()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_packageHandler;
+}
+
+CUnpacker *CInstallationController::Unpacker()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_unpacker;
+}
+
+CResourceHandler *CInstallationController::ResourceHandler()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_resourceHandler;
+}
+
+// ---------------------------------------------------------------------------
+// Operations started and cancelled by the window
+
+void CInstallationController::StartOperation(int type)
+{
+    TraceLine(QStringLiteral("CInstallationController::StartOperation() type = ") + QString::number(type));
+    if (m_operationActive) {
+        // The controller thread may still walk the list; it must not be freed.
+        TraceLine(QStringLiteral("CInstallationController::StartOperation() refused, an operation is running"));
+        return;
+    }
+    QMutexLocker lock(&m_queueMutex);
+    m_cancelRequested = false;
+    m_errorShown = false;
+    m_busy = false;
+    m_currentOperation = 0;
+    m_progressStepsDone = 0;
+    m_stepCount = 0;
+    m_operationType = type;
+    for (operationInfo_t *op : std::as_const(m_operations))
+        delete op;
+    m_operations.clear();
+    int code = CMD_EXIT;
+    switch (type) {
+    case OPERATION_INSTALL:
+        code = CMD_INSTALL_INIT;
+        break;
+    case OPERATION_UNINSTALL:
+        code = CMD_UNINSTALL_INIT;
+        break;
+    case OPERATION_REPAIR:
+        code = CMD_REPAIR_INIT;
+        break;
+    default:
+        break;
+    }
+    if (code != CMD_EXIT) {
+        m_operationActive = true;
+        m_commands.append(code);
+    }
+    m_queueCondition.wakeOne();
+}
+
+void CInstallationController::CancelOperation()
+{
+    TraceLine(QStringLiteral("CInstallationController::CancelOperation()"));
+    bool reportNow = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_downloading) {
+            TraceLine(QStringLiteral("CInstallationController::CancelOperation() wu ongoing"));
+            m_webUpdate.Cancel();
+        } else if (m_busy) {
+            TraceLine(QStringLiteral("CInstallationController::CancelOperation() pkgHandler in progress"));
+            if (m_packageHandler)
+                m_packageHandler->CancelOperation();
+        } else {
+            TraceLine(QStringLiteral("CInstallationController::CancelOperation() in idle"));
+            // While an operation is between steps or runs a custom action, the
+            // step that ends next reports the cancel; reporting it here too
+            // would end the operation twice.
+            reportNow = !m_operationActive;
+        }
+        m_cancelRequested = true;
+    }
+    if (reportNow)
+        emit installCanceled();
+}
+
+void CInstallationController::queueNextOperation()
+{
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return;
+    }
+    QMutexLocker lock(&m_queueMutex);
+    switch (m_operationType) {
+    case OPERATION_INSTALL:
+        m_commands.append(CMD_INSTALL_CONTINUE);
+        break;
+    case OPERATION_UNINSTALL:
+        m_commands.append(CMD_UNINSTALL_CONTINUE);
+        break;
+    case OPERATION_REPAIR:
+        m_commands.append(CMD_REPAIR_CONTINUE);
+        break;
+    default:
+        return;
+    }
+    m_queueCondition.wakeOne();
+}
+
+void CInstallationController::EndWithSuccess()
+{
+    m_busy = false;
+    if (m_operationActive.exchange(false))
+        emit installEnd(true);
+}
+
+void CInstallationController::EndWithCancel()
+{
+    m_busy = false;
+    if (m_operationActive.exchange(false))
+        emit installCanceled();
+}
+
+void CInstallationController::EndWithFailure(uint ec)
+{
+    m_busy = false;
+    if (m_operationActive.exchange(false))
+        emit fatalError(ec);
+}
+
+void CInstallationController::ClearOperations()
+{
+    QMutexLocker lock(&m_queueMutex);
+    for (operationInfo_t *op : std::as_const(m_operations))
+        delete op;
+    m_operations.clear();
+}
+
+void CInstallationController::ForcedUnpack()
+{
+    QueueCommand(CMD_UNPACK_ALL);
+}
+
+// ---------------------------------------------------------------------------
+// Queries of the window
+
+void CInstallationController::setLanguage(uint language)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_languageId = language;
+}
+
+uint CInstallationController::GetLanguage()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_languageId;
+}
+
+void CInstallationController::SetUnpackFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_unpackFolder = folder;
+}
+
+QString CInstallationController::GetUnpackFolder()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_unpackFolder;
+}
+
+void CInstallationController::GetSilentMode(installerSilentMode_t &mode)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_settings)
+        m_settings->GetSilentMode(mode);
+}
+
+bool CInstallationController::IsWebUpdateEnabled()
+{
+    CInstallationSettings *settings = Settings();
+    if (!settings)
+        return false;
+    QString enabled, timeout, url;
+    settings->GetWebUpdateSettings(enabled, timeout, url);
+    return enabled == QLatin1String("1");
+}
+
+bool CInstallationController::IsStartedByUpdater()
+{
+    CInstallationSettings *settings = Settings();
+    return settings && settings->IsStartedByUpdater();
+}
+
+bool CInstallationController::IsRebootRequired() const
+{
+    return m_rebootRequired;
+}
+
+// ---------------------------------------------------------------------------
+// Slots of the engine objects
+
+void CInstallationController::userError(errorInfo_t *pError)
+{
+    m_errorShown = true;
+    emit installerError(pError);
+}
+
+void CInstallationController::cleanCacheComplete()
+{
+    m_cleanCacheCondition.wakeAll();
+}
+
+void CInstallationController::rebootRequested()
+{
+    m_rebootRequired = true;
+}
+
+void CInstallationController::unpackReady(bool ok)
+{
+    if (m_startUpMode & STARTUP_FORCED_UNPACK)
+        emit forcedUnpackFinished();
+    else
+        emit filecopyFinished(ok);
+}
+
+void CInstallationController::checkUpdateFinished(int count, bool ok)
+{
+    Q_UNUSED(ok)
+    m_updateCount = count;
+    emit wuFound(count > 0);
+}
+
+void CInstallationController::downloadProgress(int percent)
+{
+    emit wuProgress(percent);
+}
+
+void CInstallationController::downloadTimer(int hours, int minutes, int seconds)
+{
+    emit wuEstimatedTimeLeft(hours, minutes, seconds);
+}

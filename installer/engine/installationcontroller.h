@@ -1,0 +1,284 @@
+#pragma once
+
+#include "enginetypes.h"
+#include "installerutils.h"
+#include "webupdatecore.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class CInstallationController;
+class CInstallationPackageHandler;
+class CInstallationSettings;
+class CResourceHandler;
+class CUnpacker;
+
+// Creates the engine objects that the controller thread works with. The
+// controller asks for them on its own thread when its loop starts; tests
+// hand in a factory that makes doubles.
+class CEngineFactory
+{
+public:
+    virtual ~CEngineFactory();
+
+    virtual std::unique_ptr<CUnpacker> CreateUnpacker();
+    virtual std::unique_ptr<CInstallationSettings> CreateSettings();
+    virtual std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler();
+    virtual std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker);
+};
+
+// Ticks while a custom action with an estimated duration runs.
+class CCAWatch : public QThread
+{
+    Q_OBJECT
+public:
+    CCAWatch(CInstallationController *controller, int interval);
+
+    // Starts ticking every interval seconds (on a thread of its own).
+    void Begin();
+    // Ends the ticking and waits for the thread; safe when it does not run.
+    void Stop();
+
+signals:
+    void notify();
+
+protected:
+    void run() override;
+
+private:
+    CInstallationController *m_controller = nullptr;
+    int m_interval = 2; // seconds
+    QMutex m_stopMutex;
+    QWaitCondition m_stopCondition;
+    bool m_stopRequested = false;
+};
+
+// The engine's coordinator: a thread object that lives on the GUI thread
+// (its slots run there) while run() serves the command queue on the
+// controller thread.
+class CInstallationController : public QThread
+{
+    Q_OBJECT
+public:
+    enum operationType {
+        OPERATION_INIT_FAILED = 0,
+        OPERATION_UNPACK_RESOURCES = 1,
+        OPERATION_MAINTENANCE = 2,
+        OPERATION_INSTALL = 3,
+        OPERATION_UNINSTALL = 4,
+        OPERATION_REPAIR = 5,
+        OPERATION_WEB_UPDATE_CHECK = 6,
+    };
+    Q_ENUM(operationType)
+
+    enum command {
+        CMD_EXIT = 0,
+        CMD_INIT = 1,
+        CMD_UNPACK_ALL = 2,
+        CMD_INSTALL_INIT = 3,
+        CMD_INSTALL_CONTINUE = 4,
+        CMD_UNINSTALL_INIT = 5,
+        CMD_UNINSTALL_CONTINUE = 6,
+        CMD_REPAIR_INIT = 7,
+        CMD_REPAIR_CONTINUE = 8,
+    };
+
+    enum startUpMode : quint8 {
+        STARTUP_NEWER_INSTALLED = 1,
+        STARTUP_INSTALL = 2,
+        STARTUP_SAME_VERSION_OTHER_PRODUCT = 4,
+        STARTUP_MAINTENANCE_SWITCH = 8,
+        STARTUP_SAME_PRODUCT = 12,
+        STARTUP_FORCED_UNPACK = 16,
+        STARTUP_WEB_UPDATE_CHECK = 32,
+    };
+
+    CInstallationController();
+    explicit CInstallationController(std::unique_ptr<CEngineFactory> factory);
+    ~CInstallationController() override;
+
+    // Window operations (GUI thread).
+    void Start();
+    void StartOperation(int type);
+    void CancelOperation();
+    void GetLanguageCode(uint &languageId, QString &code);
+    void GetLanguageFile(QString &folder, QString &fileName);
+    void GetEulaFileInfo(QString &folder, QString &prefix, QString &format);
+    bool GetLanguages(QMap<uint, QString> &languages, uint &defaultLanguage, uint &cmdLineLanguage);
+    void GetSilentMode(installerSilentMode_t &mode);
+    bool IsWebUpdateEnabled();
+    bool IsStartedByUpdater();
+    bool IsRebootRequired() const;
+    void CheckWebUpdate();
+    void UpdateTeasers();
+    void DownloadUpdate();
+    bool StartDownloadedInstaller();
+    void AddAutostartsToRunOnce();
+    bool RebootSystem();
+    void ExecuteAutostarts();
+
+    uint GetLanguage();
+    QString GetUnpackFolder();
+    void GetTeasers(QVector<teaserUiInfo_t *> &teasers);
+    bool IsMediaFrameworkInstalled();
+
+    // Stops the controller thread and the workers it owns and waits for them
+    // at most msecs in all; false when something did not stop in time.
+    bool Shutdown(unsigned long msecs);
+
+signals:
+    void operationTypeDetected(CInstallationController::operationType type);
+    void silentModeDetected(installerSilentMode_t silentMode);
+    void graphicFolderDetected(QString grpahicRoot);
+    void initError(uint errorId);
+    void initError(uint errorId, QString strVariable);
+    void languageDetected(uint langId);
+    void filecopyStart(uint files);
+    void filecopyProgress(uint filesCopied);
+    void filecopyFinished(bool ok);
+    void forcedUnpackFinished();
+    void wuFound(bool result);
+    void wuProgress(int nProgress);
+    void wuFinished(int nStatus);
+    void wuEstimatedTimeLeft(int nHours, int nMinutes, int nSeconds);
+    void fullWebUpdateDownloaded();
+    void fullWebUpdateCorrupted();
+    void installStart(QString name);
+    void installProgressReset(uint min, uint max);
+    void installProgress(uint current);
+    void installEnd(bool success);
+    void installCanceled();
+    void installerError(errorInfo_t *pError);
+    void unpackFolderDetected(QString unpackFolder);
+    void customActionFailed(uint nErrorId);
+    void newerVersionInstalled();
+    void unknownStartupMode();
+    void teasersReady(QVector<teaserUiInfo_t *> teasers);
+    void fatalError(uint ec);
+
+public slots:
+    void progressReset(uint total);
+    void progress(uint current, bool forward);
+    void finish(bool rebootRequired);
+    void operationFailed(uint ec);
+    void checkUpdateFinished(int count, bool ok);
+    void downloadProgress(int percent);
+    void downloadStatus(int status, const QString &path);
+    void downloadTimer(int hours, int minutes, int seconds);
+    void resourceFilesCopied(bool ok);
+    void userError(errorInfo_t *pError);
+    void setLanguage(uint language);
+    void cleanCacheComplete();
+    void downloadTeasers(bool ok);
+    void unpackReady(bool ok);
+    void caProgressEvent();
+    void caComplete(uint ec);
+    void rebootRequested();
+
+protected:
+    void customEvent(QEvent *event) override;
+    void run() override;
+
+    // Appends a command code and wakes the controller thread.
+    void QueueCommand(int code);
+    // Serves one command code on the controller thread.
+    virtual void HandleCommand(int code);
+
+    // The engine objects as published for other threads (under the lock).
+    CInstallationSettings *Settings();
+    CInstallationPackageHandler *PackageHandler();
+    CUnpacker *Unpacker();
+    CResourceHandler *ResourceHandler();
+
+private:
+    void ConnectEngineObjects();
+
+    // Initialisation and start-up.
+    void InitCommand();
+    void UnpackAllCommand();
+    void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings);
+    void GetCacheRoot(QString &folder);
+    void GetUnpackRoot(QString &folder, CInstallationSettings *settings);
+    void SetUnpackFolder(const QString &folder);
+    void ForcedUnpack();
+
+    // Operations and progress.
+    void InstallInitCommand();
+    void UninstallInitCommand();
+    void RepairInitCommand();
+    void ContinueCommand();
+    void execCurrentOperation();
+    void InsertCustomActions(int type);
+    void InsertCustomAction(customActionInfo_t action, bool before);
+    uint CountTimedCustomActions(int type);
+    void SetProgressSteps(uint packages, int type);
+    void PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
+                             CResourceHandler *resourceHandler);
+    void InstallOperation(const QString &productCode);
+    void UninstallOperation(const QString &productCode);
+    void RepairOperation(const QString &productCode);
+    bool CheckAllOperationsDone();
+    void queueNextOperation();
+    void ClearOperations();
+
+    // Every operation ends with exactly one of these three.
+    void EndWithSuccess();
+    void EndWithCancel();
+    void EndWithFailure(uint ec);
+
+    // Languages, licence texts and teasers.
+    void GetDefaultLanguageID(uint &languageId);
+    void GetResourceFileList(QStringList &files);
+
+    std::unique_ptr<CEngineFactory> m_factory;
+
+    std::atomic<quint8> m_startUpMode{0};
+    std::atomic<bool> m_downloading{false};
+    std::atomic<bool> m_busy{false};
+    QWaitCondition m_queueCondition;
+    QList<int> m_commands;
+    uint m_languageId = 0xFFFFFFFFu;
+    std::atomic<bool> m_rebootRequired{false};
+    bool m_wuCheckStarted = false;
+    int m_updateCount = 0;
+    QMutex m_queueMutex;
+    QMutex m_caMutex;
+    CWebUpdateCore m_webUpdate;
+    CInstallerUtils m_utils;
+    std::atomic<int> m_operationType{0};
+    CInstallationSettings *m_settings = nullptr;
+    CInstallationPackageHandler *m_packageHandler = nullptr;
+    CUnpacker *m_unpacker = nullptr;
+    CResourceHandler *m_resourceHandler = nullptr;
+    QString m_unpackFolder;
+    QWaitCondition m_cleanCacheCondition;
+    std::atomic<bool> m_errorShown{false};
+    uint m_msiProgressTotal = 0;
+    std::atomic<bool> m_cancelRequested{false};
+    QVector<teaserUiInfo_t *> m_teasers;
+    QString m_downloadedInstaller;
+    uint m_stepCount = 0;
+    uint m_caTicks = 0;
+    uint m_caDurationMs = 0;
+    QList<operationInfo_t *> m_operations;
+    int m_currentOperation = 0;
+    uint m_progressStepsDone = 0;
+    QString m_targetFolder;
+    QString m_unpackRoot;
+    CCAWatch *m_caWatch = nullptr;
+    int m_currentOS = 0;
+
+    // An operation was started and has not reported its end yet.
+    std::atomic<bool> m_operationActive{false};
+    // The watch of the running custom action may move the progress.
+    std::atomic<bool> m_caWatchActive{false};
+};

@@ -1,0 +1,4 @@
+#include "installerutils.h"
+
+CInstallerUtils::CInstallerUtils() = default;
+CInstallerUtils::~CInstallerUtils() = default;

@@ -1,0 +1,8 @@
+#include "resourcehandler.h"
+
+CResourceHandler::CResourceHandler(CUnpacker *unpacker)
+    : m_unpacker(unpacker)
+{
+}
+
+CResourceHandler::~CResourceHandler() = default;

@@ -1,0 +1,4 @@
+#include "unpacker.h"
+
+CUnpacker::CUnpacker() = default;
+CUnpacker::~CUnpacker() = default;

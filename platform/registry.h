@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The registry service: keys and typed values under HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER. Key paths use '\' between their parts, as on Windows.
+// Every call answers a Windows error code (platform/errors.h).
+namespace platform {
+
+using RegKey = quintptr;
+
+constexpr RegKey HKEY_CURRENT_USER = 0x80000001u;
+constexpr RegKey HKEY_LOCAL_MACHINE = 0x80000002u;
+
+enum : quint32 {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+};
+
+enum : quint32 {
+    KEY_QUERY_VALUE = 0x0001,
+    KEY_SET_VALUE = 0x0002,
+    KEY_CREATE_SUB_KEY = 0x0004,
+    KEY_ENUMERATE_SUB_KEYS = 0x0008,
+    KEY_NOTIFY = 0x0010,
+    KEY_WOW64_64KEY = 0x0100,
+    KEY_WOW64_32KEY = 0x0200,
+    KEY_READ = 0x20019,
+    KEY_WRITE = 0x20006,
+    KEY_ALL_ACCESS = 0xF003F,
+};
+
+class Registry
+{
+public:
+    virtual ~Registry() = default;
+
+    // Opens subKey below key, creating it and its missing parents.
+    // created (optional) tells whether the key was new.
+    virtual long RegCreateKeyEx(RegKey key, const QString &subKey, quint32 access,
+                                RegKey *result, bool *created = nullptr) = 0;
+    virtual long RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result) = 0;
+    virtual long RegCloseKey(RegKey key) = 0;
+
+    // type and data are optional; data receives the stored bytes unchanged.
+    virtual long RegQueryValueEx(RegKey key, const QString &valueName, quint32 *type,
+                                 QByteArray *data) = 0;
+    virtual long RegSetValueEx(RegKey key, const QString &valueName, quint32 type,
+                               const QByteArray &data) = 0;
+    virtual long RegDeleteValue(RegKey key, const QString &valueName) = 0;
+
+    // Deletes a key without subkeys (ERROR_ACCESS_DENIED when it has some).
+    virtual long RegDeleteKey(RegKey key, const QString &subKey) = 0;
+    // Deletes a key with everything below it; an empty subKey empties key.
+    virtual long RegDeleteTree(RegKey key, const QString &subKey) = 0;
+
+    // Enumeration by index; ERROR_NO_MORE_ITEMS past the end. Subkeys come in
+    // name order without regard to case, values in the order they were made.
+    virtual long RegEnumKeyEx(RegKey key, quint32 index, QString *name) = 0;
+    virtual long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type = nullptr,
+                              QByteArray *data = nullptr) = 0;
+};
+
+// The process-wide registry. setRegistry replaces it (tests); nullptr puts
+// the stand-in back.
+Registry *registry();
+void setRegistry(Registry *replacement);
+
+// Value data in the layout Windows stores: strings as UTF-16LE with a
+// terminating null unit, DWORDs as four little-endian bytes.
+QByteArray regStringData(const QString &text);
+QString regStringFromData(const QByteArray &data);
+QByteArray regDwordData(quint32 value);
+bool regDwordFromData(const QByteArray &data, quint32 *value);
+QByteArray regMultiStringData(const QStringList &texts);
+QStringList regMultiStringFromData(const QByteArray &data);
+
+} // namespace platform

@@ -1,0 +1,372 @@
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/sysroot.h"
+
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// Run as a child process: writes count values named <prefix><n> under
+// HKLM\SOFTWARE\Race, each in its own open/set/close round.
+int runWriter(const QString &root, const QString &prefix, int count)
+{
+    setSystemRoot(root);
+    for (int i = 0; i < count; ++i) {
+        RegKey key = 0;
+        if (registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_ALL_ACCESS, &key)
+            != ERROR_SUCCESS)
+            return 2;
+        if (registry()->RegSetValueEx(key, prefix + QString::number(i), REG_DWORD, regDwordData(quint32(i)))
+            != ERROR_SUCCESS)
+            return 3;
+        registry()->RegCloseKey(key);
+    }
+    return 0;
+}
+
+
+} // namespace
+
+class tst_Registry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void typedValues_data();
+    void typedValues();
+    void keysIgnoreCaseAndKeepSpelling();
+    void openMissingKeyFails();
+    void deleteKeyWithSubkeysIsRefused();
+    void enumerationOrderAndEnd();
+    void enumerationWhileDeleting();
+    void handleOfDeletedKey();
+    void accessRightsOfHandle();
+    void machineKeysNeedAdministrator();
+    void valuesSurviveReload();
+    void perUserCurrentUser();
+    void twoProcessesLoseNothing();
+
+private:
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_Registry::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(m_root->isValid());
+}
+
+void tst_Registry::cleanup()
+{
+    m_root.reset();
+}
+
+void tst_Registry::typedValues_data()
+{
+    QTest::addColumn<quint32>("type");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("sz") << quint32(REG_SZ) << regStringData(QStringLiteral("C:\\Program Files\\App\\"));
+    QTest::newRow("sz outside latin-1") << quint32(REG_SZ) << regStringData(QStringLiteral("Gr\u00fc\u00dfe \u4e2d\u6587"));
+    QTest::newRow("sz unterminated") << quint32(REG_SZ) << QByteArray("a\0b\0", 4);
+    QTest::newRow("expand sz") << quint32(REG_EXPAND_SZ) << regStringData(QStringLiteral("%USERPROFILE%\\Temp"));
+    QTest::newRow("dword") << quint32(REG_DWORD) << regDwordData(1031);
+    QTest::newRow("dword of 2 bytes") << quint32(REG_DWORD) << QByteArray("\x07\x04", 2);
+    QTest::newRow("multi sz") << quint32(REG_MULTI_SZ)
+                              << regMultiStringData({QStringLiteral("one"), QStringLiteral("two")});
+    QTest::newRow("binary") << quint32(REG_BINARY) << QByteArray("\x00\x01\xff\x10", 4);
+    QTest::newRow("empty binary") << quint32(REG_BINARY) << QByteArray();
+}
+
+void tst_Registry::typedValues()
+{
+    QFETCH(quint32, type);
+    QFETCH(QByteArray, data);
+
+    RegKey key = 0;
+    bool created = false;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvane\\Installer\\{A}"),
+                                        KEY_ALL_ACCESS, &key, &created),
+             long(ERROR_SUCCESS));
+    QVERIFY(created);
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Value"), type, data), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegCloseKey(key), long(ERROR_SUCCESS));
+
+    // A fresh stand-in reads what the first one wrote to disk.
+    setSystemRoot(m_root->path());
+    RegKey again = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvane\\Installer\\{A}"),
+                                      KEY_QUERY_VALUE, &again),
+             long(ERROR_SUCCESS));
+    quint32 readType = 0;
+    QByteArray readData;
+    QCOMPARE(registry()->RegQueryValueEx(again, QStringLiteral("value"), &readType, &readData),
+             long(ERROR_SUCCESS));
+    QCOMPARE(readType, type);
+    QCOMPARE(readData, data);
+    registry()->RegCloseKey(again);
+}
+
+void tst_Registry::keysIgnoreCaseAndKeepSpelling()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\MyCompany"), KEY_ALL_ACCESS,
+                                        &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+
+    bool created = true;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\MYCOMPANY"), KEY_ALL_ACCESS,
+                                        &key, &created),
+             long(ERROR_SUCCESS));
+    QVERIFY(!created);
+    registry()->RegCloseKey(key);
+
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("software"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    QString name;
+    QCOMPARE(registry()->RegEnumKeyEx(key, 0, &name), long(ERROR_SUCCESS));
+    QCOMPARE(name, QStringLiteral("MyCompany"));
+    QCOMPARE(registry()->RegEnumKeyEx(key, 1, &name), long(ERROR_NO_MORE_ITEMS));
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::openMissingKeyFails()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Nothing"), KEY_READ, &key),
+             long(ERROR_FILE_NOT_FOUND));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE"), KEY_READ, &key),
+             long(ERROR_INVALID_PARAMETER));
+    QCOMPARE(registry()->RegQueryValueEx(RegKey(0x4242), QStringLiteral("x"), nullptr, nullptr),
+             long(ERROR_INVALID_HANDLE));
+}
+
+void tst_Registry::deleteKeyWithSubkeysIsRefused()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A\\B"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A")), long(ERROR_ACCESS_DENIED));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A\\B")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A")), long(ERROR_FILE_NOT_FOUND));
+
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T\\U\\V"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T"), KEY_READ, &key),
+             long(ERROR_FILE_NOT_FOUND));
+}
+
+void tst_Registry::enumerationOrderAndEnd()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\E"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    for (const char *name : {"zeta", "Alpha", "beta"}) {
+        RegKey sub = 0;
+        QCOMPARE(registry()->RegCreateKeyEx(key, QString::fromLatin1(name), KEY_ALL_ACCESS, &sub),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(sub);
+    }
+    for (const char *name : {"second", "first"})
+        QCOMPARE(registry()->RegSetValueEx(key, QString::fromLatin1(name), REG_SZ, regStringData(QStringLiteral("x"))),
+                 long(ERROR_SUCCESS));
+
+    QStringList keys;
+    QString name;
+    for (quint32 i = 0; registry()->RegEnumKeyEx(key, i, &name) == ERROR_SUCCESS; ++i)
+        keys << name;
+    QCOMPARE(keys, QStringList({QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
+
+    QStringList values;
+    quint32 type = 0;
+    for (quint32 i = 0; registry()->RegEnumValue(key, i, &name, &type) == ERROR_SUCCESS; ++i)
+        values << name;
+    QCOMPARE(values, QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+    QCOMPARE(registry()->RegEnumValue(key, 2, &name), long(ERROR_NO_MORE_ITEMS));
+    registry()->RegCloseKey(key);
+}
+
+// Deleting the key just enumerated moves the later keys up by one: a walk
+// that deletes must not skip keys when it stays at the same index.
+void tst_Registry::enumerationWhileDeleting()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvane\\Installer"),
+                                        KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    for (const char *name : {"{1}", "{2}", "{3}", "{4}"}) {
+        RegKey sub = 0;
+        QCOMPARE(registry()->RegCreateKeyEx(key, QString::fromLatin1(name), KEY_ALL_ACCESS, &sub),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(sub);
+    }
+    QStringList seen;
+    quint32 index = 0;
+    QString name;
+    while (registry()->RegEnumKeyEx(key, index, &name) == ERROR_SUCCESS) {
+        seen << name;
+        if (name == QLatin1String("{2}") || name == QLatin1String("{3}")) {
+            QCOMPARE(registry()->RegDeleteKey(key, name), long(ERROR_SUCCESS));
+            continue; // the next key now sits at this index
+        }
+        ++index;
+    }
+    QCOMPARE(seen, QStringList({QStringLiteral("{1}"), QStringLiteral("{2}"), QStringLiteral("{3}"),
+                                QStringLiteral("{4}")}));
+    QStringList left;
+    for (quint32 i = 0; registry()->RegEnumKeyEx(key, i, &name) == ERROR_SUCCESS; ++i)
+        left << name;
+    QCOMPARE(left, QStringList({QStringLiteral("{1}"), QStringLiteral("{4}")}));
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::handleOfDeletedKey()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Gone"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Gone")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("v"), REG_DWORD, regDwordData(1)), long(ERROR_KEY_DELETED));
+    QString name;
+    QCOMPARE(registry()->RegEnumKeyEx(key, 0, &name), long(ERROR_KEY_DELETED));
+    QCOMPARE(registry()->RegCloseKey(key), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegCloseKey(key), long(ERROR_INVALID_HANDLE));
+}
+
+void tst_Registry::accessRightsOfHandle()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\R"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\R"), KEY_QUERY_VALUE, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("v"), REG_DWORD, regDwordData(1)),
+             long(ERROR_ACCESS_DENIED));
+    QString name;
+    QCOMPARE(registry()->RegEnumKeyEx(key, 0, &name), long(ERROR_ACCESS_DENIED));
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::machineKeysNeedAdministrator()
+{
+    m_root->writeSystemIni("[system]\nadministrator=false\n");
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\X"), KEY_ALL_ACCESS, &key),
+             long(ERROR_ACCESS_DENIED));
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\X"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::valuesSurviveReload()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\S"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("LangID"), REG_DWORD, regDwordData(1031)),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteValue(key, QStringLiteral("missing")), long(ERROR_FILE_NOT_FOUND));
+    registry()->RegCloseKey(key);
+
+    // The hive is a readable file that a person can check.
+    QFile hive(m_root->filePath(QStringLiteral("registry/HKLM.json")));
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    const QByteArray text = hive.readAll();
+    QVERIFY(text.contains("\"LangID\""));
+    QVERIFY(text.contains("1031"));
+}
+
+void tst_Registry::perUserCurrentUser()
+{
+    auto writeAs = [this](const QByteArray &user, quint32 value) {
+        m_root->writeSystemIni("[session]\nuser=" + user + "\n");
+        RegKey key = 0;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER,
+                                            QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+                                            KEY_ALL_ACCESS, &key),
+                 long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("app.exe"), REG_DWORD, regDwordData(value)),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+    };
+    writeAs("alice", 1);
+    writeAs("bob", 2);
+
+    m_root->writeSystemIni("[session]\nuser=alice\n");
+    RegKey key = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_CURRENT_USER,
+                                      QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+                                      KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("app.exe"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(data, regDwordData(1));
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::twoProcessesLoseNothing()
+{
+    const int count = 60;
+    auto startWriter = [&](const QString &prefix) {
+        auto *process = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("REGISTRY_WRITER_ROOT"), m_root->path());
+        env.insert(QStringLiteral("REGISTRY_WRITER_PREFIX"), prefix);
+        env.insert(QStringLiteral("REGISTRY_WRITER_COUNT"), QString::number(count));
+        process->setProcessEnvironment(env);
+        process->start(QCoreApplication::applicationFilePath(), {});
+        return process;
+    };
+    QProcess *first = startWriter(QStringLiteral("a"));
+    QProcess *second = startWriter(QStringLiteral("b"));
+    QVERIFY(first->waitForFinished(60000));
+    QVERIFY(second->waitForFinished(60000));
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(second->exitCode(), 0);
+
+    RegKey key = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    int values = 0;
+    QString name;
+    while (registry()->RegEnumValue(key, quint32(values), &name) == ERROR_SUCCESS)
+        ++values;
+    QCOMPARE(values, 2 * count);
+    for (int i = 0; i < count; ++i) {
+        QByteArray data;
+        QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("a%1").arg(i), nullptr, &data), long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("b%1").arg(i), nullptr, &data), long(ERROR_SUCCESS));
+    }
+    registry()->RegCloseKey(key);
+}
+
+int main(int argc, char *argv[])
+{
+    const QString writerRoot = qEnvironmentVariable("REGISTRY_WRITER_ROOT");
+    if (!writerRoot.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return runWriter(writerRoot, qEnvironmentVariable("REGISTRY_WRITER_PREFIX"),
+                         qEnvironmentVariableIntValue("REGISTRY_WRITER_COUNT"));
+    }
+    QCoreApplication app(argc, argv);
+    tst_Registry test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_registry.moc"

@@ -1,0 +1,117 @@
+#include "platform/session.h"
+#include "platform/sysroot.h"
+#include "platform/system.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace platform;
+
+class tst_System : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaultsOfNewRoot();
+    void systemIniOverrides_data();
+    void systemIniOverrides();
+    void knownFolders();
+    void messageTexts();
+    void debugOutputIsCaptured();
+};
+
+void tst_System::defaultsOfNewRoot()
+{
+    testsupport::TempSystemRoot root;
+    QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("system.ini"))));
+    OsVersionInfo info;
+    QVERIFY(system()->GetVersionEx(&info));
+    QCOMPARE(info.majorVersion, 6u);
+    QCOMPARE(info.minorVersion, 1u);
+    QCOMPARE(info.buildNumber, 7601u);
+    QCOMPARE(info.servicePackMajor, quint16(1));
+    QCOMPARE(info.productType, quint8(VER_NT_WORKSTATION));
+    QCOMPARE(system()->GetNativeProcessorArchitecture(), quint16(PROCESSOR_ARCHITECTURE_AMD64));
+    bool wow64 = false;
+    QVERIFY(system()->IsWow64Process(&wow64));
+    QVERIFY(wow64);
+    QCOMPARE(system()->GetSystemDefaultUILanguage(), quint16(2057));
+    QVERIFY(system()->IsUserAnAdmin());
+    QVERIFY(system()->CreatePortableDeviceManager());
+    QVERIFY(system()->HasGetProductInfo());
+}
+
+void tst_System::systemIniOverrides_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<quint32>("major");
+    QTest::addColumn<quint16>("servicePack");
+    QTest::addColumn<bool>("wow64");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<quint16>("uiLanguage");
+
+    QTest::newRow("xp 32-bit") << QByteArray("[version]\nmajor=5\nminor=1\nservicePack=3\n[system]\narchitecture=x86\n")
+                               << 5u << quint16(3) << false << true << quint16(2057);
+    QTest::newRow("vista user, german")
+        << QByteArray("[version]\nmajor=6 ; vista\nminor=0\nservicePack=0\n[system]\nadministrator=false\nuiLanguage=1031\n")
+        << 6u << quint16(0) << true << false << quint16(1031);
+}
+
+void tst_System::systemIniOverrides()
+{
+    QFETCH(QByteArray, ini);
+    testsupport::TempSystemRoot root;
+    root.writeSystemIni(ini);
+    OsVersionInfo info;
+    QVERIFY(system()->GetVersionEx(&info));
+    QTEST(info.majorVersion, "major");
+    QTEST(info.servicePackMajor, "servicePack");
+    bool wow64 = true;
+    QVERIFY(system()->IsWow64Process(&wow64));
+    QTEST(wow64, "wow64");
+    QTEST(system()->IsUserAnAdmin(), "admin");
+    QTEST(system()->GetSystemDefaultUILanguage(), "uiLanguage");
+}
+
+void tst_System::knownFolders()
+{
+    testsupport::TempSystemRoot root;
+    QString folder;
+    QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES, &folder), 0L);
+    QCOMPARE(folder, root.filePath(QStringLiteral("drive/Program Files")));
+    QCOMPARE(system()->SHGetFolderPath(CSIDL_COMMON_APPDATA, &folder), 0L);
+    QCOMPARE(folder, root.filePath(QStringLiteral("drive/ProgramData")));
+    QCOMPARE(system()->GetTempPath(), root.filePath(QStringLiteral("drive/Temp/")));
+    QCOMPARE(system()->SHGetFolderPath(0x7777, &folder), 1L);
+
+    QVERIFY(QDir(root.filePath(QStringLiteral("drive/Program Files"))).removeRecursively());
+    QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES, &folder), 1L);
+    QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES | CSIDL_FLAG_CREATE, &folder), 0L);
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_System::messageTexts()
+{
+    QCOMPARE(system()->FormatMessage(1603), QStringLiteral("Fatal error during installation."));
+    QVERIFY(!system()->FormatMessage(1605).isEmpty());
+    QVERIFY(system()->FormatMessage(424242).isEmpty());
+}
+
+void tst_System::debugOutputIsCaptured()
+{
+    DebugOutputCapture outer;
+    {
+        DebugOutputCapture inner;
+        session()->OutputDebugString(QStringLiteral("first\n"));
+        QCOMPARE(inner.texts(), QStringList{QStringLiteral("first\n")});
+    }
+    session()->OutputDebugString(QStringLiteral("sec"));
+    session()->OutputDebugString(QStringLiteral("ond\n"));
+    QCOMPARE(outer.lines(), QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+QTEST_GUILESS_MAIN(tst_System)
+#include "tst_system.moc"

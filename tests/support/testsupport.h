@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Points the platform stand-ins at a fresh temporary system root for the
+// lifetime of the object, and back at the previous choice afterwards.
+class TempSystemRoot
+{
+public:
+    TempSystemRoot();
+    ~TempSystemRoot();
+    TempSystemRoot(const TempSystemRoot &) = delete;
+    TempSystemRoot &operator=(const TempSystemRoot &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // A path below the root.
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+    // Writes system.ini (replacing the default one).
+    void writeSystemIni(const QByteArray &contents) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Encodes text as UTF-16LE, optionally led by a byte-order mark. Line ends
+// are taken as they stand in the text ("\r\n", "\r" or "\n").
+QByteArray utf16le(const QString &text, bool withBom = true);
+
+// Writes bytes to a file, creating its folder; false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace testsupport
