@@ -1,0 +1,249 @@
+#include "debuginfo.h"
+
+#include "platform/session.h"
+#include "platform/system.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QTextStream>
+#include <QTime>
+#include <QVector>
+
+namespace {
+
+struct pluginInfo_t
+{
+    QString name;
+    int levelMask = 0;
+};
+
+QVector<pluginInfo_t> g_plugins;
+QMutex g_logMutex;
+bool g_fileLog = false;
+bool g_firstWrite = true;
+
+const char kConfigurationFile[] = "debug_conf.txt";
+const char kLogFile[] = "debug_log.txt";
+
+const char *const kHelpText[] = {
+    "//**********************************************************************//",
+    "How to use:",
+    "",
+    "NOTE THAT THE DEBUGINFO INTERFACE ONLY READS THE FIRST AND THE SECOND ROWS OF THIS FILE!",
+    "",
+    "All debug information is printed as a default but it is possible to change debug levels that will be printed out",
+    "to the output window of Visual Studio. It is also possible to make a log file from all debug output by editing",
+    "the second row of the file. There is FILELOG=FALSE. If you change it to FILELOG=TRUE, the log file (debug_log.txt)",
+    "will be created to the %TEMP% folder.",
+    "",
+    "Here is an example of debug levels: \"ContactPlugin=0x07;MessagesPlugin=0x02\"",
+    "The example would show Error debug info from the Message plug-in and all debug info from the Contact plug-in.",
+    "Remember that the separator value is semi-colon \";\" between each plug-in.",
+    "",
+    "",
+    "This is alternatives:",
+    "0x00 = All Debug info is ignored",
+    "0x01 = Info level is printed",
+    "0x02 = Error level is printed",
+    "0x03 = Info and Error levels are printed",
+    "0x04 = Warning level",
+    "0x05 = Warning and Info levels are printed",
+    "0x06 = Warning and Error levels are printed",
+    "0x07 = All levels are printed",
+};
+
+QString levelWord(int level)
+{
+    switch (level) {
+    case CDebugInfo::LevelInfo:
+        return QStringLiteral("Info,  ");
+    case CDebugInfo::LevelError:
+        return QStringLiteral("ERROR, ");
+    case CDebugInfo::LevelWarning:
+        return QStringLiteral("Warning, ");
+    default:
+        return QStringLiteral("Unknown, ");
+    }
+}
+
+void debugOutput(const QString &text)
+{
+    platform::session()->OutputDebugString(text + QLatin1Char('\n'));
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool validId(int pluginId)
+{
+    return pluginId >= 0 && pluginId < g_plugins.size();
+}
+
+QString logFilePath()
+{
+    QString temp = platform::system()->GetTempPath();
+    if (temp.endsWith(QLatin1Char('/')))
+        temp.chop(1);
+    return temp + QLatin1Char('/') + QLatin1String(kLogFile);
+}
+
+} // namespace
+
+void CDebugInfo::Log(const int &pluginId, const int &level, const int &line, const QString &file,
+                     const QString &message, const QString &function)
+{
+    QMutexLocker lock(&g_logMutex);
+    if (!IsLevelEnabled(pluginId, level))
+        return;
+    QString text;
+    text += QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral("] ");
+    text += QStringLiteral("%1, ").arg(GetPluginName(pluginId));
+    text += levelWord(level);
+    text += QStringLiteral("Line %1,\t").arg(line);
+    text += file + QStringLiteral(", ");
+    text += function + QStringLiteral("(): ");
+    text += message;
+    debugOutput(quoted(text));
+    WriteToLogFile(text);
+}
+
+void CDebugInfo::LogBegin(const int &pluginId, const int &line, const QString &file, const QString &function)
+{
+    Log(pluginId, LevelInfo, line, file, QStringLiteral("Begin"), function);
+}
+
+void CDebugInfo::LogEnd(const int &pluginId, const int &line, const QString &file, const QString &function)
+{
+    Log(pluginId, LevelInfo, line, file, QStringLiteral("End"), function);
+}
+
+int CDebugInfo::RegisterPluginToLogger(const QString &name)
+{
+    debugOutput(QStringLiteral("CDebugInfo::RegisterPluginToLogger(): BEGIN, Plugin name is ") + quoted(name));
+    if (name.isEmpty())
+        return -1;
+    for (int i = 0; i < g_plugins.size(); ++i) {
+        if (g_plugins.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    g_plugins.append({name, LevelInfo | LevelError | LevelWarning});
+    const int id = int(g_plugins.size()) - 1;
+    ReadConfigurationFile(id);
+    debugOutput(QStringLiteral("CDebugInfo::RegisterPluginToLogger(): END, Plugin Id is ") + QString::number(id));
+    return id;
+}
+
+void CDebugInfo::ReadConfigurationFile(const int &pluginId)
+{
+    if (g_plugins.isEmpty() || !validId(pluginId))
+        return;
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+        + QLatin1String(kConfigurationFile);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+        debugOutput(QStringLiteral("CDebugInfo::ReadConfigurationFile(): Could not open configuration file!"));
+        return;
+    }
+    QString masks;
+    QString fileLog;
+    bool hasSecondRow = false;
+    {
+        QTextStream in(&file);
+        in.setEncoding(QStringConverter::System);
+        if (!in.atEnd())
+            masks = in.readLine();
+        if (!in.atEnd()) {
+            fileLog = in.readLine();
+            hasSecondRow = true;
+        }
+    }
+    if (hasSecondRow) {
+        const int eq = fileLog.indexOf(QLatin1Char('='));
+        if (eq >= 0 && eq + 1 < fileLog.size())
+            g_fileLog = fileLog.mid(eq + 1).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    }
+    bool found = false;
+    const QStringList entries = masks.split(QLatin1Char(';'));
+    for (const QString &entry : entries) {
+        const QStringList pieces = entry.split(QLatin1Char('='));
+        if (pieces.size() != 2)
+            continue;
+        bool ok = false;
+        int mask = pieces.at(1).toInt(&ok, 16);
+        if (!ok)
+            mask = LevelInfo | LevelError | LevelWarning;
+        if (pieces.at(0).compare(g_plugins.at(pluginId).name, Qt::CaseInsensitive) == 0) {
+            SetPluginLevel(pluginId, mask);
+            found = true;
+            break;
+        }
+    }
+    file.close();
+    if (found)
+        return;
+
+    if (!masks.isEmpty())
+        masks += QLatin1Char(';');
+    masks += g_plugins.at(pluginId).name + QStringLiteral("=0x07");
+    fileLog = g_fileLog ? QStringLiteral("FILELOG=TRUE") : QStringLiteral("FILELOG=FALSE");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        debugOutput(QStringLiteral("CDebugInfo::ReadConfigurationFile(): Could not write to the configuration file!"));
+        return;
+    }
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::System);
+    out << masks << '\n' << fileLog << "\n\n\n";
+    for (const char *helpLine : kHelpText)
+        out << QLatin1String(helpLine) << '\n';
+}
+
+void CDebugInfo::WriteToLogFile(const QString &text)
+{
+    if (!g_fileLog)
+        return;
+    const QString path = logFilePath();
+    if (g_firstWrite) {
+        QFile fresh(path);
+        if (fresh.open(QIODevice::WriteOnly)) {
+            fresh.close();
+            fresh.remove();
+        }
+        g_firstWrite = false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) {
+        debugOutput(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write log info to a file because the "
+                                   "file opening failed. The log info was: ")
+                    + quoted(text));
+        return;
+    }
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::System);
+    out << text << '\n';
+}
+
+bool CDebugInfo::IsLevelEnabled(const int &pluginId, const int &level)
+{
+    if (!validId(pluginId))
+        return false;
+    return (g_plugins.at(pluginId).levelMask & level) != 0;
+}
+
+QString CDebugInfo::GetPluginName(const int &pluginId)
+{
+    if (!validId(pluginId))
+        return QStringLiteral("UnknownPlugin");
+    return g_plugins.at(pluginId).name;
+}
+
+void CDebugInfo::SetPluginLevel(const int &pluginId, const int &mask)
+{
+    if (!validId(pluginId))
+        return;
+    g_plugins[pluginId] = {g_plugins.at(pluginId).name, mask};
+}

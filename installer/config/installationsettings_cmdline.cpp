@@ -1,0 +1,203 @@
+// The command line: arguments of the form <switch>KEY or <switch>KEY=v1;v2,
+// applied after Configuration.icf so that they override it.
+
+#include "installationsettings.h"
+
+#include "configkeys.h"
+#include "settingsvalues_p.h"
+#include "trace.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+void CInstallationSettings::SetArguments(const QStringList &arguments)
+{
+    m_arguments = arguments;
+}
+
+int CInstallationSettings::ParseCommandLine()
+{
+    if (m_arguments.isEmpty())
+        m_arguments = QCoreApplication::arguments();
+
+    int accepted = 0;
+    // The first entry is the program's own path, never an option.
+    for (qsizetype i = 1; i < m_arguments.size(); ++i) {
+        const QString argument = m_arguments.at(i).trimmed();
+        // The switch character ("/", "-" or any other) is dropped untested.
+        const QString rest = argument.mid(1);
+        const qsizetype equals = rest.indexOf(QLatin1Char('='));
+        QString key;
+        QStringList values;
+        if (equals < 0) {
+            key = rest;
+        } else {
+            key = rest.left(equals);
+            values = rest.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        }
+        if (StoreCmdLineSetting(key, values))
+            ++accepted;
+    }
+    return accepted;
+}
+
+bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStringList &values)
+{
+    TraceLine(QStringLiteral("CInstallationSettings::StoreCmdLineSetting() setting: ") + key);
+    if (!values.isEmpty())
+        TraceLine(QStringLiteral("CInstallationSettings::StoreCmdLineSetting() values(0): ") + values.first());
+    if (key.isEmpty())
+        return false;
+
+    auto is = [&key](QLatin1String name, QLatin1String shortName = QLatin1String()) {
+        return key == name || (!shortName.isEmpty() && key == shortName);
+    };
+    const bool hasFirst = !values.isEmpty();
+    const QString first = hasFirst ? values.first() : QString();
+
+    if (is(cmdkey::TARGET, cmdkey::TARGET_SHORT)) {
+        if (!hasFirst)
+            return false;
+        m_targetFolder = first;
+        m_targetFromCommandLine = true;
+        return true;
+    }
+    if (is(cmdkey::SILENT, cmdkey::SILENT_SHORT)) {
+        if (!hasFirst)
+            return false;
+        return ParseSilentMode(first);
+    }
+    if (is(cmdkey::LANG, cmdkey::LANG_SHORT)) {
+        if (!hasFirst)
+            return false;
+        m_cmdLineLanguage = int(icfvalue::Unsigned(first));
+        return true;
+    }
+    if (is(cmdkey::FORCED_UNINSTALL)) {
+        m_forcedUninstall = true;
+        m_forcedUninstallMode = UNINSTALL_MODE_NO;
+        return true;
+    }
+    if (is(cmdkey::LOG)) {
+        if (!hasFirst)
+            return false;
+        if (first == cmdkey::LOG_OFF)
+            m_loggingOff = true;
+        else if (first == cmdkey::LOG_ON)
+            m_loggingOff = false;
+        else
+            return false;
+        return true;
+    }
+    if (is(cmdkey::MAINTENANCE, cmdkey::MAINTENANCE_SHORT)) {
+        m_maintenanceMode = values.isEmpty();
+        m_maintenancePackages = values;
+        return true;
+    }
+    if (is(cmdkey::EXCLUDE, cmdkey::EXCLUDE_SHORT)) {
+        for (const QString &name : values)
+            ExcludePackage(name, false);
+        return true;
+    }
+    if (is(cmdkey::UNPACK, cmdkey::UNPACK_SHORT)) {
+        if (!hasFirst)
+            return false;
+        m_unpackFolder = first;
+        m_forcedUnpack = true;
+        return true;
+    }
+    if (is(cmdkey::DISABLE, cmdkey::DISABLE_SHORT)) {
+        if (values.contains(cmdkey::DISABLE_AUTORUN))
+            m_autorunDisabled = true;
+        if (values.contains(cmdkey::DISABLE_WEBUPDATE))
+            m_wuEnabled = QStringLiteral("0");
+        return true;
+    }
+    if (is(cmdkey::MSI_CUSTOM_OPTIONS, cmdkey::MSI_CUSTOM_OPTIONS_SHORT)) {
+        if (values.size() == 1) {
+            m_commonCustomOptions = first;
+        } else if (values.size() == 2) {
+            pkgInfo_t *pkg = nullptr;
+            if (FindPackage(first, pkg))
+                pkg->customOptions = values.at(1);
+        }
+        return true;
+    }
+    if (is(cmdkey::REINSTALLMODE, cmdkey::REINSTALLMODE_SHORT)) {
+        if (!hasFirst)
+            return false;
+        m_reinstallMode = first;
+        return true;
+    }
+    if (is(cmdkey::PATCH, cmdkey::PATCH_SHORT)) {
+        pkgInfo_t *pkg = nullptr;
+        QString patchFile;
+        if (values.size() == 1) {
+            GetPackage(GetMainPackageIndex(), pkg);
+            patchFile = first;
+        } else if (values.size() == 2) {
+            FindPackage(first, pkg);
+            patchFile = values.at(1);
+        }
+        if (pkg && !patchFile.isEmpty() && QFileInfo::exists(patchFile))
+            pkg->patchFiles.append(patchFile);
+        return true;
+    }
+    if (is(cmdkey::TEST)) {
+        SetTraceOn(true);
+        return true;
+    }
+    if (is(cmdkey::CHECK_WU)) {
+        m_checkWebUpdateOnly = true;
+        return true;
+    }
+    if (is(cmdkey::ZVK)) {
+        m_startedByUpdater = true;
+        return true;
+    }
+    TraceLine(QStringLiteral("Unknown setting: ") + key);
+    return false;
+}
+
+bool CInstallationSettings::ParseSilentMode(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+
+    installerSilentMode_t &mode = m_silentMode;
+    mode.G = mode.E = mode.W = mode.L = mode.R = mode.M = mode.P = mode.F = mode.I = mode.T = mode.C = false;
+    if (value == QLatin1String("1")) {
+        mode.silent = true;
+        return true;
+    }
+    mode.silent = false;
+    // Only capital letters count; every other character is ignored.
+    mode.G = value.contains(QLatin1Char('G'));
+    mode.W = value.contains(QLatin1Char('W'));
+    mode.L = value.contains(QLatin1Char('L'));
+    mode.R = value.contains(QLatin1Char('R'));
+    mode.M = value.contains(QLatin1Char('M'));
+    mode.T = value.contains(QLatin1Char('T'));
+    mode.P = value.contains(QLatin1Char('P'));
+    mode.F = value.contains(QLatin1Char('F'));
+    mode.I = value.contains(QLatin1Char('I'));
+    mode.E = value.contains(QLatin1Char('E'));
+    mode.C = value.contains(QLatin1Char('C'));
+    return true;
+}
+
+bool CInstallationSettings::ExcludePackage(const QString &packageName, bool keep)
+{
+    if (m_pkgBuffer.empty())
+        return false;
+    for (size_t i = 0; i < m_pkgBuffer.size(); ++i) {
+        const pkgInfo_t *pkg = m_pkgBuffer.at(i);
+        if (!pkg || (pkg->packageName != packageName && pkg->productCode != packageName))
+            continue;
+        // The main package (or, without one, the first package) stays.
+        if (uint(i) != GetMainPackageIndex())
+            RemovePackage(uint(i), keep);
+        return true;
+    }
+    return false;
+}

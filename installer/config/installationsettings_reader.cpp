@@ -1,0 +1,298 @@
+// Reading Configuration.icf: the dispatcher over the segment headers, the
+// line syntax, and the GENERAL segment.
+
+#include "installationsettings.h"
+
+#include "configkeys.h"
+#include "settingsvalues_p.h"
+#include "trace.h"
+#include "unicodelinebuffer.h"
+
+using namespace icfvalue;
+
+namespace {
+
+struct segmentName_t
+{
+    QLatin1String name;
+    configSegmentType_t type;
+};
+
+constexpr segmentName_t kSegmentNames[] = {
+    {icfsegment::GENERAL, CONFIG_SEGMENT_GENERAL},
+    {icfsegment::AUTOSTART, CONFIG_SEGMENT_AUTOSTART},
+    {icfsegment::TEASER, CONFIG_SEGMENT_TEASER},
+    {icfsegment::PKG, CONFIG_SEGMENT_PKG},
+    {icfsegment::VARIANT, CONFIG_SEGMENT_VARIANT},
+    {icfsegment::BLOCKINGPRODUCT, CONFIG_SEGMENT_BLOCKINGPRODUCT},
+    {icfsegment::REQUIREDPRODUCT, CONFIG_SEGMENT_REQUIREDPRODUCT},
+    {icfsegment::WEBUPDATE, CONFIG_SEGMENT_WEBUPDATE},
+    {icfsegment::INTERNAL, CONFIG_SEGMENT_INTERNAL},
+    {icfsegment::CLEANCACHE, CONFIG_SEGMENT_CLEANCACHE},
+    {icfsegment::FONT, CONFIG_SEGMENT_FONT},
+    {icfsegment::OSSUPPORT, CONFIG_SEGMENT_OSSUPPORT},
+    {icfsegment::CUSTOMACTION, CONFIG_SEGMENT_CUSTOMACTION},
+};
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Cuts a run of digits off the end of name and answers its value (0 when
+// there is none). Digits that make up the whole name stay where they are.
+qint32 TakeTrailingNumber(QString &name)
+{
+    qsizetype start = name.size();
+    while (start > 0 && IsAsciiDigit(name.at(start - 1)))
+        --start;
+    if (start == name.size() || start == 0)
+        return 0;
+    const qint32 number = Decimal(name.mid(start));
+    name.truncate(start);
+    name = CUnicodeLineBuffer::TrimLine(name);
+    return number;
+}
+
+} // namespace
+
+bool CInstallationSettings::LoadSettings(CUnicodeLineBuffer &buffer)
+{
+    ExtractConfigurationFile(buffer);
+    TraceLine(QStringLiteral("CInstallationSettings::LoadSettings() END, retCode = 0"));
+    return false;
+}
+
+bool CInstallationSettings::LoadSettingsForValidator(CUnicodeLineBuffer &buffer)
+{
+    ExtractConfigurationFile(buffer);
+    return true;
+}
+
+bool CInstallationSettings::ExtractConfigurationFile(CUnicodeLineBuffer &buffer)
+{
+    buffer.SeekToText();
+    QString line;
+    configSegmentInfo_t segment;
+    while (buffer.ReadLine(line)) {
+        if (IsComment(line) || !IsSegment(line, segment))
+            continue;
+        switch (segment.type) {
+        case CONFIG_SEGMENT_GENERAL:
+            ExtractGeneralSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_AUTOSTART:
+            ExtractAutostartSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_TEASER:
+            ExtractTeaserSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_PKG:
+            ExtractPkgSettings(buffer, segment.firstNumber, true);
+            break;
+        case CONFIG_SEGMENT_BLOCKINGPRODUCT:
+        case CONFIG_SEGMENT_REQUIREDPRODUCT:
+            ExtractProductSettings(buffer, segment);
+            break;
+        case CONFIG_SEGMENT_WEBUPDATE:
+            ExtractWebUpdateSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_INTERNAL:
+            ExtractInternalSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_CLEANCACHE:
+            ExtractCleanCacheSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_FONT:
+            ExtractFontSettings(buffer, segment.firstNumber);
+            break;
+        case CONFIG_SEGMENT_OSSUPPORT:
+            ExtractOssupportSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_CUSTOMACTION:
+            ExtractCustomActionSettings(buffer);
+            break;
+        case CONFIG_SEGMENT_VARIANT:
+        default:
+            // VARIANT segments are not read: their key lines pass through
+            // this loop and are ignored like any other non-header line.
+            break;
+        }
+    }
+    UpdatePkgDataStructure();
+    return true;
+}
+
+bool CInstallationSettings::IsComment(const QString &line)
+{
+    return CUnicodeLineBuffer::TrimLine(line).startsWith(QLatin1String("//"));
+}
+
+bool CInstallationSettings::IsSegment(const QString &line, configSegmentInfo_t &segment)
+{
+    segment = configSegmentInfo_t();
+    const QString trimmed = CUnicodeLineBuffer::TrimLine(line);
+    if (!trimmed.startsWith(QLatin1Char('[')) || !trimmed.endsWith(QLatin1Char(']')))
+        return false;
+
+    QString name = trimmed;
+    name.remove(QLatin1Char('['));
+    name.remove(QLatin1Char(']'));
+    name = CUnicodeLineBuffer::TrimLine(name);
+
+    const qint32 lastNumber = TakeTrailingNumber(name);
+    if (name.endsWith(QLatin1Char('-'))) {
+        // [NAME<n>-<m>]: the digits before the hyphen come first.
+        name.chop(1);
+        name = CUnicodeLineBuffer::TrimLine(name);
+        segment.firstNumber = TakeTrailingNumber(name);
+        segment.secondNumber = lastNumber;
+    } else {
+        segment.firstNumber = lastNumber;
+    }
+
+    for (const segmentName_t &known : kSegmentNames) {
+        if (name == known.name) {
+            segment.type = known.type;
+            return true;
+        }
+    }
+    TraceLine(QStringLiteral("CInstallationSettings::IsSegment(): unknown segment: ") + name);
+    return false;
+}
+
+bool CInstallationSettings::SplitKeyValue(const QString &line, QString &key, QString &value)
+{
+    const QString trimmed = CUnicodeLineBuffer::TrimLine(line);
+    const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+    if (equals < 0 || equals == trimmed.size() - 1)
+        return false;
+    key = CUnicodeLineBuffer::TrimLine(trimmed.left(equals));
+    value = CUnicodeLineBuffer::TrimLine(trimmed.mid(equals + 1));
+    return true;
+}
+
+bool CInstallationSettings::ParseLoggingString(loggingInfo_t &info, const QString &value)
+{
+    info = loggingInfo_t();
+    QString modes = CUnicodeLineBuffer::TrimLine(value).toUpper();
+    if (!modes.startsWith(QLatin1Char('/')))
+        return false;
+    modes.remove(QLatin1String("/LOG"));
+    modes.remove(QLatin1String("/L"));
+
+    struct modeLetter_t
+    {
+        char letter;
+        quint32 bits;
+    };
+    static constexpr modeLetter_t kModeLetters[] = {
+        {'I', 0x10},  {'W', 0x04},   {'E', 0x02},   {'A', 0x100}, {'R', 0x200},
+        {'U', 0x08},  {'C', 0x840},  {'M', 0x01},   {'O', 0x80},  {'P', 0x400},
+        {'V', 0x1000}, {'X', 0x2000}, {'*', 0xFDF},
+    };
+    for (const modeLetter_t &entry : kModeLetters) {
+        if (modes.contains(QLatin1Char(entry.letter)))
+            info.mode |= entry.bits;
+    }
+    if (modes.contains(QLatin1Char('+')))
+        info.append = true;
+    return true;
+}
+
+void CInstallationSettings::ParseColor(quint32 &color, const QString &value)
+{
+    const QStringList parts = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 3)
+        return;
+    const quint32 red = quint32(Decimal(parts.at(0))) & 0xFF;
+    const quint32 green = quint32(Decimal(parts.at(1))) & 0xFF;
+    const quint32 blue = quint32(Decimal(parts.at(2))) & 0xFF;
+    color = red | (green << 8) | (blue << 16);
+}
+
+void CInstallationSettings::ExtractGeneralSettings(CUnicodeLineBuffer &buffer)
+{
+    ReadSegment(buffer, [&](const QString &key, const QString &value) {
+        const int line = buffer.GetLineNumber();
+        auto text = [&](QString &member) {
+            m_validator.CheckSetting(key, value, line);
+            member = value;
+        };
+        auto decimal = [&](int &member) {
+            m_validator.CheckNumericSetting(key, value, line);
+            member = Decimal(value);
+        };
+
+        if (KeyIs(key, icfkey::CONFIGFILEVERSION))
+            text(m_configFileVersion);
+        else if (KeyIs(key, icfkey::TARGETFOLDER))
+            text(m_targetFolder);
+        else if (KeyIs(key, icfkey::MANUFACTURER))
+            text(m_manufacturer);
+        else if (KeyIs(key, icfkey::SILENTMODE))
+            text(m_silentModeText);
+        else if (KeyIs(key, icfkey::HELPURL))
+            text(m_helpUrl);
+        else if (KeyIs(key, icfkey::EULAFILEPREFIX))
+            text(m_eulaFilePrefix);
+        else if (KeyIs(key, icfkey::COMMONCUSTOMOPTIONS))
+            text(m_commonCustomOptions);
+        else if (KeyIs(key, icfkey::REINSTALLMODE))
+            text(m_reinstallMode);
+        else if (KeyIs(key, icfkey::HELPLINKFAQ))
+            text(m_helpLinkFaq);
+        else if (KeyIs(key, icfkey::HELPLINKUSERGUIDE))
+            text(m_helpLinkUserGuide);
+        else if (KeyIs(key, icfkey::FONT))
+            text(m_font);
+        else if (KeyIs(key, icfkey::FONTFILE))
+            text(m_fontFile);
+        else if (KeyIs(key, icfkey::DEFAULTLANGUAGE))
+            decimal(m_defaultLanguage);
+        else if (KeyIs(key, icfkey::TEASERRECURRINGPERIOD))
+            decimal(m_teaserRecurringPeriod);
+        else if (KeyIs(key, icfkey::SHOWSPLASH))
+            m_showSplash = FlagNotZero(value);
+        else if (KeyIs(key, icfkey::LOGGINGAPPEND))
+            m_loggingInfo.append = FlagNotZero(value);
+        else if (KeyIs(key, icfkey::EXECUTEWMFCHECK))
+            m_executeWmfCheck = FlagOne(value);
+        else if (KeyIs(key, icfkey::MAINPACKAGE)) {
+            if (value.startsWith(QLatin1String("PKG"))) {
+                QString number = value;
+                number.remove(QLatin1String("PKG"));
+                m_mainPackageNumber = int(Unsigned(number));
+            }
+        } else if (KeyIs(key, icfkey::TEASERCONFIGURL))
+            text(m_teaserConfigUrl);
+        else if (KeyIs(key, icfkey::EULAFILEFORMAT)) {
+            m_validator.CheckSetting(key, value, line);
+            m_eulaFileFormat = value.startsWith(QLatin1Char('.')) ? value : QLatin1Char('.') + value;
+        } else if (KeyIs(key, icfkey::LOGGINGSTRING)) {
+            m_loggingString = value;
+            ParseLoggingString(m_loggingInfo, value);
+        } else if (KeyIs(key, icfkey::TEXTCOLOR))
+            ParseColor(m_textColor, value);
+        else if (KeyIs(key, icfkey::CAPTIONTEXTCOLOR))
+            ParseColor(m_captionTextColor, value);
+        else if (KeyIs(key, icfkey::DIMMEDTEXTCOLOR))
+            ParseColor(m_dimmedTextColor, value);
+        else if (KeyIs(key, icfkey::LISTSELECTEDTEXTCOLOR))
+            ParseColor(m_listSelectedTextColor, value);
+        else if (KeyIs(key, icfkey::LISTTEXTCOLOR))
+            ParseColor(m_listTextColor, value);
+        else if (KeyIs(key, icfkey::LISTSELECTEDBACKGROUNDCOLOR))
+            ParseColor(m_listSelectedBackgroundColor, value);
+        else if (KeyIs(key, icfkey::LISTFLYBYSELECTEDCOLOR))
+            ParseColor(m_listFlyBySelectedColor, value);
+        else if (KeyIs(key, icfkey::ADDONPACKAGES))
+            AppendPackageList(m_addOnPackageNumbers, value);
+        else if (KeyIs(key, icfkey::THIRDPARTYPACKAGES))
+            AppendPackageList(m_thirdPartyPackageNumbers, value);
+        else if (KeyIs(key, icfkey::LANGUAGES))
+            AppendNumberList(m_languages, value);
+        // Any other GENERAL key is ignored without a message.
+    });
+    m_validator.ValidateGeneral();
+}

@@ -1,0 +1,276 @@
+// Registry values that belong to the configuration (the installed language,
+// RunOnce start entries) and the refresh of the process's Path.
+
+#include "installationsettings.h"
+
+#include "trace.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+
+using namespace platform;
+
+namespace {
+
+const QString kLangIdValue = QStringLiteral("LangID");
+const QString kRunOnceKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+const QString kEnvironmentKey = QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
+
+// The RunOnce data had to fit a buffer of 520 UTF-16 units with its
+// terminator; longer data is refused rather than cut.
+constexpr qsizetype kMaxRunOnceData = 519;
+// Sizes of the buffers the machine Path is read and expanded into.
+constexpr qsizetype kMaxPathValueBytes = 3000;
+constexpr qsizetype kMaxExpandedPathUnits = 3000;
+
+bool IsHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// {8-4-4-4-12} hexadecimal digits in braces.
+bool IsGuid(const QString &text)
+{
+    static constexpr int kGroups[] = {8, 4, 4, 4, 12};
+    if (text.size() != 38 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
+        return false;
+    qsizetype pos = 1;
+    for (int g = 0; g < 5; ++g) {
+        if (g > 0) {
+            if (text.at(pos) != QLatin1Char('-'))
+                return false;
+            ++pos;
+        }
+        for (int i = 0; i < kGroups[g]; ++i, ++pos) {
+            if (!IsHexDigit(text.at(pos)))
+                return false;
+        }
+    }
+    return pos == text.size() - 1;
+}
+
+// Replaces %NAME% references with the process's environment variables;
+// unknown references stay as written.
+QString ExpandEnvironmentReferences(const QString &text)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QStringList names = environment.keys();
+    QString result;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('%'), pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
+        if (open < 0 || close < 0) {
+            result += text.mid(pos);
+            break;
+        }
+        result += text.mid(pos, open - pos);
+        const QString name = text.mid(open + 1, close - open - 1);
+        QString found;
+        bool known = false;
+        // Environment names are not case-sensitive on the system these
+        // values come from: an exact match wins, else any spelling does.
+        if (!name.isEmpty() && environment.contains(name)) {
+            found = environment.value(name);
+            known = true;
+        } else if (!name.isEmpty()) {
+            for (const QString &candidate : names) {
+                if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = environment.value(candidate);
+                    known = true;
+                    break;
+                }
+            }
+        }
+        if (known) {
+            result += found;
+            pos = close + 1;
+        } else {
+            // Keep the "%" and look for a reference starting at the next one.
+            result += text.mid(open, close - open);
+            pos = close;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QString CInstallationSettings::InstalledLanguageKeyPath(const QString &productCode) const
+{
+    return QStringLiteral("%1%2\\%3\\%4")
+        .arg(QStringLiteral("SOFTWARE\\"), m_manufacturer, QStringLiteral("Installer"), productCode);
+}
+
+bool CInstallationSettings::CheckProductCode(const QString &productCode, const char *function) const
+{
+    if (IsGuid(productCode))
+        return true;
+    TraceLine(QLatin1String(function) + QStringLiteral(": product code is not a GUID, refused: ") + productCode);
+    return false;
+}
+
+bool CInstallationSettings::SetInstalledLanguage(const QString &productCode, quint32 languageId)
+{
+    CTraceScope trace(QStringLiteral("CInstallationSettings::SetInstalledLanguage()"));
+    if (!CheckProductCode(productCode, "CInstallationSettings::SetInstalledLanguage()"))
+        return trace.Return(false);
+
+    const QString path = InstalledLanguageKeyPath(productCode);
+    RegKey key = 0;
+    const long created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key);
+    if (created != ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegCreateKeyEx() failed for %1 failed with ec: %2").arg(path).arg(created));
+        return trace.Return(false);
+    }
+    const bool written = registry()->RegSetValueEx(key, kLangIdValue, REG_DWORD, regDwordData(languageId))
+                         == ERROR_SUCCESS;
+    if (written)
+        TraceLine(QStringLiteral("Setting installed language to: ") + QString::number(languageId));
+    registry()->RegCloseKey(key);
+    return trace.Return(written);
+}
+
+int CInstallationSettings::GetInstalledLanguage(const QString &productCode, int &languageId) const
+{
+    CTraceScope trace(QStringLiteral("CInstallationSettings::GetInstalledLanguage()"));
+    languageId = -1;
+    if (!CheckProductCode(productCode, "CInstallationSettings::GetInstalledLanguage()"))
+        return trace.Return(languageId);
+
+    const QString path = InstalledLanguageKeyPath(productCode);
+    RegKey key = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegOpenKeyEx(%1) failed!").arg(path));
+        return trace.Return(languageId);
+    }
+    quint32 type = REG_NONE;
+    QByteArray data;
+    quint32 stored = 0;
+    // Only a four-byte REG_DWORD is a stored language.
+    if (registry()->RegQueryValueEx(key, kLangIdValue, &type, &data) == ERROR_SUCCESS && type == REG_DWORD
+        && data.size() == 4 && regDwordFromData(data, &stored)) {
+        languageId = int(stored);
+    } else {
+        TraceLine(QStringLiteral("RegQueryValueEx(%1) failed!").arg(kLangIdValue));
+    }
+    registry()->RegCloseKey(key);
+    return trace.Return(languageId);
+}
+
+bool CInstallationSettings::RemoveInstalledLanguage(const QString &productCode)
+{
+    CTraceScope trace(QStringLiteral("CInstallationSettings::RemoveInstalledLanguage()"));
+    if (!CheckProductCode(productCode, "CInstallationSettings::RemoveInstalledLanguage()"))
+        return trace.Return(false);
+
+    const QString path = InstalledLanguageKeyPath(productCode);
+    RegKey key = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegOpenKeyEx() failed for key: ") + path);
+        return trace.Return(false);
+    }
+    const bool removed = registry()->RegDeleteValue(key, kLangIdValue) == ERROR_SUCCESS;
+    if (removed)
+        TraceLine(QStringLiteral("Removed installed language setting for: ") + productCode);
+    else
+        TraceLine(QStringLiteral("Removed installed language setting failed for: ") + productCode);
+    registry()->RegCloseKey(key);
+    return trace.Return(removed);
+}
+
+bool CInstallationSettings::AddRunOnceAutostart(const QString &programPath, const QString &arguments)
+{
+    CTraceScope trace(QStringLiteral("CInstallationSettings::AddRunOnceAutostart()"));
+    if (programPath.isEmpty())
+        return trace.Return(false);
+    // A quote inside the path would end the quoted path early and let the
+    // rest of it be read as another program.
+    if (programPath.contains(QLatin1Char('"'))) {
+        TraceLine(QStringLiteral("AddRunOnceAutostart(): program path with a quote refused: ") + programPath);
+        return trace.Return(false);
+    }
+
+    const qsizetype separator = qMax(programPath.lastIndexOf(QLatin1Char('\\')),
+                                     programPath.lastIndexOf(QLatin1Char('/')));
+    const QString valueName = programPath.mid(separator + 1);
+    // Quoted, so that a path with blanks cannot start another program.
+    QString data = QLatin1Char('"') + programPath + QLatin1Char('"');
+    if (!arguments.isEmpty())
+        data += QLatin1Char(' ') + arguments;
+    if (data.size() > kMaxRunOnceData) {
+        TraceLine(QStringLiteral("AddRunOnceAutostart(): entry longer than %1 characters refused: ")
+                      .arg(kMaxRunOnceData)
+                  + data);
+        return trace.Return(false);
+    }
+
+    RegKey key = 0;
+    const long created = registry()->RegCreateKeyEx(HKEY_CURRENT_USER, kRunOnceKey, KEY_ALL_ACCESS, &key);
+    if (created != ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegCreateKeyEx() failed, ec = ") + QString::number(created));
+        return trace.Return(false);
+    }
+    const long written = registry()->RegSetValueEx(key, valueName, REG_SZ, regStringData(data));
+    TraceLine(QStringLiteral("RegSetValueEx() returned ") + QString::number(written));
+    registry()->RegCloseKey(key);
+    return trace.Return(written == ERROR_SUCCESS);
+}
+
+void CInstallationSettings::UpdatePathEnvironment()
+{
+    CTraceScope trace(QStringLiteral("CInstallationSettings::UpdatePathEnvironment()"));
+    RegKey key = 0;
+    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kEnvironmentKey, KEY_ALL_ACCESS, &key);
+    if (opened != ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegOpenKeyEx failed, ec = ") + QString::number(opened));
+        return;
+    }
+    quint32 type = REG_NONE;
+    QByteArray data;
+    long queried = registry()->RegQueryValueEx(key, QStringLiteral("Path"), &type, &data);
+    if (queried == ERROR_SUCCESS && data.size() > kMaxPathValueBytes)
+        queried = ERROR_MORE_DATA;
+    if (queried == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ)
+        queried = ERROR_INVALID_DATA;
+    if (queried != ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegQueryValueEx failed, ec = ") + QString::number(queried));
+    } else {
+        const QString expanded = ExpandEnvironmentReferences(regStringFromData(data));
+        if (expanded.size() >= kMaxExpandedPathUnits) {
+            TraceLine(QStringLiteral("SetEnvironmentVariable failed, ec = ") + QString::number(ERROR_INSUFFICIENT_BUFFER));
+        } else if (qputenv("Path", expanded.toLocal8Bit())) {
+            TraceLine(QStringLiteral("Path environment updated succesfully to: %s") + expanded);
+        } else {
+            TraceLine(QStringLiteral("SetEnvironmentVariable failed, ec = ") + QString::number(errno));
+        }
+    }
+    registry()->RegCloseKey(key);
+}
+
+void CInstallationSettings::MakePath(const QString &folder)
+{
+    QDir().mkpath(folder);
+}
+
+bool CInstallationSettings::ReadBackwardsCompatibilityVersion(const QString &upgradeCode, QString &version) const
+{
+    Q_UNUSED(upgradeCode);
+    Q_UNUSED(version);
+    TraceLine(QStringLiteral(
+        "CInstallationSettings::ReadBackwardsCompatibilityVersion(LPTSTR strUpgradeCode, LPTSTR strVersion) START"));
+    return false;
+}
+
+bool CInstallationSettings::RemoveRegistryEntriesOnUninstall(const QString &unused)
+{
+    Q_UNUSED(unused);
+    TraceLine(QStringLiteral("CInstallationSettings::RemoveRegistryEntriesOnUninstall() START"));
+    return false;
+}
