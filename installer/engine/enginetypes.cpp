@@ -22,3 +22,50 @@ bool CAutoResetEvent::Wait(unsigned long msecs)
     m_signalled = false;
     return signalled;
 }
+
+void CAnswerEvent::Set()
+{
+    errorInfo_t *record = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_set)
+            return;
+        m_set = true;
+        record = m_record;
+        m_condition.wakeAll();
+    }
+    if (record)
+        record->Release();
+}
+
+bool CAnswerEvent::Wait(unsigned long msecs)
+{
+    QMutexLocker lock(&m_mutex);
+    QDeadlineTimer deadline{qint64(msecs)};
+    while (!m_set && !m_interrupted) {
+        if (!m_condition.wait(&m_mutex, deadline))
+            break;
+    }
+    return m_set;
+}
+
+void CAnswerEvent::Interrupt()
+{
+    QMutexLocker lock(&m_mutex);
+    m_interrupted = true;
+    m_condition.wakeAll();
+}
+
+errorInfo_t *errorInfo_t::CreateShared()
+{
+    auto *record = new errorInfo_t;
+    record->m_holds = 2;
+    record->event.m_record = record;
+    return record;
+}
+
+void errorInfo_t::Release()
+{
+    if (m_holds.load() > 0 && m_holds.fetch_sub(1) == 1)
+        delete this;
+}

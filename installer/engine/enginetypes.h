@@ -2,12 +2,15 @@
 
 #include "config/settingstypes.h"
 
+#include <QImage>
 #include <QMap>
 #include <QMetaType>
 #include <QMutex>
 #include <QString>
 #include <QVector>
 #include <QWaitCondition>
+
+#include <atomic>
 
 class QPixmap;
 
@@ -26,23 +29,68 @@ private:
     bool m_signalled = false;
 };
 
+struct errorInfo_t;
+
+// The answer event of an errorInfo_t. The answering side writes result and
+// then calls Set(), once: that hands result to the waiting worker and ends
+// the answering side's use of the record (it must not touch it afterwards).
+class CAnswerEvent
+{
+public:
+    CAnswerEvent() = default;
+    CAnswerEvent(const CAnswerEvent &) = delete;
+    CAnswerEvent &operator=(const CAnswerEvent &) = delete;
+
+    void Set();
+    // The asking side: true when Set() came within msecs.
+    bool Wait(unsigned long msecs);
+    // Wakes the asking side without an answer (its owner shuts down).
+    void Interrupt();
+
+private:
+    friend struct errorInfo_t;
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+    bool m_set = false;
+    bool m_interrupted = false;
+    errorInfo_t *m_record = nullptr; // a shared record, released by Set()
+};
+
 // One Windows Installer error or warning on its way from the package
-// handler's worker to the window, which answers it.
+// handler's worker to the window, which answers it: writes result, then
+// calls event.Set().
 struct errorInfo_t
 {
     int id = -1;          // message number, -1 when the text carries none
     QString text;         // the message text without its id
-    CAutoResetEvent event;
+    CAnswerEvent event;
     uint buttons = 0;     // message type without its top byte
     int result = 0;       // the answer, written before event is set
+
+    errorInfo_t() = default;
+    errorInfo_t(const errorInfo_t &) = delete;
+    errorInfo_t &operator=(const errorInfo_t &) = delete;
+
+    // A record held by the asking worker and by the answering side; it is
+    // freed when both have let go: the worker with Release() after its wait
+    // (answered or not), the answering side with event.Set(). So an answer
+    // that comes after the worker gave up still meets a live record.
+    static errorInfo_t *CreateShared();
+    void Release();
+
+private:
+    std::atomic<int> m_holds{0}; // 0 for a record that is not shared
 };
 
-// One teaser ready for the progress page.
+// One teaser ready for the progress page. The controller owns the records
+// for the rest of the run. The pictures are decoded images (null when a file
+// did not load), so that they can be made off the GUI thread; the progress
+// page turns them into pixmaps (QPixmap::fromImage) on the GUI thread.
 struct teaserUiInfo_t
 {
-    QPixmap *picture = nullptr;
-    QPixmap *pictureRtl = nullptr;
-    QMap<int, QString> texts;
+    QImage picture;           // for left-to-right layouts
+    QImage pictureRtl;        // for right-to-left layouts
+    QMap<int, QString> texts; // the text lines by number
 };
 
 // One step of the controller's operation list.

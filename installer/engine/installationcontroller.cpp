@@ -498,14 +498,6 @@ void CInstallationController::rebootRequested()
     m_rebootRequired = true;
 }
 
-void CInstallationController::unpackReady(bool ok)
-{
-    if (m_startUpMode & STARTUP_FORCED_UNPACK)
-        emit forcedUnpackFinished();
-    else
-        emit filecopyFinished(ok);
-}
-
 void CInstallationController::checkUpdateFinished(int count, bool ok)
 {
     Q_UNUSED(ok)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CInstallationController;
 class CInstallationPackageHandler;
@@ -228,6 +229,12 @@ private:
     void RepairOperation(const QString &productCode);
     bool CheckAllOperationsDone();
     void queueNextOperation();
+    // Counts the current step as done and moves on.
+    void StepDone();
+    // The custom-action part of execCurrentOperation.
+    void StartCustomAction();
+    struct PackageRequest;
+    bool BuildRequest(const pkgInfo_t &pkg, bool withPatches, PackageRequest &request);
     void ClearOperations();
 
     // Every operation ends with exactly one of these three.
@@ -236,6 +243,7 @@ private:
     void EndWithFailure(uint ec);
 
     // Languages, licence texts and teasers.
+    friend class tst_ControllerResources;
     void GetDefaultLanguageID(uint &languageId);
     void GetResourceFileList(QStringList &files);
 
@@ -264,7 +272,7 @@ private:
     std::atomic<bool> m_errorShown{false};
     uint m_msiProgressTotal = 0;
     std::atomic<bool> m_cancelRequested{false};
-    QVector<teaserUiInfo_t *> m_teasers;
+    std::vector<std::unique_ptr<teaserUiInfo_t>> m_teasers; // owns what teasersReady hands out
     QString m_downloadedInstaller;
     uint m_stepCount = 0;
     uint m_caTicks = 0;

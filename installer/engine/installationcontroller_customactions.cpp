@@ -1,10 +1,58 @@
 #include "installationcontroller.h"
 
+#include "installationpackagehandler.h"
+#include "pathrules.h"
+
 #include "config/trace.h"
+#include "platform/session.h"
 
 #include <QMutexLocker>
 
-// Custom-action steps: completion and the progress of the watch.
+// Custom-action steps: starting them, the watch's progress and completion.
+
+void CInstallationController::StartCustomAction()
+{
+    operationInfo_t *op = m_operations.at(m_currentOperation);
+    customActionInfo_t &action = op->customAction;
+    if (m_rebootRequired && action.ignoreInRebootCase) {
+        caComplete(0);
+        return;
+    }
+    if (!IsSinglePathComponent(action.fileName)) {
+        TraceLine(QStringLiteral("CInstallationController::execCurrentOperation() CA file name refused: ")
+                  + action.fileName);
+        caComplete(1);
+        return;
+    }
+    if (action.estimatedDuration > 0) {
+        progressReset(1000);
+        m_caDurationMs = uint(action.estimatedDuration) * 1000u;
+        m_caWatchActive = true;
+        m_caWatch->Begin();
+    }
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!handler) {
+        caComplete(1);
+        return;
+    }
+    if (action.commandLine.compare(QLatin1String("COMPONENT"), Qt::CaseInsensitive) == 0) {
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationController::execCurrentOperation() CA refers to installed component\n"));
+        QString path;
+        if (handler->GetComponentPath(action.componentProductCode, action.componentCode, path) && !path.isEmpty()) {
+            platform::session()->OutputDebugString(
+                QStringLiteral("CInstallationController::execCurrentOperation() component path: %1\n").arg(path));
+            action.commandLine = path;
+            handler->ExecCA(action);
+        } else {
+            platform::session()->OutputDebugString(
+                QStringLiteral("CInstallationController::execCurrentOperation() component path not found\n"));
+            caComplete(0);
+        }
+        return;
+    }
+    handler->ExecCA(action);
+}
 
 void CInstallationController::caComplete(uint ec)
 {
@@ -25,7 +73,7 @@ void CInstallationController::caProgressEvent()
 {
     if (!m_caMutex.tryLock())
         return;
-    // A tick queued before the action completed arrives after it; ignore it.
+    // A tick queued before the action completed may arrive after it.
     if (!m_caWatchActive) {
         m_caMutex.unlock();
         return;

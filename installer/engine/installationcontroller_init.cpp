@@ -1,26 +1,366 @@
 #include "installationcontroller.h"
 
+#include "installationpackagehandler.h"
+#include "pathrules.h"
+#include "resourcehandler.h"
+#include "unpacker.h"
+
 #include "config/installationsettings.h"
 #include "config/trace.h"
+#include "config/unicodelinebuffer.h"
+#include "platform/errors.h"
+#include "platform/system.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Initialisation: the payload, the configuration, the folders and the
-// start-up mode.
+// start-up mode; then, for a fresh install, the checks that must pass
+// before the install may start.
+
+namespace {
+
+const char kConfigurationFile[] = "Configuration.icf";
+const char kInstallerFolder[] = "Installer/";
+const char kGraphicFolder[] = "Installer/Graphic/";
+const char kCacheFolder[] = "MarlInstallerCache/";
+// Shown with the media-framework error: where the vendor offers the
+// missing media components.
+const char kMediaFrameworkAddress[] = "https://www.microsoft.com/";
+
+QString WithSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// The cache holds programs and configurations that run with administrator
+// rights: it must belong to this user and be writable by nobody else.
+bool PrepareCacheRoot(const QString &cacheRoot)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(cacheRoot));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (!QDir().mkpath(cacheRoot))
+            return false;
+        if (::chmod(path.constData(), 0700) != 0)
+            return false;
+        if (::lstat(path.constData(), &st) != 0)
+            return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        TraceLine(QStringLiteral("CInstallationController: cache folder is not a folder: ") + cacheRoot);
+        return false;
+    }
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        TraceLine(QStringLiteral("CInstallationController: cache folder refused, it belongs to another user or "
+                                 "others may write to it: ")
+                  + cacheRoot);
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700)
+        ::chmod(path.constData(), 0700);
+    return true;
+}
+
+} // namespace
+
+void CInstallationController::GetCacheRoot(QString &folder)
+{
+    QString common;
+    platform::system()->SHGetFolderPath(platform::CSIDL_COMMON_APPDATA, &common);
+    folder = WithSlash(common) + QLatin1String(kCacheFolder);
+}
+
+void CInstallationController::GetUnpackRoot(QString &folder, CInstallationSettings *settings)
+{
+    GetCacheRoot(folder);
+    if (!settings)
+        return;
+    pkgInfo_t *main = nullptr;
+    if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
+        return;
+    if (main->productCode.isEmpty())
+        return;
+    if (!IsGuidText(main->productCode)) {
+        TraceLine(QStringLiteral("CInstallationController::GetUnpackRoot() product code refused as a folder: ")
+                  + main->productCode);
+        return;
+    }
+    folder = WithSlash(folder + main->productCode);
+}
+
+void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings)
+{
+    bool fromCommandLine = false;
+    QString configured;
+    if (settings)
+        settings->GetTargetFolder(configured, fromCommandLine);
+    if (fromCommandLine) {
+        folder = WithSlash(QDir::fromNativeSeparators(configured));
+        return;
+    }
+    QString programFiles;
+    if (platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES, &programFiles) != 0)
+        platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES | platform::CSIDL_FLAG_CREATE,
+                                            &programFiles);
+    QString name = QDir::fromNativeSeparators(configured);
+    if (!IsRelativeInside(name)) {
+        // A folder name that climbs out of the program-files folder would
+        // install somewhere the user never chose.
+        TraceLine(QStringLiteral("CInstallationController::GetDefaultTargetFolder() folder name refused: ") + name);
+        name.clear();
+    }
+    folder = WithSlash(programFiles) + name;
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    folder = WithSlash(folder);
+}
 
 void CInstallationController::InitCommand()
 {
-    emit operationTypeDetected(OPERATION_INIT_FAILED);
+    CTraceScope trace(QStringLiteral("CInstallationController::InitCommand()"));
+    CUnpacker *unpacker = Unpacker();
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    CResourceHandler *resources = ResourceHandler();
+    if (!unpacker || !settings || !handler) {
+        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        return;
+    }
+
+    // Without a payload the program runs from an unpacked folder.
+    unpacker->Init(this);
+
+    CUnicodeLineBuffer buffer;
+    const QString configName = QLatin1String(kConfigurationFile);
+    const QString configFolder = QLatin1String(kInstallerFolder);
+    unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
+    settings->LoadSettings(buffer);
+    settings->ParseCommandLine();
+
+    GetDefaultTargetFolder(m_targetFolder, settings);
+    GetUnpackRoot(m_unpackRoot, settings);
+    QString cacheRoot;
+    GetCacheRoot(cacheRoot);
+    if (!PrepareCacheRoot(cacheRoot)) {
+        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        return;
+    }
+    unpacker->SetUnpackFolder(m_unpackRoot);
+    SetUnpackFolder(m_unpackRoot);
+
+    // Now that the unpack folder is known, a program without payload copies
+    // its configuration there.
+    unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
+
+    handler->SetLoggingInfo(settings->GetLoggingInfo());
+
+    emit unpackFolderDetected(m_unpackRoot);
+
+    quint8 mode = 0;
+    uninstallMode_t uninstallMode = UNINSTALL_MODE_NO;
+    QString unpackTarget;
+    if (settings->IsForcedUninstall(uninstallMode)) {
+        TraceLine(QStringLiteral("CInstallationController: Forced uninstall detected."));
+        mode = STARTUP_SAME_VERSION_OTHER_PRODUCT;
+    } else if (settings->IsForcedUnpack(unpackTarget)) {
+        TraceLine(QStringLiteral("CInstallationController: Forced unpack detected."));
+        mode = STARTUP_FORCED_UNPACK;
+        unpacker->SetUnpackFolder(WithSlash(QDir::fromNativeSeparators(unpackTarget)));
+    } else if (settings->IsMaintenanceMode()) {
+        mode = STARTUP_MAINTENANCE_SWITCH;
+    } else if (settings->IsCheckWebUpdateOnly()) {
+        mode = STARTUP_WEB_UPDATE_CHECK;
+    } else {
+        mode = handler->GetStartUpMode(settings);
+    }
+    m_startUpMode = mode;
+
+    if (mode == STARTUP_WEB_UPDATE_CHECK) {
+        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        return;
+    }
+
+    if (mode == STARTUP_NEWER_INSTALLED || mode == STARTUP_INSTALL) {
+        if (unpacker->IsPacked()) {
+            emit operationTypeDetected(OPERATION_UNPACK_RESOURCES);
+            connect(unpacker, &CUnpacker::unpackResourcesFinished, this,
+                    &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
+            QStringList files;
+            GetResourceFileList(files);
+            files.append(QStringLiteral("%1%2").arg(configFolder, configName));
+            unpacker->UnpackResources(files);
+            if (mode == STARTUP_INSTALL)
+                unpacker->UnpackMatchingFiles(QStringLiteral("Teasers"));
+        } else if (resources) {
+            connect(resources, &CResourceHandler::resourceFilesCopied, this,
+                    &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
+            unpacker->CopyInstallerExecutable(m_unpackRoot, false);
+            resources->StartResourceCopy(0, m_unpackRoot, QString());
+        }
+        return;
+    }
+
+    emit graphicFolderDetected(m_unpackRoot + QLatin1String(kGraphicFolder));
+    pkgInfo_t *main = nullptr;
+    if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main) {
+        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        return;
+    }
+    int languageId = -1;
+    settings->GetInstalledLanguage(main->productCode, languageId);
+    switch (mode) {
+    case STARTUP_SAME_PRODUCT:
+        emit operationTypeDetected(OPERATION_MAINTENANCE);
+        emit languageDetected(uint(languageId));
+        break;
+    case STARTUP_SAME_VERSION_OTHER_PRODUCT:
+        emit operationTypeDetected(OPERATION_UNINSTALL);
+        emit languageDetected(uint(languageId));
+        break;
+    case STARTUP_FORCED_UNPACK:
+        ForcedUnpack();
+        break;
+    default:
+        emit unknownStartupMode();
+        break;
+    }
 }
 
 void CInstallationController::UnpackAllCommand()
 {
+    if (CUnpacker *unpacker = Unpacker())
+        unpacker->UnpackAll();
+}
+
+void CInstallationController::unpackReady(bool ok)
+{
+    if (m_startUpMode & STARTUP_FORCED_UNPACK) {
+        // A forced unpack that did not write everything is a failure, not
+        // a finished unpack.
+        if (ok)
+            emit forcedUnpackFinished();
+        else
+            emit fatalError(platform::ERROR_WRITE_FAULT);
+        return;
+    }
+    emit filecopyFinished(ok);
 }
 
 void CInstallationController::resourceFilesCopied(bool ok)
 {
-    Q_UNUSED(ok)
+    CTraceScope trace(QStringLiteral("CInstallationController::resourceFilesCopied()"));
+    emit graphicFolderDetected(GetUnpackFolder() + QLatin1String(kGraphicFolder));
+    emit filecopyFinished(ok);
+    if (!ok) {
+        // Without its language files, licence texts and teasers the run
+        // cannot go on; it must not be reported as ready to install.
+        emit fatalError(platform::ERROR_WRITE_FAULT);
+        return;
+    }
+
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!settings || !handler)
+        return;
+    pkgInfo_t *main = nullptr;
+
+    if (m_startUpMode & STARTUP_NEWER_INSTALLED) {
+        int languageId = -1;
+        if (settings->GetPackage(settings->GetMainPackageIndex(), main) && main)
+            settings->GetInstalledLanguage(main->productCode, languageId);
+        uint language = uint(languageId);
+        if (languageId == -1)
+            GetDefaultLanguageID(language);
+        emit languageDetected(language);
+        emit newerVersionInstalled();
+        return;
+    }
+
+    handler->UpdateToSystemVersion(settings);
+    handler->UpdatePackageStates(settings, true);
+    main = nullptr;
+    settings->GetPackage(settings->GetMainPackageIndex(), main);
+
+    if (!handler->IsUserAnAdmin()) {
+        emit initError(20123);
+        return;
+    }
+
+    osSupportInfo_t current;
+    handler->GetCurrentOS(current);
+    const bool is64 = handler->Is64BitWindows();
+    if (settings->GetNumberOfSupportedOSs() > 0) {
+        const platform_t platformNow = is64 ? PLATFORM_64 : PLATFORM_32;
+        bool found = false;
+        for (uint i = 0; i < settings->GetNumberOfSupportedOSs(); ++i) {
+            osSupportInfo_t entry;
+            if (!settings->GetOsSupport(i, entry))
+                break;
+            if (entry.targetOs != current.targetOs || entry.platform != platformNow)
+                continue;
+            found = true;
+            if (current.requiredSpLevel < entry.requiredSpLevel) {
+                emit initError(20127, QString::number(entry.requiredSpLevel));
+                return;
+            }
+            break;
+        }
+        if (!found) {
+            emit initError(20126);
+            return;
+        }
+    } else if (main) {
+        const bool systemListed = main->targetOSs.contains(current.targetOs);
+        const bool wrongPlatform = (main->platform == PLATFORM_32 && is64) || (main->platform == PLATFORM_64 && !is64);
+        if (!systemListed || wrongPlatform) {
+            // An unsupported system stops here, whether or not the
+            // configuration lists the supported systems.
+            emit initError(20126);
+            return;
+        }
+    }
+
+    for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+        pkgInfo_t *pkg = nullptr;
+        if (!settings->GetPackage(i, pkg) || !pkg)
+            continue;
+        QString name, version;
+        const int blocked = handler->CheckForBlockingProducts(pkg, settings, name, version);
+        if (blocked == 2) {
+            emit initError(20401, name);
+            return;
+        }
+        if (blocked != 0) {
+            emit initError(20185, name);
+            return;
+        }
+        if (!handler->CheckForRequiredProducts(pkg, settings)) {
+            emit initError(20245);
+            return;
+        }
+    }
+
+    if ((m_currentOS == TARGET_OS_WINVISTA || m_currentOS == TARGET_OS_WIN7) && settings->GetExecuteWMFCheck()
+        && !IsMediaFrameworkInstalled())
+        emit initError(23000, QLatin1String(kMediaFrameworkAddress));
+
+    emit operationTypeDetected(OPERATION_INSTALL);
 }
 
 bool CInstallationController::IsMediaFrameworkInstalled()
 {
+    TraceLine(QStringLiteral("Check if windows media framework is installed"));
+    if (platform::system()->CreatePortableDeviceManager()) {
+        TraceLine(QStringLiteral("Media framework is installed"));
+        return true;
+    }
+    TraceLine(QStringLiteral("Media framework is not installed"));
     return false;
 }

@@ -1,26 +1,146 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
+#include "pathrules.h"
+#include "resourcehandler.h"
+#include "unpacker.h"
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
+#include "platform/errors.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 // Operation lists, their steps and the overall progress of an operation.
 
+namespace {
+
+constexpr uint kProgressRange = 10000;
+
+QString WithSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// A Windows Installer property value in double quotes, embedded quotes
+// doubled, so that the value cannot end early and add properties.
+QString QuotedValue(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The running program's file name; Windows Installer learns where the
+// installer came from through it.
+QString ProgramFileName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString ProgramFolder()
+{
+    return WithSlash(QCoreApplication::applicationDirPath());
+}
+
+bool PackagePathPartsValid(const pkgInfo_t &pkg)
+{
+    if (IsSinglePathComponent(pkg.packageDirectory) && IsSinglePathComponent(pkg.packageName))
+        return true;
+    TraceLine(QStringLiteral("CInstallationController: package folder or file name refused: ")
+              + pkg.packageDirectory + QLatin1Char(' ') + pkg.packageName);
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Building the operation lists
+
 void CInstallationController::InstallInitCommand()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    CUnpacker *unpacker = Unpacker();
+    if (settings && handler) {
+        handler->RemoveNotSelectedInstallations(settings);
+        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+            pkgInfo_t *pkg = nullptr;
+            if (settings->GetPackage(i, pkg) && pkg)
+                m_operations.append(new operationInfo_t{pkg->productCode, customActionInfo_t()});
+        }
+        InsertCustomActions(OPERATION_INSTALL);
+    }
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return;
+    }
+    if (unpacker && unpacker->IsPacked())
+        unpacker->UnpackMatchingFiles(QStringLiteral("CommonCustomActions"));
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return;
+    }
+    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, OPERATION_INSTALL);
     execCurrentOperation();
 }
 
 void CInstallationController::UninstallInitCommand()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (settings && handler) {
+        handler->UpdateToSystemVersion(settings);
+        handler->UpdatePackageStates(settings, false);
+        handler->RemoveNotAllowedUninstalls(settings);
+        // Packages are removed in the reverse of their configured order.
+        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+            pkgInfo_t *pkg = nullptr;
+            if (settings->GetPackage(i, pkg) && pkg)
+                m_operations.prepend(new operationInfo_t{pkg->productCode, customActionInfo_t()});
+        }
+        InsertCustomActions(OPERATION_UNINSTALL);
+    }
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return;
+    }
+    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, OPERATION_UNINSTALL);
     execCurrentOperation();
 }
 
 void CInstallationController::RepairInitCommand()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    CUnpacker *unpacker = Unpacker();
+    if (settings && handler) {
+        handler->UpdateToSystemVersion(settings);
+        handler->UpdatePackageStates(settings, false);
+        handler->RemoveNotAllowedRepairs(settings);
+        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+            pkgInfo_t *pkg = nullptr;
+            if (settings->GetPackage(i, pkg) && pkg)
+                m_operations.append(new operationInfo_t{pkg->productCode, customActionInfo_t()});
+        }
+        InsertCustomActions(OPERATION_REPAIR);
+    }
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return;
+    }
+    if (unpacker && unpacker->IsPacked())
+        unpacker->UnpackMatchingFiles(QStringLiteral("CommonCustomActions"));
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return;
+    }
+    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, OPERATION_REPAIR);
     execCurrentOperation();
 }
 
@@ -29,6 +149,111 @@ void CInstallationController::ContinueCommand()
     if (!CheckAllOperationsDone())
         execCurrentOperation();
 }
+
+void CInstallationController::InsertCustomActions(int type)
+{
+    CInstallationSettings *settings = Settings();
+    if (!settings)
+        return;
+    customActionPhase_t before = CA_PHASE_BEFORE_INSTALL;
+    customActionPhase_t after = CA_PHASE_AFTER_INSTALL;
+    if (type == OPERATION_UNINSTALL) {
+        before = CA_PHASE_BEFORE_UNINSTALL;
+        after = CA_PHASE_AFTER_UNINSTALL;
+    } else if (type == OPERATION_REPAIR) {
+        before = CA_PHASE_BEFORE_REPAIR;
+        after = CA_PHASE_AFTER_REPAIR;
+    }
+    for (uint i = 0; i < settings->GetNumberOfCAs(before); ++i) {
+        customActionInfo_t action;
+        if (settings->GetCA(before, i, action))
+            InsertCustomAction(action, true);
+    }
+    for (uint i = 0; i < settings->GetNumberOfCAs(after); ++i) {
+        customActionInfo_t action;
+        if (settings->GetCA(after, i, action))
+            InsertCustomAction(action, false);
+    }
+}
+
+void CInstallationController::InsertCustomAction(customActionInfo_t action, bool before)
+{
+    QString folder;
+    GetUnpackRoot(folder, Settings());
+    if (action.affectedProductCode.isEmpty()) {
+        folder += QStringLiteral("Installer/CommonCustomActions/");
+        int position = 0;
+        if (before) {
+            // Behind the common actions at the front, ahead of everything else.
+            while (position < m_operations.size() && m_operations.at(position)->productCode.isEmpty())
+                ++position;
+        } else {
+            // Directly behind the last step that is not a common action.
+            position = int(m_operations.size());
+            while (position > 0 && m_operations.at(position - 1)->productCode.isEmpty())
+                --position;
+        }
+        action.folder = folder;
+        m_operations.insert(position, new operationInfo_t{QString(), action});
+        return;
+    }
+
+    int packageStep = -1;
+    for (int i = 0; i < m_operations.size(); ++i) {
+        if (m_operations.at(i)->productCode == action.affectedProductCode) {
+            packageStep = i;
+            break;
+        }
+    }
+    if (packageStep < 0)
+        return;
+    pkgInfo_t *pkg = nullptr;
+    CInstallationSettings *settings = Settings();
+    if (settings && settings->FindPackage(action.affectedProductCode, pkg) && pkg) {
+        if (!IsSinglePathComponent(pkg->packageDirectory)) {
+            TraceLine(QStringLiteral("CInstallationController::InsertCustomAction() package folder refused: ")
+                      + pkg->packageDirectory);
+            return;
+        }
+        folder += QStringLiteral("Packages/") + pkg->packageDirectory + QStringLiteral("/CustomActions/");
+    }
+    if (folder.isEmpty())
+        return;
+    action.folder = folder;
+    m_operations.insert(before ? packageStep : packageStep + 1, new operationInfo_t{QString(), action});
+}
+
+uint CInstallationController::CountTimedCustomActions(int type)
+{
+    CInstallationSettings *settings = Settings();
+    if (!settings)
+        return 0;
+    customActionPhase_t phases[2] = {CA_PHASE_BEFORE_INSTALL, CA_PHASE_AFTER_INSTALL};
+    if (type == OPERATION_UNINSTALL) {
+        phases[0] = CA_PHASE_BEFORE_UNINSTALL;
+        phases[1] = CA_PHASE_AFTER_UNINSTALL;
+    } else if (type == OPERATION_REPAIR) {
+        phases[0] = CA_PHASE_BEFORE_REPAIR;
+        phases[1] = CA_PHASE_AFTER_REPAIR;
+    }
+    uint count = 0;
+    for (customActionPhase_t phase : phases) {
+        for (uint i = 0; i < settings->GetNumberOfCAs(phase); ++i) {
+            customActionInfo_t action;
+            if (settings->GetCA(phase, i, action) && action.estimatedDuration > 0)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void CInstallationController::SetProgressSteps(uint packages, int type)
+{
+    m_stepCount = packages + CountTimedCustomActions(type);
+}
+
+// ---------------------------------------------------------------------------
+// Running the steps
 
 void CInstallationController::execCurrentOperation()
 {
@@ -40,22 +265,179 @@ void CInstallationController::execCurrentOperation()
         EndWithSuccess();
         return;
     }
+    operationInfo_t *op = m_operations.at(m_currentOperation);
+    if (op->productCode.isEmpty()) {
+        StartCustomAction();
+        return;
+    }
+    m_busy = true;
+    const QString productCode = op->productCode;
+    switch (m_operationType) {
+    case OPERATION_INSTALL:
+        PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
+        if (m_cancelRequested)
+            EndWithCancel();
+        else
+            InstallOperation(productCode);
+        break;
+    case OPERATION_UNINSTALL:
+        UninstallOperation(productCode);
+        break;
+    case OPERATION_REPAIR:
+        PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
+        if (m_cancelRequested)
+            EndWithCancel();
+        else
+            RepairOperation(productCode);
+        break;
+    default:
+        m_busy = false;
+        break;
+    }
+}
+
+void CInstallationController::PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
+                                                  CResourceHandler *resourceHandler)
+{
+    CInstallationSettings *settings = Settings();
+    CUnpacker *unpacker = Unpacker();
+    if (!settings || !resourceHandler || !unpacker)
+        return;
+    pkgInfo_t *pkg = nullptr;
+    if (!settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
+        return;
+    if (unpacker->IsPacked()) {
+        unpacker->UnpackPackageFolder(pkg->packageDirectory);
+        return;
+    }
+    if (m_operationType != OPERATION_INSTALL && m_operationType != OPERATION_REPAIR)
+        return;
+    const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
+    for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
+        const QString relative = packageFolder + QLatin1String(sub);
+        resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
+    }
+}
+
+// The parts of a Windows Installer request that every operation shares.
+struct CInstallationController::PackageRequest
+{
+    QString options;
+    QString logFile;
+};
+
+bool CInstallationController::BuildRequest(const pkgInfo_t &pkg, bool withPatches, PackageRequest &request)
+{
+    CInstallationSettings *settings = Settings();
+    if (!settings)
+        return false;
+    request.options = settings->GetCommonCustomOptions() + QLatin1Char(' ') + pkg.customOptions;
+    if (withPatches && !pkg.patchFiles.isEmpty())
+        request.options += QStringLiteral(" PATCH=") + QuotedValue(pkg.patchFiles.join(QLatin1Char(';')));
+    request.logFile = settings->IsLoggingOff() ? QString() : m_unpackRoot + pkg.packageDirectory + QStringLiteral(".log");
+    return true;
+}
+
+void CInstallationController::InstallOperation(const QString &productCode)
+{
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    pkgInfo_t *pkg = nullptr;
+    if (!settings || !handler || !settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg)) {
+        // No request can start, so no result would ever end the step.
+        EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
+        return;
+    }
+    PackageRequest request;
+    BuildRequest(*pkg, true, request);
+    const QString setupFolder = m_unpackRoot + QStringLiteral("Packages/") + pkg->packageDirectory
+        + QStringLiteral("/Setup/");
+    QString transform;
+    const uint language = GetLanguage();
+    if (pkg->transformsRequired && language != 0xFFFFFFFFu)
+        transform = setupFolder + QString::asprintf("%d.mst", int(language));
+    handler->InstallPackage(setupFolder + pkg->packageName, m_targetFolder, m_unpackRoot, ProgramFileName(),
+                            request.options, transform, request.logFile);
+}
+
+void CInstallationController::UninstallOperation(const QString &productCode)
+{
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    pkgInfo_t *pkg = nullptr;
+    if (!settings || !handler || !settings->FindPackage(productCode, pkg) || !pkg) {
+        EndWithFailure(platform::ERROR_UNKNOWN_PRODUCT);
+        return;
+    }
+    PackageRequest request;
+    BuildRequest(*pkg, false, request);
+    handler->UninstallPackage(pkg->productCode, ProgramFolder(), request.options, ProgramFileName(),
+                              request.logFile);
+}
+
+void CInstallationController::RepairOperation(const QString &productCode)
+{
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    pkgInfo_t *pkg = nullptr;
+    if (!settings || !handler || !settings->FindPackage(productCode, pkg) || !pkg) {
+        // Nothing of this package to repair: the others still are.
+        StepDone();
+        return;
+    }
+    switch (pkg->installedState) {
+    case 2: {
+        PackageRequest request;
+        BuildRequest(*pkg, false, request);
+        handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
+                               request.logFile);
+        break;
+    }
+    case 0:
+    case 1:
+        InstallOperation(productCode);
+        break;
+    default:
+        // A newer version is installed: leave it alone and repair the rest.
+        StepDone();
+        break;
+    }
+}
+
+void CInstallationController::StepDone()
+{
+    ++m_currentOperation;
+    ++m_progressStepsDone;
+    m_busy = false;
+    queueNextOperation();
 }
 
 bool CInstallationController::CheckAllOperationsDone()
 {
     if (m_currentOperation < m_operations.size())
         return false;
+    CInstallationSettings *settings = Settings();
+    pkgInfo_t *main = nullptr;
+    if (settings && settings->GetPackage(settings->GetMainPackageIndex(), main) && main
+        && m_operationType == OPERATION_INSTALL) {
+        const uint language = GetLanguage();
+        if (language != 0xFFFFFFFFu)
+            settings->SetInstalledLanguage(main->productCode, language);
+    }
     EndWithSuccess();
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Results and progress (GUI thread)
 
 void CInstallationController::progressReset(uint total)
 {
     m_msiProgressTotal = total;
     m_caTicks = 0;
+    // Only the first step that carries progress starts the bar anew.
     if (m_progressStepsDone == 0)
-        emit installProgressReset(0, 10000);
+        emit installProgressReset(0, kProgressRange);
 }
 
 void CInstallationController::progress(uint current, bool forward)
@@ -63,27 +445,25 @@ void CInstallationController::progress(uint current, bool forward)
     Q_UNUSED(forward)
     if (m_stepCount == 0 || m_msiProgressTotal == 0)
         return;
-    const quint64 step = 10000u / m_stepCount;
-    quint64 value = quint64(current) * step / m_msiProgressTotal + quint64(m_progressStepsDone) * step;
-    if (value > 10000u)
-        value = 10000u;
+    const quint64 step = kProgressRange / m_stepCount;
+    const quint64 within = qMin<quint64>(current, m_msiProgressTotal);
+    quint64 value = within * step / m_msiProgressTotal + quint64(m_progressStepsDone) * step;
+    if (value > kProgressRange)
+        value = kProgressRange;
     emit installProgress(uint(value));
 }
 
 void CInstallationController::finish(bool rebootRequired)
 {
-    ++m_currentOperation;
-    ++m_progressStepsDone;
-    m_busy = false;
     if (rebootRequired && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR))
         m_rebootRequired = true;
-    queueNextOperation();
+    StepDone();
 }
 
 void CInstallationController::operationFailed(uint ec)
 {
     m_busy = false;
-    if (ec == 1602)
+    if (ec == platform::ERROR_INSTALL_USEREXIT)
         EndWithCancel();
     else
         EndWithFailure(m_errorShown ? 0 : ec);

@@ -1,47 +1,252 @@
 #include "installationcontroller.h"
 
-#include "config/installationsettings.h"
-#include "config/trace.h"
+#include "installationpackagehandler.h"
 
+#include "config/installationsettings.h"
+#include "config/sharedconstants.h"
+#include "config/trace.h"
+#include "platform/system.h"
+
+#include <QFile>
 #include <QMutexLocker>
+#include <QStringDecoder>
+#include <QTextStream>
 
 // Languages, licence texts, the resource list and the teasers.
+
+namespace {
+
+constexpr uint kNoLanguage = 0xFFFFFFFFu;
+constexpr quint32 kEnglishUk = 2057;
+constexpr quint32 kEnglishUs = 1033;
+
+const QString kLanguageFolder = QStringLiteral("Installer/Language/");
+const QString kEulaFolder = QStringLiteral("Installer/Eula/");
+const QString kTeaserFolder = QStringLiteral("Installer/Teasers/");
+
+// The package at the model's main-package index, when there is one.
+pkgInfo_t *MainPackage(const CInstallationSettings *settings)
+{
+    pkgInfo_t *pkg = nullptr;
+    if (!settings->GetPackage(settings->GetMainPackageIndex(), pkg))
+        return nullptr;
+    return pkg;
+}
+
+// The product code of the first installed product of the upgrade code.
+bool FindInstalledProduct(CInstallationPackageHandler *handler, const QString &upgradeCode, QString &productCode)
+{
+    QList<installedProductInfo_t> products;
+    if (!handler || !handler->GetInstalledProduct(upgradeCode, products) || products.isEmpty())
+        return false;
+    productCode = products.first().productCode;
+    return true;
+}
+
+// Teaser texts are UTF-16 or 8-bit files. A byte-order mark chooses the
+// Unicode form. Without one the files were written in the system code page
+// of the maker's Windows: text that is not valid UTF-8 is read as
+// Windows-1252 (Latin-1 where that converter is missing).
+QString DecodeTeaserText(const QByteArray &bytes)
+{
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom); // drops the byte-order mark
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder codePage("windows-1252");
+    if (codePage.isValid())
+        return codePage.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// Each line: leading decimal digits give the number (none: 0), the rest,
+// trimmed, the text; a later line with the same number replaces the text.
+void ReadTeaserTexts(const QString &path, QMap<int, QString> &texts)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString content = DecodeTeaserText(file.readAll());
+    QTextStream in(&content, QIODevice::ReadOnly);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        int digits = 0;
+        while (digits < line.size() && line.at(digits).isDigit() && line.at(digits).unicode() < 128)
+            ++digits;
+        const int number = line.left(digits).toInt();
+        texts.insert(number, line.mid(digits).trimmed());
+    }
+}
+
+// A teaser file named by the configuration; empty (with a trace line for a
+// refused name) when the name is not one plain file name.
+QString TeaserFile(const QString &folder, const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    if (!CInstallerUtils::IsPlainFileName(name)) {
+        TraceLine(QStringLiteral("CInstallationController::downloadTeasers() refused the teaser file name: ") + name);
+        return QString();
+    }
+    return folder + name;
+}
+
+QImage TeaserPicture(const QString &folder, const QString &name)
+{
+    const QString path = TeaserFile(folder, name);
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+} // namespace
 
 void CInstallationController::GetLanguageCode(uint &languageId, QString &code)
 {
     languageId = GetLanguage();
-    code.clear();
+    code = m_utils.GetLanguageCode(languageId);
 }
 
 void CInstallationController::GetLanguageFile(QString &folder, QString &fileName)
 {
     QMutexLocker lock(&m_queueMutex);
-    folder = m_unpackFolder + QStringLiteral("Installer/Language/");
-    fileName = QStringLiteral("installer_2_5_");
+    folder = m_unpackFolder + kLanguageFolder;
+    fileName = LANGUAGE_FILE_PREFIX + m_utils.GetLanguageCode(m_languageId);
 }
 
+// The window builds the file name with CInstallerUtils::GetEulaFileName from
+// these, as the unpack list does.
 void CInstallationController::GetEulaFileInfo(QString &folder, QString &prefix, QString &format)
 {
-    Q_UNUSED(folder)
-    Q_UNUSED(prefix)
-    Q_UNUSED(format)
+    QMutexLocker lock(&m_queueMutex);
+    if (!m_settings)
+        return;
+    prefix = m_settings->GetEulaFilePrefix();
+    format = m_settings->GetEulaFileFormat();
+    folder = m_unpackFolder + kEulaFolder;
 }
 
 bool CInstallationController::GetLanguages(QMap<uint, QString> &languages, uint &defaultLanguage,
                                            uint &cmdLineLanguage)
 {
-    Q_UNUSED(languages)
-    defaultLanguage = 0xFFFFFFFFu;
-    cmdLineLanguage = 0xFFFFFFFFu;
-    return false;
+    defaultLanguage = kNoLanguage;
+    cmdLineLanguage = kNoLanguage;
+    QMutexLocker lock(&m_queueMutex);
+    if (!m_settings || m_settings->GetNumberOfLanguages() == 0)
+        return false;
+    uint index = 0;
+    quint32 languageId = 0;
+    while (m_settings->GetNextLanguage(index, languageId))
+        languages.insert(languageId, QString());
+    GetDefaultLanguageID(defaultLanguage);
+    int fromCommandLine = -1;
+    if (m_settings->GetCmdLineLanguage(fromCommandLine))
+        cmdLineLanguage = uint(fromCommandLine);
+    return true;
+}
+
+void CInstallationController::GetDefaultLanguageID(uint &languageId)
+{
+    CTraceScope trace(QStringLiteral("CInstallerUI::GetDefaultLanguageID()"));
+    CInstallationSettings *settings = m_settings;
+    if (!settings) {
+        trace.SetResult(qint64(languageId));
+        return;
+    }
+    const pkgInfo_t *mainPackage = MainPackage(settings);
+    const quint8 mode = m_startUpMode;
+
+    if (mode & (STARTUP_SAME_VERSION_OTHER_PRODUCT | STARTUP_MAINTENANCE_SWITCH)) {
+        if (mainPackage && !mainPackage->productCode.isEmpty()) {
+            int installed = -1;
+            settings->GetInstalledLanguage(mainPackage->productCode, installed);
+            languageId = uint(installed);
+        }
+    } else if (mode & STARTUP_NEWER_INSTALLED) {
+        TraceLine(QStringLiteral(
+            "CInstallerUI::GetDefaultLanguageID searching for installed language of a newer version."));
+        QString productCode;
+        if (mainPackage && FindInstalledProduct(m_packageHandler, mainPackage->upgradeCode, productCode)) {
+            int installed = -1;
+            settings->GetInstalledLanguage(productCode, installed);
+            languageId = uint(installed);
+            TraceLine(QStringLiteral("CInstallerUI::GetDefaultLanguageID found product: ") + productCode);
+            TraceLine(QStringLiteral("CInstallerUI::GetDefaultLanguageID langId: ") + QString::number(languageId));
+        }
+    }
+
+    if (!settings->IsLanguageSupported(languageId)) {
+        languageId = platform::system()->GetSystemDefaultUILanguage();
+        TraceLine(QStringLiteral("::GetSystemDefaultUILanguage returns ") + QString::number(languageId));
+        if (!settings->IsLanguageSupported(languageId)) {
+            languageId = uint(settings->GetDefaultLanguage());
+            if (!settings->IsLanguageSupported(languageId)) {
+                languageId = kEnglishUk;
+                if (!settings->IsLanguageSupported(languageId)) {
+                    languageId = kEnglishUs;
+                    if (!settings->IsLanguageSupported(languageId)) {
+                        uint index = 0;
+                        quint32 first = 0;
+                        if (settings->GetNextLanguage(index, first))
+                            languageId = first;
+                    }
+                }
+            }
+        }
+    }
+    trace.SetResult(qint64(languageId));
+}
+
+void CInstallationController::GetResourceFileList(QStringList &files)
+{
+    CInstallationSettings *settings = m_settings;
+    if (!settings)
+        return;
+    const QString prefix = settings->GetEulaFilePrefix();
+    const QString format = settings->GetEulaFileFormat();
+    uint index = 0;
+    quint32 languageId = 0;
+    while (settings->GetNextLanguage(index, languageId)) {
+        const QString code = m_utils.GetLanguageCode(languageId);
+        files.append(kLanguageFolder + LANGUAGE_FILE_PREFIX + code + QStringLiteral(".qm"));
+        // A licence name that is not one file name is left out (traced).
+        const QString eula = CInstallerUtils::GetEulaFileName(prefix, code, format);
+        if (!eula.isEmpty())
+            files.append(kEulaFolder + eula);
+    }
 }
 
 void CInstallationController::GetTeasers(QVector<teaserUiInfo_t *> &teasers)
 {
-    teasers = m_teasers;
+    teasers.clear();
+    for (const auto &teaser : m_teasers)
+        teasers.append(teaser.get());
 }
 
 void CInstallationController::downloadTeasers(bool ok)
 {
-    Q_UNUSED(ok)
+    if (!ok || !m_teasers.empty())
+        return;
+    CInstallationSettings *settings = Settings();
+    if (!settings)
+        return;
+    const QString folder = GetUnpackFolder() + kTeaserFolder;
+    const uint count = settings->GetNumberOfTeasers();
+    for (uint index = 0; index < count; ++index) {
+        teaserInfo_t info;
+        if (!settings->GetTeaser(index, info))
+            break;
+        auto teaser = std::make_unique<teaserUiInfo_t>();
+        const QString textFile = TeaserFile(folder, info.textFile);
+        if (!textFile.isEmpty())
+            ReadTeaserTexts(textFile, teaser->texts);
+        teaser->picture = TeaserPicture(folder, info.pictureFile);
+        teaser->pictureRtl = TeaserPicture(folder, info.pictureFileRtl);
+        m_teasers.push_back(std::move(teaser));
+    }
+    QVector<teaserUiInfo_t *> teasers;
+    GetTeasers(teasers);
+    emit teasersReady(teasers);
 }

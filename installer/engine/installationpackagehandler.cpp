@@ -1,18 +1,236 @@
 #include "installationpackagehandler.h"
 
+#include "installationpackagehandler_p.h"
+#include "msiexternalui.h"
+
+#include "config/sharedconstants.h"
+#include "config/trace.h"
+#include "platform/errors.h"
+#include "platform/windowsinstaller.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+// INSTALLLOGMODE bits of the messages the handler answers: fatal exit,
+// error, warning, user, files in use, resolve source, out of disk space,
+// action start, progress, initialize, terminate, show dialog and the
+// restart manager's files in use.
+constexpr quint32 kMessageFilter = 0x020075EF;
+constexpr unsigned long kWorkerStopMs = 10000;
+
+// Windows Installer keeps one external handler per process; this is the
+// worker it was registered for, so that a handler being destroyed takes
+// away only its own registration.
+QMutex g_uiMutex;
+CPackageHandlerWorker *g_uiWorker = nullptr;
+
+} // namespace
+
 CInstallationPackageHandler::CInstallationPackageHandler(QObject *owner, bool msiEnabled)
+    : m_owner(owner), m_worker(new CPackageHandlerWorker)
 {
-    Q_UNUSED(owner)
-    Q_UNUSED(msiEnabled)
+    // The worker and its model emit on the worker thread; the handler's own
+    // signals pass them on from there (the controller thread has no event
+    // loop to queue to).
+    connect(m_worker, &CPackageHandlerWorker::finish, this, &CInstallationPackageHandler::finish, Qt::DirectConnection);
+    connect(m_worker, &CPackageHandlerWorker::operationFailed, this, &CInstallationPackageHandler::operationFailed,
+            Qt::DirectConnection);
+    connect(m_worker, &CPackageHandlerWorker::userError, this, &CInstallationPackageHandler::userError,
+            Qt::DirectConnection);
+    connect(m_worker, &CPackageHandlerWorker::caComplete, this, &CInstallationPackageHandler::caComplete,
+            Qt::DirectConnection);
+    connect(m_worker, &CPackageHandlerWorker::rebootRequested, this, &CInstallationPackageHandler::rebootRequested,
+            Qt::DirectConnection);
+    connect(&m_worker->Progress(), &CMsiProgressModel::progressReset, this,
+            &CInstallationPackageHandler::progressReset, Qt::DirectConnection);
+    connect(&m_worker->Progress(), &CMsiProgressModel::progress, this, &CInstallationPackageHandler::progress,
+            Qt::DirectConnection);
+
+    if (!msiEnabled)
+        return;
+
+    quintptr ownerWindow = quintptr(owner);
+    platform::windowsInstaller()->MsiSetInternalUI(platform::INSTALLUILEVEL_NONE, &ownerWindow);
+    {
+        QMutexLocker lock(&g_uiMutex);
+        platform::windowsInstaller()->MsiSetExternalUI(&CMsiExternalUI::Handler, kMessageFilter, m_worker);
+        g_uiWorker = m_worker;
+    }
+    CPackageHandlerWorker *worker = m_worker;
+    m_thread = QThread::create([worker] { worker->Run(); });
+    m_thread->start();
 }
 
-CInstallationPackageHandler::~CInstallationPackageHandler() = default;
-
-int CInstallationPackageHandler::GetCurrentOS()
+CInstallationPackageHandler::~CInstallationPackageHandler()
 {
-    return 0;
+    {
+        QMutexLocker lock(&g_uiMutex);
+        if (g_uiWorker == m_worker) {
+            platform::windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+            g_uiWorker = nullptr;
+        }
+    }
+    if (!m_thread) {
+        delete m_worker;
+        return;
+    }
+    m_worker->Quit();
+    if (m_thread->wait(QDeadlineTimer(qint64(kWorkerStopMs)))) {
+        TraceLine(QStringLiteral("CInstallationPackageHandler::~CInstallationPackageHandler(): Installation "
+                                 "\t\t\t\tthread closed successfully"));
+        delete m_thread;
+        delete m_worker;
+        return;
+    }
+    // A thread is never terminated: it is left to finish its call and ends
+    // with its loop. It and its state stay allocated for the rest of the
+    // process, and its reports reach nobody.
+    TraceLine(QStringLiteral("CInstallationPackageHandler::~CInstallationPackageHandler(): Installation thread "
+                             "didn't \t\t\t\trepsponse to termination, killing it..."));
+    disconnect(m_worker, nullptr, this, nullptr);
+    disconnect(&m_worker->Progress(), nullptr, this, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// Requests
+
+void CInstallationPackageHandler::SetLoggingInfo(const loggingInfo_t &info)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::SetLoggingInfo()"));
+    m_worker->Update([&info](pendingRequest_t &request) { request.logging = info; });
+}
+
+void CInstallationPackageHandler::AddProperty(QString &commandLine, const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    // Quoted, with the value's quotes doubled, so that a value can never end
+    // early and add properties of its own.
+    QString escaped = value;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    commandLine += QLatin1Char(' ') + name + QLatin1String("=\"") + escaped + QLatin1Char('"');
+}
+
+bool CInstallationPackageHandler::InstallPackage(const QString &packagePath, const QString &installDir,
+                                                 const QString &installerExeDir, const QString &installerExePath,
+                                                 const QString &commandLine, const QString &transforms,
+                                                 const QString &logFile)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::InstallPackage()"));
+    m_worker->ResetCancel();
+    if (packagePath.isEmpty())
+        return trace.Return(false);
+    QString line = commandLine;
+    AddProperty(line, MSI_PROPERTY_INSTALLDIR, installDir);
+    AddProperty(line, QStringLiteral("Transforms"), transforms);
+    AddProperty(line, MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir);
+    AddProperty(line, MSI_PROPERTY_INSTALLEREXE, installerExePath);
+    m_worker->Update([&](pendingRequest_t &request) {
+        request.packagePath = packagePath;
+        request.logFile = logFile;
+        request.commandLine = line;
+    });
+    m_worker->Signal(CPackageHandlerWorker::REQUEST_INSTALL);
+    return trace.Return(true);
+}
+
+bool CInstallationPackageHandler::UninstallPackage(const QString &productCode, const QString &installerExeDir,
+                                                   const QString &commandLine, const QString &installerExePath,
+                                                   const QString &logFile)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::UninstallPackage()"));
+    m_worker->ResetCancel();
+    QString line = commandLine;
+    AddProperty(line, MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir);
+    AddProperty(line, MSI_PROPERTY_INSTALLEREXE, installerExePath);
+    m_worker->Update([&](pendingRequest_t &request) {
+        request.productCode = productCode;
+        request.logFile = logFile;
+        request.commandLine = line;
+    });
+    m_worker->Signal(CPackageHandlerWorker::REQUEST_UNINSTALL);
+    return trace.Return(true);
+}
+
+bool CInstallationPackageHandler::RepairPackage(const QString &productCode, const QString &reinstallMode,
+                                                const QString &commandLine, const QString &installerExeDir,
+                                                const QString &installerExePath, const QString &logFile)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::RepairPackage()"));
+    m_worker->ResetCancel();
+    QString line = commandLine;
+    AddProperty(line, QStringLiteral("REINSTALLMODE"), reinstallMode);
+    AddProperty(line, MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir);
+    AddProperty(line, MSI_PROPERTY_INSTALLEREXE, installerExePath);
+    m_worker->Update([&](pendingRequest_t &request) {
+        request.productCode = productCode;
+        request.logFile = logFile;
+        request.commandLine = line;
+    });
+    m_worker->Signal(CPackageHandlerWorker::REQUEST_REPAIR);
+    return trace.Return(true);
+}
+
+bool CInstallationPackageHandler::ExecCA(customActionInfo_t action)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::ExecCA()"));
+    m_worker->ResetCancel();
+    const QString line = CustomActionCommandLine(action);
+    m_worker->Update([&line](pendingRequest_t &request) { request.commandLine = line; });
+    m_worker->Signal(CPackageHandlerWorker::REQUEST_CUSTOM_ACTION);
+    return trace.Return(true);
+}
+
+QString CInstallationPackageHandler::CustomActionCommandLine(const customActionInfo_t &action)
+{
+    // The multi-argument arg() fills all three places at once, so a "%1" in
+    // a folder or file name stays as it is.
+    return QStringLiteral("\"%1%2\" %3").arg(action.folder, action.fileName, action.commandLine);
+}
+
+CInstallationPackageHandler::resultKind_t CInstallationPackageHandler::ClassifyResult(long result)
+{
+    switch (result) {
+    case platform::ERROR_SUCCESS:
+    case platform::ERROR_SUCCESS_REBOOT_INITIATED:
+        return RESULT_FINISHED;
+    case platform::ERROR_SUCCESS_REBOOT_REQUIRED:
+        return RESULT_FINISHED_REBOOT;
+    default:
+        return RESULT_FAILED;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cancel and queries
 
 void CInstallationPackageHandler::CancelOperation()
 {
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::CancelOperation()"));
+    m_worker->Cancel();
+}
+
+void CInstallationPackageHandler::ResetCancel()
+{
+    m_worker->ResetCancel();
+}
+
+bool CInstallationPackageHandler::IsCancelled()
+{
+    return m_worker->IsCancelled();
+}
+
+bool CInstallationPackageHandler::GetComponentPath(const QString &productCode, const QString &componentCode,
+                                                   QString &path)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::GetComponentPath()"));
+    QString buffer;
+    const int state = platform::windowsInstaller()->MsiGetComponentPath(productCode, componentCode, &buffer);
+    TraceLine(QStringLiteral("MsiGetComponentPath() returned: ") + QString::number(state));
+    path = buffer;
+    return trace.Return(state == platform::INSTALLSTATE_LOCAL);
 }

@@ -2,20 +2,140 @@
 
 #include "enginetypes.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// Drives Windows Installer on its own worker thread.
+#include <memory>
+
+class CInstallationSettings;
+class CPackageHandlerWorker;
+class QThread;
+
+namespace platform {
+struct OsVersionInfo;
+}
+
+// One installed product related to an upgrade code.
+struct installedProductInfo_t
+{
+    QString name;        // "InstalledProductName"
+    QString productCode;
+    QString version;     // "VersionString"
+};
+
+// Drives Windows Installer: installs, removes and repairs one package at a
+// time and runs custom-action programs, all on a worker thread of its own,
+// and reports the outcome with its signals (emitted on that thread). The
+// checks of installed products and of the system are its methods too.
+//
+// Each request returns as soon as it is recorded; its outcome arrives later
+// as exactly one of finish or operationFailed (install, removal, repair) or
+// caComplete (custom action). The caller issues the next request only after
+// that signal.
 class CInstallationPackageHandler : public QObject
 {
     Q_OBJECT
 public:
+    // msiEnabled false builds a handler without worker and without the
+    // Windows Installer user-interface registration (checks only).
     CInstallationPackageHandler(QObject *owner, bool msiEnabled);
+    // Stops the worker cooperatively (a running Windows Installer call is
+    // cancelled) and joins it, waiting at most 10000 ms.
     ~CInstallationPackageHandler() override;
 
+    // ---- Requests to the worker (controller thread) ----------------------
+    virtual void SetLoggingInfo(const loggingInfo_t &info);
+    // false, and nothing started, for an empty packagePath.
+    virtual bool InstallPackage(const QString &packagePath, const QString &installDir,
+                                const QString &installerExeDir, const QString &installerExePath,
+                                const QString &commandLine, const QString &transforms, const QString &logFile);
+    virtual bool UninstallPackage(const QString &productCode, const QString &installerExeDir,
+                                  const QString &commandLine, const QString &installerExePath,
+                                  const QString &logFile);
+    virtual bool RepairPackage(const QString &productCode, const QString &reinstallMode,
+                               const QString &commandLine, const QString &installerExeDir,
+                               const QString &installerExePath, const QString &logFile);
+    virtual bool ExecCA(customActionInfo_t action);
+
+    // ---- Cancel ----------------------------------------------------------
+    // Asks the running Windows Installer call to cancel (any thread).
+    virtual void CancelOperation();
+    void ResetCancel();
+    // The cancel flag; a set flag is recorded in the progress model.
+    bool IsCancelled();
+
+    // ---- Windows Installer queries ---------------------------------------
+    virtual bool GetComponentPath(const QString &productCode, const QString &componentCode, QString &path);
+
+    // ---- Products, versions and the system (controller thread) ----------
+    // The installed products of an upgrade code, in Windows Installer's
+    // order; false when there is none.
+    virtual bool GetInstalledProduct(const QString &upgradeCode, QList<installedProductInfo_t> &products);
+    // info with TARGETOS and REQUIREDSPLEVEL of the running system; its
+    // PLATFORM is left as it was.
+    virtual osSupportInfo_t &GetCurrentOS(osSupportInfo_t &info);
     // The operating-system code (targetOs_t) of the running system.
     virtual int GetCurrentOS();
-    // Asks the running Windows Installer call to cancel.
-    virtual void CancelOperation();
+    // GetVersionExW.
+    virtual bool GetVersionEx(platform::OsVersionInfo *info);
+    // The processor architecture of GetNativeSystemInfo.
+    virtual quint16 GetNativeSystemInfo();
+    virtual bool Is64BitWindows();
+    virtual bool IsUserAnAdmin();
+
+    // 0 not installed (or no record), 1 an older version is installed, 2 the
+    // same product or version, 3 a newer version.
+    virtual int GetPackageInstallState(const pkgInfo_t *pkg);
+    virtual void UpdatePackageStates(CInstallationSettings *settings, bool resetActionState);
+    // 0 no main package, 1 a newer version is installed, 2 an older one or
+    // none, 4 the same version under another product code, 12 the same
+    // version and product code.
+    virtual quint8 GetStartUpMode(CInstallationSettings *settings);
+    // Takes out the packages that do not fit the running system (never the
+    // main package); answers how many.
+    virtual int UpdateToSystemVersion(CInstallationSettings *settings);
+    // Take packages out of the list (kept in the model's backup); answer how
+    // many.
+    virtual int RemoveNotSelectedInstallations(CInstallationSettings *settings);
+    virtual int RemoveNotAllowedRepairs(CInstallationSettings *settings);
+    virtual int RemoveNotAllowedUninstalls(CInstallationSettings *settings);
+    // True when every required product of pkg is installed or selected in
+    // a version within its bounds.
+    virtual bool CheckForRequiredProducts(pkgInfo_t *pkg, CInstallationSettings *settings);
+    // 0 not blocked; 1 blocked; 2 blocked by a version outside the rule's
+    // one bound. name and version describe the blocking product.
+    virtual int CheckForBlockingProducts(pkgInfo_t *pkg, CInstallationSettings *settings, QString &name,
+                                         QString &version);
+    // Whether some action state changed; a null pkg checks every package.
+    virtual bool ValidatePackageStatus(pkgInfo_t *pkg, CInstallationSettings *settings);
+    virtual bool CheckHiddenPackageDependencies(pkgInfo_t *pkg, CInstallationSettings *settings);
+
+    // Up to count parts of a version text; the caller clears parts first.
+    static void ParseVersion(const QString &text, int parts[], uint count);
+    // +1 when b is newer than a, -1 when older, 0 when the first four
+    // parts are equal.
+    static int CompareVersionStrings(const QString &a, const QString &b);
+    // -1 when b is "ALWAYS" or "NEVER" or c and d differ; otherwise
+    // CompareVersionStrings(a, b).
+    static int CompareVersions(const QString &a, const QString &b, const QString &c, const QString &d);
+
+    // ---- Helpers (public for tests) --------------------------------------
+    // Appends " NAME="value"" with the value's quotes doubled; an empty value
+    // adds nothing.
+    static void AddProperty(QString &commandLine, const QString &name, const QString &value);
+    // The custom-action command line: "<folder><file>" <commandLine>, built
+    // in one pass.
+    static QString CustomActionCommandLine(const customActionInfo_t &action);
+    // Splits a command line the way Windows does for a program started
+    // without an application name: the program up to the closing quote
+    // (or the first blank), the arguments by the C runtime's rules.
+    static void SplitCommandLine(const QString &commandLine, QString &program, QStringList &arguments);
+
+    // The Windows Installer call's result as the handler reports it.
+    enum resultKind_t { RESULT_FINISHED, RESULT_FINISHED_REBOOT, RESULT_FAILED };
+    static resultKind_t ClassifyResult(long result);
 
 signals:
     void progressReset(uint total);
@@ -26,4 +146,11 @@ signals:
     void caComplete(uint ec);
     void rebootRequested();
     void cleanCacheComplete();
+
+private:
+    QObject *m_owner = nullptr;
+    // The worker's state outlives the handler when the worker does not stop
+    // in time (it is then left to finish on its own).
+    CPackageHandlerWorker *m_worker = nullptr;
+    QThread *m_thread = nullptr;
 };

@@ -1,4 +1,639 @@
 #include "unpacker.h"
 
-CUnpacker::CUnpacker() = default;
-CUnpacker::~CUnpacker() = default;
+#include "payloadarchive.h"
+
+#include "config/trace.h"
+#include "config/unicodelinebuffer.h"
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <atomic>
+#include <map>
+#include <new>
+
+namespace {
+
+// Live unpackers of the process; the last one to go closes the archive.
+std::atomic<int> g_liveUnpackers{0};
+
+const QLatin1Char kSlash('/');
+
+QString withTrailingSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(kSlash))
+        return folder;
+    return folder + kSlash;
+}
+
+// Relative paths of the payload layout may be written with either separator.
+QString slashes(const QString &path)
+{
+    QString converted = path;
+    converted.replace(QLatin1Char('\\'), kSlash);
+    return converted;
+}
+
+bool isAbsolutePath(const QString &path)
+{
+    const QString p = slashes(path);
+    return p.startsWith(kSlash)
+        || (p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter());
+}
+
+// A file name handed in for a configuration file must be one path component.
+bool isOneComponent(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(kSlash) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The same folder, whether or not it exists yet; symbolic links resolved
+// where the path exists.
+QString comparableFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return withTrailingSlash(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+}
+
+QByteArray utf16leBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+void clearReadOnly(const QString &path)
+{
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    if (permissions && !(permissions & QFileDevice::WriteOwner))
+        QFile::setPermissions(path, permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+void setReadOnly(const QString &path)
+{
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    QFile::setPermissions(path, permissions
+                                    & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                        | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+} // namespace
+
+// Writes the entries of one bulk extraction as the decoder hands them out.
+// A failed entry leaves no file behind.
+class CUnpacker::EntryWriter : public CPackerEntrySink
+{
+public:
+    explicit EntryWriter(CUnpacker &unpacker)
+        : m_unpacker(unpacker)
+    {
+    }
+
+    void Add(quint32 archiveIndex, const QString &name) { m_names[archiveIndex] = name; }
+    std::vector<quint32> Indices() const
+    {
+        std::vector<quint32> indices;
+        indices.reserve(m_names.size());
+        for (const auto &entry : m_names)
+            indices.push_back(entry.first);
+        return indices;
+    }
+    bool Failed() const { return m_failed; }
+
+    bool BeginEntry(quint32 index) override
+    {
+        const auto it = m_names.find(index);
+        if (it == m_names.end())
+            return false;
+        const QString target = m_unpacker.EntryTargetPath(it->second);
+        if (target.isEmpty()) {
+            TraceLine(QStringLiteral("CUnpacker: entry refused, it would be written outside the unpack folder: ")
+                      + it->second);
+            return false;
+        }
+        const QString folder = target.left(target.lastIndexOf(kSlash) + 1);
+        if (folder != m_lastFolder) {
+            if (!m_unpacker.CreatePathTree(folder))
+                return false;
+            m_lastFolder = folder;
+        }
+        m_file.setFileName(target);
+        m_writeFailed = false;
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            TraceLine(QStringLiteral("CUnpacker: cannot write ") + target);
+            return false;
+        }
+        return true;
+    }
+
+    bool EntryData(const char *data, std::size_t size) override
+    {
+        if (m_file.write(data, qint64(size)) != qint64(size))
+            m_writeFailed = true;
+        return !m_writeFailed;
+    }
+
+    void EndEntry(quint32 index, bool decoded) override
+    {
+        if (m_file.isOpen()) {
+            m_file.close();
+            if (!decoded || m_writeFailed || m_file.error() != QFileDevice::NoError) {
+                // Half an entry is worse than none: a later run would take it
+                // for the real file.
+                m_file.remove();
+                decoded = false;
+            }
+        }
+        if (!decoded) {
+            m_failed = true;
+            const auto it = m_names.find(index);
+            TraceLine(QStringLiteral("CUnpacker: entry not unpacked: ")
+                      + (it != m_names.end() ? it->second : QString::number(index)));
+        }
+    }
+
+private:
+    CUnpacker &m_unpacker;
+    std::map<quint32, QString> m_names;
+    QFile m_file;
+    QString m_lastFolder;
+    bool m_writeFailed = false;
+    bool m_failed = false;
+};
+
+CUnpacker::CUnpacker()
+{
+    ++g_liveUnpackers;
+}
+
+CUnpacker::~CUnpacker()
+{
+    if (--g_liveUnpackers <= 0)
+        PackerClose();
+}
+
+QString CUnpacker::ProgramFilePath() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString CUnpacker::ApplicationDir() const
+{
+    if (m_applicationDir.isEmpty())
+        m_applicationDir = withTrailingSlash(QFileInfo(ProgramFilePath()).absolutePath());
+    return m_applicationDir;
+}
+
+bool CUnpacker::IsPacked() const
+{
+    return m_packed;
+}
+
+bool CUnpacker::IsUnpackFolderSource() const
+{
+    return m_unpackFolderIsSource;
+}
+
+bool CUnpacker::NeedsCopy() const
+{
+    return !IsPacked() && !IsUnpackFolderSource();
+}
+
+QString CUnpacker::GetUnpackFolder() const
+{
+    return m_unpackFolder;
+}
+
+int CUnpacker::Init(QObject *owner)
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::Init()"));
+    m_owner = owner;
+    if (m_packed)
+        return trace.Return(UNPACK_OK);
+    m_applicationDir.clear();
+    ApplicationDir();
+
+    if (!PackerInit(ProgramFilePath(), &m_fileCount)) {
+        TraceLine(QStringLiteral("Packer Init failed"));
+        m_fileCount = 0;
+        return trace.Return(UNPACK_NO_PAYLOAD_INIT);
+    }
+    TraceLine(QStringLiteral("Packer Init ok"));
+    m_packed = true;
+    m_fileNames.clear();
+    m_fileIndices.clear();
+    const std::vector<packerFileInfo_t> list = PackerGetFileList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].isDirectory)
+            continue;
+        m_fileNames.append(QString::fromUtf8(list[i].name));
+        m_fileIndices.append(quint32(i));
+    }
+    return trace.Return(UNPACK_OK);
+}
+
+void CUnpacker::SetUnpackFolder(const QString &folder)
+{
+    if (!folder.isEmpty()) {
+        m_unpackFolder = withTrailingSlash(folder);
+        CreatePathTree(m_unpackFolder);
+    }
+    m_unpackFolderIsSource = !folder.isEmpty() && comparableFolder(ApplicationDir()) == comparableFolder(folder);
+}
+
+void CUnpacker::SetSecondFolder(const QString &folder)
+{
+    if (!folder.isEmpty()) {
+        m_secondFolder = withTrailingSlash(folder);
+        CreatePathTree(m_secondFolder);
+    }
+    m_unpackFolderIsSource = !folder.isEmpty() && comparableFolder(ApplicationDir()) == comparableFolder(folder);
+}
+
+void CUnpacker::SetFallbackSourceFolder(const QString &folder)
+{
+    m_fallbackSourceFolder = withTrailingSlash(folder);
+}
+
+bool CUnpacker::CreatePathTree(const QString &path)
+{
+    QString folder = slashes(path);
+    const QString last = folder.mid(folder.lastIndexOf(kSlash) + 1);
+    if (!last.isEmpty() && last.contains(QLatin1Char('.')))
+        folder.chop(last.size());
+    if (folder.isEmpty())
+        return false;
+    QDir().mkpath(folder);
+    return QFileInfo(folder).isDir();
+}
+
+QString CUnpacker::ConfigurationSourcePath(const QString &strFileName,
+                                           const QString &strRelativePath) const
+{
+    const QString relative = withTrailingSlash(slashes(strRelativePath));
+    if (isAbsolutePath(relative))
+        return relative + strFileName;
+    const QString besideProgram = ApplicationDir() + relative + strFileName;
+    if (!QFileInfo::exists(besideProgram) && !m_fallbackSourceFolder.isEmpty())
+        return m_fallbackSourceFolder + relative + strFileName;
+    return besideProgram;
+}
+
+QString CUnpacker::ConfigurationTargetFolder(const QString &strRelativePath) const
+{
+    const QString relative = withTrailingSlash(slashes(strRelativePath));
+    if (isAbsolutePath(relative))
+        return relative;
+    return m_unpackFolder + relative;
+}
+
+int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString &strRelativePath,
+                                       CUnicodeLineBuffer &buffer, bool removeExisting)
+{
+    TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() START"));
+    auto finish = [](int status) {
+        TraceLine(QStringLiteral("CUnpacker::UnpackInstallConfiguration() ")
+                  + QStringLiteral(" END, retCode = ") + QString::number(status));
+        return status;
+    };
+    if (strFileName.isEmpty() || strFileName == QLatin1String("Installer_0.txt"))
+        return finish(UNPACK_OK);
+    TraceLine(QStringLiteral("Configuration file: ") + strFileName);
+    if (!isOneComponent(strFileName)) {
+        TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() refused file name: ") + strFileName);
+        return finish(UNPACK_NOT_FOUND);
+    }
+
+    if (IsPacked()) {
+        TraceLine(QStringLiteral("Packed configuration"));
+        TraceLine(QStringLiteral("strFileName: ") + strFileName);
+        TraceLine(QStringLiteral("strRelativePath: ") + strRelativePath);
+        const bool copyInPlace = IsUnpackFolderSource()
+            && QFileInfo::exists(ConfigurationSourcePath(strFileName, strRelativePath));
+        if (!copyInPlace) {
+            bool inArchive = false;
+            {
+                QMutexLocker lock(&m_lock);
+                const bool separated = strRelativePath.isEmpty() || strRelativePath.endsWith(kSlash)
+                    || strRelativePath.endsWith(QLatin1Char('\\'));
+                const QString request = (separated ? strRelativePath : strRelativePath + kSlash) + strFileName;
+                TraceLine(QStringLiteral("strConfigFilePath: ") + request);
+                unsigned char *data = nullptr;
+                quint32 size = 0;
+                quint32 offset = 0;
+                try {
+                    if (PackerExtractFile(request, &data, &size, &offset) == PACKER_OK) {
+                        inArchive = true;
+                        buffer.Reserve(buffer.Size() + qsizetype(size));
+                        if (size)
+                            buffer.Append(reinterpret_cast<const char *>(data) + offset, qsizetype(size));
+                    }
+                } catch (const std::bad_alloc &) {
+                    PackerFreeBuffer(data);
+                    return finish(UNPACK_WRITE_FAILED);
+                }
+                PackerFreeBuffer(data);
+            }
+            if (inArchive)
+                return finish(UNPACK_OK);
+        }
+    }
+
+    TraceLine(QStringLiteral("Unpacked configuration"));
+    const QString source = ConfigurationSourcePath(strFileName, strRelativePath);
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TraceLine(QStringLiteral("CreateFile failed for file ") + source);
+        TraceLine(QStringLiteral("Error code: ")
+                  + QString::number(file.exists() ? platform::ERROR_ACCESS_DENIED
+                                                  : platform::ERROR_FILE_NOT_FOUND));
+        return finish(UNPACK_NOT_FOUND);
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    buffer.Append(bytes);
+
+    if (IsUnpackFolderSource() || m_unpackFolder.isEmpty())
+        return finish(UNPACK_OK);
+    return finish(CopyConfigurationFile(source, strFileName, strRelativePath, removeExisting));
+}
+
+int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFileName,
+                                     const QString &strRelativePath, bool removeExisting)
+{
+    const QString folder = ConfigurationTargetFolder(strRelativePath);
+    CreatePathTree(folder);
+    const QString target = folder + strFileName;
+    if (comparableFolder(target) == comparableFolder(source))
+        return UNPACK_OK;
+    // A copy left read-only by an earlier run is replaced all the same. The
+    // copy never overwrites, so the old copy goes first whether or not the
+    // caller asked for its removal.
+    Q_UNUSED(removeExisting)
+    clearReadOnly(target);
+    if (QFileInfo::exists(target))
+        QFile::remove(target);
+    if (QFile::copy(source, target))
+        return UNPACK_OK;
+    // A target that is still there could not be replaced because it is in
+    // use; the copy it holds is the one of this installation.
+    if (QFileInfo::exists(target))
+        return UNPACK_OK;
+    TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() CopyFileEx failed, ec = ")
+              + QString::number(platform::ERROR_ACCESS_DENIED));
+    TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() CopyFileEx failed for source: ")
+              + source);
+    return UNPACK_COPY_FAILED;
+}
+
+QString CUnpacker::EntryTargetPath(const QString &entryName) const
+{
+    if (m_unpackFolder.isEmpty() || entryName.isEmpty() || isAbsolutePath(entryName))
+        return QString();
+    const QStringList parts = slashes(entryName).split(kSlash, Qt::SkipEmptyParts);
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return QString();
+        if (part != QLatin1String("."))
+            kept.append(part);
+    }
+    if (kept.isEmpty())
+        return QString();
+    return m_unpackFolder + kept.join(kSlash);
+}
+
+int CUnpacker::WriteEntries(const std::vector<int> &positions)
+{
+    if (positions.empty())
+        return UNPACK_OK;
+    EntryWriter writer(*this);
+    for (const int position : positions)
+        writer.Add(m_fileIndices.at(position), m_fileNames.at(position));
+    const int result = PackerExtractEntries(writer.Indices(), writer);
+    return result == PACKER_OK && !writer.Failed() ? UNPACK_OK : UNPACK_WRITE_FAILED;
+}
+
+int CUnpacker::UnpackAll()
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::UnpackAll()"));
+    if (!IsPacked()) {
+        emit unpackAllFinished(false);
+        return trace.Return(UNPACK_NO_PAYLOAD);
+    }
+    emit unpackAllStart(m_fileCount);
+    std::vector<int> positions(std::size_t(m_fileNames.size()));
+    for (int i = 0; i < m_fileNames.size(); ++i)
+        positions[std::size_t(i)] = i;
+    int status = m_unpackFolder.isEmpty() ? UNPACK_WRITE_FAILED : WriteEntries(positions);
+    if (!CopyInstallerExecutable(m_unpackFolder, true))
+        status = UNPACK_WRITE_FAILED;
+    emit unpackAllFinished(status == UNPACK_OK);
+    return trace.Return(status);
+}
+
+int CUnpacker::UnpackResources(const QStringList &names)
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::UnpackResources()"));
+    if (!IsPacked()) {
+        emit unpackResourcesFinished(false);
+        return trace.Return(UNPACK_NO_PAYLOAD);
+    }
+    if (m_unpackFolder.isEmpty())
+        return trace.Return(UNPACK_NO_FOLDER);
+    emit unpackResourcesStarted();
+
+    // Exact names (case counts), either separator; names the payload lacks
+    // are skipped.
+    QStringList stored;
+    stored.reserve(m_fileNames.size());
+    for (const QString &name : std::as_const(m_fileNames))
+        stored.append(slashes(name));
+    std::vector<int> positions;
+    for (const QString &name : names) {
+        const int position = int(stored.indexOf(slashes(name)));
+        if (position >= 0)
+            positions.push_back(position);
+    }
+    int status = WriteEntries(positions);
+    if (!CopyInstallerExecutable(m_unpackFolder, false))
+        status = UNPACK_WRITE_FAILED;
+    emit unpackResourcesFinished(status == UNPACK_OK);
+    return trace.Return(status);
+}
+
+int CUnpacker::UnpackMatchingFiles(const QString &part)
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::UnpackMatchingFiles()"));
+    if (!IsPacked() || m_unpackFolder.isEmpty())
+        return trace.Return(UNPACK_OK);
+    const QString wanted = slashes(part);
+    std::vector<int> positions;
+    for (int i = 0; i < m_fileNames.size(); ++i) {
+        if (slashes(m_fileNames.at(i)).contains(wanted))
+            positions.push_back(i);
+    }
+    return trace.Return(WriteEntries(positions));
+}
+
+int CUnpacker::UnpackPackageFiles(const QString &packageName)
+{
+    QString folder = packageName;
+    const qsizetype dot = folder.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        folder.truncate(dot);
+    return UnpackPackageFolder(folder);
+}
+
+int CUnpacker::UnpackPackageFolder(const QString &folder)
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::UnpackPackageFiles()"));
+    if (!isOneComponent(folder)) {
+        TraceLine(QStringLiteral("CUnpacker::UnpackPackageFiles() refused package folder: ") + folder);
+        return trace.Return(UNPACK_OK);
+    }
+    if (!IsPacked() || m_unpackFolder.isEmpty())
+        return trace.Return(UNPACK_OK);
+    // Packages/<folder>/ only: Tools must not take ToolsPro along.
+    std::vector<int> positions;
+    for (int i = 0; i < m_fileNames.size(); ++i) {
+        const QStringList parts = slashes(m_fileNames.at(i)).split(kSlash, Qt::SkipEmptyParts);
+        if (parts.size() > 2 && parts.at(0).compare(QLatin1String("Packages"), Qt::CaseInsensitive) == 0
+            && parts.at(1) == folder)
+            positions.push_back(i);
+    }
+    return trace.Return(WriteEntries(positions));
+}
+
+bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload)
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::CopyInstallerExecutable()"));
+    const QString source = ProgramFilePath();
+    if (folder.isEmpty())
+        return trace.Return(false);
+    const QString targetFolder = withTrailingSlash(folder);
+    const QString target = targetFolder + QFileInfo(source).fileName();
+    // In place the target is the running program itself.
+    if (comparableFolder(targetFolder) == comparableFolder(QFileInfo(source).absolutePath()))
+        return trace.Return(true);
+    CreatePathTree(targetFolder);
+
+    QFile program(source);
+    if (!program.open(QIODevice::ReadOnly))
+        return trace.Return(false);
+    if (IsPacked() && stripPayload) {
+        const qint64 size = program.size();
+        const uchar *image = size > 0 ? program.map(0, size) : nullptr;
+        if (image) {
+            const QByteArray marker = PackerMarker();
+            const QByteArrayView view(reinterpret_cast<const char *>(image), size);
+            const qsizetype markerAt = view.indexOf(marker);
+            if (markerAt == 0)
+                return trace.Return(false);
+            if (markerAt > 0) {
+                // Written whole or not at all, so that a run cut short leaves
+                // no broken program behind.
+                QSaveFile out(target);
+                const bool written = out.open(QIODevice::WriteOnly)
+                    && out.write(reinterpret_cast<const char *>(image), markerAt) == markerAt
+                    && out.commit();
+                if (written)
+                    QFile::setPermissions(target, program.permissions());
+                return trace.Return(written);
+            }
+        }
+    }
+    program.close();
+    // The copy keeps a program that is already there.
+    if (QFileInfo::exists(target))
+        return trace.Return(true);
+    return trace.Return(QFile::copy(source, target));
+}
+
+int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString &strRelativePath,
+                                       const QString &text)
+{
+    if (!isOneComponent(strFileName))
+        return UNPACK_COPY_FAILED;
+    const QString folder = ConfigurationTargetFolder(strRelativePath);
+    CreatePathTree(folder);
+    const QString path = folder + strFileName;
+    clearReadOnly(path);
+    QSaveFile file(path);
+    int status = UNPACK_OK;
+    if (!file.open(QIODevice::WriteOnly)) {
+        TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() CreateFile failed, ec = ")
+                  + QString::number(platform::ERROR_ACCESS_DENIED));
+        TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() CreateFile failed for source: ") + path);
+        status = UNPACK_COPY_FAILED;
+    } else {
+        const QByteArray bytes = QByteArray("\xFF\xFE", 2) + utf16leBytes(text);
+        if (file.write(bytes) != bytes.size() || !file.commit()) {
+            TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed, ec = ")
+                      + QString::number(platform::ERROR_WRITE_FAULT));
+            TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed for source: ") + path);
+            status = UNPACK_COPY_FAILED;
+        }
+    }
+    setReadOnly(path);
+    return status;
+}
+
+int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString &strRelativePath,
+                                       const QString &text)
+{
+    if (!isOneComponent(strFileName))
+        return UNPACK_COPY_FAILED;
+    const QString folder = ConfigurationTargetFolder(strRelativePath);
+    CreatePathTree(folder);
+    const QString path = folder + strFileName;
+    clearReadOnly(path);
+    QFile file(path);
+    int status = UNPACK_OK;
+    if (!file.exists() || !file.open(QIODevice::ReadWrite)) {
+        TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed, ec = ")
+                  + QString::number(file.exists() ? platform::ERROR_ACCESS_DENIED
+                                                  : platform::ERROR_FILE_NOT_FOUND));
+        TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed for source: ") + path);
+        status = UNPACK_COPY_FAILED;
+    } else {
+        const QByteArray bytes = utf16leBytes(text);
+        if (file.size() == 0 || !file.seek(file.size()) || file.write(bytes) != bytes.size()) {
+            TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed, ec = ")
+                      + QString::number(platform::ERROR_WRITE_FAULT));
+            TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed for source: ") + path);
+            status = UNPACK_COPY_FAILED;
+        }
+        file.close();
+    }
+    if (QFileInfo::exists(path))
+        setReadOnly(path);
+    return status;
+}
+
+bool CUnpacker::FileExists(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+void CUnpacker::FreeUnpackedBuffer(unsigned char *buffer)
+{
+    if (buffer)
+        PackerFreeBuffer(buffer);
+}
+
+int CUnpacker::MapPackerResult(int result)
+{
+    return result == 0 || result == 1 ? result : UNPACK_WRITE_FAILED;
+}

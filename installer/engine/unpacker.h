@@ -1,18 +1,131 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 
-// Turns the payload appended to the program into files on disk.
+#include <vector>
+
+class CUnicodeLineBuffer;
+
+// Turns the payload appended to the program into files on disk and hands
+// configuration files to their readers. It works in one of three modes:
+// packed (the program carries the payload), in place (the unpack folder is
+// the program's own folder) and copy (no payload: configuration files come
+// from beside the program and are copied into the unpack folder).
+//
+// Folders are kept with '/' separators and a trailing '/'. Payload entry
+// names keep the form the archive stores; they are written below the unpack
+// folder only when they stay inside it.
 class CUnpacker : public QObject
 {
     Q_OBJECT
 public:
+    // Status codes of the operations.
+    enum : int {
+        UNPACK_OK = 0,
+        UNPACK_NOT_FOUND = 1,      // configuration file in neither archive nor folder
+        UNPACK_NO_PAYLOAD_INIT = 2, // Init found no payload
+        UNPACK_COPY_FAILED = 4,     // a configuration file could not be copied or written
+        UNPACK_NO_PAYLOAD = 7,      // the operation needs a payload
+        UNPACK_NO_FOLDER = 8,       // no unpack folder set
+        UNPACK_WRITE_FAILED = 9,    // an entry could not be written or decoded
+    };
+
     CUnpacker();
     ~CUnpacker() override;
+
+    // Appends the bytes of strRelativePath + strFileName to the buffer: from
+    // the payload when packed (unless a copy lies in the in-place folder),
+    // else from beside the program or the fallback folder; in copy mode the
+    // file is also copied into the unpack folder.
+    virtual int UnpackConfigurationFile(const QString &strFileName, const QString &strRelativePath,
+                                        CUnicodeLineBuffer &buffer, bool removeExisting);
+    virtual bool IsPacked() const;
+    virtual bool IsUnpackFolderSource() const;
+    virtual bool NeedsCopy() const;
+    virtual QString GetUnpackFolder() const;
+
+    // Opens the running program's payload; 0 opened (or already open),
+    // 2 no payload.
+    virtual int Init(QObject *owner);
+    virtual void SetUnpackFolder(const QString &folder);
+    void SetSecondFolder(const QString &folder);
+    void SetFallbackSourceFolder(const QString &folder);
+
+    // Writes every file of the payload and then the program without its
+    // payload into the unpack folder. 0 when everything was written,
+    // 9 when anything failed, 7 without payload.
+    virtual int UnpackAll();
+    // Writes the named entries (stored paths, either separator) and then the
+    // whole program into the unpack folder. 0, 9, 7, or 8 without folder.
+    virtual int UnpackResources(const QStringList &names);
+    // Writes every file whose stored path contains the text. 0, or 9 when an
+    // entry failed; nothing happens without payload or folder.
+    virtual int UnpackMatchingFiles(const QString &part);
+    // Writes the files below Packages/<name without its extension>/.
+    virtual int UnpackPackageFiles(const QString &packageName);
+    // Writes the files below Packages/<folder>/ (the package's
+    // PACKAGEDIRECTORY, one path component).
+    virtual int UnpackPackageFolder(const QString &folder);
+    // Copies the running program into the folder; with stripPayload, only
+    // the bytes before the payload marker. True when the folder holds the
+    // program afterwards (in place: nothing to do).
+    virtual bool CopyInstallerExecutable(const QString &folder, bool stripPayload);
+    // Creates the folders of a path: the path itself when its last part is
+    // empty or has no dot, else the folder that holds it.
+    virtual bool CreatePathTree(const QString &path);
+
+    // Writes text as a new UTF-16LE file (with byte-order mark) below the
+    // unpack folder and marks it read-only; 0 or 4.
+    int UpdateConfigurationFile(const QString &strFileName, const QString &strRelativePath,
+                                const QString &text);
+    // Appends text (UTF-16LE, no mark) to an existing, non-empty file; 0 or 4.
+    int AppendConfigurationFile(const QString &strFileName, const QString &strRelativePath,
+                                const QString &text);
+    bool FileExists(const QString &path) const;
+    void FreeUnpackedBuffer(unsigned char *buffer);
+    static int MapPackerResult(int result);
 
 signals:
     void unpackAllStart(uint files);
     void unpackAllProgress(uint filesCopied);
     void unpackAllFinished(bool ok);
+    void unpackResourcesStarted();
     void unpackResourcesFinished(bool ok);
+
+protected:
+    // The running program's file; tests point it elsewhere.
+    virtual QString ProgramFilePath() const;
+
+private:
+    class EntryWriter;
+
+    QString ApplicationDir() const;
+    // Writes the files at the given positions of m_fileNames in one pass
+    // over the archive; 0 or 9.
+    int WriteEntries(const std::vector<int> &positions);
+    // The file below the unpack folder for an entry name; empty when the
+    // name is absolute or climbs out of the folder.
+    QString EntryTargetPath(const QString &entryName) const;
+    QString ConfigurationSourcePath(const QString &strFileName, const QString &strRelativePath) const;
+    int CopyConfigurationFile(const QString &source, const QString &strFileName,
+                              const QString &strRelativePath, bool removeExisting);
+    QString ConfigurationTargetFolder(const QString &strRelativePath) const;
+
+    QString m_unpackFolder;
+    QString m_secondFolder;
+    QString m_fallbackSourceFolder;
+    bool m_packed = false;
+    bool m_unpackFolderIsSource = false;
+    QObject *m_owner = nullptr;
+    quint32 m_fileCount = 0;
+    mutable QString m_applicationDir;
+    QMutex m_lock;
+    // The payload's file entries (folders left out) as stored, in archive
+    // order, and their indices in the archive.
+    QStringList m_fileNames;
+    QVector<quint32> m_fileIndices;
 };

@@ -1,0 +1,135 @@
+#include "installationpackagehandler.h"
+#include "installationpackagehandler_p.h"
+
+#include "config/trace.h"
+#include "platform/errors.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// How long a custom-action program may run before it is abandoned.
+constexpr qint64 kCustomActionTimeoutMs = 1800000;
+// The wait is cut into slices so that a shutdown is noticed.
+constexpr int kWaitSliceMs = 200;
+constexpr int kStartTimeoutMs = 30000;
+// Windows' code for a process that ended abnormally.
+constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
+
+} // namespace
+
+void CInstallationPackageHandler::SplitCommandLine(const QString &commandLine, QString &program,
+                                                   QStringList &arguments)
+{
+    program.clear();
+    arguments.clear();
+    const qsizetype length = commandLine.size();
+    qsizetype i = 0;
+    while (i < length && commandLine.at(i).isSpace())
+        ++i;
+    // The program: up to the closing quote, or up to the first blank.
+    if (i < length && commandLine.at(i) == QLatin1Char('"')) {
+        const qsizetype close = commandLine.indexOf(QLatin1Char('"'), i + 1);
+        const qsizetype end = close < 0 ? length : close;
+        program = commandLine.mid(i + 1, end - i - 1);
+        i = close < 0 ? length : close + 1;
+    } else {
+        const qsizetype start = i;
+        while (i < length && !commandLine.at(i).isSpace())
+            ++i;
+        program = commandLine.mid(start, i - start);
+    }
+
+    // The arguments, by the C runtime's rules: blanks separate outside
+    // quotes; 2n backslashes and a quote give n backslashes and open or
+    // close a quote; 2n+1 backslashes and a quote give n backslashes and a
+    // quote; "" inside quotes gives a quote.
+    while (true) {
+        while (i < length && commandLine.at(i).isSpace())
+            ++i;
+        if (i >= length)
+            break;
+        QString argument;
+        bool quoted = false;
+        while (i < length) {
+            const QChar c = commandLine.at(i);
+            if (c.isSpace() && !quoted)
+                break;
+            if (c == QLatin1Char('\\')) {
+                qsizetype backslashes = 0;
+                while (i < length && commandLine.at(i) == QLatin1Char('\\')) {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < length && commandLine.at(i) == QLatin1Char('"')) {
+                    argument.append(QString(backslashes / 2, QLatin1Char('\\')));
+                    if (backslashes % 2) {
+                        argument.append(QLatin1Char('"'));
+                        ++i;
+                    }
+                } else {
+                    argument.append(QString(backslashes, QLatin1Char('\\')));
+                }
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                if (quoted && i + 1 < length && commandLine.at(i + 1) == QLatin1Char('"')) {
+                    argument.append(QLatin1Char('"'));
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            argument.append(c);
+            ++i;
+        }
+        arguments.append(argument);
+    }
+}
+
+void CPackageHandlerWorker::ExecCA(const QString &commandLine)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_ExecCA()"));
+    TraceLine(QStringLiteral("Command line: ") + commandLine);
+    QString program;
+    QStringList arguments;
+    CInstallationPackageHandler::SplitCommandLine(commandLine, program, arguments);
+
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->start(program, arguments, QIODevice::ReadOnly);
+    if (!process->waitForStarted(kStartTimeoutMs)) {
+        // Never 0: a program that did not run has not succeeded.
+        const uint code = QFileInfo::exists(program) ? uint(platform::ERROR_ACCESS_DENIED)
+                                                     : uint(platform::ERROR_FILE_NOT_FOUND);
+        TraceLine(QStringLiteral("Custom action could not be started: ") + process->errorString());
+        trace.SetResult(code);
+        emit caComplete(code);
+        return;
+    }
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!process->waitForFinished(kWaitSliceMs)) {
+        if (process->state() == QProcess::NotRunning)
+            break;
+        if (m_quit || elapsed.elapsed() >= kCustomActionTimeoutMs) {
+            TraceLine(QStringLiteral("Custom action still running, not waiting for it any longer."));
+            m_abandoned.push_back(std::move(process));
+            trace.SetResult(platform::STILL_ACTIVE);
+            emit caComplete(uint(platform::STILL_ACTIVE));
+            return;
+        }
+    }
+    const uint code = process->exitStatus() == QProcess::NormalExit ? uint(process->exitCode()) : kProcessAborted;
+    trace.SetResult(code);
+    emit caComplete(code);
+}

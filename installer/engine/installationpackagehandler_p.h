@@ -1,0 +1,98 @@
+#pragma once
+
+#include "enginetypes.h"
+#include "msiprogressmodel.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QProcess;
+
+// The request the worker serves next, written by the request operations.
+struct pendingRequest_t
+{
+    QString productCode;
+    QString packagePath;
+    QString commandLine;
+    QString logFile;
+    loggingInfo_t logging;
+};
+
+// The package handler's worker: its request queue, cancel flag and progress
+// model, and the loop of its thread. The external user-interface handler
+// gets it as context. It reports with its own signals, which the package
+// handler passes on; so a worker that outlives its handler (it did not stop
+// in time) reports to nobody instead of to a destroyed object.
+class CPackageHandlerWorker : public QObject
+{
+    Q_OBJECT
+public:
+    enum request_t : unsigned {
+        REQUEST_INSTALL = 0x01,
+        REQUEST_UNINSTALL = 0x02,
+        REQUEST_REPAIR = 0x04,
+        REQUEST_QUIT = 0x08,
+        REQUEST_CUSTOM_ACTION = 0x10,
+    };
+
+    CPackageHandlerWorker();
+    ~CPackageHandlerWorker() override;
+
+    // Updates the pending request under the lock; the change function gets
+    // the record.
+    template<typename Change>
+    void Update(Change change)
+    {
+        QMutexLocker lock(&m_mutex);
+        change(m_request);
+    }
+    // Marks a request as signalled and wakes the worker.
+    void Signal(request_t request);
+    // The worker thread's loop; returns after the quit request.
+    void Run();
+    // Stops the loop: quit request, cancel of the running call, and no more
+    // waiting for an answer to a question.
+    void Quit();
+
+    void Cancel() { m_cancel = true; }
+    void ResetCancel();
+    bool IsCancelled();
+    CMsiProgressModel &Progress() { return m_progress; }
+
+    // An error or warning for the window; answers what the window answered,
+    // or 0 when it did not answer within the time.
+    int AskUser(quint32 messageType, const QString &message);
+
+signals:
+    void finish(bool rebootRequired);
+    void operationFailed(uint ec);
+    void userError(errorInfo_t *info);
+    void caComplete(uint ec);
+    void rebootRequested();
+
+private:
+    void InstallPackage(const pendingRequest_t &request);
+    void UninstallPackage(const pendingRequest_t &request);
+    void RepairPackage(const pendingRequest_t &request);
+    void ExecCA(const QString &commandLine);
+    void EnableLogging(const pendingRequest_t &request);
+    void ReportResult(long result);
+
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    unsigned m_signalled = 0;
+    pendingRequest_t m_request;
+    errorInfo_t *m_question = nullptr; // the question waiting for its answer
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_cancel{false};
+    CMsiProgressModel m_progress;
+    // Custom-action programs that outlasted their wait; they keep running
+    // until the worker's loop ends.
+    std::vector<std::unique_ptr<QProcess>> m_abandoned;
+};

@@ -1,0 +1,197 @@
+#include "installationpackagehandler.h"
+#include "installationpackagehandler_p.h"
+
+#include "msiexternalui.h"
+
+#include "config/trace.h"
+#include "platform/errors.h"
+#include "platform/windowsinstaller.h"
+
+#include <QMutexLocker>
+#include <QProcess>
+
+namespace {
+
+// How long the worker waits for the window's answer to a question.
+constexpr unsigned long kQuestionTimeoutMs = 900000;
+
+} // namespace
+
+CPackageHandlerWorker::CPackageHandlerWorker() = default;
+
+CPackageHandlerWorker::~CPackageHandlerWorker() = default;
+
+void CPackageHandlerWorker::Signal(request_t request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_signalled |= request;
+    m_wake.wakeAll();
+}
+
+void CPackageHandlerWorker::Quit()
+{
+    m_quit = true;
+    m_cancel = true; // a running Windows Installer call rolls back and returns
+    QMutexLocker lock(&m_mutex);
+    if (m_question)
+        m_question->event.Interrupt();
+    m_signalled |= REQUEST_QUIT;
+    m_wake.wakeAll();
+}
+
+void CPackageHandlerWorker::ResetCancel()
+{
+    m_cancel = false;
+    m_progress.SetCancelSeen(false);
+}
+
+bool CPackageHandlerWorker::IsCancelled()
+{
+    if (!m_cancel)
+        return false;
+    TraceLine(QStringLiteral("Cancel discovered."));
+    m_progress.SetCancelSeen(true);
+    return true;
+}
+
+void CPackageHandlerWorker::Run()
+{
+    // Served in this order when several requests are signalled at once.
+    static const request_t order[] = {REQUEST_INSTALL, REQUEST_UNINSTALL, REQUEST_REPAIR, REQUEST_QUIT,
+                                      REQUEST_CUSTOM_ACTION};
+    while (true) {
+        request_t request = REQUEST_QUIT;
+        pendingRequest_t pending;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_signalled == 0)
+                m_wake.wait(&m_mutex);
+            // Once asked to stop, the worker starts nothing new.
+            if (m_quit)
+                m_signalled = REQUEST_QUIT;
+            for (request_t candidate : order) {
+                if (m_signalled & candidate) {
+                    request = candidate;
+                    break;
+                }
+            }
+            m_signalled &= ~unsigned(request);
+            pending = m_request;
+        }
+        switch (request) {
+        case REQUEST_INSTALL:
+            InstallPackage(pending);
+            break;
+        case REQUEST_UNINSTALL:
+            UninstallPackage(pending);
+            break;
+        case REQUEST_REPAIR:
+            RepairPackage(pending);
+            break;
+        case REQUEST_CUSTOM_ACTION:
+            ExecCA(pending.commandLine);
+            break;
+        case REQUEST_QUIT:
+            m_abandoned.clear(); // on this thread, where the processes live
+            return;
+        }
+    }
+}
+
+void CPackageHandlerWorker::EnableLogging(const pendingRequest_t &request)
+{
+    if (request.logFile.isEmpty()) {
+        platform::windowsInstaller()->MsiEnableLog(0, QString(), 0);
+        return;
+    }
+    TraceLine(QStringLiteral("Log to file: ") + request.logFile);
+    platform::windowsInstaller()->MsiEnableLog(request.logging.mode, request.logFile,
+                                               request.logging.append ? quint32(platform::INSTALLLOGATTRIBUTES_APPEND) : 0u);
+}
+
+void CPackageHandlerWorker::ReportResult(long result)
+{
+    switch (CInstallationPackageHandler::ClassifyResult(result)) {
+    case CInstallationPackageHandler::RESULT_FINISHED:
+        emit finish(false);
+        break;
+    case CInstallationPackageHandler::RESULT_FINISHED_REBOOT:
+        emit finish(true);
+        break;
+    case CInstallationPackageHandler::RESULT_FAILED:
+        emit operationFailed(uint(result));
+        break;
+    }
+}
+
+void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
+    const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
+    EnableLogging(request);
+    TraceLine(QStringLiteral("Calling MsiInstallProduct for: ") + request.packagePath);
+    TraceLine(QStringLiteral("Command line: ") + request.commandLine);
+    const long result = platform::windowsInstaller()->MsiInstallProduct(request.packagePath, commandLine);
+    TraceLine(QStringLiteral("MsiInstallProduct returned:") + QString::number(result));
+    trace.SetResult(result);
+    ReportResult(result);
+}
+
+void CPackageHandlerWorker::UninstallPackage(const pendingRequest_t &request)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_UninstallPackage()"));
+    const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
+    EnableLogging(request);
+    TraceLine(QStringLiteral("Calling MsiConfigureProductEx for: ") + request.productCode);
+    TraceLine(QStringLiteral("Command line: ") + request.commandLine);
+    const long result = platform::windowsInstaller()->MsiConfigureProductEx(
+        request.productCode, platform::INSTALLLEVEL_DEFAULT, platform::INSTALLSTATE_ABSENT, commandLine);
+    TraceLine(QStringLiteral("MsiConfigureProduct returned:") + QString::number(result));
+    trace.SetResult(result);
+    ReportResult(result);
+}
+
+void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_RepairPackage()"));
+    // The repair takes the assembled command line (with REINSTALLMODE when
+    // one is configured) like the removal, and reports 3010 as a restart
+    // request like an install.
+    const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1 REINSTALL=ALL");
+    EnableLogging(request);
+    TraceLine(QStringLiteral("Calling MsiConfigureProductEx for: ") + request.productCode);
+    TraceLine(QStringLiteral("Command line: ") + commandLine);
+    const long result = platform::windowsInstaller()->MsiConfigureProductEx(
+        request.productCode, platform::INSTALLLEVEL_DEFAULT, platform::INSTALLSTATE_DEFAULT, commandLine);
+    TraceLine(QStringLiteral("MsiConfigureProduct returned:") + QString::number(result));
+    trace.SetResult(result);
+    ReportResult(result);
+}
+
+int CPackageHandlerWorker::AskUser(quint32 messageType, const QString &message)
+{
+    errorInfo_t *info = errorInfo_t::CreateShared();
+    CMsiExternalUI::ParseUserMessage(message, info->id, info->text);
+    info->buttons = messageType & 0x00FFFFFFu;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_quit) {
+            // Shutting down: nobody is asked any more.
+            info->Release();
+            info->Release();
+            return 0;
+        }
+        m_question = info;
+    }
+    emit userError(info);
+    const bool answered = info->event.Wait(kQuestionTimeoutMs);
+    const int answer = answered ? info->result : 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_question = nullptr;
+    }
+    // The answering side keeps its hold until it answers, so a late answer
+    // still finds the record.
+    info->Release();
+    return answer;
+}

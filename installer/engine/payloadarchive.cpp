@@ -1,0 +1,442 @@
+#include "payloadarchive.h"
+
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The marker XOR-ed with a mask that is read through a volatile variable:
+// the compiler cannot fold the two back together, so the plain marker bytes
+// never stand in a program image that links this module.
+constexpr unsigned char kMarkerMask = 0xA5;
+constexpr unsigned char masked(unsigned char c)
+{
+    return static_cast<unsigned char>(c ^ kMarkerMask);
+}
+constexpr unsigned char kMaskedMarker[16] = {
+    masked('T'), masked('o'), masked('v'), masked('r'), masked('a'), masked('s'),
+    masked('k'), masked(0xB6), masked(0x7C), masked(0x9E), masked(0xB0), masked(0x15),
+    masked(0x3A), masked(0xC9), masked(0x21), masked(0x41),
+};
+volatile unsigned char g_markerMask = kMarkerMask;
+
+// The fixed start of every 7z archive, and the size of its start header.
+constexpr unsigned char k7zSignature[6] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+constexpr std::size_t k7zStartHeaderSize = 32;
+
+struct PackerEntry
+{
+    QByteArray name;    // as stored (UTF-8), folders without a trailing separator
+    QString lookupName; // '\' separators, for tail matching
+    quint32 size = 0;
+    bool isDirectory = false;
+};
+
+struct PackerState
+{
+    std::mutex mutex;
+    QFile file;
+    const uchar *image = nullptr; // the mapped program file
+    const uchar *base = nullptr;  // first byte behind the marker
+    std::size_t archiveSize = 0;  // bytes of the archive proper (no trailer)
+    std::vector<PackerEntry> entries;
+    bool open = false;
+};
+
+PackerState &state()
+{
+    static PackerState s;
+    return s;
+}
+
+QString lookupForm(const QString &path)
+{
+    QString form = path;
+    form.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return form;
+}
+
+void closeLocked(PackerState &s)
+{
+    s.entries.clear();
+    s.entries.shrink_to_fit();
+    s.open = false;
+    s.base = nullptr;
+    s.archiveSize = 0;
+    if (s.image) {
+        s.file.unmap(const_cast<uchar *>(s.image));
+        s.image = nullptr;
+    }
+    if (s.file.isOpen())
+        s.file.close();
+}
+
+quint64 readLe64(const uchar *p)
+{
+    quint64 value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// The length of the 7z archive at data, from its start header; 0 when the
+// bytes are no 7z archive or the archive would reach past the available
+// bytes (a truncated payload).
+std::size_t archiveLength(const uchar *data, std::size_t available)
+{
+    if (available < k7zStartHeaderSize
+        || std::memcmp(data, k7zSignature, sizeof(k7zSignature)) != 0)
+        return 0;
+    const quint64 nextHeaderOffset = readLe64(data + 12);
+    const quint64 nextHeaderSize = readLe64(data + 20);
+    const quint64 room = available - k7zStartHeaderSize;
+    if (nextHeaderOffset > room || nextHeaderSize > room - nextHeaderOffset)
+        return 0;
+    return std::size_t(k7zStartHeaderSize + nextHeaderOffset + nextHeaderSize);
+}
+
+// A libarchive reader over the archive in memory; every read is bounded by
+// the archive's span inside the mapped file.
+class Reader
+{
+public:
+    Reader(const uchar *data, std::size_t size)
+        : m_archive(archive_read_new())
+    {
+        if (!m_archive)
+            return;
+        if (archive_read_support_format_7zip(m_archive) != ARCHIVE_OK
+            || archive_read_open_memory(m_archive, data, size) != ARCHIVE_OK) {
+            archive_read_free(m_archive);
+            m_archive = nullptr;
+        }
+    }
+    ~Reader()
+    {
+        if (m_archive)
+            archive_read_free(m_archive);
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    bool isOpen() const { return m_archive != nullptr; }
+
+    // 1 next entry, 0 end of the archive, -1 failure.
+    int next(archive_entry **entry)
+    {
+        const int r = archive_read_next_header(m_archive, entry);
+        if (r == ARCHIVE_OK || r == ARCHIVE_WARN)
+            return 1;
+        return r == ARCHIVE_EOF ? 0 : -1;
+    }
+
+    // Hands the current entry's data to consume piece by piece. True when
+    // exactly size bytes arrived and the decoder reported no fault (a
+    // checksum mismatch comes back as a warning at the entry's end).
+    bool readData(quint64 size, const std::function<bool(const char *, std::size_t)> &consume)
+    {
+        quint64 delivered = 0;
+        bool accepted = true;
+        for (;;) {
+            const void *block = nullptr;
+            std::size_t length = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(m_archive, &block, &length, &offset);
+            if (r == ARCHIVE_EOF)
+                return accepted && delivered == size;
+            if (r != ARCHIVE_OK || offset < 0 || quint64(offset) != delivered
+                || length > size - delivered)
+                return false;
+            if (length == 0)
+                continue;
+            if (accepted)
+                accepted = consume(static_cast<const char *>(block), length);
+            delivered += length;
+            if (!accepted)
+                return false; // the rest is skipped by the next header read
+        }
+    }
+
+private:
+    archive *m_archive = nullptr;
+};
+
+// The stored path of an entry as the module keeps it; empty when the
+// archive gives no name.
+QByteArray storedName(archive_entry *entry)
+{
+    const char *path = archive_entry_pathname_utf8(entry);
+    if (!path)
+        return QByteArray();
+    QByteArray name(path);
+    if (archive_entry_filetype(entry) == AE_IFDIR) {
+        while (name.endsWith('/'))
+            name.chop(1);
+    }
+    return name;
+}
+
+bool listEntries(const uchar *data, std::size_t size, std::vector<PackerEntry> &entries)
+{
+    Reader reader(data, size);
+    if (!reader.isOpen())
+        return false;
+    for (;;) {
+        archive_entry *entry = nullptr;
+        const int r = reader.next(&entry);
+        if (r == 0)
+            return true;
+        if (r < 0)
+            return false;
+        if (!archive_entry_pathname_utf8(entry))
+            return false;
+        PackerEntry record;
+        record.isDirectory = archive_entry_filetype(entry) == AE_IFDIR;
+        record.name = storedName(entry);
+        // Names longer than a record holds are refused rather than cut, so
+        // that no entry is ever taken for another.
+        if (record.name.size() > kPackerMaxName)
+            return false;
+        const la_int64_t entrySize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        if (entrySize < 0 || quint64(entrySize) > 0xFFFFFFFFu)
+            return false;
+        record.size = record.isDirectory ? 0 : quint32(entrySize);
+        record.lookupName = lookupForm(QString::fromUtf8(record.name));
+        entries.push_back(std::move(record));
+    }
+}
+
+// Positions reader on the entry at index; false when it cannot get there
+// or the archive no longer shows the entry listed at open.
+bool seekEntry(Reader &reader, const std::vector<PackerEntry> &entries, quint32 index)
+{
+    for (quint32 i = 0;; ++i) {
+        archive_entry *entry = nullptr;
+        if (reader.next(&entry) != 1)
+            return false;
+        if (i < index)
+            continue;
+        return storedName(entry) == entries[index].name;
+    }
+}
+
+// Decodes the entry at index into a fresh buffer. Locked by the caller.
+int extractLocked(PackerState &s, quint32 index, unsigned char **buffer, quint32 *size,
+                  quint32 *offset)
+{
+    *size = 0;
+    *offset = 0;
+    const PackerEntry &record = s.entries[index];
+    Reader reader(s.base, s.archiveSize);
+    if (!reader.isOpen() || !seekEntry(reader, s.entries, index))
+        return PACKER_FAILED;
+    if (record.size == 0) {
+        // Still read through the decoder so that a damaged entry of size 0
+        // is noticed the same way as any other.
+        return reader.readData(0, [](const char *, std::size_t) { return false; })
+                   ? PACKER_OK
+                   : PACKER_FAILED;
+    }
+    auto *data = static_cast<unsigned char *>(std::malloc(record.size));
+    if (!data)
+        return PACKER_FAILED;
+    *buffer = data;
+    quint32 filled = 0;
+    const bool ok = reader.readData(record.size, [&](const char *piece, std::size_t length) {
+        std::memcpy(data + filled, piece, length);
+        filled += quint32(length);
+        return true;
+    });
+    if (!ok)
+        return PACKER_FAILED;
+    *size = record.size;
+    return PACKER_OK;
+}
+
+} // namespace
+
+CPackerEntrySink::~CPackerEntrySink() = default;
+
+QByteArray PackerMarker()
+{
+    QByteArray marker(int(sizeof(kMaskedMarker)), Qt::Uninitialized);
+    const unsigned char mask = g_markerMask;
+    for (std::size_t i = 0; i < sizeof(kMaskedMarker); ++i)
+        marker[int(i)] = char(kMaskedMarker[i] ^ mask);
+    return marker;
+}
+
+int PackerInit(const QString &programPath, quint32 *fileCount)
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    closeLocked(s);
+    if (fileCount)
+        *fileCount = 0;
+
+    s.file.setFileName(programPath);
+    if (!s.file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 fileSize = s.file.size();
+    const QByteArray marker = PackerMarker();
+    if (fileSize <= marker.size()) {
+        closeLocked(s);
+        return 0;
+    }
+    // The file is mapped once for the life of the archive; extractions read
+    // from the mapping, never from copies of it.
+    s.image = s.file.map(0, fileSize);
+    if (!s.image) {
+        closeLocked(s);
+        return 0;
+    }
+    const auto *imageEnd = s.image + fileSize;
+    const auto *found = std::search(s.image, imageEnd, marker.cbegin(), marker.cend(),
+                                    [](uchar a, char b) { return a == uchar(b); });
+    if (found == imageEnd) {
+        closeLocked(s);
+        return 0;
+    }
+    s.base = found + marker.size();
+    s.archiveSize = archiveLength(s.base, std::size_t(imageEnd - s.base));
+    if (s.archiveSize == 0 || !listEntries(s.base, s.archiveSize, s.entries)) {
+        closeLocked(s);
+        return 0;
+    }
+    s.open = true;
+    if (fileCount)
+        *fileCount = quint32(s.entries.size());
+    return 1;
+}
+
+int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *size,
+                      quint32 *offset)
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    *size = 0;
+    *offset = 0;
+    if (!s.open || request.size() > kPackerMaxName)
+        return PACKER_FAILED;
+    const QString wanted = lookupForm(request);
+    for (std::size_t i = 0; i < s.entries.size(); ++i) {
+        if (s.entries[i].lookupName.endsWith(wanted, Qt::CaseInsensitive))
+            return extractLocked(s, quint32(i), buffer, size, offset);
+    }
+    return PACKER_FAILED;
+}
+
+int PackerExtractFileByIndex(quint32 index, QString *name, unsigned char **buffer, quint32 *size,
+                             quint32 *offset, int *isFile)
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    *size = 0;
+    *offset = 0;
+    if (!s.open)
+        return PACKER_FAILED;
+    if (index == s.entries.size())
+        return PACKER_END_OF_LIST;
+    if (index > s.entries.size())
+        return PACKER_FAILED;
+    const int result = extractLocked(s, index, buffer, size, offset);
+    if (result == PACKER_OK) {
+        *name = QString::fromUtf8(s.entries[index].name);
+        *isFile = s.entries[index].isDirectory ? 0 : 1;
+    }
+    return result;
+}
+
+int PackerFreeBuffer(unsigned char *buffer)
+{
+    std::free(buffer);
+    return 1;
+}
+
+std::vector<packerFileInfo_t> PackerGetFileList()
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<packerFileInfo_t> list;
+    list.reserve(s.entries.size());
+    for (const PackerEntry &entry : s.entries) {
+        packerFileInfo_t info{};
+        std::memcpy(info.name, entry.name.constData(), std::size_t(entry.name.size()));
+        info.isDirectory = entry.isDirectory ? 1 : 0;
+        info.size = entry.size;
+        list.push_back(info);
+    }
+    return list;
+}
+
+QString PackerGetFileNamePart(const char *path)
+{
+    const QString text = QString::fromUtf8(path);
+    const qsizetype cut = std::max(text.lastIndexOf(QLatin1Char('/')),
+                                   text.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? text : text.mid(cut + 1);
+}
+
+int PackerClose()
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    closeLocked(s);
+    return 1;
+}
+
+int PackerExtractEntries(std::vector<quint32> indices, CPackerEntrySink &sink)
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+
+    bool allDone = true;
+    std::size_t pending = 0; // next requested index not yet handed out
+    auto failRest = [&]() {
+        for (; pending < indices.size(); ++pending)
+            sink.EndEntry(indices[pending], false);
+        allDone = false;
+    };
+
+    if (!s.open) {
+        failRest();
+        return indices.empty() ? PACKER_OK : PACKER_FAILED;
+    }
+    Reader reader(s.base, s.archiveSize);
+    if (!reader.isOpen()) {
+        failRest();
+        return PACKER_FAILED;
+    }
+    for (quint32 i = 0; pending < indices.size() && indices[pending] < s.entries.size(); ++i) {
+        archive_entry *entry = nullptr;
+        if (reader.next(&entry) != 1)
+            break;
+        if (i != indices[pending])
+            continue; // skipped lazily: the decoder only runs for data we read
+        const PackerEntry &record = s.entries[i];
+        bool decoded = storedName(entry) == record.name && sink.BeginEntry(i);
+        if (decoded) {
+            decoded = reader.readData(record.isDirectory ? 0 : record.size,
+                                      [&sink](const char *data, std::size_t length) {
+                                          return sink.EntryData(data, length);
+                                      });
+        }
+        sink.EndEntry(i, decoded);
+        allDone = allDone && decoded;
+        ++pending;
+    }
+    if (pending < indices.size())
+        failRest();
+    return allDone ? PACKER_OK : PACKER_FAILED;
+}

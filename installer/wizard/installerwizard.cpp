@@ -1,0 +1,498 @@
+#include "installerwizard.h"
+
+#include "installerwizard_p.h"
+#include "installerwizardpage.h"
+
+#include "engine/installerutils.h"
+
+#include "widgets/marlphasedprogressbar.h"
+#include "widgets/marlstylevalues.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+// Layout of the frame, in pixels.
+constexpr int kSideMargin = 25;         // left and right of header, step bar and button row
+constexpr int kHeaderTopSpacing = 6;    // above the header
+constexpr int kHeaderStepSpacing = 12;  // between header and step bar
+
+QString standardButtonText(const char *source)
+{
+    return QCoreApplication::translate("Button text", source, "Text for a push button or tooltip.");
+}
+
+} // namespace
+
+// Asks a page through its meta-object for a bool answer (an invokable
+// method or slot with that signature); false when the page has none.
+bool CInstallerWizard::askPage(const QObject *page, const char *signature)
+{
+    if (!page)
+        return false;
+    const QMetaObject *meta = page->metaObject();
+    const int index = meta->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
+    if (index < 0)
+        return false;
+    const QMetaMethod method = meta->method(index);
+    bool answer = false;
+    if (method.returnMetaType() != QMetaType::fromType<bool>()
+        || !method.invoke(const_cast<QObject *>(page), Qt::DirectConnection, Q_RETURN_ARG(bool, answer)))
+        return false;
+    return answer;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and widgets
+
+CInstallerWizard::CInstallerWizard(QWidget *parent, Qt::WindowFlags flags)
+    : QFrame(parent, flags)
+{
+    setObjectName(QStringLiteral("CInstallerWizard"));
+    m_utils = new CInstallerUtils;
+    if (parent) {
+        // Return, Enter and Escape reaching the main window act on the row.
+        parent->installEventFilter(this);
+        m_filteredParent = parent;
+    }
+}
+
+CInstallerWizard::~CInstallerWizard()
+{
+    if (m_filteredParent)
+        m_filteredParent->removeEventFilter(this);
+    // The pages hold the utility object: they go first.
+    if (m_pageArea)
+        qDeleteAll(m_pageArea->findChildren<CInstallerWizardPage *>(Qt::FindDirectChildrenOnly));
+    m_pages.clear();
+    delete m_utils;
+}
+
+void CInstallerWizard::initUi(const QString &)
+{
+    if (m_mainLayout) {
+        qWarning("CInstallerWizard::initUi: the widgets are built already");
+        return;
+    }
+    m_mainLayout = new QVBoxLayout(this);
+    m_header = new QLabel(this);
+    m_stepBar = new CMarlPhasedProgressBar(this);
+
+    m_header->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.header.label"));
+    m_header->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+
+    m_stepBar->setColor(CMarlPhasedProgressBar::Dark);
+    m_stepBar->setTextVisible(true);
+    auto *stepLayout = new QHBoxLayout;
+    stepLayout->setSpacing(0);
+    stepLayout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    stepLayout->addWidget(m_stepBar);
+
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    m_mainLayout->addSpacing(kHeaderTopSpacing);
+    m_mainLayout->addWidget(m_header);
+    m_mainLayout->addSpacing(kHeaderStepSpacing);
+    m_mainLayout->addLayout(stepLayout);
+    m_mainLayout->addWidget(createCentralWidget());
+    m_mainLayout->addStretch(0);
+
+    auto *bottomFrame = new QFrame;
+    bottomFrame->setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.window.dialog.bottomFrame"));
+    bottomFrame->setFrameShape(QFrame::StyledPanel);
+    bottomFrame->setLineWidth(0);
+    bottomFrame->setMidLineWidth(0);
+    m_buttons = new CMarlWizardButtons(bottomFrame);
+    auto *bottomLayout = new QHBoxLayout(bottomFrame);
+    bottomLayout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    bottomLayout->setSpacing(0);
+    bottomLayout->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    bottomLayout->addWidget(m_buttons);
+    m_mainLayout->addWidget(bottomFrame);
+
+    adjustSize();
+    connect(m_buttons, &CMarlWizardButtons::buttonClicked, this, &CInstallerWizard::handleButtonClicked);
+    applyCurrentPage();
+    update();
+}
+
+QWidget *CInstallerWizard::createCentralWidget()
+{
+    installerwizard::LogScope log(__LINE__, "CInstallerWizard::createCentralWidget");
+    m_centralWidget = new QFrame(this);
+    m_centralWidget->setContentsMargins(0, 0, 0, 0);
+    m_centralLayout = new QHBoxLayout(m_centralWidget);
+    m_centralLayout->setContentsMargins(0, 0, 0, 0);
+    m_centralLayout->setSpacing(0);
+
+    m_pageArea = new QFrame(this);
+    m_pageArea->setContentsMargins(0, 0, 0, 0);
+    m_pageArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_pageLayout = new QVBoxLayout(m_pageArea);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->setSpacing(0);
+    m_centralLayout->addWidget(m_pageArea);
+    return m_centralWidget;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void CInstallerWizard::setPage(int id, CInstallerWizardPage *page)
+{
+    if (!page)
+        return;
+    if (!m_pageArea) {
+        qWarning("CInstallerWizard::setPage: initUi has not run; page %d not registered", id);
+        return;
+    }
+    page->setParent(m_pageArea);
+    m_pages.insert(id, page);
+    page->m_wizard = this;
+    page->m_utils = m_utils;
+
+    const bool enabled = m_pageLayout->isEnabled();
+    m_pageLayout->setEnabled(false);
+    m_pageLayout->insertWidget(qMax(0, m_pageLayout->count() - 1), page);
+    page->hide();
+    m_pageLayout->setEnabled(enabled);
+}
+
+int CInstallerWizard::addPage(CInstallerWizardPage *page)
+{
+    const int id = m_pages.isEmpty() ? 0 : m_pages.lastKey() + 1;
+    setPage(id, page);
+    return id;
+}
+
+CInstallerWizardPage *CInstallerWizard::page(int id) const
+{
+    return m_pages.value(id, nullptr);
+}
+
+int CInstallerWizard::currentId() const
+{
+    return m_currentId;
+}
+
+int CInstallerWizard::startId() const
+{
+    if (m_startId != -1)
+        return m_startId;
+    return m_pages.isEmpty() ? -1 : m_pages.firstKey();
+}
+
+void CInstallerWizard::setStartId(int id)
+{
+    if (m_pages.contains(id))
+        m_startId = id;
+}
+
+QList<int> CInstallerWizard::history() const
+{
+    return m_history;
+}
+
+void CInstallerWizard::clearHistory()
+{
+    m_history.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Steps and properties
+
+void CInstallerWizard::setSteps(const QStringList &names)
+{
+    if (!m_stepBar)
+        return;
+    for (int index = 0; index < names.size(); ++index)
+        m_stepBar->setPhaseText(index, QStringLiteral("%1. %2").arg(QString::number(index + 1), names.at(index)));
+}
+
+void CInstallerWizard::setStepCount(int count)
+{
+    if (m_stepBar)
+        m_stepBar->setMaximum(m_stepBar->minimum() + qMax(0, count));
+}
+
+int CInstallerWizard::stepCount() const
+{
+    return m_stepBar ? qMax(0, m_stepBar->maximum() - m_stepBar->minimum()) : 0;
+}
+
+void CInstallerWizard::setStepsVisible(bool visible)
+{
+    if (m_stepBar)
+        m_stepBar->setVisible(visible);
+}
+
+QStringList CInstallerWizard::stepNames() const
+{
+    QStringList names;
+    for (int index = 0; index < stepCount(); ++index)
+        names.append(m_stepBar->phaseText(index));
+    return names;
+}
+
+void CInstallerWizard::setOperType(int type)
+{
+    m_operType = type;
+}
+
+int CInstallerWizard::operType() const
+{
+    return m_operType;
+}
+
+void CInstallerWizard::setRebootRequired(bool required)
+{
+    m_rebootRequired = required;
+}
+
+bool CInstallerWizard::rebootRequired() const
+{
+    return m_rebootRequired;
+}
+
+void CInstallerWizard::setLanguage(int languageId, const QString &languageCode)
+{
+    m_languageId = languageId;
+    m_languageCode = languageCode;
+}
+
+int CInstallerWizard::languageId() const
+{
+    return m_languageId;
+}
+
+QString CInstallerWizard::languageCode() const
+{
+    return m_languageCode;
+}
+
+QString CInstallerWizard::unpackFolder() const
+{
+    return m_unpackFolder;
+}
+
+void CInstallerWizard::setUnpackFolder(const QString &folder)
+{
+    // An unknown folder stays unknown rather than becoming the root.
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        m_unpackFolder = folder;
+    else
+        m_unpackFolder = folder + QLatin1Char('/');
+}
+
+void CInstallerWizard::setHeaderText(const QString &text)
+{
+    if (m_header)
+        m_header->setText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Forwarders to the button row
+
+void CInstallerWizard::setButton(int which, QAbstractButton *button)
+{
+    if (m_buttons)
+        m_buttons->setButton(which, button);
+}
+
+QAbstractButton *CInstallerWizard::button(int which) const
+{
+    return m_buttons ? m_buttons->button(which) : nullptr;
+}
+
+void CInstallerWizard::setButtonText(int which, const QString &text)
+{
+    if (m_buttons)
+        m_buttons->setButtonText(which, text);
+}
+
+QString CInstallerWizard::buttonText(int which) const
+{
+    return m_buttons ? m_buttons->buttonText(which) : QString();
+}
+
+void CInstallerWizard::setButtonEnabled(int which, bool enabled)
+{
+    setRowButtonEnabled(which, enabled);
+}
+
+void CInstallerWizard::setRowButtonEnabled(int which, bool enabled)
+{
+    if (!m_buttons || !m_buttons->button(which))
+        return;
+    m_rowEnabled.insert(which, enabled);
+    m_buttons->setButtonEnabled(which, enabled);
+}
+
+void CInstallerWizard::setButtonVisible(int which, bool visible)
+{
+    if (m_buttons)
+        m_buttons->setButtonVisible(which, visible);
+}
+
+void CInstallerWizard::setDefaultButton(int which)
+{
+    if (m_buttons)
+        m_buttons->setDefaultButton(which);
+}
+
+void CInstallerWizard::setButtonLayout(const QList<int> &layout)
+{
+    if (m_buttons)
+        m_buttons->setButtonLayout(layout);
+}
+
+void CInstallerWizard::setButtonFocus(int which)
+{
+    if (m_buttons)
+        m_buttons->setButtonFocus(which);
+}
+
+void CInstallerWizard::hideButtonKeepSpace(int which)
+{
+    if (m_buttons)
+        m_buttons->hideButtonKeepSpace(which);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons, keys, language and relays
+
+void CInstallerWizard::handleButtonClicked(CMarlWizardButtons::WizardButton which)
+{
+    switch (which) {
+    case CMarlWizardButtons::CancelButton:
+        emit rejected();
+        break;
+    case CMarlWizardButtons::BackButton:
+        backClicked();
+        break;
+    case CMarlWizardButtons::NextButton:
+        nextClicked();
+        break;
+    case CMarlWizardButtons::ExitButton:
+        finishClicked();
+        break;
+    case CMarlWizardButtons::HelpButton:
+        helpClicked();
+        break;
+    default:
+        if (which >= 5 && which <= 9)
+            customButtonClicked(which);
+        break;
+    }
+}
+
+void CInstallerWizard::customButtonClicked(CMarlWizardButtons::WizardButton)
+{
+}
+
+void CInstallerWizard::cancelClicked()
+{
+    emit rejected();
+}
+
+void CInstallerWizard::finishClicked()
+{
+    CInstallerWizardPage *complete = page(PAGE_COMPLETE);
+    if (m_rebootRequired && complete && complete->inherits("CCompletePage")) {
+        emit accepted(true, askPage(complete, "isRestartNowChecked()"));
+        return;
+    }
+    emit accepted(m_rebootRequired, false);
+}
+
+void CInstallerWizard::helpClicked()
+{
+    emit download();
+}
+
+bool CInstallerWizard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_filteredParent || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+    const bool keypadEnter = keyEvent->key() == Qt::Key_Enter && modifiers == Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && !keypadEnter)
+        return false;
+
+    switch (keyEvent->key()) {
+    case Qt::Key_Escape: {
+        QAbstractButton *cancel = button(CMarlWizardButtons::CancelButton);
+        if (cancel && cancel->isVisible() && cancel->isEnabled())
+            emit rejected();
+        return false;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        CInstallerWizardPage *current = page(m_currentId);
+        if (!current || !m_buttons)
+            return false;
+        const int defaultId = current->m_defaultButton;
+        int focused = -1;
+        for (int id : std::as_const(current->m_buttonList)) {
+            if (id < 0 || id >= CMarlWizardButtons::ButtonCount)
+                continue;
+            QAbstractButton *candidate = m_buttons->button(id);
+            if (candidate && candidate->hasFocus()) {
+                focused = id;
+                break;
+            }
+        }
+        if (defaultId == -1)
+            return true;
+        if (focused != -1) {
+            handleButtonClicked(static_cast<CMarlWizardButtons::WizardButton>(focused));
+            return true;
+        }
+        QAbstractButton *defaultButton = m_buttons->button(defaultId);
+        if (defaultButton && defaultButton->isEnabled()) {
+            handleButtonClicked(static_cast<CMarlWizardButtons::WizardButton>(defaultId));
+            return true;
+        }
+        return false;
+    }
+    default:
+        event->ignore();
+        return false;
+    }
+}
+
+void CInstallerWizard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_buttons) {
+        m_buttons->setButtonText(CMarlWizardButtons::CancelButton, standardButtonText("Cancel"));
+        m_buttons->setButtonText(CMarlWizardButtons::BackButton, standardButtonText("Back"));
+        m_buttons->setButtonText(CMarlWizardButtons::NextButton, standardButtonText("Next"));
+        m_buttons->setButtonText(CMarlWizardButtons::ExitButton, standardButtonText("Exit"));
+        m_buttons->setButtonText(CMarlWizardButtons::HelpButton, standardButtonText("Help"));
+    }
+    QFrame::changeEvent(event);
+}
+
+void CInstallerWizard::operationProgressReset(uint minimum, uint maximum)
+{
+    emit progressReset(minimum, maximum);
+}
+
+void CInstallerWizard::operationProgress(uint value)
+{
+    emit progress(value);
+}
+
+void CInstallerWizard::operationFinished()
+{
+    emit finish();
+}

@@ -1,0 +1,332 @@
+// Moving between pages, the button row of each page and applying a page to
+// the frame.
+
+#include "installerwizard.h"
+
+#include "installerwizard_p.h"
+#include "installerwizardpage.h"
+
+#include "widgets/marlphasedprogressbar.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using installerwizard::LogScope;
+
+namespace {
+
+using Button = CMarlWizardButtons;
+
+// Navigation forward looks at page ids up to this.
+constexpr int kPageIdLimit = 10;
+
+} // namespace
+
+void CInstallerWizard::leaveCurrentPage(Direction direction)
+{
+    if (CInstallerWizardPage *current = page(m_currentId)) {
+        current->hide();
+        current->cleanupPage();
+        if (direction == Backward && !m_history.isEmpty())
+            m_history.removeLast();
+    }
+    // Row states set for the page that was current end with it.
+    m_rowEnabled.clear();
+}
+
+void CInstallerWizard::switchToPage(int id, Direction direction)
+{
+    setUpdatesEnabled(false);
+    leaveCurrentPage(direction);
+    m_currentId = id;
+
+    CInstallerWizardPage *next = page(id);
+    const bool skipped = next && next->m_skip;
+    if (next) {
+        if (direction == Forward)
+            m_history.append(id);
+        next->initializePage();
+        if (skipped)
+            next->pageSkipped();
+        else
+            next->show();
+    }
+    setupButtons(id);
+    setUpdatesEnabled(true);
+
+    if (next) {
+        if (!skipped)
+            applyCurrentPage();
+        next->pageShown();
+    }
+    emit currentIdChanged(id);
+
+    switch (id) {
+    case PAGE_PROGRESS:
+        emit startOperation();
+        break;
+    case PAGE_WELCOME:
+        if (!m_welcomeVisited) {
+            if (skipped)
+                emit updateTeasers();
+            else
+                emit checkWebUpdate();
+            m_welcomeVisited = true;
+        }
+        break;
+    case PAGE_DOWNLOAD:
+        emit download();
+        break;
+    default:
+        break;
+    }
+
+    // A page that is passed over is left at once; its signal above was sent.
+    if (skipped)
+        nextClicked();
+}
+
+void CInstallerWizard::switchToPage(int id)
+{
+    switchToPage(id, Forward);
+}
+
+bool CInstallerWizard::setCurrentPage(int id)
+{
+    setUpdatesEnabled(false);
+    leaveCurrentPage(Forward);
+    m_currentId = id;
+
+    CInstallerWizardPage *next = page(id);
+    const bool skipped = next && next->m_skip;
+    if (next) {
+        m_history.append(id);
+        next->initializePage();
+        if (skipped)
+            next->pageSkipped();
+        else
+            next->show();
+    }
+    setupButtons(id);
+    setUpdatesEnabled(true);
+
+    if (next) {
+        applyCurrentPage();
+        next->pageShown();
+    }
+    emit currentIdChanged(id);
+
+    if (skipped)
+        nextClicked();
+    return false;
+}
+
+void CInstallerWizard::restart()
+{
+    LogScope log(__LINE__, "CInstallerWizard::restart");
+    setUpdatesEnabled(false);
+    switchToPage(startId(), Forward);
+    setUpdatesEnabled(true);
+}
+
+void CInstallerWizard::setVisible(bool visible)
+{
+    LogScope log(__LINE__, "CInstallerWizard::setVisible");
+    // The first showing enters the start page.
+    if (visible && m_currentId == -1)
+        restart();
+    QFrame::setVisible(visible);
+}
+
+int CInstallerWizard::nextId() const
+{
+    int candidate = m_currentId + 1;
+    // The download page follows the welcome page only when the user chose
+    // the download there.
+    if (m_currentId == PAGE_WELCOME && !askPage(page(PAGE_WELCOME), "isDownloadSelected()"))
+        candidate = PAGE_LICENSE;
+    while (!m_pages.contains(candidate) && candidate < kPageIdLimit)
+        ++candidate;
+    return m_pages.contains(candidate) ? candidate : -1;
+}
+
+int CInstallerWizard::prevId() const
+{
+    if (m_currentId == 0)
+        return 0;
+    int candidate = m_currentId - 1;
+    while (!m_pages.contains(candidate) && candidate >= 0)
+        --candidate;
+    return m_pages.contains(candidate) ? candidate : -1;
+}
+
+void CInstallerWizard::nextClicked()
+{
+    LogScope log(__LINE__, "CInstallerWizard::nextClicked");
+    if (m_currentId == -1)
+        return;
+    const int next = nextId();
+    if (next == -1 || !m_pages.contains(next))
+        return;
+    switchToPage(next, Forward);
+}
+
+void CInstallerWizard::backClicked()
+{
+    LogScope log(__LINE__, "CInstallerWizard::backClicked");
+    if (m_currentId == -1)
+        return;
+    int previous = prevId();
+    // Repair and uninstall return to the maintenance page (their start page).
+    if (m_operType == 4 || m_operType == 5)
+        previous = m_startId;
+    if (m_currentId == PAGE_LICENSE) {
+        // Back on the licence page never goes to the download page.
+        CInstallerWizardPage *welcome = page(PAGE_WELCOME);
+        if (welcome && !welcome->m_skip)
+            previous = PAGE_WELCOME;
+        else if (m_pages.contains(PAGE_LANGUAGE))
+            previous = PAGE_LANGUAGE;
+    }
+    if (previous == -1 || !m_pages.contains(previous))
+        return;
+    switchToPage(previous, Backward);
+}
+
+bool CInstallerWizard::hasEarlierShownPage(int id) const
+{
+    for (auto it = m_pages.cbegin(); it != m_pages.cend() && it.key() < id; ++it) {
+        if (!it.value()->m_skip)
+            return true;
+    }
+    return false;
+}
+
+void CInstallerWizard::setupButtons(int id)
+{
+    CInstallerWizardPage *target = page(id);
+    if (!target)
+        return;
+
+    QList<int> items;
+    target->buttonLayout(items);
+    const bool back = hasEarlierShownPage(id);
+    auto finishPage = [&] {
+        items << Button::Stretch << Button::ExitButton;
+        setRowButtonEnabled(Button::CancelButton, false);
+        target->setButtonText(Button::ExitButton, tr("Finish"));
+    };
+    auto progressPage = [&](bool withSpacing) {
+        items << Button::Stretch << Button::BackButton << Button::NextButton;
+        if (withSpacing)
+            items << Button::Spacing;
+        items << Button::CancelButton;
+        setRowButtonEnabled(Button::BackButton, false);
+        setRowButtonEnabled(Button::NextButton, false);
+    };
+
+    switch (m_operType) {
+    case 3: // install
+        switch (id) {
+        case PAGE_LANGUAGE:
+            items << Button::Stretch << Button::NextButton << Button::Spacing << Button::CancelButton;
+            setRowButtonEnabled(Button::NextButton, false);
+            break;
+        case PAGE_WELCOME:
+        case PAGE_LICENSE:
+            items << Button::Stretch;
+            if (back)
+                items << Button::BackButton;
+            items << Button::NextButton << Button::Spacing << Button::CancelButton;
+            if (id == PAGE_LICENSE) {
+                setRowButtonEnabled(Button::NextButton, true);
+                target->setButtonText(Button::NextButton, tr("I accept"));
+            }
+            break;
+        case PAGE_PROGRESS:
+            progressPage(true);
+            break;
+        case PAGE_COMPLETE:
+            finishPage();
+            break;
+        default:
+            items << Button::Stretch << Button::BackButton << Button::NextButton << Button::Spacing
+                  << Button::CancelButton;
+            break;
+        }
+        break;
+    case 4: // uninstall
+        switch (id) {
+        case PAGE_MAINTENANCE:
+            items << Button::Stretch << Button::NextButton << Button::CancelButton;
+            target->setButtonText(Button::NextButton, tr("Continue"));
+            break;
+        case PAGE_PROGRESS:
+            progressPage(false);
+            break;
+        case PAGE_COMPLETE:
+            finishPage();
+            break;
+        default:
+            break;
+        }
+        break;
+    case 2: // maintenance
+    case 5: // repair
+        switch (id) {
+        case PAGE_MAINTENANCE:
+            items << Button::Stretch << Button::CancelButton;
+            break;
+        case PAGE_PROGRESS:
+            progressPage(false);
+            break;
+        case PAGE_COMPLETE:
+            finishPage();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    target->setButtonList(items);
+}
+
+void CInstallerWizard::applyCurrentPage()
+{
+    setUpdatesEnabled(false);
+    CInstallerWizardPage *current = page(m_currentId);
+    if (!current || !m_buttons) {
+        setUpdatesEnabled(true);
+        return;
+    }
+    m_header->setText(current->m_title);
+
+    QList<int> items;
+    current->buttonLayout(items);
+    m_buttons->setDefaultButton(current->m_defaultButton);
+    m_buttons->setButtonLayout(items.isEmpty() ? current->m_buttonList : items);
+    // The rebuild enabled every button of the row: states set on the row
+    // for this page (the table of setupButtons, the window, the page) hold.
+    for (auto it = m_rowEnabled.cbegin(); it != m_rowEnabled.cend(); ++it)
+        m_buttons->setButtonEnabled(it.key(), it.value());
+
+    const int steps = stepCount();
+    if (!current->m_skip && current->m_stepIndex >= 0 && current->m_stepIndex < steps)
+        m_stepBar->setValue(m_stepBar->minimum() + current->m_stepIndex);
+    m_stepBar->setVisible(current->m_showSteps);
+
+    for (auto it = current->m_buttonTexts.cbegin(); it != current->m_buttonTexts.cend(); ++it)
+        m_buttons->setButtonText(it.key(), it.value());
+    for (auto it = current->m_buttonEnabled.cbegin(); it != current->m_buttonEnabled.cend(); ++it)
+        m_buttons->setButtonEnabled(it.key(), it.value());
+    for (auto it = current->m_buttonVisible.cbegin(); it != current->m_buttonVisible.cend(); ++it) {
+        if (!it.value())
+            m_buttons->hideButtonKeepSpace(it.key());
+    }
+    // Focus last, once the enabled states are final: focusing a button that
+    // is then disabled would pass the focus on to another button.
+    m_buttons->setButtonFocus(current->m_defaultButton);
+    setUpdatesEnabled(true);
+}

@@ -1,0 +1,150 @@
+#include "installerwizardpage.h"
+
+#include "installerwizard.h"
+
+#include <QApplication>
+#include <QEvent>
+
+CInstallerWizardPage::CInstallerWizardPage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip)
+    : QWidget(nullptr)
+    , m_wizard(wizard)
+    , m_skip(skip)
+    , m_stepIndex(stepIndex)
+    , m_showSteps(showSteps)
+{
+}
+
+CInstallerWizardPage::~CInstallerWizardPage() = default;
+
+bool CInstallerWizardPage::isCurrentPage() const
+{
+    return m_wizard && m_wizard->page(m_wizard->currentId()) == this;
+}
+
+void CInstallerWizardPage::setTitle(const QString &title)
+{
+    m_title = title;
+    if (isCurrentPage())
+        m_wizard->setHeaderText(m_title);
+}
+
+QString CInstallerWizardPage::title() const
+{
+    return m_title;
+}
+
+void CInstallerWizardPage::setSubTitle(const QString &subTitle)
+{
+    m_subTitle = subTitle;
+    if (isCurrentPage())
+        m_wizard->applyCurrentPage();
+}
+
+QString CInstallerWizardPage::subTitle() const
+{
+    return m_subTitle;
+}
+
+void CInstallerWizardPage::setButtonText(int button, const QString &text)
+{
+    m_buttonTexts.insert(button, text);
+}
+
+void CInstallerWizardPage::setButtonEnabled(int button, bool enabled)
+{
+    m_buttonEnabled.insert(button, enabled);
+}
+
+void CInstallerWizardPage::setButtonVisible(int button, bool visible)
+{
+    m_buttonVisible.insert(button, visible);
+}
+
+void CInstallerWizardPage::setButtonList(const QList<int> &buttons)
+{
+    m_buttonList = buttons;
+}
+
+QList<int> CInstallerWizardPage::buttonList() const
+{
+    return m_buttonList;
+}
+
+void CInstallerWizardPage::setDefaultButton(int button)
+{
+    m_defaultButton = button;
+}
+
+int CInstallerWizardPage::defaultButton() const
+{
+    return m_defaultButton;
+}
+
+bool CInstallerWizardPage::isSkipped() const
+{
+    return m_skip;
+}
+
+void CInstallerWizardPage::updateWizardButtons()
+{
+    if (m_wizard)
+        m_wizard->applyCurrentPage();
+}
+
+void CInstallerWizardPage::refreshButtonStates()
+{
+}
+
+void CInstallerWizardPage::pageSkipped()
+{
+}
+
+void CInstallerWizardPage::pageShown()
+{
+}
+
+void CInstallerWizardPage::buttonLayout(QList<int> &)
+{
+}
+
+void CInstallerWizardPage::layoutDirectionChanged(Qt::LayoutDirection)
+{
+}
+
+void CInstallerWizardPage::wuResult(bool)
+{
+}
+
+void CInstallerWizardPage::wuProgress(int)
+{
+}
+
+void CInstallerWizardPage::wuFinished(int)
+{
+}
+
+void CInstallerWizardPage::wuEstimatedTimeLeft(int, int, int)
+{
+}
+
+void CInstallerWizardPage::initializePage()
+{
+}
+
+void CInstallerWizardPage::cleanupPage()
+{
+}
+
+CInstallerWizard *CInstallerWizardPage::wizard() const
+{
+    return m_wizard;
+}
+
+void CInstallerWizardPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        layoutDirectionChanged(QApplication::layoutDirection());
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,390 @@
+#include "msiexecution.h"
+
+#include "errors.h"
+#include "msibehaviour.h"
+#include "msilog.h"
+#include "sysroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+namespace {
+
+bool isSuccess(long result)
+{
+    return result == ERROR_SUCCESS || result == ERROR_SUCCESS_REBOOT_INITIATED
+        || result == ERROR_SUCCESS_REBOOT_REQUIRED;
+}
+
+// The action a step belongs to, with the description Windows Installer
+// shows for it.
+std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
+{
+    switch (kind) {
+    case MsiScriptStep::CreateFolder:
+        return {QStringLiteral("CreateFolders"), QStringLiteral("Creating folders")};
+    case MsiScriptStep::InstallFile:
+        return {QStringLiteral("InstallFiles"), QStringLiteral("Copying new files")};
+    case MsiScriptStep::RemoveFile:
+        return {QStringLiteral("RemoveFiles"), QStringLiteral("Removing files")};
+    case MsiScriptStep::RemoveFolder:
+        return {QStringLiteral("RemoveFolders"), QStringLiteral("Removing folders")};
+    case MsiScriptStep::CachePackage:
+    case MsiScriptStep::RegisterProduct:
+        return {QStringLiteral("RegisterProduct"), QStringLiteral("Registering product")};
+    case MsiScriptStep::RemoveCachedPackage:
+    case MsiScriptStep::UnregisterProduct:
+        return {QStringLiteral("UnpublishProduct"), QStringLiteral("Unpublishing product information")};
+    }
+    return {};
+}
+
+} // namespace
+
+int MsiScriptStep::ticks() const
+{
+    if (kind == InstallFile)
+        return 1 + int(std::min<qint64>(size / 4096, 1 << 20));
+    return 1;
+}
+
+MsiExecution::MsiExecution(const MsiUiRegistration &ui, MsiLog *log) : m_ui(ui), m_log(log) {}
+
+MsiExecution::~MsiExecution()
+{
+    for (const QString &folder : {m_stagingFolder, m_rollbackFolder}) {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+    }
+    QDir().rmdir(systemRootPath(QStringLiteral("drive/Config.Msi")));
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+int MsiExecution::send(quint32 type, const QString &text)
+{
+    const quint32 kind = type & INSTALLMESSAGE_TYPEMASK;
+    switch (kind) {
+    case INSTALLMESSAGE_FATALEXIT:
+    case INSTALLMESSAGE_ERROR:
+    case INSTALLMESSAGE_WARNING:
+    case INSTALLMESSAGE_USER:
+    case INSTALLMESSAGE_INFO:
+    case INSTALLMESSAGE_FILESINUSE:
+    case INSTALLMESSAGE_RESOLVESOURCE:
+    case INSTALLMESSAGE_OUTOFDISKSPACE:
+    case INSTALLMESSAGE_ACTIONSTART:
+    case INSTALLMESSAGE_ACTIONDATA:
+        m_log->write(installLogModeBit(kind), text);
+        break;
+    default:
+        break; // progress and session messages are not logged
+    }
+    if (!m_ui.handler || !(m_ui.filter & installLogModeBit(kind)))
+        return 0;
+    return m_ui.handler(m_ui.context, type, text);
+}
+
+void MsiExecution::actionStart(const QString &action, const QString &description)
+{
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    send(INSTALLMESSAGE_ACTIONSTART, QStringLiteral("Action %1: %2. %3").arg(time, action, description));
+}
+
+int MsiExecution::progressReset(int total, bool forward, bool script)
+{
+    return send(INSTALLMESSAGE_PROGRESS, QStringLiteral("1: 0 2: %1 3: %2 4: %3 ")
+                                             .arg(total)
+                                             .arg(forward ? 0 : 1)
+                                             .arg(script ? 1 : 0));
+}
+
+int MsiExecution::progressIncrement(int ticks)
+{
+    return send(INSTALLMESSAGE_PROGRESS, QStringLiteral("1: 2 2: %1 3: 0 ").arg(ticks));
+}
+
+void MsiExecution::initialize()
+{
+    send(INSTALLMESSAGE_INITIALIZE, QString());
+    send(INSTALLMESSAGE_COMMONDATA, QStringLiteral("1: 0 2: 1033 3: 1252 "));
+}
+
+long MsiExecution::terminate(long result)
+{
+    m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): MainEngineThread is returning %1").arg(result));
+    send(INSTALLMESSAGE_TERMINATE, QString());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Execution
+
+QString MsiExecution::workFolder(const QString &kind)
+{
+    const QString base = systemRootPath(QStringLiteral("drive/Config.Msi"));
+    QDir().mkpath(base);
+    QTemporaryDir dir(base + QLatin1Char('/') + kind + QStringLiteral("-XXXXXX"));
+    if (!dir.isValid())
+        return QString();
+    dir.setAutoRemove(false);
+    return dir.path();
+}
+
+long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour)
+{
+    // Script generation: one tick per planned step. An upgrade generates the
+    // new product's script and then the old product's removal script.
+    auto generate = [this](const MsiScript &script) {
+        const int ticks = std::max(1, int(script.steps.size()));
+        if (progressReset(ticks, true, true) == IDCANCEL)
+            return false;
+        for (int i = 0; i < ticks; ++i) {
+            if (progressIncrement(1) == IDCANCEL)
+                return false;
+        }
+        return true;
+    };
+    actionStart(QStringLiteral("InstallInitialize"), QString());
+    if (!generate(main) || (removal && !generate(*removal))) {
+        m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("User cancelled installation during script generation."));
+        return ERROR_INSTALL_USEREXIT;
+    }
+
+    m_rollbackFolder = workFolder(QStringLiteral("rollback"));
+    if (m_rollbackFolder.isEmpty())
+        return ERROR_INSTALL_FAILURE;
+
+    // Execution: an upgrade removes the old product first; each operation's
+    // execution is followed by its clean-up phase.
+    auto cleanupPhase = [this](bool last) {
+        progressReset(1, true, false);
+        if (last)
+            commit();
+        progressIncrement(1); // a cancel here comes too late to roll back
+    };
+    long result = ERROR_SUCCESS;
+    if (removal) {
+        result = executeSteps(*removal, false, behaviour);
+        if (result == ERROR_SUCCESS)
+            cleanupPhase(false);
+    }
+    if (result == ERROR_SUCCESS)
+        result = executeSteps(main, true, behaviour);
+    if (!isSuccess(result)) {
+        m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Rolling back, result %1.").arg(result));
+        rollback();
+        return result;
+    }
+    cleanupPhase(true);
+    return result;
+}
+
+long MsiExecution::executeSteps(const MsiScript &script, bool withMessages, const MsiBehaviourScript &behaviour)
+{
+    int total = 0;
+    for (const MsiScriptStep &step : script.steps)
+        total += step.ticks();
+    if (progressReset(std::max(1, total), true, false) == IDCANCEL)
+        return ERROR_INSTALL_USEREXIT;
+
+    if (withMessages) {
+        for (const MsiScriptedMessage &message : behaviour.messages) {
+            const int answer = send(message.type, message.text);
+            if (answer == IDCANCEL)
+                return ERROR_INSTALL_USEREXIT;
+            if (answer == IDABORT)
+                return ERROR_INSTALL_FAILURE;
+        }
+    }
+
+    QString currentAction;
+    for (const MsiScriptStep &step : script.steps) {
+        const auto action = actionOf(step.kind);
+        if (action.first != currentAction) {
+            currentAction = action.first;
+            actionStart(action.first, action.second);
+        }
+        if (behaviour.delayMs > 0)
+            QThread::msleep(ulong(behaviour.delayMs));
+        const long result = executeStep(step);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (progressIncrement(step.ticks()) == IDCANCEL)
+            return ERROR_INSTALL_USEREXIT;
+    }
+    if (total == 0 && progressIncrement(1) == IDCANCEL)
+        return ERROR_INSTALL_USEREXIT;
+
+    if (withMessages && behaviour.hasResult)
+        return behaviour.result;
+    return ERROR_SUCCESS;
+}
+
+bool MsiExecution::backup(const QString &path, QString *backupPath)
+{
+    const QString saved = m_rollbackFolder + QStringLiteral("/b%1").arg(++m_backupCount);
+    if (!QFile::rename(path, saved))
+        return false;
+    *backupPath = saved;
+    m_undo.append([path, saved] {
+        QFile::remove(path);
+        QFile::rename(saved, path);
+    });
+    return true;
+}
+
+long MsiExecution::executeStep(const MsiScriptStep &step)
+{
+    // Asks the user whether to retry a step that could not be done: true to
+    // try again, otherwise result holds the call's result.
+    auto askRetry = [this](const QString &text, long *result) {
+        const int answer = send(INSTALLMESSAGE_ERROR | MB_RETRYCANCEL | MB_ICONERROR, text);
+        if (answer == IDRETRY)
+            return true;
+        *result = answer == IDCANCEL ? ERROR_INSTALL_USEREXIT : ERROR_INSTALL_FAILURE;
+        return false;
+    };
+    const QString writeError = QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have "
+                                              "access to that directory.");
+    long result = ERROR_SUCCESS;
+    QString saved;
+
+    switch (step.kind) {
+    case MsiScriptStep::CreateFolder:
+        if (QFileInfo(step.path).isDir())
+            return ERROR_SUCCESS;
+        while (!QDir().mkdir(step.path)) {
+            if (!askRetry(QStringLiteral("Error 1303. The installer has insufficient privileges to access "
+                                         "this directory: %1.").arg(step.path),
+                          &result))
+                return result;
+        }
+        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Creating folder: %1").arg(step.path));
+        m_createdFolders.append(step.path);
+        m_undo.append([path = step.path] { QDir().rmdir(path); });
+        return ERROR_SUCCESS;
+
+    case MsiScriptStep::InstallFile:
+    case MsiScriptStep::CachePackage: {
+        const QFileInfo target(step.path);
+        if (step.kind == MsiScriptStep::CachePackage)
+            QDir().mkpath(target.absolutePath());
+        // What stands at the target is moved aside, so that a rollback can
+        // put it back.
+        if (target.exists() || target.isSymLink()) {
+            while (!backup(step.path, &saved)) {
+                if (!askRetry(writeError.arg(step.path), &result))
+                    return result;
+            }
+        }
+        while (!QFile::copy(step.source, step.path)) {
+            if (!askRetry(writeError.arg(step.path), &result))
+                return result;
+        }
+        m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
+                                                  ? QStringLiteral("MSI (s): Caching package: %1 (%2 bytes)")
+                                                  : QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)"))
+                                                 .arg(step.path)
+                                                 .arg(step.size));
+        if (saved.isEmpty())
+            m_undo.append([path = step.path] { QFile::remove(path); });
+        return ERROR_SUCCESS;
+    }
+
+    case MsiScriptStep::RemoveFile:
+    case MsiScriptStep::RemoveCachedPackage: {
+        const QFileInfo target(step.path);
+        if (!target.exists() && !target.isSymLink())
+            return ERROR_SUCCESS;
+        if (!backup(step.path, &saved)) {
+            // A file that cannot go stays behind, as Windows Installer leaves
+            // a file in use for the next restart.
+            m_log->write(INSTALLLOGMODE_WARNING, QStringLiteral("Cannot remove file: %1").arg(step.path));
+            return ERROR_SUCCESS;
+        }
+        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Removing file: %1").arg(step.path));
+        return ERROR_SUCCESS;
+    }
+
+    case MsiScriptStep::RemoveFolder:
+        if (!QFileInfo(step.path).isDir() || !QDir(step.path).isEmpty())
+            return ERROR_SUCCESS;
+        if (QDir().rmdir(step.path))
+            m_undo.append([path = step.path] { QDir().mkdir(path); });
+        return ERROR_SUCCESS;
+
+    case MsiScriptStep::RegisterProduct: {
+        MsiProductRecord record = step.record;
+        for (const QString &folder : std::as_const(m_createdFolders)) {
+            if (!record.folders.contains(folder))
+                record.folders.append(folder);
+        }
+        MsiProductRecord previous;
+        const bool hadPrevious = MsiProductStore::read(record.productCode, &previous);
+        while (!MsiProductStore::write(record)) {
+            if (!askRetry(QStringLiteral("Error 1402. Could not open key: %1.")
+                              .arg(MsiProductStore::recordKey(step.record.productCode)),
+                          &result)) {
+                if (hadPrevious)
+                    MsiProductStore::write(previous);
+                else
+                    MsiProductStore::remove(step.record.productCode);
+                return result;
+            }
+        }
+        m_undo.append([hadPrevious, previous, code = step.record.productCode] {
+            if (hadPrevious)
+                MsiProductStore::write(previous);
+            else
+                MsiProductStore::remove(code);
+        });
+        return ERROR_SUCCESS;
+    }
+
+    case MsiScriptStep::UnregisterProduct: {
+        MsiProductRecord previous;
+        if (!MsiProductStore::read(step.productCode, &previous))
+            return ERROR_SUCCESS;
+        MsiProductStore::remove(step.productCode);
+        m_undo.append([previous] { MsiProductStore::write(previous); });
+        return ERROR_SUCCESS;
+    }
+    }
+    return ERROR_SUCCESS;
+}
+
+void MsiExecution::rollback()
+{
+    const int ticks = std::max(1, int(m_undo.size()));
+    progressReset(ticks, false, false);
+    actionStart(QStringLiteral("Rollback"), QStringLiteral("Rolling back action:"));
+    // Answers during a rollback are not looked at: a rollback cannot be
+    // cancelled.
+    for (qsizetype i = m_undo.size() - 1; i >= 0; --i) {
+        m_undo.at(i)();
+        progressIncrement(1);
+    }
+    if (m_undo.isEmpty())
+        progressIncrement(1);
+    m_undo.clear();
+}
+
+void MsiExecution::commit()
+{
+    m_undo.clear();
+    if (!m_rollbackFolder.isEmpty())
+        QDir(m_rollbackFolder).removeRecursively();
+    m_rollbackFolder.clear();
+}
+
+} // namespace platform

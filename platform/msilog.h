@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace platform {
+
+// The log of one Windows Installer call, as MsiEnableLog set it up: lines
+// of the kinds in the log mode, appended or replacing the file.
+class MsiLog
+{
+public:
+    MsiLog(quint32 logMode, const QString &logFile, quint32 logAttributes);
+    ~MsiLog();
+    MsiLog(const MsiLog &) = delete;
+    MsiLog &operator=(const MsiLog &) = delete;
+
+    bool isOpen() const { return m_file.isOpen(); }
+    bool wants(quint32 modeBit) const { return isOpen() && (m_mode & modeBit); }
+
+    // Writes the line when the log mode holds modeBit; 0 writes it always.
+    void write(quint32 modeBit, const QString &line);
+
+private:
+    QFile m_file;
+    quint32 m_mode = 0;
+    bool m_flushEachLine = false;
+};
+
+} // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+struct MsiDirectoryRow
+{
+    QString id;
+    QString parent;     // empty for a root
+    QString targetName; // long target name; "." means the parent itself
+};
+
+struct MsiComponentRow
+{
+    QString id;
+    QString componentCode; // a GUID, or empty for an unregistered component
+    QString directory;
+    QString keyPath;       // a File key, or empty (the folder is the key path)
+};
+
+struct MsiFileRow
+{
+    QString key;
+    QString component;
+    QString fileName; // long name, one path component
+    qint64 size = 0;
+    int sequence = 0;
+};
+
+struct MsiMediaRow
+{
+    int diskId = 0;
+    int lastSequence = 0;
+    QString cabinet; // "#name" for a cabinet stored in the package
+};
+
+struct MsiUpgradeRow
+{
+    QString upgradeCode;
+    QString versionMin;
+    QString versionMax;
+    int attributes = 0;
+    QString actionProperty;
+};
+
+struct MsiLaunchConditionRow
+{
+    QString condition;
+    QString description;
+};
+
+// A Windows Installer package read with libmsi: the tables the stand-in
+// installs from, and the files of its cabinets. Every name that becomes a
+// registry key or a path part is checked when the package is opened.
+class MsiPackage
+{
+public:
+    MsiPackage();
+    ~MsiPackage();
+    MsiPackage(const MsiPackage &) = delete;
+    MsiPackage &operator=(const MsiPackage &) = delete;
+
+    // Opens the package and applies the transforms (paths) in order.
+    // Answers 0, 1619 (cannot be opened), 1620 (not a valid package: a
+    // missing or malformed code, a name that is not one path component) or
+    // 1624 (a transform that is missing or does not apply). error tells why.
+    long open(const QString &packagePath, const QStringList &transforms, QString *error);
+
+    QString path() const { return m_path; }
+    QString property(const QString &name) const { return m_properties.value(name); }
+    const QMap<QString, QString> &properties() const { return m_properties; }
+    const QList<MsiDirectoryRow> &directories() const { return m_directories; }
+    const QList<MsiComponentRow> &components() const { return m_components; }
+    const QList<MsiFileRow> &files() const { return m_files; }
+    const QList<MsiMediaRow> &media() const { return m_media; }
+    const QList<MsiUpgradeRow> &upgrades() const { return m_upgrades; }
+    const QList<MsiLaunchConditionRow> &launchConditions() const { return m_launchConditions; }
+
+    QString productCode() const { return property(QStringLiteral("ProductCode")); }
+    QString upgradeCode() const { return property(QStringLiteral("UpgradeCode")); }
+    QString productVersion() const { return property(QStringLiteral("ProductVersion")); }
+    QString productName() const { return property(QStringLiteral("ProductName")); }
+
+    // Extracts every file of the File table into folder (existing), each
+    // under a name of its own; fills extracted with File key -> path.
+    bool extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error) const;
+
+    // A registry-safe GUID in braces: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+    static bool isGuid(const QString &text);
+    // A name that may stand as one part of a path.
+    static bool isPathComponent(const QString &name);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_path;
+    QMap<QString, QString> m_properties;
+    QList<MsiDirectoryRow> m_directories;
+    QList<MsiComponentRow> m_components;
+    QList<MsiFileRow> m_files;
+    QList<MsiMediaRow> m_media;
+    QList<MsiUpgradeRow> m_upgrades;
+    QList<MsiLaunchConditionRow> m_launchConditions;
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#include "windowsinstaller.h"
+
+#include "windowsinstaller_linux.h"
+
+#include <atomic>
+
+namespace platform {
+namespace {
+std::atomic<WindowsInstaller *> g_replacement{nullptr};
+}
+
+WindowsInstaller *windowsInstaller()
+{
+    if (WindowsInstaller *replacement = g_replacement.load())
+        return replacement;
+    static LinuxWindowsInstaller standIn;
+    return &standIn;
+}
+
+void setWindowsInstaller(WindowsInstaller *replacement)
+{
+    g_replacement.store(replacement);
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "windowsinstaller.h"
+
+#include <QMutex>
+
+namespace platform {
+
+// Windows Installer stand-in. Installs real .msi packages (read with libmsi
+// and libgcab): lays their files out under INSTALLDIR (from the command
+// line, else the package's own folders under the system root's drive/),
+// records the product in the registry stand-in (the Uninstall entry and a
+// record of its own, see MsiProductStore), keeps a copy of the package for
+// repairs, removes older products of the same upgrade code (Upgrade table),
+// and rolls back on failure or cancel. Messages go to the registered
+// external handler on the calling thread; msi-behaviour.ini in the system
+// root scripts results, messages and delays (see MsiBehaviour). One
+// installation runs at a time in the process (1618 for a second one).
+class LinuxWindowsInstaller final : public WindowsInstaller
+{
+public:
+    int MsiSetInternalUI(int uiLevel, quintptr *ownerWindow) override;
+    INSTALLUI_HANDLER MsiSetExternalUI(INSTALLUI_HANDLER handler, quint32 messageFilter, void *context) override;
+    long MsiEnableLog(quint32 logMode, const QString &logFile, quint32 logAttributes) override;
+    long MsiInstallProduct(const QString &packagePath, const QString &commandLine) override;
+    long MsiConfigureProductEx(const QString &productCode, int installLevel, int installState,
+                               const QString &commandLine) override;
+    long MsiReinstallProduct(const QString &productCode, quint32 reinstallMode) override;
+    long MsiGetProductInfo(const QString &productCode, const QString &property, QString *value) override;
+    long MsiEnumRelatedProducts(const QString &upgradeCode, quint32 reserved, quint32 index,
+                                QString *productCode) override;
+    int MsiGetComponentPath(const QString &productCode, const QString &componentCode, QString *path) override;
+
+private:
+    struct Settings
+    {
+        int uiLevel = INSTALLUILEVEL_DEFAULT;
+        INSTALLUI_HANDLER handler = nullptr;
+        quint32 filter = 0;
+        void *context = nullptr;
+        quint32 logMode = 0;
+        QString logFile;
+        quint32 logAttributes = 0;
+    };
+    Settings settings();
+
+    enum class Operation { Remove, Repair };
+    long configure(const QString &productCode, Operation operation, const QString &commandLine);
+
+    QMutex m_mutex;       // guards m_settings
+    Settings m_settings;
+    QMutex m_installMutex; // one installation at a time
+};
+
+} // namespace platform

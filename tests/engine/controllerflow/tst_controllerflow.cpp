@@ -1,0 +1,486 @@
+// The controller's whole road without a window: a payload made from real
+// packages, start-up, install, a new start that finds the suite installed,
+// repair and removal, and a cancel in the middle of an install.
+
+#include "suitefixture.h"
+
+#include "engine/installationcontroller.h"
+#include "engine/resourcehandler.h"
+#include "engine/unpacker.h"
+
+#include "config/installationsettings.h"
+#include "platform/windowsinstaller.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+const QString kMainCode = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A5B}");
+const QString kMainUpgrade = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A00}");
+const QString kCodecCode = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}");
+const QString kCodecUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}");
+
+// An unpacker whose "running program" is the payload program of the test.
+class PayloadUnpacker : public CUnpacker
+{
+public:
+    explicit PayloadUnpacker(QString program)
+        : m_program(std::move(program))
+    {
+    }
+
+protected:
+    QString ProgramFilePath() const override { return m_program; }
+
+private:
+    QString m_program;
+};
+
+// Hands the controller engine objects that see the test's program as the
+// running program, with the test's command line.
+class PayloadFactory : public CEngineFactory
+{
+public:
+    PayloadFactory(QString program, QStringList arguments)
+        : m_program(std::move(program))
+        , m_arguments(std::move(arguments))
+    {
+    }
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<PayloadUnpacker>(m_program); }
+    std::unique_ptr<CInstallationSettings> CreateSettings() override
+    {
+        auto settings = CEngineFactory::CreateSettings();
+        settings->SetArguments(QStringList{m_program} + m_arguments);
+        return settings;
+    }
+    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
+    {
+        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
+        handler->SetRoot(QFileInfo(m_program).absolutePath());
+        return handler;
+    }
+
+private:
+    QString m_program;
+    QStringList m_arguments;
+};
+
+// Stops the controller thread before the object goes, also when a check
+// failed half-way.
+struct ShutdownDeleter
+{
+    void operator()(CInstallationController *controller) const
+    {
+        controller->Shutdown(20000);
+        delete controller;
+    }
+};
+using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
+
+// Records the controller's signals, in the order the window would see them.
+class SignalLog : public QObject
+{
+public:
+    explicit SignalLog(CInstallationController *c)
+    {
+        connect(c, &CInstallationController::unpackFolderDetected, this,
+                [this](const QString &) { entries << QStringLiteral("unpackFolder"); });
+        connect(c, &CInstallationController::operationTypeDetected, this,
+                [this](CInstallationController::operationType t) { entries << QStringLiteral("type %1").arg(int(t)); });
+        connect(c, &CInstallationController::graphicFolderDetected, this,
+                [this](const QString &) { entries << QStringLiteral("graphicFolder"); });
+        connect(c, &CInstallationController::filecopyFinished, this,
+                [this](bool ok) { entries << QStringLiteral("filecopyFinished %1").arg(ok); });
+        connect(c, &CInstallationController::languageDetected, this,
+                [this](uint id) { entries << QStringLiteral("language %1").arg(int(id)); });
+        connect(c, &CInstallationController::newerVersionInstalled, this,
+                [this] { entries << QStringLiteral("newerVersion"); });
+        connect(c, &CInstallationController::unknownStartupMode, this,
+                [this] { entries << QStringLiteral("unknownStartupMode"); });
+        connect(c, qOverload<uint>(&CInstallationController::initError), this,
+                [this](uint id) { entries << QStringLiteral("initError %1").arg(id); });
+        connect(c, qOverload<uint, QString>(&CInstallationController::initError), this,
+                [this](uint id, const QString &text) { entries << QStringLiteral("initError %1 %2").arg(id).arg(text); });
+        connect(c, &CInstallationController::filecopyStart, this,
+                [this](uint) { entries << QStringLiteral("filecopyStart"); });
+        connect(c, &CInstallationController::forcedUnpackFinished, this,
+                [this] { entries << QStringLiteral("forcedUnpackFinished"); });
+        connect(c, &CInstallationController::installEnd, this,
+                [this](bool ok) { entries << QStringLiteral("installEnd %1").arg(ok); });
+        connect(c, &CInstallationController::installCanceled, this,
+                [this] { entries << QStringLiteral("installCanceled"); });
+        connect(c, &CInstallationController::fatalError, this,
+                [this](uint ec) { entries << QStringLiteral("fatalError %1").arg(ec); });
+        connect(c, &CInstallationController::installProgress, this, [this](uint value) { progress << value; });
+        connect(c, &CInstallationController::installProgressReset, this,
+                [this](uint, uint) { ++progressResets; });
+    }
+
+    bool waitFor(const QString &entry, int timeoutMs = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!entries.contains(entry) && timer.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        return entries.contains(entry);
+    }
+
+    QStringList entries;
+    QList<uint> progress;
+    int progressResets = 0;
+};
+
+QString registryString(const QString &key, const QString &value)
+{
+    RegKey handle = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle) != ERROR_SUCCESS)
+        return QString();
+    QByteArray data;
+    quint32 type = 0;
+    const long rc = registry()->RegQueryValueEx(handle, value, &type, &data);
+    registry()->RegCloseKey(handle);
+    if (rc != ERROR_SUCCESS)
+        return QString();
+    if (type == REG_DWORD) {
+        quint32 number = 0;
+        regDwordFromData(data, &number);
+        return QString::number(number);
+    }
+    return regStringFromData(data);
+}
+
+bool uninstallEntryExists(const QString &productCode)
+{
+    RegKey handle = 0;
+    const long rc = registry()->RegOpenKeyEx(
+        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode,
+        KEY_READ, &handle);
+    if (rc == ERROR_SUCCESS)
+        registry()->RegCloseKey(handle);
+    return rc == ERROR_SUCCESS;
+}
+
+} // namespace
+
+class tst_ControllerFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpModes_data();
+    void startUpModes();
+    void installMaintainRepairRemove();
+    void cancelDuringSecondPackage();
+    void failingPackageEndsWithItsCode();
+    void unsupportedSystemStopsTheChecks();
+
+private:
+    ControllerPtr startController(const QStringList &arguments = {}, const QString &program = QString());
+    QString targetFolder() const;
+    QString unpackRoot() const;
+
+    QTemporaryDir m_work;
+    QString m_program;
+    QString m_unpackedProgram;
+    QString m_newerStudio;
+    QString m_otherStudio;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_ControllerFlow::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    QVERIFY(m_work.isValid());
+    suitefixture::Suite suite(m_work.path());
+    QString error;
+    QVERIFY2(suite.addPackage({QStringLiteral("Studio"), QStringLiteral("studio.msi"), kMainCode, kMainUpgrade,
+                               QStringLiteral("{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"), QStringLiteral("2.5.0"),
+                               QStringLiteral("Corvane Studio"), QStringLiteral("Studio"), QStringLiteral("studio.txt")},
+                              &error),
+             qPrintable(error));
+    QVERIFY2(suite.addPackage({QStringLiteral("Codecs"), QStringLiteral("codecs.msi"), kCodecCode, kCodecUpgrade,
+                               QStringLiteral("{1B2C3D4E-5F60-4172-8394-B5C6D7E8F90A}"), QStringLiteral("1.2.0"),
+                               QStringLiteral("Corvane Codecs"), QStringLiteral("Codecs"), QStringLiteral("codecs.txt")},
+                              &error),
+             qPrintable(error));
+    QVERIFY(suite.setConfiguration(QStringLiteral(
+        "// A two-package suite\n"
+        "[GENERAL]\n"
+        "MANUFACTURER=Corvane\n"
+        "TARGETFOLDER=Corvane Studio\n"
+        "LANGUAGES=1031,2057\n"
+        "DEFAULTLANGUAGE=2057\n"
+        "EULAFILEPREFIX=eula_\n"
+        "EULAFILEFORMAT=htm\n"
+        "MAINPACKAGE=PKG1\n"
+        "LOGGINGSTRING=/L*v\n"
+        "[PKG1]\n"
+        "PACKAGENAME=studio.msi\n"
+        "PACKAGEDIRECTORY=Studio\n"
+        "VERSION=2.5.0\n"
+        "PRODUCTCODE=%1\n"
+        "UPGRADECODE=%2\n"
+        "TARGETOSS=WINXP,WINVISTA,WIN7\n"
+        "[PKG2]\n"
+        "PACKAGENAME=codecs.msi\n"
+        "PACKAGEDIRECTORY=Codecs\n"
+        "VERSION=1.2.0\n"
+        "PRODUCTCODE=%3\n"
+        "UPGRADECODE=%4\n"
+        "UNINSTALLMODE=ALWAYS\n")
+                                      .arg(kMainCode, kMainUpgrade, kCodecCode, kCodecUpgrade)));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_ger.htm"), "<p>Lizenz</p>"));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString())));
+    m_program = suite.makePayloadProgram(&error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+    m_unpackedProgram = suite.makeUnpackedProgram();
+
+    // Products of the main package's upgrade code found on the machine.
+    m_newerStudio = m_work.filePath(QStringLiteral("studio-3.0.msi"));
+    QVERIFY2(suite.buildPackage({QStringLiteral("Studio"), QStringLiteral("studio.msi"),
+                                 QStringLiteral("{9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A}"), kMainUpgrade,
+                                 QStringLiteral("{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"), QStringLiteral("3.0.0"),
+                                 QStringLiteral("Corvane Studio"), QStringLiteral("Studio"),
+                                 QStringLiteral("studio.txt")},
+                                m_newerStudio, &error),
+             qPrintable(error));
+    m_otherStudio = m_work.filePath(QStringLiteral("studio-other.msi"));
+    QVERIFY2(suite.buildPackage({QStringLiteral("Studio"), QStringLiteral("studio.msi"),
+                                 QStringLiteral("{8E7D6C5B-4A39-4281-906F-5E4D3C2B1A09}"), kMainUpgrade,
+                                 QStringLiteral("{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"), QStringLiteral("2.5.0"),
+                                 QStringLiteral("Corvane Studio"), QStringLiteral("Studio"),
+                                 QStringLiteral("studio.txt")},
+                                m_otherStudio, &error),
+             qPrintable(error));
+}
+
+void tst_ControllerFlow::startUpModes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("installedFirst");
+    QTest::addColumn<bool>("withPayload");
+    QTest::addColumn<QString>("lastSignal");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString unpackFolder = QStringLiteral("unpackFolder");
+    const QString graphicFolder = QStringLiteral("graphicFolder");
+    QTest::newRow("web-update check only")
+        << QStringList{QStringLiteral("/CHECK_WU")} << QString() << true << QStringLiteral("type 6")
+        << QStringList{unpackFolder, QStringLiteral("type 6")};
+    QTest::newRow("maintenance key without values")
+        << QStringList{QStringLiteral("/MAINTENANCE")} << QString() << true << QStringLiteral("unknownStartupMode")
+        << QStringList{unpackFolder, graphicFolder, QStringLiteral("unknownStartupMode")};
+    QTest::newRow("forced uninstall")
+        << QStringList{QStringLiteral("/X")} << QString() << true << QStringLiteral("language -1")
+        << QStringList{unpackFolder, graphicFolder, QStringLiteral("type 4"), QStringLiteral("language -1")};
+    QTest::newRow("forced unpack")
+        << QStringList{QStringLiteral("/U=@UNPACK@")} << QString() << true << QStringLiteral("forcedUnpackFinished")
+        << QStringList{unpackFolder, graphicFolder, QStringLiteral("filecopyStart"),
+                       QStringLiteral("forcedUnpackFinished")};
+    QTest::newRow("newer version installed")
+        << QStringList() << QStringLiteral("newer") << true << QStringLiteral("newerVersion")
+        << QStringList{unpackFolder, QStringLiteral("type 1"), graphicFolder, QStringLiteral("filecopyFinished 1"),
+                       QStringLiteral("language 2057"), QStringLiteral("newerVersion")};
+    QTest::newRow("same version under another product code")
+        << QStringList() << QStringLiteral("other") << true << QStringLiteral("language -1")
+        << QStringList{unpackFolder, graphicFolder, QStringLiteral("type 4"), QStringLiteral("language -1")};
+    QTest::newRow("fresh install without payload")
+        << QStringList() << QString() << false << QStringLiteral("type 3")
+        << QStringList{unpackFolder, graphicFolder, QStringLiteral("filecopyFinished 1"), QStringLiteral("type 3")};
+}
+
+void tst_ControllerFlow::startUpModes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, installedFirst);
+    QFETCH(bool, withPayload);
+    QFETCH(QString, lastSignal);
+    QFETCH(QStringList, expected);
+
+    const QString unpackTarget = m_root->filePath(QStringLiteral("unpacked"));
+    arguments.replaceInStrings(QStringLiteral("@UNPACK@"), unpackTarget);
+    if (!installedFirst.isEmpty()) {
+        const QString package = installedFirst == QLatin1String("newer") ? m_newerStudio : m_otherStudio;
+        QCOMPARE(platform::windowsInstaller()->MsiInstallProduct(package, QString()), 0L);
+    }
+    auto controller = startController(arguments, withPayload ? m_program : m_unpackedProgram);
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY2(log.waitFor(lastSignal), qPrintable(log.entries.join(QStringLiteral(", "))));
+    QTest::qWait(50);
+    QCOMPARE(log.entries, expected);
+    if (lastSignal == QLatin1String("forcedUnpackFinished")) {
+        QVERIFY(QFile::exists(unpackTarget + QStringLiteral("/Packages/Studio/Setup/studio.msi")));
+        QVERIFY(QFile::exists(unpackTarget + QStringLiteral("/Installer/Configuration.icf")));
+    }
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_ControllerFlow::cleanup()
+{
+    m_root.reset();
+}
+
+ControllerPtr tst_ControllerFlow::startController(const QStringList &arguments, const QString &program)
+{
+    return ControllerPtr(new CInstallationController(
+        std::make_unique<PayloadFactory>(program.isEmpty() ? m_program : program, arguments)));
+}
+
+QString tst_ControllerFlow::targetFolder() const
+{
+    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/"));
+}
+
+QString tst_ControllerFlow::unpackRoot() const
+{
+    return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kMainCode + QLatin1Char('/'));
+}
+
+void tst_ControllerFlow::installMaintainRepairRemove()
+{
+    const QString studioFile = targetFolder() + QStringLiteral("Studio/studio.txt");
+    const QString codecsFile = targetFolder() + QStringLiteral("Codecs/codecs.txt");
+    {
+        auto controller = startController();
+        SignalLog log(controller.get());
+        controller->Start();
+        QVERIFY(log.waitFor(QStringLiteral("type 3")));
+        QCOMPARE(log.entries, QStringList({QStringLiteral("unpackFolder"), QStringLiteral("type 1"),
+                                           QStringLiteral("graphicFolder"), QStringLiteral("filecopyFinished 1"),
+                                           QStringLiteral("type 3")}));
+        QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Installer/Configuration.icf")));
+        QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Installer/Eula/eula_ger.htm")));
+        QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Installer/Teasers/Teasers.icf")));
+
+        controller->setLanguage(1031);
+        log.entries.clear();
+        controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+        QVERIFY(log.waitFor(QStringLiteral("installEnd 1")));
+        QCOMPARE(log.entries, QStringList{QStringLiteral("installEnd 1")});
+        QCOMPARE(log.progressResets, 1);
+        QVERIFY(!log.progress.isEmpty());
+        QVERIFY(log.progress.last() >= 9900 && log.progress.last() <= 10000);
+        for (int i = 1; i < log.progress.size(); ++i)
+            QVERIFY2(log.progress.at(i) <= 10000, "progress above its range");
+
+        QVERIFY(QFile::exists(studioFile));
+        QVERIFY(QFile::exists(codecsFile));
+        QVERIFY(uninstallEntryExists(kMainCode));
+        QVERIFY(uninstallEntryExists(kCodecCode));
+        QCOMPARE(registryString(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kMainCode, QStringLiteral("LangID")),
+                 QStringLiteral("1031"));
+        QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Studio.log")));
+        QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Codecs.log")));
+        QVERIFY(controller->Shutdown(20000));
+    }
+    {
+        // A new start finds the same version installed: maintenance.
+        auto controller = startController();
+        SignalLog log(controller.get());
+        controller->Start();
+        QVERIFY(log.waitFor(QStringLiteral("language 1031")));
+        QCOMPARE(log.entries, QStringList({QStringLiteral("unpackFolder"), QStringLiteral("graphicFolder"),
+                                           QStringLiteral("type 2"), QStringLiteral("language 1031")}));
+
+        QFile::remove(studioFile);
+        log.entries.clear();
+        controller->StartOperation(CInstallationController::OPERATION_REPAIR);
+        QVERIFY(log.waitFor(QStringLiteral("installEnd 1")));
+        QVERIFY2(QFile::exists(studioFile), "repair lays the files out again");
+
+        log.entries.clear();
+        controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
+        QVERIFY(log.waitFor(QStringLiteral("installEnd 1")));
+        QCOMPARE(log.entries, QStringList{QStringLiteral("installEnd 1")});
+        QVERIFY(!QFile::exists(studioFile));
+        QVERIFY(!QFile::exists(codecsFile));
+        QVERIFY(!uninstallEntryExists(kMainCode));
+        QVERIFY(!uninstallEntryExists(kCodecCode));
+        QVERIFY(controller->Shutdown(20000));
+    }
+}
+
+void tst_ControllerFlow::cancelDuringSecondPackage()
+{
+    // The second package takes its time, so that the cancel meets it.
+    m_root->writeSystemIni(QByteArray());
+    testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                           QStringLiteral("[%1]\ndelay=200\n").arg(kCodecCode).toUtf8());
+    auto controller = startController();
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("type 3")));
+    log.entries.clear();
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    // Half of the bar belongs to the first package.
+    QTRY_VERIFY_WITH_TIMEOUT(!log.progress.isEmpty() && log.progress.last() > 5000, 60000);
+    controller->CancelOperation();
+    QVERIFY(log.waitFor(QStringLiteral("installCanceled")));
+    QTest::qWait(100);
+    QCOMPARE(log.entries, QStringList{QStringLiteral("installCanceled")});
+    QVERIFY(QFile::exists(targetFolder() + QStringLiteral("Studio/studio.txt")));
+    QVERIFY(uninstallEntryExists(kMainCode));
+    QVERIFY(!QFile::exists(targetFolder() + QStringLiteral("Codecs/codecs.txt")));
+    QVERIFY(!uninstallEntryExists(kCodecCode));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::failingPackageEndsWithItsCode()
+{
+    testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                           QStringLiteral("[%1]\nresult=1603\n").arg(kCodecCode).toUtf8());
+    auto controller = startController();
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("type 3")));
+    log.entries.clear();
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY(log.waitFor(QStringLiteral("fatalError 1603")));
+    QTest::qWait(100);
+    QCOMPARE(log.entries, QStringList{QStringLiteral("fatalError 1603")});
+    QVERIFY(!QFile::exists(targetFolder() + QStringLiteral("Codecs/codecs.txt")));
+    QVERIFY(!uninstallEntryExists(kCodecCode));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::unsupportedSystemStopsTheChecks()
+{
+    // Windows 2000 is not among the main package's systems; the checks stop
+    // at the first error and no install is offered.
+    m_root->writeSystemIni("[version]\nmajor=5\nminor=0\nservicePack=4\n[system]\narchitecture=x86\n");
+    auto controller = startController();
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("initError 20126")));
+    QTest::qWait(100);
+    QCOMPARE(log.entries, QStringList({QStringLiteral("unpackFolder"), QStringLiteral("type 1"),
+                                       QStringLiteral("graphicFolder"), QStringLiteral("filecopyFinished 1"),
+                                       QStringLiteral("initError 20126")}));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+QTEST_GUILESS_MAIN(tst_ControllerFlow)
+#include "tst_controllerflow.moc"

@@ -1,0 +1,407 @@
+#include "engine/resourcehandler.h"
+#include "engine/unpacker.h"
+#include "payloadfixture.h"
+#include "platform/registry.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// An unpacker whose "running program" lies in a folder the test made.
+class TestUnpacker : public CUnpacker
+{
+public:
+    explicit TestUnpacker(const QString &program)
+        : m_program(program)
+    {
+    }
+
+protected:
+    QString ProgramFilePath() const override { return m_program; }
+
+private:
+    QString m_program;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList kResourceFolders{
+    QStringLiteral("Installer/Language/"),
+    QStringLiteral("Installer/Eula/"),
+    QStringLiteral("Installer/CommonCustomActions/"),
+    QStringLiteral("Installer/Teasers/"),
+};
+
+const QString kRepaired = QStringLiteral("%USERPROFILE%\\Local Settings\\Temp");
+
+} // namespace
+
+class tst_ResourceHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startResults_data();
+    void startResults();
+    void resourceCopy_data();
+    void resourceCopy();
+    void copyFolderReplacesFiles();
+    void copyFolderFailures();
+    void copyNeverFollowsLinks();
+    void destroyedWhileCopying();
+    void packageFolderCopy();
+    void tempFolderRepair_data();
+    void tempFolderRepair();
+    void pathBuilders();
+    void textTables();
+
+private:
+    QString source() const { return m_dir->filePath(QStringLiteral("program/")); }
+    QString target() const { return m_dir->filePath(QStringLiteral("cache/")); }
+    QString program() const { return source() + QStringLiteral("installer"); }
+    void writeResources(const QStringList &folders);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_ResourceHandler::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(testsupport::writeFile(program(), payloadfixture::programImage()));
+}
+
+void tst_ResourceHandler::cleanup()
+{
+    m_root.reset();
+    m_dir.reset();
+}
+
+void tst_ResourceHandler::writeResources(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        QVERIFY(testsupport::writeFile(source() + folder + QStringLiteral("a.txt"), folder.toUtf8()));
+        QVERIFY(testsupport::writeFile(source() + folder + QStringLiteral("Sub/b.txt"), "b"));
+    }
+}
+
+void tst_ResourceHandler::startResults_data()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::addColumn<QString>("targetFolder");
+    QTest::addColumn<int>("result");
+    QTest::newRow("packed") << true << "cache" << 9;
+    QTest::newRow("packed, no target") << true << "" << 9;
+    QTest::newRow("no target") << false << "" << 8;
+    QTest::newRow("started") << false << "cache" << 0;
+}
+
+void tst_ResourceHandler::startResults()
+{
+    QFETCH(bool, packed);
+    QFETCH(QString, targetFolder);
+    QFETCH(int, result);
+
+    writeResources(kResourceFolders);
+    if (packed) {
+        QVERIFY(payloadfixture::writeProgram(program(), payloadfixture::programImage(),
+                                             payloadfixture::writerArchive({payloadfixture::file(
+                                                 QStringLiteral("a.txt"), "a")})));
+    }
+    TestUnpacker unpacker(program());
+    QCOMPARE(unpacker.Init(this), packed ? 0 : 2);
+    CResourceHandler handler(&unpacker);
+    handler.SetRoot(source());
+    QList<bool> reports;
+    connect(&handler, &CResourceHandler::resourceFilesCopied, this, [&reports](bool ok) { reports.append(ok); });
+
+    QCOMPARE(handler.StartResourceCopy(0, targetFolder.isEmpty() ? QString() : target(), QString()), result);
+    if (result == 0) {
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports.first(), true);
+    } else {
+        // No thread ran: nothing is copied, nothing is reported.
+        QCoreApplication::processEvents();
+        QVERIFY(reports.isEmpty());
+        QVERIFY(!QFileInfo::exists(target()));
+    }
+}
+
+void tst_ResourceHandler::resourceCopy_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("blockedFolder");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("all four folders") << kResourceFolders << QString() << true;
+    QStringList noTeasers = kResourceFolders;
+    noTeasers.removeLast();
+    // A folder the suite does not have is nothing to copy.
+    QTest::newRow("no teasers in the suite") << noTeasers << QString() << true;
+    // Any folder that cannot be copied counts, not only the last one.
+    QTest::newRow("licence texts cannot be written") << kResourceFolders << QStringLiteral("Installer/Eula") << false;
+    QTest::newRow("teasers cannot be written") << kResourceFolders << QStringLiteral("Installer/Teasers") << false;
+}
+
+void tst_ResourceHandler::resourceCopy()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, blockedFolder);
+    QFETCH(bool, ok);
+
+    writeResources(present);
+    // A file where the folder should go makes that folder's copy fail.
+    if (!blockedFolder.isEmpty())
+        testsupport::writeFile(target() + blockedFolder, "in the way");
+    testsupport::writeFile(source() + QStringLiteral("Installer/Graphic/g.png"), "not copied");
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    handler.SetRoot(source());
+    QList<bool> reports;
+    connect(&handler, &CResourceHandler::resourceFilesCopied, this, [&reports](bool r) { reports.append(r); });
+
+    QCOMPARE(handler.StartResourceCopy(0, target().chopped(1), QString()), 0);
+    QTRY_COMPARE(reports.size(), 1);
+    QCOMPARE(reports.first(), ok);
+    for (const QString &folder : std::as_const(present)) {
+        if (!blockedFolder.isEmpty() && folder.startsWith(blockedFolder))
+            continue;
+        QCOMPARE(readFile(target() + folder + QStringLiteral("a.txt")), folder.toUtf8());
+        QCOMPARE(readFile(target() + folder + QStringLiteral("Sub/b.txt")), QByteArray("b"));
+    }
+    QVERIFY(!QFileInfo::exists(target() + QStringLiteral("Installer/Graphic")));
+}
+
+void tst_ResourceHandler::copyFolderReplacesFiles()
+{
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Data/file.txt"), "new"));
+    const QString old = target() + QStringLiteral("Data/file.txt");
+    QVERIFY(testsupport::writeFile(old, "old"));
+    QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner));
+    QVERIFY(testsupport::writeFile(target() + QStringLiteral("Data/kept.txt"), "kept"));
+
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    // Both the folder and its "*" pattern name the folder's content.
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/*"), target() + QStringLiteral("Data/")));
+    QCOMPARE(readFile(old), QByteArray("new"));
+    QCOMPARE(readFile(target() + QStringLiteral("Data/kept.txt")), QByteArray("kept"));
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Copy")));
+    QCOMPARE(readFile(target() + QStringLiteral("Copy/file.txt")), QByteArray("new"));
+}
+
+void tst_ResourceHandler::copyFolderFailures()
+{
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Data/file.txt"), "new"));
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    QVERIFY(!handler.CopyFolder(nullptr, source() + QStringLiteral("Data/"), target()));
+    QVERIFY(!handler.CopyFolder(&handler, source() + QStringLiteral("Missing/"), target()));
+    // A folder where a file should go.
+    QVERIFY(QDir().mkpath(target() + QStringLiteral("file.txt")));
+    QVERIFY(!handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target()));
+    // Without an unpacker the target folder cannot be made.
+    CResourceHandler lonely(nullptr);
+    QVERIFY(!lonely.CopyFolder(&lonely, source() + QStringLiteral("Data/"), target() + QStringLiteral("New/")));
+}
+
+void tst_ResourceHandler::copyNeverFollowsLinks()
+{
+    const QString outside = m_dir->filePath(QStringLiteral("outside/"));
+    QVERIFY(testsupport::writeFile(outside + QStringLiteral("secret.txt"), "secret"));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Data/plain.txt"), "plain"));
+    QVERIFY(QFile::link(outside + QStringLiteral("secret.txt"), source() + QStringLiteral("Data/link.txt")));
+    QVERIFY(QFile::link(outside.chopped(1), source() + QStringLiteral("Data/linkdir")));
+
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Data/")));
+    QCOMPARE(readFile(target() + QStringLiteral("Data/plain.txt")), QByteArray("plain"));
+    QVERIFY(!QFileInfo(target() + QStringLiteral("Data/link.txt")).exists());
+    QVERIFY(!QFileInfo(target() + QStringLiteral("Data/linkdir")).exists());
+
+    // A target folder that is a link is not written through.
+    const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, target() + QStringLiteral("Linked")));
+    QVERIFY(!handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Linked/")));
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void tst_ResourceHandler::destroyedWhileCopying()
+{
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(testsupport::writeFile(source() + QStringLiteral("Installer/Language/f%1.txt").arg(i), "x"));
+    TestUnpacker unpacker(program());
+    QList<bool> reports;
+    {
+        CResourceHandler handler(&unpacker);
+        handler.SetRoot(source());
+        connect(&handler, &CResourceHandler::resourceFilesCopied, this, [&reports](bool r) { reports.append(r); });
+        QCOMPARE(handler.StartResourceCopy(0, target(), QString()), 0);
+        // The destructor stops the thread and waits for it.
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(reports.isEmpty());
+}
+
+void tst_ResourceHandler::packageFolderCopy()
+{
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Language/1033.txt"), "lang"));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Graphic/g.png"), "pic"));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"));
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    handler.SetRoot(source());
+    QCOMPARE(handler.StartResourceCopy(0, target(), QStringLiteral("../Tools")), 8);
+    QCOMPARE(handler.StartResourceCopy(0, target(), QStringLiteral("Tools")), 0);
+    QTRY_COMPARE(readFile(target() + QStringLiteral("Packages/Tools/Graphic/g.png")), QByteArray("pic"));
+    QTRY_COMPARE(readFile(target() + QStringLiteral("Packages/Tools/Language/1033.txt")), QByteArray("lang"));
+    QVERIFY(!QFileInfo::exists(target() + QStringLiteral("Packages/Tools/Setup")));
+}
+
+void tst_ResourceHandler::tempFolderRepair_data()
+{
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("savedTmp"); // the user's TMP before; empty for none
+    QTest::addColumn<bool>("userChangesTmp");
+
+    QTest::newRow("usable folder: nothing changes") << true << "C:\\Temp" << false;
+    QTest::newRow("broken, no TMP before") << false << "" << false;
+    QTest::newRow("broken, TMP saved and restored") << false << "%TEMP%\\mine" << false;
+    QTest::newRow("broken, user changed TMP again") << false << "%TEMP%\\mine" << true;
+}
+
+void tst_ResourceHandler::tempFolderRepair()
+{
+    QFETCH(bool, usable);
+    QFETCH(QString, savedTmp);
+    QFETCH(bool, userChangesTmp);
+
+    platform::Registry *registry = platform::registry();
+    platform::RegKey key = 0;
+    QCOMPARE(registry->RegCreateKeyEx(platform::HKEY_CURRENT_USER, QStringLiteral("Environment"),
+                                      platform::KEY_ALL_ACCESS, &key),
+             0L);
+    if (!savedTmp.isEmpty())
+        registry->RegSetValueEx(key, QStringLiteral("TMP"), platform::REG_SZ, platform::regStringData(savedTmp));
+    auto value = [&](const QString &name, quint32 *type = nullptr) {
+        QByteArray data;
+        if (registry->RegQueryValueEx(key, name, type, &data) != 0)
+            return QStringLiteral("<none>");
+        return platform::regStringFromData(data);
+    };
+    if (!usable) {
+        // A file where the temporary folder should be.
+        const QString temp = m_root->filePath(QStringLiteral("drive/Temp"));
+        QDir(temp).removeRecursively();
+        QVERIFY(testsupport::writeFile(temp, "in the way"));
+    }
+
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    handler.CheckTempFolder();
+    const QString before = savedTmp.isEmpty() ? QStringLiteral("<none>") : savedTmp;
+    if (usable) {
+        QCOMPARE(value(QStringLiteral("TMP")), before);
+        QCOMPARE(value(QStringLiteral("TEMP")), QStringLiteral("<none>"));
+        handler.RestoreTempFolder();
+        QCOMPARE(value(QStringLiteral("TMP")), before);
+        return;
+    }
+    quint32 type = 0;
+    QCOMPARE(value(QStringLiteral("TMP"), &type), kRepaired);
+    QCOMPARE(type, quint32(platform::REG_EXPAND_SZ));
+    QCOMPARE(value(QStringLiteral("TEMP")), kRepaired);
+
+    if (userChangesTmp)
+        registry->RegSetValueEx(key, QStringLiteral("TMP"), platform::REG_SZ, platform::regStringData(QStringLiteral("D:\\own")));
+    handler.RestoreTempFolder();
+    if (userChangesTmp) {
+        QCOMPARE(value(QStringLiteral("TMP")), QStringLiteral("D:\\own"));
+    } else {
+        QCOMPARE(value(QStringLiteral("TMP"), &type), before);
+        if (!savedTmp.isEmpty())
+            QCOMPARE(type, quint32(platform::REG_SZ));
+    }
+    // TEMP keeps the repaired value; a second restore does nothing.
+    QCOMPARE(value(QStringLiteral("TEMP")), kRepaired);
+    registry->RegSetValueEx(key, QStringLiteral("TMP"), platform::REG_EXPAND_SZ, platform::regStringData(kRepaired));
+    handler.RestoreTempFolder();
+    QCOMPARE(value(QStringLiteral("TMP")), kRepaired);
+    registry->RegCloseKey(key);
+}
+
+void tst_ResourceHandler::pathBuilders()
+{
+    QString path = QStringLiteral("/cache");
+    CResourceHandler::AppendPackageFolder(path, QStringLiteral("Tools"));
+    QCOMPARE(path, QStringLiteral("/cache/Packages/Tools/"));
+    CResourceHandler::AppendSetupFolder(path, QString());
+    QCOMPARE(path, QStringLiteral("/cache/Packages/Tools/Setup/"));
+    path = QStringLiteral("/cache/");
+    CResourceHandler::AppendLanguageFolder(path, QStringLiteral("Packages/Tools/"));
+    QCOMPARE(path, QStringLiteral("/cache/Packages/Tools/Language/"));
+
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    QString folder;
+    handler.SetRoot(QStringLiteral("/root"));
+    QVERIFY(handler.GetGraphicFolder(folder));
+    QCOMPARE(folder, QStringLiteral("/root/Installer/Graphic/"));
+    QVERIFY(handler.GetLanguageFolder(folder));
+    QCOMPARE(folder, QStringLiteral("/root/Installer/Language/"));
+}
+
+void tst_ResourceHandler::textTables()
+{
+    const QString texts = QStringLiteral("// installer texts\r\n20146 \"English (UK)\"\r\n"
+                                         "20151 \"Deutsch\"\r\nno id here\r\n12 unquoted\r\n");
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Installer/Language/texts.txt"),
+                                   testsupport::utf16le(texts)));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Installer/Language/none.txt"),
+                                   testsupport::utf16le(QStringLiteral("// nothing\r\n"))));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Language/pkg1031.txt"),
+                                   testsupport::utf16le(QStringLiteral("1 \"Werkzeuge\"\r\n"))));
+    TestUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+
+    QString text;
+    QCOMPARE(handler.GetText(20146, text), 6);
+    QCOMPARE(handler.LoadTexts(QStringLiteral("missing.txt"), false), 2);
+    QCOMPARE(handler.LoadTexts(QStringLiteral("none.txt"), false), 5);
+    QCOMPARE(handler.LoadTexts(QStringLiteral("texts.txt"), false), 0);
+    QCOMPARE(handler.GetText(20146, text), 0);
+    QCOMPARE(text, QStringLiteral("English (UK)"));
+    QCOMPARE(handler.GetText(12, text), 4);
+    QCOMPARE(handler.GetLanguageName(1031), QStringLiteral("Deutsch"));
+    QCOMPARE(handler.GetLanguageName(1036), QStringLiteral("1036")); // no text for it
+    QCOMPARE(handler.GetLanguageName(9999), QStringLiteral("9999"));
+
+    QCOMPARE(handler.GetPackageText(7, 1, text), 6);
+    QCOMPARE(handler.LoadPackageTexts(7, 1031, QStringLiteral("Tools"), QStringLiteral("pkg")), 0);
+    QCOMPARE(handler.GetPackageText(7, 1, text), 0);
+    QCOMPARE(text, QStringLiteral("Werkzeuge"));
+    QCOMPARE(handler.GetPackageText(7, 2, text), 4);
+    QCOMPARE(handler.LoadPackageTexts(8, 1031, QStringLiteral(".."), QStringLiteral("pkg")), 2);
+
+    CResourceHandler lonely(nullptr);
+    QCOMPARE(lonely.LoadTexts(QStringLiteral("texts.txt"), false), 2);
+    QCOMPARE(lonely.CheckSkinFile(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_ResourceHandler)
+#include "tst_resourcehandler.moc"

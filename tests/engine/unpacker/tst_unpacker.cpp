@@ -1,0 +1,643 @@
+#include "engine/payloadarchive.h"
+#include "engine/unpacker.h"
+#include "config/unicodelinebuffer.h"
+#include "payloadfixture.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using payloadfixture::Entry;
+
+namespace {
+
+// An unpacker whose "running program" is a file the test made.
+class TestUnpacker : public CUnpacker
+{
+public:
+    explicit TestUnpacker(const QString &program)
+        : m_program(program)
+    {
+    }
+
+protected:
+    QString ProgramFilePath() const override { return m_program; }
+
+private:
+    QString m_program;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray config(const QString &origin)
+{
+    return testsupport::utf16le(QStringLiteral("[GENERAL]\r\nOrigin=") + origin + QStringLiteral("\r\n"));
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class tst_Unpacker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void modes_data();
+    void modes();
+    void configuration_data();
+    void configuration();
+    void configurationSpecialNames_data();
+    void configurationSpecialNames();
+    void unpackAll();
+    void unpackAllSevenZip_data();
+    void unpackAllSevenZip();
+    void withoutPayload();
+    void traversalNamesRefused();
+    void failedEntryReported_data();
+    void failedEntryReported();
+    void unpackResources();
+    void unpackResourcesNeedsFolder();
+    void unpackMatchingFiles();
+    void unpackPackageFiles_data();
+    void unpackPackageFiles();
+    void copyInstallerExecutable_data();
+    void copyInstallerExecutable();
+    void createPathTree_data();
+    void createPathTree();
+    void updateAndAppendConfiguration();
+
+private:
+    // Writes the program (image, marker, archive) in its own folder.
+    QString makeProgram(const QList<Entry> &entries, bool withPayload = true);
+    QString programFolder() const { return m_dir->filePath(QStringLiteral("program/")); }
+    QString cacheFolder() const { return m_dir->filePath(QStringLiteral("cache/")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_Unpacker::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_Unpacker::cleanup()
+{
+    PackerClose();
+    m_root.reset();
+    m_dir.reset();
+}
+
+QString tst_Unpacker::makeProgram(const QList<Entry> &entries, bool withPayload)
+{
+    const QString path = programFolder() + QStringLiteral("installer");
+    if (withPayload) {
+        payloadfixture::writeProgram(path, payloadfixture::programImage(), payloadfixture::writerArchive(entries),
+                                     QByteArray("trailer"));
+    } else {
+        testsupport::writeFile(path, payloadfixture::programImage());
+    }
+    return path;
+}
+
+void tst_Unpacker::modes_data()
+{
+    QTest::addColumn<bool>("payload");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("initResult");
+    QTest::addColumn<bool>("needsCopy");
+
+    QTest::newRow("packed") << true << false << int(CUnpacker::UNPACK_OK) << false;
+    QTest::newRow("packed, in place") << true << true << int(CUnpacker::UNPACK_OK) << false;
+    QTest::newRow("in place") << false << true << int(CUnpacker::UNPACK_NO_PAYLOAD_INIT) << false;
+    QTest::newRow("copy") << false << false << int(CUnpacker::UNPACK_NO_PAYLOAD_INIT) << true;
+}
+
+void tst_Unpacker::modes()
+{
+    QFETCH(bool, payload);
+    QFETCH(bool, inPlace);
+    QFETCH(int, initResult);
+    QFETCH(bool, needsCopy);
+
+    TestUnpacker unpacker(makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}, payload));
+    QCOMPARE(unpacker.Init(this), initResult);
+    // A second Init answers the same.
+    QCOMPARE(unpacker.Init(this), initResult);
+    const QString folder = inPlace ? programFolder() : cacheFolder();
+    unpacker.SetUnpackFolder(folder);
+    QCOMPARE(unpacker.IsPacked(), payload);
+    QCOMPARE(unpacker.IsUnpackFolderSource(), inPlace);
+    QCOMPARE(unpacker.NeedsCopy(), needsCopy);
+    QCOMPARE(unpacker.GetUnpackFolder(), folder);
+    QVERIFY(QFileInfo(folder).isDir());
+
+    // The folder is kept with a trailing separator.
+    TestUnpacker other(unpacker.GetUnpackFolder());
+    other.SetUnpackFolder(m_dir->filePath(QStringLiteral("plain")));
+    QCOMPARE(other.GetUnpackFolder(), m_dir->filePath(QStringLiteral("plain/")));
+}
+
+void tst_Unpacker::configuration_data()
+{
+    QTest::addColumn<bool>("payload");
+    QTest::addColumn<bool>("inArchive");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<bool>("inFallback");
+    QTest::addColumn<QString>("unpackFolder"); // "cache", "program" or none
+    QTest::addColumn<bool>("readOnlyTarget");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("origin"); // whose text arrives; empty for none
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("archive hit") << true << true << true << false << "cache" << false
+                                 << int(CUnpacker::UNPACK_OK) << "archive" << false;
+    QTest::newRow("archive hit before the folder is set")
+        << true << true << false << false << "" << false << int(CUnpacker::UNPACK_OK) << "archive" << false;
+    QTest::newRow("in place: the copy on disk wins")
+        << true << true << true << false << "program" << false << int(CUnpacker::UNPACK_OK) << "disk" << false;
+    QTest::newRow("not in the archive: from disk, copied")
+        << true << false << true << false << "cache" << false << int(CUnpacker::UNPACK_OK) << "disk" << true;
+    QTest::newRow("no payload: from disk, copied")
+        << false << false << true << false << "cache" << false << int(CUnpacker::UNPACK_OK) << "disk" << true;
+    QTest::newRow("no payload, no folder yet: read only")
+        << false << false << true << false << "" << false << int(CUnpacker::UNPACK_OK) << "disk" << false;
+    QTest::newRow("no payload, in place: nothing to copy")
+        << false << false << true << false << "program" << false << int(CUnpacker::UNPACK_OK) << "disk" << false;
+    QTest::newRow("fallback folder") << false << false << false << true << "cache" << false
+                                     << int(CUnpacker::UNPACK_OK) << "fallback" << true;
+    QTest::newRow("beside the program beats the fallback")
+        << false << false << true << true << "cache" << false << int(CUnpacker::UNPACK_OK) << "disk" << true;
+    QTest::newRow("missing") << false << false << false << false << "cache" << false
+                             << int(CUnpacker::UNPACK_NOT_FOUND) << "" << false;
+    QTest::newRow("missing from archive and disk")
+        << true << false << false << false << "cache" << false << int(CUnpacker::UNPACK_NOT_FOUND) << "" << false;
+    QTest::newRow("read-only copy of an earlier run replaced")
+        << false << false << true << false << "cache" << true << int(CUnpacker::UNPACK_OK) << "disk" << true;
+}
+
+void tst_Unpacker::configuration()
+{
+    QFETCH(bool, payload);
+    QFETCH(bool, inArchive);
+    QFETCH(bool, besideProgram);
+    QFETCH(bool, inFallback);
+    QFETCH(QString, unpackFolder);
+    QFETCH(bool, readOnlyTarget);
+    QFETCH(int, status);
+    QFETCH(QString, origin);
+    QFETCH(bool, copied);
+
+    const QString name = QStringLiteral("Configuration.icf");
+    QList<Entry> entries{payloadfixture::file(QStringLiteral("Installer/Other.txt"), "other")};
+    if (inArchive)
+        entries.prepend(payloadfixture::file(QStringLiteral("Installer/") + name, config(QStringLiteral("archive"))));
+    const QString program = makeProgram(entries, payload);
+    if (besideProgram)
+        QVERIFY(testsupport::writeFile(programFolder() + QStringLiteral("Installer/") + name,
+                                       config(QStringLiteral("disk"))));
+    const QString fallback = m_dir->filePath(QStringLiteral("fallback/"));
+    if (inFallback)
+        QVERIFY(testsupport::writeFile(fallback + QStringLiteral("Installer/") + name,
+                                       config(QStringLiteral("fallback"))));
+    const QString target = cacheFolder() + QStringLiteral("Installer/") + name;
+    if (readOnlyTarget) {
+        QVERIFY(testsupport::writeFile(target, config(QStringLiteral("earlier run"))));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    }
+
+    TestUnpacker unpacker(program);
+    unpacker.Init(this);
+    QCOMPARE(unpacker.IsPacked(), payload);
+    unpacker.SetFallbackSourceFolder(fallback);
+    if (unpackFolder == QLatin1String("cache"))
+        unpacker.SetUnpackFolder(cacheFolder());
+    else if (unpackFolder == QLatin1String("program"))
+        unpacker.SetUnpackFolder(programFolder());
+
+    // The bytes are appended to what the buffer holds.
+    CUnicodeLineBuffer buffer(QByteArray("kept"));
+    QCOMPARE(unpacker.UnpackConfigurationFile(name, QStringLiteral("Installer\\"), buffer, false), status);
+    if (origin.isEmpty())
+        QCOMPARE(buffer.Data(), QByteArray("kept"));
+    else
+        QCOMPARE(buffer.Data(), QByteArray("kept") + config(origin));
+
+    if (copied)
+        QCOMPARE(readFile(target), config(origin));
+    else if (!readOnlyTarget)
+        QVERIFY(!QFileInfo::exists(target));
+}
+
+void tst_Unpacker::configurationSpecialNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Installer_0.txt is never read") << QStringLiteral("Installer_0.txt") << 0;
+    QTest::newRow("empty name") << QString() << 0;
+    QTest::newRow("climbing name refused") << QStringLiteral("..") << 1;
+    QTest::newRow("name with a folder refused") << QStringLiteral("Sub/Configuration.icf") << 1;
+}
+
+void tst_Unpacker::configurationSpecialNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, status);
+
+    // Every candidate exists in the archive and beside the program.
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Installer/Installer_0.txt"), "zero"),
+        payloadfixture::file(QStringLiteral("Installer/Sub/Configuration.icf"), "sub"),
+    };
+    TestUnpacker unpacker(makeProgram(entries));
+    testsupport::writeFile(programFolder() + QStringLiteral("Installer/Installer_0.txt"), "zero");
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(name, QStringLiteral("Installer/"), buffer, true), status);
+    QCOMPARE(buffer.Size(), qsizetype(0));
+}
+
+void tst_Unpacker::unpackAll()
+{
+    const QList<Entry> entries{
+        payloadfixture::folder(QStringLiteral("Installer")),
+        payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), config(QStringLiteral("archive"))),
+        payloadfixture::file(QStringLiteral("Installer/Eula/Licence_eng.htm"), "<html/>"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), QByteArray(70000, 'm')),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/empty.txt"), QByteArray()),
+    };
+    TestUnpacker unpacker(makeProgram(entries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QSignalSpy start(&unpacker, &CUnpacker::unpackAllStart);
+    QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
+
+    QCOMPARE(unpacker.UnpackAll(), 0);
+    QCOMPARE(start.count(), 1);
+    QCOMPARE(start.at(0).at(0).toUInt(), 5u); // folders count too
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+
+    for (const Entry &entry : entries) {
+        if (!entry.directory)
+            QCOMPARE(readFile(cacheFolder() + entry.name), entry.data);
+    }
+    QVERIFY(QFileInfo::exists(cacheFolder() + QStringLiteral("Packages/Tools/Setup/empty.txt")));
+    // The program is written without its payload: exactly the bytes before
+    // the marker, runnable again.
+    const QString copy = cacheFolder() + QStringLiteral("installer");
+    QCOMPARE(readFile(copy), payloadfixture::programImage());
+    QCOMPARE(QFileInfo(copy).permissions(), QFileInfo(programFolder() + QStringLiteral("installer")).permissions());
+    QCOMPARE(filesBelow(cacheFolder()).size(), 5);
+
+    // The folder of a configuration request may come without its separator.
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer"),
+                                              buffer, false),
+             0);
+    QCOMPARE(buffer.Data(), config(QStringLiteral("archive")));
+}
+
+void tst_Unpacker::unpackAllSevenZip_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::newRow("lzma solid") << QStringList{QStringLiteral("-m0=LZMA"), QStringLiteral("-ms=on")};
+    QTest::newRow("lzma not solid") << QStringList{QStringLiteral("-m0=LZMA"), QStringLiteral("-ms=off")};
+    QTest::newRow("copy") << QStringList{QStringLiteral("-m0=Copy")};
+}
+
+void tst_Unpacker::unpackAllSevenZip()
+{
+    QFETCH(QStringList, switches);
+    if (!payloadfixture::have7zz())
+        QSKIP("7zz is not installed");
+    QList<Entry> entries;
+    for (int i = 0; i < 20; ++i) {
+        entries.append(payloadfixture::file(QStringLiteral("Packages/P%1/Setup/f%2.bin").arg(i % 3).arg(i),
+                                            QByteArray(1000 + i * 97, char('a' + i))));
+    }
+    entries.append(payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), config(QStringLiteral("7z"))));
+    QString error;
+    const QByteArray archive = payloadfixture::sevenZipArchive(entries, switches, &error);
+    QVERIFY2(!archive.isEmpty(), qPrintable(error));
+    const QString program = programFolder() + QStringLiteral("installer");
+    QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), archive));
+
+    TestUnpacker unpacker(program);
+    QCOMPARE(unpacker.Init(this), 0);
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              buffer, false),
+             0);
+    QCOMPARE(buffer.Data(), config(QStringLiteral("7z")));
+    unpacker.SetUnpackFolder(cacheFolder());
+    QCOMPARE(unpacker.UnpackAll(), 0);
+    for (const Entry &entry : std::as_const(entries))
+        QCOMPARE(readFile(cacheFolder() + entry.name), entry.data);
+}
+
+void tst_Unpacker::withoutPayload()
+{
+    TestUnpacker unpacker(makeProgram({}, false));
+    QCOMPARE(unpacker.Init(this), 2);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QSignalSpy start(&unpacker, &CUnpacker::unpackAllStart);
+    QSignalSpy allFinished(&unpacker, &CUnpacker::unpackAllFinished);
+    QSignalSpy resourcesStarted(&unpacker, &CUnpacker::unpackResourcesStarted);
+    QSignalSpy resourcesFinished(&unpacker, &CUnpacker::unpackResourcesFinished);
+
+    QCOMPARE(unpacker.UnpackAll(), 7);
+    QCOMPARE(start.count(), 0);
+    QCOMPARE(allFinished.count(), 1);
+    QCOMPARE(allFinished.at(0).at(0).toBool(), false);
+    QCOMPARE(unpacker.UnpackResources({QStringLiteral("Installer/Configuration.icf")}), 7);
+    QCOMPARE(resourcesStarted.count(), 0);
+    QCOMPARE(resourcesFinished.count(), 1);
+    QCOMPARE(resourcesFinished.at(0).at(0).toBool(), false);
+    QCOMPARE(unpacker.UnpackMatchingFiles(QStringLiteral("Installer")), 0);
+    QCOMPARE(unpacker.UnpackPackageFiles(QStringLiteral("Tools.msi")), 0);
+    QVERIFY(filesBelow(cacheFolder()).isEmpty());
+}
+
+void tst_Unpacker::traversalNamesRefused()
+{
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("../evil.txt"), "evil"),
+        payloadfixture::file(QStringLiteral("Good/first.txt"), "first"),
+        payloadfixture::file(QStringLiteral("Sub\\..\\..\\evil2.txt"), "evil"),
+        payloadfixture::file(outside + QStringLiteral("/absolute.txt"), "evil"),
+        payloadfixture::file(QStringLiteral("C:\\Windows\\evil3.txt"), "evil"),
+        payloadfixture::file(QStringLiteral("Good/last.txt"), "last"),
+    };
+    TestUnpacker unpacker(makeProgram(entries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
+
+    QCOMPARE(unpacker.UnpackAll(), 9);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    // The rest of the unpack goes on.
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Good/first.txt")), QByteArray("first"));
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Good/last.txt")), QByteArray("last"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("evil.txt"))));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("evil2.txt"))));
+    QVERIFY(!QFileInfo::exists(outside));
+    QCOMPARE(filesBelow(cacheFolder()),
+             (QStringList{QStringLiteral("Good/first.txt"), QStringLiteral("Good/last.txt"),
+                          QStringLiteral("installer")}));
+}
+
+void tst_Unpacker::failedEntryReported_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("entry cannot be written") << false;
+    QTest::newRow("entry cannot be decoded") << true;
+}
+
+void tst_Unpacker::failedEntryReported()
+{
+    QFETCH(bool, damaged);
+
+    // The failing entry is not the last one: the report covers every entry.
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Blocked/file.txt"), QByteArray(3000, 'b')),
+        payloadfixture::file(QStringLiteral("Fine/file.txt"), "fine"),
+    };
+    QByteArray archive = payloadfixture::writerArchive(entries, CPayloadWriter::Compression::Copy);
+    if (damaged)
+        archive[100] = char(archive.at(100) ^ 0x20); // inside the first entry's data
+    const QString program = programFolder() + QStringLiteral("installer");
+    QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), archive));
+    if (!damaged)
+        QVERIFY(QDir().mkpath(cacheFolder() + QStringLiteral("Blocked/file.txt"))); // a folder in the way
+
+    TestUnpacker unpacker(program);
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
+    QCOMPARE(unpacker.UnpackAll(), 9);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Fine/file.txt")), QByteArray("fine"));
+    // A damaged entry leaves no half-written file behind.
+    if (damaged)
+        QVERIFY(!QFileInfo::exists(cacheFolder() + QStringLiteral("Blocked/file.txt")));
+}
+
+void tst_Unpacker::unpackResources()
+{
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), config(QStringLiteral("archive"))),
+        payloadfixture::file(QStringLiteral("Installer/Eula/Licence_eng.htm"), "eula"),
+        payloadfixture::file(QStringLiteral("Installer/Language/installer_2_5_eng.qm"), "qm"),
+        payloadfixture::file(QStringLiteral("Installer/Language/installer_2_5_deu.qm"), "qm de"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"),
+    };
+    const QString program = makeProgram(entries);
+    TestUnpacker unpacker(program);
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QSignalSpy started(&unpacker, &CUnpacker::unpackResourcesStarted);
+    QSignalSpy finished(&unpacker, &CUnpacker::unpackResourcesFinished);
+
+    const QStringList names{
+        QStringLiteral("Installer/Language/installer_2_5_eng.qm"),
+        QStringLiteral("Installer\\Eula\\Licence_eng.htm"),     // other separator
+        QStringLiteral("installer/language/installer_2_5_deu.qm"), // other case: skipped
+        QStringLiteral("Installer/Eula/Licence_fra.htm"),       // not in the payload: skipped
+        QStringLiteral("Installer/Configuration.icf"),
+    };
+    QCOMPARE(unpacker.UnpackResources(names), 0);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(filesBelow(cacheFolder()),
+             (QStringList{QStringLiteral("Installer/Configuration.icf"), QStringLiteral("Installer/Eula/Licence_eng.htm"),
+                          QStringLiteral("Installer/Language/installer_2_5_eng.qm"), QStringLiteral("installer")}));
+    // The cache gets the whole program, payload included.
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("installer")), readFile(program));
+}
+
+void tst_Unpacker::unpackResourcesNeedsFolder()
+{
+    TestUnpacker unpacker(makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}));
+    QCOMPARE(unpacker.Init(this), 0);
+    QSignalSpy started(&unpacker, &CUnpacker::unpackResourcesStarted);
+    QSignalSpy finished(&unpacker, &CUnpacker::unpackResourcesFinished);
+    QCOMPARE(unpacker.UnpackResources({QStringLiteral("a.txt")}), 8);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(finished.count(), 0);
+}
+
+void tst_Unpacker::unpackMatchingFiles()
+{
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Installer/Teasers/Teasers.icf"), "t"),
+        payloadfixture::file(QStringLiteral("Installer/Teasers/one.png"), "p"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Graphic/MyTeasers.png"), "q"),
+        payloadfixture::file(QStringLiteral("Installer/Eula/Licence_eng.htm"), "e"),
+        payloadfixture::file(QStringLiteral("Installer/teasers/lower.png"), "l"),
+    };
+    TestUnpacker unpacker(makeProgram(entries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QCOMPARE(unpacker.UnpackMatchingFiles(QStringLiteral("Teasers")), 0);
+    QCOMPARE(filesBelow(cacheFolder()),
+             (QStringList{QStringLiteral("Installer/Teasers/Teasers.icf"), QStringLiteral("Installer/Teasers/one.png"),
+                          QStringLiteral("Packages/Tools/Graphic/MyTeasers.png")}));
+}
+
+void tst_Unpacker::unpackPackageFiles_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QStringList>("written");
+    const QStringList tools{QStringLiteral("Packages/Tools/Graphic/g.png"),
+                            QStringLiteral("Packages/Tools/Language/1033.txt"),
+                            QStringLiteral("Packages/Tools/Setup/1033.mst"),
+                            QStringLiteral("Packages/Tools/Setup/Tools.msi")};
+    QTest::newRow("name with extension") << QStringLiteral("Tools.msi") << tools;
+    QTest::newRow("name without a dot") << QStringLiteral("Tools") << tools;
+    QTest::newRow("last dot only") << QStringLiteral("Tools.Pro.msi")
+                                   << QStringList{QStringLiteral("Packages/Tools.Pro/Setup/x.msi")};
+    QTest::newRow("no such package") << QStringLiteral("Other.msi") << QStringList();
+}
+
+void tst_Unpacker::unpackPackageFiles()
+{
+    QFETCH(QString, package);
+    QFETCH(QStringList, written);
+
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/1033.mst"), "mst"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Language/1033.txt"), "txt"),
+        payloadfixture::file(QStringLiteral("Packages/ToolsPro/Setup/ToolsPro.msi"), "pro"),
+        payloadfixture::file(QStringLiteral("Packages/Tools.Pro/Setup/x.msi"), "x"),
+        payloadfixture::file(QStringLiteral("Installer/Tools.txt"), "not a package folder"),
+        payloadfixture::file(QStringLiteral("Installer/Tools/readme.txt"), "not a package folder either"),
+        payloadfixture::file(QStringLiteral("Packages\\Tools\\Graphic\\g.png"), "stored with backslashes"),
+    };
+    TestUnpacker unpacker(makeProgram(entries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QCOMPARE(unpacker.UnpackPackageFiles(package), 0);
+    QCOMPARE(filesBelow(cacheFolder()), written);
+}
+
+void tst_Unpacker::copyInstallerExecutable_data()
+{
+    QTest::addColumn<bool>("payload");
+    QTest::addColumn<bool>("strip");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("expected"); // "image", "whole", "existing"
+
+    QTest::newRow("strip") << true << true << false << false << "image";
+    QTest::newRow("strip replaces an existing copy") << true << true << false << true << "image";
+    QTest::newRow("no strip") << true << false << false << false << "whole";
+    QTest::newRow("no strip keeps an existing copy") << true << false << false << true << "existing";
+    QTest::newRow("strip without payload copies whole") << false << true << false << false << "whole";
+    QTest::newRow("in place: nothing changes") << true << true << true << false << "whole";
+}
+
+void tst_Unpacker::copyInstallerExecutable()
+{
+    QFETCH(bool, payload);
+    QFETCH(bool, strip);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, existing);
+    QFETCH(QString, expected);
+
+    const QString program = makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}, payload);
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    const QByteArray whole = readFile(program);
+    const QString folder = inPlace ? programFolder() : cacheFolder();
+    const QString target = folder + QStringLiteral("installer");
+    if (existing)
+        QVERIFY(testsupport::writeFile(target, "existing"));
+
+    TestUnpacker unpacker(program);
+    unpacker.Init(this);
+    QVERIFY(unpacker.CopyInstallerExecutable(folder, strip));
+    const QByteArray result = readFile(target);
+    if (expected == QLatin1String("image"))
+        QCOMPARE(result, payloadfixture::programImage());
+    else if (expected == QLatin1String("whole"))
+        QCOMPARE(result, whole);
+    else
+        QCOMPARE(result, QByteArray("existing"));
+    if (!existing || expected != QLatin1String("existing"))
+        QVERIFY(QFileInfo(target).permissions() & QFileDevice::ExeOwner);
+}
+
+void tst_Unpacker::createPathTree_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("folder with separator") << "a/b/" << "a/b";
+    QTest::newRow("name without a dot is a folder") << "a/b" << "a/b";
+    QTest::newRow("file name") << "a/b.txt" << "a";
+    QTest::newRow("backslashes") << "a\\c\\d.txt" << "a/c";
+}
+
+void tst_Unpacker::createPathTree()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    TestUnpacker unpacker(QString{});
+    QVERIFY(unpacker.CreatePathTree(m_dir->filePath(path)));
+    QVERIFY(QFileInfo(m_dir->filePath(folder)).isDir());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("a/b.txt"))));
+}
+
+void tst_Unpacker::updateAndAppendConfiguration()
+{
+    TestUnpacker unpacker(makeProgram({}, false));
+    unpacker.SetUnpackFolder(cacheFolder());
+    const QString path = cacheFolder() + QStringLiteral("Installer/Configuration.icf");
+
+    QCOMPARE(unpacker.AppendConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              QStringLiteral("x")),
+             4); // nothing to append to
+    QCOMPARE(unpacker.UpdateConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              QStringLiteral("[GENERAL]\r\n")),
+             0);
+    QCOMPARE(readFile(path), testsupport::utf16le(QStringLiteral("[GENERAL]\r\n")));
+    QVERIFY(!(QFile::permissions(path) & QFileDevice::WriteOwner));
+    QCOMPARE(unpacker.AppendConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              QStringLiteral("Key=1\r\n")),
+             0);
+    QCOMPARE(readFile(path), testsupport::utf16le(QStringLiteral("[GENERAL]\r\nKey=1\r\n")));
+    // Written again over its read-only self.
+    QCOMPARE(unpacker.UpdateConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              QStringLiteral("[PKG1]\r\n")),
+             0);
+    QCOMPARE(readFile(path), testsupport::utf16le(QStringLiteral("[PKG1]\r\n")));
+}
+
+QTEST_GUILESS_MAIN(tst_Unpacker)
+#include "tst_unpacker.moc"

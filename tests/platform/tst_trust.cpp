@@ -1,0 +1,223 @@
+#include "platform/trust.h"
+
+#include "signingfixture.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+using signingfixture::Identity;
+
+class tst_Trust : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void verify_data();
+    void verify();
+    void unreadableFile();
+    void signerNames();
+    void signerKeepsInputWhenItFails();
+    void signerWritesCopy();
+    void largeFileIsStreamed();
+
+private:
+    QByteArray signedBytes(const Identity &signer, const QByteArray &content, const QString &chain = QString());
+    QString writeTemp(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+    Identity m_maker;       // "Corvane", trusted in every root of this test
+    Identity m_stranger;    // self-signed, never trusted
+    Identity m_authority;   // trusted authority
+    Identity m_issued;      // issued by m_authority
+    Identity m_looseAuthority; // an authority nobody trusts
+    Identity m_looseIssued;
+    Identity m_mailOnly;    // trusted, but made for e-mail, not code
+};
+
+void tst_Trust::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    signingfixture::CertificateFactory factory(m_dir.filePath(QStringLiteral("certs")));
+    m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.key.isEmpty(), qPrintable(factory.lastError()));
+    m_stranger = factory.selfSigned(QStringLiteral("stranger"), QStringLiteral("Stranger"));
+    m_authority = factory.authority(QStringLiteral("authority"), QStringLiteral("Test Root"));
+    m_issued = factory.issued(QStringLiteral("issued"), QStringLiteral("Issued Signer"), m_authority);
+    m_looseAuthority = factory.authority(QStringLiteral("loose-authority"), QStringLiteral("Loose Root"));
+    m_looseIssued = factory.issued(QStringLiteral("loose-issued"), QStringLiteral("Loose Signer"), m_looseAuthority);
+    m_mailOnly = factory.selfSigned(QStringLiteral("mail"), QStringLiteral("Mailer"),
+                                    {QStringLiteral("extendedKeyUsage=emailProtection")});
+    for (const Identity *id : {&m_stranger, &m_authority, &m_issued, &m_looseAuthority, &m_looseIssued, &m_mailOnly})
+        QVERIFY2(!id->certificate.isEmpty(), qPrintable(factory.lastError()));
+}
+
+QString tst_Trust::writeTemp(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    return testsupport::writeFile(path, bytes) ? path : QString();
+}
+
+QByteArray tst_Trust::signedBytes(const Identity &signer, const QByteArray &content, const QString &chain)
+{
+    const QString path = writeTemp(QStringLiteral("to-sign.bin"), content);
+    QString errors;
+    if (!signingfixture::signFile(signer, path, QString(), &errors, chain)) {
+        qWarning("signer failed: %s", qPrintable(errors));
+        return QByteArray();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_Trust::verify_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint32>("status");
+    QTest::addColumn<QString>("signerName");
+
+    QTest::newRow("signed by a trusted certificate") << "maker" << qint32(0) << "Corvane";
+    QTest::newRow("signed by an untrusted certificate") << "stranger" << CERT_E_UNTRUSTEDROOT << "Stranger";
+    QTest::newRow("issued by a trusted authority") << "issued" << qint32(0) << "Issued Signer";
+    QTest::newRow("authority unknown") << "loose-issued" << CERT_E_CHAINING << "Loose Signer";
+    QTest::newRow("untrusted authority carried") << "loose-issued-chain" << CERT_E_UNTRUSTEDROOT << "Loose Signer";
+    QTest::newRow("certificate not for code") << "mail" << CERT_E_WRONG_USAGE << "Mailer";
+    QTest::newRow("unsigned") << "unsigned" << TRUST_E_NOSIGNATURE << "";
+    QTest::newRow("empty file") << "empty" << TRUST_E_NOSIGNATURE << "";
+    QTest::newRow("one content byte changed") << "tampered" << TRUST_E_BAD_DIGEST << "Corvane";
+    QTest::newRow("signature of another file") << "transplanted" << TRUST_E_BAD_DIGEST << "Corvane";
+    QTest::newRow("trailer names too big a block") << "forged-size" << TRUST_E_NOSIGNATURE << "";
+    QTest::newRow("block with embedded content") << "embedded" << TRUST_E_NOSIGNATURE << "";
+    QTest::newRow("signed again by the maker") << "resigned" << qint32(0) << "Corvane";
+}
+
+void tst_Trust::verify()
+{
+    QFETCH(QString, kind);
+    testsupport::TempSystemRoot root;
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    QVERIFY(signingfixture::trustCertificate(m_authority, QStringLiteral("authority.pem")));
+    QVERIFY(signingfixture::trustCertificate(m_mailOnly, QStringLiteral("mail.pem")));
+
+    const QByteArray content = QByteArray("MZ installer program body\0\x01\x02", 29).repeated(40);
+    QByteArray bytes;
+    if (kind == QLatin1String("maker") || kind == QLatin1String("tampered")) {
+        bytes = signedBytes(m_maker, content);
+        if (kind == QLatin1String("tampered"))
+            bytes[10] = char(bytes[10] ^ 0x01);
+    } else if (kind == QLatin1String("stranger")) {
+        bytes = signedBytes(m_stranger, content);
+    } else if (kind == QLatin1String("issued")) {
+        bytes = signedBytes(m_issued, content);
+    } else if (kind == QLatin1String("loose-issued")) {
+        bytes = signedBytes(m_looseIssued, content);
+    } else if (kind == QLatin1String("loose-issued-chain")) {
+        bytes = signedBytes(m_looseIssued, content, m_looseAuthority.certificate);
+    } else if (kind == QLatin1String("mail")) {
+        bytes = signedBytes(m_mailOnly, content);
+    } else if (kind == QLatin1String("unsigned")) {
+        bytes = content;
+    } else if (kind == QLatin1String("transplanted")) {
+        const QByteArray other = signedBytes(m_maker, QByteArray("another program"));
+        bytes = content + other.mid(int(qstrlen("another program")));
+    } else if (kind == QLatin1String("forged-size")) {
+        bytes = content + signatureTrailer(quint32(content.size() * 2));
+    } else if (kind == QLatin1String("embedded")) {
+        const QByteArray signature = signingfixture::embeddedSignature(m_maker, content);
+        QVERIFY(!signature.isEmpty());
+        bytes = content + signature + signatureTrailer(quint32(signature.size()));
+    } else if (kind == QLatin1String("resigned")) {
+        const QByteArray once = signedBytes(m_stranger, content);
+        bytes = signedBytes(m_maker, once);
+    }
+    if (kind != QLatin1String("empty"))
+        QVERIFY(!bytes.isEmpty());
+
+    const QString path = writeTemp(QStringLiteral("subject.exe"), bytes);
+    QVERIFY(!path.isEmpty());
+    CertificateContext signer;
+    signer.encoded = "stale";
+    QTEST(trust()->WinVerifyTrust(path, &signer), "status");
+    QTEST(trust()->CertGetNameString(signer, CERT_NAME_SIMPLE_DISPLAY_TYPE), "signerName");
+    QFETCH(QString, signerName);
+    QCOMPARE(signer.isNull(), signerName.isEmpty());
+    // Without the certificate asked for the answer is the same.
+    QTEST(trust()->WinVerifyTrust(path, nullptr), "status");
+}
+
+void tst_Trust::unreadableFile()
+{
+    testsupport::TempSystemRoot root;
+    CertificateContext signer;
+    QCOMPARE(trust()->WinVerifyTrust(m_dir.filePath(QStringLiteral("missing.exe")), &signer), CRYPT_E_FILE_ERROR);
+    QVERIFY(signer.isNull());
+}
+
+void tst_Trust::signerNames()
+{
+    const CertificateContext cert{signingfixture::certificateDer(m_maker)};
+    QVERIFY(!cert.isNull());
+    QCOMPARE(trust()->CertGetNameString(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE), QStringLiteral("Corvane"));
+    QCOMPARE(trust()->CertGetNameString(cert, CERT_NAME_EMAIL_TYPE), QString());
+    QCOMPARE(trust()->CertGetNameString(CertificateContext{QByteArray("not a certificate")},
+                                        CERT_NAME_SIMPLE_DISPLAY_TYPE),
+             QString());
+}
+
+void tst_Trust::signerKeepsInputWhenItFails()
+{
+    const QByteArray content("package contents");
+    const QString path = writeTemp(QStringLiteral("package.msi"), content);
+    const Identity mismatched{m_stranger.key, m_maker.certificate};
+    QString errors;
+    QVERIFY(!signingfixture::signFile(mismatched, path, QString(), &errors));
+    QVERIFY2(errors.contains(QLatin1String("does not belong")), qPrintable(errors));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+void tst_Trust::signerWritesCopy()
+{
+    testsupport::TempSystemRoot root;
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    const QByteArray content("transform contents");
+    const QString input = writeTemp(QStringLiteral("1031.mst"), content);
+    const QString output = m_dir.filePath(QStringLiteral("signed/1031.mst"));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("signed")));
+    QVERIFY(signingfixture::signFile(m_maker, input, output));
+    QFile in(input);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), content);
+    QFile out(output);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QVERIFY(out.readAll().startsWith(content));
+    QCOMPARE(trust()->WinVerifyTrust(input, nullptr), TRUST_E_NOSIGNATURE);
+    QCOMPARE(trust()->WinVerifyTrust(output, nullptr), qint32(0));
+}
+
+void tst_Trust::largeFileIsStreamed()
+{
+    testsupport::TempSystemRoot root;
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    QByteArray content(5 * 1024 * 1024 + 17, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    const QString path = writeTemp(QStringLiteral("large.exe"), content);
+    QVERIFY(signingfixture::signFile(m_maker, path));
+    QCOMPARE(trust()->WinVerifyTrust(path, nullptr), qint32(0));
+
+    // A change near the end of the content is found as well.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(content.size() - 1));
+    QVERIFY(file.putChar(char(content.at(content.size() - 1) ^ 0x40)));
+    file.close();
+    QCOMPARE(trust()->WinVerifyTrust(path, nullptr), TRUST_E_BAD_DIGEST);
+}
+
+QTEST_GUILESS_MAIN(tst_Trust)
+#include "tst_trust.moc"

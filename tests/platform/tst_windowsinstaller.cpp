@@ -1,0 +1,705 @@
+#include "platform/errors.h"
+#include "platform/msicommandline.h"
+#include "platform/registry.h"
+#include "platform/sysroot.h"
+#include "platform/windowsinstaller.h"
+
+#include "msitestpackage.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+const QString kProductV1 = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+const QString kProductV2 = QStringLiteral("{22222222-2222-3333-4444-555555555555}");
+const QString kUpgrade = QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+const QString kMainComponent = QStringLiteral("{12345678-1234-1234-1234-123456789012}");
+const quint32 kAllMessages = 0xFFFFFFFFu;
+
+// Records what the stand-in sends to the external handler and answers as
+// the test says (IDOK to progress, 0 to everything else by default).
+struct Recorder
+{
+    struct Message
+    {
+        quint32 type;
+        QString text;
+    };
+    QList<Message> messages;
+    std::function<int(quint32 type, const QString &text)> answer;
+
+    static int handler(void *context, quint32 type, const QString &text)
+    {
+        auto *recorder = static_cast<Recorder *>(context);
+        recorder->messages.append({type, text});
+        if (recorder->answer)
+            return recorder->answer(type, text);
+        return (type & INSTALLMESSAGE_TYPEMASK) == INSTALLMESSAGE_PROGRESS ? IDOK : 0;
+    }
+
+    QList<Message> ofKind(quint32 kind) const
+    {
+        QList<Message> found;
+        for (const Message &m : messages) {
+            if ((m.type & INSTALLMESSAGE_TYPEMASK) == kind)
+                found.append(m);
+        }
+        return found;
+    }
+    // The progress resets in order, as "<total> <backward> <script>".
+    QStringList resets() const
+    {
+        QStringList found;
+        for (const Message &m : ofKind(INSTALLMESSAGE_PROGRESS)) {
+            const QStringList f = m.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (f.size() >= 8 && f.at(1) == QLatin1String("0"))
+                found.append(f.at(3) + QLatin1Char(' ') + f.at(5) + QLatin1Char(' ') + f.at(7));
+        }
+        return found;
+    }
+};
+
+bool isReset(const QString &text)
+{
+    return text.startsWith(QLatin1String("1: 0 "));
+}
+bool isExecutionReset(const QString &text)
+{
+    return isReset(text) && text.contains(QLatin1String(" 4: 0"));
+}
+bool isIncrement(const QString &text)
+{
+    return text.startsWith(QLatin1String("1: 2 "));
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString registryString(const QString &keyPath, const QString &value)
+{
+    RegKey key = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, keyPath, KEY_READ, &key) != ERROR_SUCCESS)
+        return QStringLiteral("<no key>");
+    QByteArray data;
+    const long rc = registry()->RegQueryValueEx(key, value, nullptr, &data);
+    registry()->RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? regStringFromData(data) : QStringLiteral("<no value>");
+}
+
+bool registryKeyExists(const QString &keyPath)
+{
+    RegKey key = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, keyPath, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    registry()->RegCloseKey(key);
+    return true;
+}
+
+QString uninstallKey(const QString &productCode)
+{
+    return QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode;
+}
+
+} // namespace
+
+class tst_WindowsInstaller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandLine_data();
+    void commandLine();
+
+    void installLaysOutFilesAndRecordsProduct();
+    void installsUnderProgramFilesByDefault();
+    void messagesFollowTheProtocol();
+    void filterSelectsMessages();
+    void newerVersionUpgrades();
+    void olderVersionIsRefused();
+    void removalLeavesNothing();
+    void repairLaysFilesOutAgain();
+    void cancelRollsBack_data();
+    void cancelRollsBack();
+    void cancelDuringUpgradeKeepsOldProduct();
+    void scriptedResultAndMessages();
+    void scriptedCancelAnswer();
+    void invalidPackagesAreRefused_data();
+    void invalidPackagesAreRefused();
+    void queriesOfUnknownProducts();
+    void logIsWritten();
+    void secondInstallationWaits();
+
+private:
+    QString build(const msitest::PackageSpec &spec, const QString &fileName);
+    QString programFiles() const { return m_root->filePath(QStringLiteral("drive/Program Files/")); }
+
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    std::unique_ptr<QTemporaryDir> m_packages;
+    Recorder m_recorder;
+};
+
+void tst_WindowsInstaller::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    m_packages = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid() && m_packages->isValid());
+    m_recorder = Recorder();
+    windowsInstaller()->MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    windowsInstaller()->MsiSetExternalUI(&Recorder::handler, kAllMessages, &m_recorder);
+}
+
+void tst_WindowsInstaller::cleanup()
+{
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    windowsInstaller()->MsiEnableLog(0, QString(), 0);
+    m_packages.reset();
+    m_root.reset();
+}
+
+QString tst_WindowsInstaller::build(const msitest::PackageSpec &spec, const QString &fileName)
+{
+    QString error;
+    const QString path = msitest::buildPackage(m_packages->path(), spec, fileName, &error);
+    if (path.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
+void tst_WindowsInstaller::commandLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QStringList>("pairs"); // NAME=value after parsing
+
+    QTest::newRow("plain") << QStringLiteral("A=1 B=two") << true
+                           << QStringList{QStringLiteral("A=1"), QStringLiteral("B=two")};
+    QTest::newRow("quoted blanks") << QStringLiteral(" INSTALLDIR=\"/a b/c\"  X=\"\" ") << true
+                                   << QStringList{QStringLiteral("INSTALLDIR=/a b/c"), QStringLiteral("X=")};
+    QTest::newRow("doubled quote stays in the value")
+        << QStringLiteral("INSTALLDIR=\"/x\"\" Y=\"\"1\"") << true << QStringList{QStringLiteral("INSTALLDIR=/x\" Y=\"1")};
+    QTest::newRow("names in upper case") << QStringLiteral("Transforms=1031.mst") << true
+                                         << QStringList{QStringLiteral("TRANSFORMS=1031.mst")};
+    QTest::newRow("later pair wins") << QStringLiteral("A=1 A=2") << true << QStringList{QStringLiteral("A=2")};
+    QTest::newRow("word without value") << QStringLiteral("A=1 B") << false << QStringList();
+    QTest::newRow("quote not closed") << QStringLiteral("A=\"open") << false << QStringList();
+    QTest::newRow("text after closing quote") << QStringLiteral("A=\"x\"y") << false << QStringList();
+    QTest::newRow("quote inside plain value") << QStringLiteral("A=x\"y") << false << QStringList();
+}
+
+void tst_WindowsInstaller::commandLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QStringList, pairs);
+    MsiCommandLine parsed;
+    QCOMPARE(parsed.parse(text), valid);
+    if (!valid)
+        return;
+    QStringList got;
+    for (auto it = parsed.properties().constBegin(); it != parsed.properties().constEnd(); ++it)
+        got.append(it.key() + QLatin1Char('=') + it.value());
+    QCOMPARE(got, pairs);
+
+    // What quotedPair writes reads back unchanged.
+    for (auto it = parsed.properties().constBegin(); it != parsed.properties().constEnd(); ++it) {
+        MsiCommandLine again;
+        QVERIFY(again.parse(MsiCommandLine::quotedPair(it.key(), it.value()) + QStringLiteral(" Z=1")));
+        QCOMPARE(again.value(it.key()), it.value());
+        QCOMPARE(again.properties().size(), it.key() == QLatin1String("Z") ? 1 : 2);
+    }
+}
+
+void tst_WindowsInstaller::installLaysOutFilesAndRecordsProduct()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    // A quote and blanks in the folder cannot add properties.
+    const QString target = programFiles() + QStringLiteral("My \"Quoted\" App TRANSFORMS=x.mst/");
+    const QString commandLine = MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"), target);
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, commandLine), long(ERROR_SUCCESS));
+
+    QCOMPARE(readText(target + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(readText(target + QStringLiteral("docs/readme.txt")), QStringLiteral("documentation\n"));
+
+    const QString key = uninstallKey(kProductV1);
+    QCOMPARE(registryString(key, QStringLiteral("DisplayName")), QStringLiteral("Sample App"));
+    QCOMPARE(registryString(key, QStringLiteral("DisplayVersion")), QStringLiteral("1.0.0"));
+    QCOMPARE(registryString(key, QStringLiteral("Publisher")), QStringLiteral("Sample Maker"));
+    QCOMPARE(registryString(key, QStringLiteral("InstallSource")), m_packages->path() + QLatin1Char('/'));
+    QCOMPARE(registryString(key, QStringLiteral("InstallLocation")), target);
+    QCOMPARE(registryString(key, QStringLiteral("UninstallString")), QStringLiteral("MsiExec.exe /X") + kProductV1);
+
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value, QStringLiteral("1.0.0"));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstalledProductName"), &value),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value, QStringLiteral("Sample App"));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallSource"), &value),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value, m_packages->path() + QLatin1Char('/'));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("Language"), &value),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value, QStringLiteral("1033"));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("NoSuchProperty"), &value),
+             long(ERROR_UNKNOWN_PROPERTY));
+
+    QString related;
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &related), long(ERROR_SUCCESS));
+    QCOMPARE(related, kProductV1);
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 1, &related), long(ERROR_NO_MORE_ITEMS));
+
+    QString path;
+    QCOMPARE(windowsInstaller()->MsiGetComponentPath(kProductV1, kMainComponent, &path), int(INSTALLSTATE_LOCAL));
+    QCOMPARE(path, target + QStringLiteral("app.txt"));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(windowsInstaller()->MsiGetComponentPath(kProductV1, kMainComponent, &path), int(INSTALLSTATE_ABSENT));
+    QCOMPARE(windowsInstaller()->MsiGetComponentPath(kProductV1, QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+                                                     &path),
+             int(INSTALLSTATE_UNKNOWN));
+
+    // The work folders are gone after the call.
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::installsUnderProgramFilesByDefault()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(readText(programFiles() + QStringLiteral("Sample App/app.txt")), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("InstallLocation")),
+             programFiles() + QStringLiteral("Sample App/"));
+
+    // The same product again is nothing to do; another version of it is refused.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    msitest::PackageSpec other;
+    other.version = QStringLiteral("1.0.1");
+    const QString otherPackage = build(other, QStringLiteral("other.msi"));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(otherPackage, QString()), long(ERROR_PRODUCT_VERSION));
+}
+
+void tst_WindowsInstaller::messagesFollowTheProtocol()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+
+    const auto &messages = m_recorder.messages;
+    QVERIFY(messages.size() > 10);
+    QCOMPARE(messages.first().type, quint32(INSTALLMESSAGE_INITIALIZE));
+    QCOMPARE(messages.last().type, quint32(INSTALLMESSAGE_TERMINATE));
+    for (const auto &m : m_recorder.ofKind(INSTALLMESSAGE_ACTIONSTART))
+        QVERIFY2(QRegularExpression(QStringLiteral("^Action \\d\\d:\\d\\d:\\d\\d: \\w+\\. ")).match(m.text).hasMatch(),
+                 qPrintable(m.text));
+
+    // One script generation, its execution and its clean-up; the ticks of
+    // each phase add up to the phase's total.
+    const QStringList resets = m_recorder.resets();
+    QCOMPARE(resets.size(), 3);
+    QVERIFY(resets.at(0).endsWith(QLatin1String(" 0 1")));
+    QVERIFY(resets.at(1).endsWith(QLatin1String(" 0 0")));
+    QVERIFY(resets.at(2).endsWith(QLatin1String(" 0 0")));
+    int phase = -1;
+    QList<int> ticks{0, 0, 0};
+    for (const auto &m : m_recorder.ofKind(INSTALLMESSAGE_PROGRESS)) {
+        if (isReset(m.text))
+            ++phase;
+        else if (isIncrement(m.text))
+            ticks[phase] += m.text.split(QLatin1Char(' ')).at(3).toInt();
+    }
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QString::number(ticks.at(i)), resets.at(i).section(QLatin1Char(' '), 0, 0));
+}
+
+void tst_WindowsInstaller::filterSelectsMessages()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    windowsInstaller()->MsiSetExternalUI(&Recorder::handler, INSTALLLOGMODE_PROGRESS | INSTALLLOGMODE_TERMINATE,
+                                         &m_recorder);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    QVERIFY(!m_recorder.messages.isEmpty());
+    for (const auto &m : m_recorder.messages) {
+        const quint32 kind = m.type & INSTALLMESSAGE_TYPEMASK;
+        QVERIFY(kind == INSTALLMESSAGE_PROGRESS || kind == INSTALLMESSAGE_TERMINATE);
+    }
+}
+
+void tst_WindowsInstaller::newerVersionUpgrades()
+{
+    const QString v1 = build({}, QStringLiteral("v1.msi"));
+    msitest::PackageSpec spec2;
+    spec2.productCode = kProductV2;
+    spec2.version = QStringLiteral("2.0.0");
+    spec2.appText = "app 2.0.0\n";
+    spec2.docName = QStringLiteral("manual.txt");
+    const QString v2 = build(spec2, QStringLiteral("v2.msi"));
+    QVERIFY(!v1.isEmpty() && !v2.isEmpty());
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v1, QString()), long(ERROR_SUCCESS));
+    m_recorder.messages.clear();
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v2, QString()), long(ERROR_SUCCESS));
+
+    const QString folder = programFiles() + QStringLiteral("Sample App/");
+    QCOMPARE(readText(folder + QStringLiteral("app.txt")), QStringLiteral("app 2.0.0\n"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("docs/manual.txt")));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("docs/readme.txt")));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+    QCOMPARE(registryString(uninstallKey(kProductV2), QStringLiteral("DisplayVersion")), QStringLiteral("2.0.0"));
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QString related;
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &related), long(ERROR_SUCCESS));
+    QCOMPARE(related, kProductV2);
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 1, &related), long(ERROR_NO_MORE_ITEMS));
+
+    // Two script phases in a row, then four execution phases.
+    const QStringList resets = m_recorder.resets();
+    QCOMPARE(resets.size(), 6);
+    QVERIFY(resets.at(0).endsWith(QLatin1String(" 0 1")));
+    QVERIFY(resets.at(1).endsWith(QLatin1String(" 0 1")));
+    for (int i = 2; i < 6; ++i)
+        QVERIFY(resets.at(i).endsWith(QLatin1String(" 0 0")));
+}
+
+void tst_WindowsInstaller::olderVersionIsRefused()
+{
+    msitest::PackageSpec spec2;
+    spec2.productCode = kProductV2;
+    spec2.version = QStringLiteral("2.0.0");
+    const QString v2 = build(spec2, QStringLiteral("v2.msi"));
+    const QString v1 = build({}, QStringLiteral("v1.msi"));
+    QVERIFY(!v1.isEmpty() && !v2.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v2, QString()), long(ERROR_SUCCESS));
+    m_recorder.messages.clear();
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v1, QString()), long(ERROR_INSTALL_FAILURE));
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).text, QStringLiteral("A newer version of the sample is already installed."));
+    QVERIFY(registryKeyExists(uninstallKey(kProductV2)));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+}
+
+void tst_WindowsInstaller::removalLeavesNothing()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    QString cached;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("LocalPackage"), &cached),
+             long(ERROR_SUCCESS));
+    QVERIFY(QFileInfo::exists(cached));
+
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                       QStringLiteral(" EXTUI=1")),
+             long(ERROR_SUCCESS));
+    QVERIFY(!QFileInfo::exists(programFiles() + QStringLiteral("Sample App")));
+    QVERIFY(QDir(programFiles()).isEmpty());
+    QVERIFY(!QFileInfo::exists(cached));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &value), long(ERROR_NO_MORE_ITEMS));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                       QString()),
+             long(ERROR_UNKNOWN_PRODUCT));
+}
+
+void tst_WindowsInstaller::repairLaysFilesOutAgain()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const QString target = m_root->filePath(QStringLiteral("drive/Elsewhere/"));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QStringLiteral("INSTALLDIR=") + target),
+             long(ERROR_SUCCESS));
+    QVERIFY(QFile::remove(target + QStringLiteral("app.txt")));
+    QVERIFY(testsupport::writeFile(target + QStringLiteral("docs/readme.txt"), "damaged"));
+    // The source may be gone: the cached package serves the repair.
+    QVERIFY(QFile::remove(package));
+
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
+                                                       QStringLiteral("REINSTALL=ALL REINSTALLMODE=\"omus\"")),
+             long(ERROR_SUCCESS));
+    QCOMPARE(readText(target + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(readText(target + QStringLiteral("docs/readme.txt")), QStringLiteral("documentation\n"));
+    QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("InstallLocation")), target);
+
+    QVERIFY(QFile::remove(target + QStringLiteral("app.txt")));
+    QCOMPARE(windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE), long(ERROR_SUCCESS));
+    QVERIFY(QFileInfo::exists(target + QStringLiteral("app.txt")));
+}
+
+void tst_WindowsInstaller::cancelRollsBack_data()
+{
+    QTest::addColumn<bool>("inExecution");
+    QTest::addColumn<int>("increment"); // the increment answered with IDCANCEL, from 1
+
+    QTest::newRow("script generation") << false << 2;
+    QTest::newRow("first execution step") << true << 1;
+    QTest::newRow("third execution step") << true << 3;
+}
+
+void tst_WindowsInstaller::cancelRollsBack()
+{
+    QFETCH(bool, inExecution);
+    QFETCH(int, increment);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    bool executing = false;
+    int increments = 0;
+    bool cancelled = false;
+    m_recorder.answer = [&](quint32 type, const QString &text) {
+        if ((type & INSTALLMESSAGE_TYPEMASK) != INSTALLMESSAGE_PROGRESS)
+            return 0;
+        if (isExecutionReset(text))
+            executing = true;
+        if (isIncrement(text) && executing == inExecution && !cancelled && ++increments == increment) {
+            cancelled = true;
+            return int(IDCANCEL);
+        }
+        return int(IDOK);
+    };
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_INSTALL_USEREXIT));
+    QVERIFY(cancelled);
+    QVERIFY(QDir(programFiles()).isEmpty());
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+    QVERIFY(QDir(m_root->filePath(QStringLiteral("drive/Windows/Installer"))).isEmpty());
+
+    // A cancel in the execution is followed by a backward reset whose ticks
+    // are all sent.
+    const QStringList resets = m_recorder.resets();
+    QCOMPARE(resets.last().section(QLatin1Char(' '), 1), inExecution ? QStringLiteral("1 0") : QStringLiteral("0 1"));
+    QCOMPARE(m_recorder.messages.last().type, quint32(INSTALLMESSAGE_TERMINATE));
+}
+
+void tst_WindowsInstaller::cancelDuringUpgradeKeepsOldProduct()
+{
+    const QString v1 = build({}, QStringLiteral("v1.msi"));
+    msitest::PackageSpec spec2;
+    spec2.productCode = kProductV2;
+    spec2.version = QStringLiteral("2.0.0");
+    spec2.appText = "app 2.0.0\n";
+    const QString v2 = build(spec2, QStringLiteral("v2.msi"));
+    QVERIFY(!v1.isEmpty() && !v2.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v1, QString()), long(ERROR_SUCCESS));
+
+    // Cancel while the new product's files are laid out (third execution
+    // phase): the old product comes back whole.
+    int executionResets = 0;
+    m_recorder.answer = [&](quint32 type, const QString &text) {
+        if ((type & INSTALLMESSAGE_TYPEMASK) != INSTALLMESSAGE_PROGRESS)
+            return 0;
+        if (isExecutionReset(text))
+            ++executionResets;
+        return executionResets == 3 && isIncrement(text) ? int(IDCANCEL) : int(IDOK);
+    };
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v2, QString()), long(ERROR_INSTALL_USEREXIT));
+
+    const QString folder = programFiles() + QStringLiteral("Sample App/");
+    QCOMPARE(readText(folder + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(readText(folder + QStringLiteral("docs/readme.txt")), QStringLiteral("documentation\n"));
+    QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("DisplayVersion")), QStringLiteral("1.0.0"));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV2)));
+    QString cached;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("LocalPackage"), &cached),
+             long(ERROR_SUCCESS));
+    QVERIFY(QFileInfo::exists(cached));
+}
+
+void tst_WindowsInstaller::scriptedResultAndMessages()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   "; scripted failure\n"
+                                   "[" + kProductV1.toUtf8() + "]\n"
+                                   "result=1603\n"
+                                   "message2=warning;0x31;Low on space; still going\n"
+                                   "message1=error;0x15;1: ID25003 Cannot write\n"
+                                   "[" + kProductV1.toUtf8() + ".remove]\n"
+                                   "result=0\n"));
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_INSTALL_FAILURE));
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).type, quint32(INSTALLMESSAGE_ERROR | MB_RETRYCANCEL | MB_ICONERROR));
+    QCOMPARE(errors.at(0).text, QStringLiteral("1: ID25003 Cannot write"));
+    const auto warnings = m_recorder.ofKind(INSTALLMESSAGE_WARNING);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.at(0).type, quint32(INSTALLMESSAGE_WARNING | MB_OKCANCEL | MB_ICONWARNING));
+    QCOMPARE(warnings.at(0).text, QStringLiteral("Low on space; still going"));
+    // The messages come in key order, once the execution has started.
+    qsizetype errorAt = -1, warningAt = -1, executionAt = -1;
+    for (qsizetype i = 0; i < m_recorder.messages.size(); ++i) {
+        const auto &m = m_recorder.messages.at(i);
+        if (executionAt < 0 && m.type == INSTALLMESSAGE_PROGRESS && isExecutionReset(m.text))
+            executionAt = i;
+        if (m.type == errors.at(0).type)
+            errorAt = i;
+        if (m.type == warnings.at(0).type)
+            warningAt = i;
+    }
+    QVERIFY(executionAt >= 0 && executionAt < errorAt && errorAt < warningAt);
+    QVERIFY(QDir(programFiles()).isEmpty());
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+}
+
+void tst_WindowsInstaller::scriptedCancelAnswer()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   "[" + kProductV1.toUtf8() + ".install]\nmessage1=error;0x15;Failed\n"));
+    m_recorder.answer = [](quint32 type, const QString &) {
+        const quint32 kind = type & INSTALLMESSAGE_TYPEMASK;
+        return kind == INSTALLMESSAGE_ERROR ? int(IDCANCEL) : kind == INSTALLMESSAGE_PROGRESS ? int(IDOK) : 0;
+    };
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_INSTALL_USEREXIT));
+    QVERIFY(QDir(programFiles()).isEmpty());
+
+    // Answered with retry, the error lets the installation go on.
+    m_recorder.answer = [](quint32 type, const QString &) {
+        return (type & INSTALLMESSAGE_TYPEMASK) == INSTALLMESSAGE_PROGRESS ? int(IDOK) : int(IDRETRY);
+    };
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+}
+
+void tst_WindowsInstaller::invalidPackagesAreRefused_data()
+{
+    QTest::addColumn<QString>("productCode");
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<QString>("mainComponent");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<long>("result");
+
+    const QString good = kProductV1;
+    QTest::newRow("product code not a GUID") << QStringLiteral("..\\evil") << QStringLiteral("readme.txt")
+                                             << kMainComponent << QString() << long(ERROR_INSTALL_PACKAGE_INVALID);
+    QTest::newRow("file name with a folder") << good << QStringLiteral("..\\x.txt") << kMainComponent << QString()
+                                             << long(ERROR_INSTALL_PACKAGE_INVALID);
+    QTest::newRow("file name dot-dot") << good << QStringLiteral("..") << kMainComponent << QString()
+                                       << long(ERROR_INSTALL_PACKAGE_INVALID);
+    QTest::newRow("component code not a GUID") << good << QStringLiteral("readme.txt") << QStringLiteral("{../x}")
+                                                << QString() << long(ERROR_INSTALL_PACKAGE_INVALID);
+    QTest::newRow("missing transform") << good << QStringLiteral("readme.txt") << kMainComponent
+                                       << QStringLiteral("TRANSFORMS=1031.mst") << long(ERROR_INSTALL_TRANSFORM_FAILURE);
+    QTest::newRow("bad command line") << good << QStringLiteral("readme.txt") << kMainComponent
+                                      << QStringLiteral("INSTALLDIR=\"x") << long(ERROR_INVALID_COMMAND_LINE);
+    QTest::newRow("relative folder") << good << QStringLiteral("readme.txt") << kMainComponent
+                                     << QStringLiteral("INSTALLDIR=relative/x") << long(ERROR_INSTALL_FAILURE);
+}
+
+void tst_WindowsInstaller::invalidPackagesAreRefused()
+{
+    QFETCH(QString, productCode);
+    QFETCH(QString, docName);
+    QFETCH(QString, mainComponent);
+    QFETCH(QString, commandLine);
+    QFETCH(long, result);
+    msitest::PackageSpec spec;
+    spec.productCode = productCode;
+    spec.docName = docName;
+    spec.mainComponent = mainComponent;
+    const QString package = build(spec, QStringLiteral("bad.msi"));
+    QVERIFY(!package.isEmpty());
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, commandLine), result);
+    QVERIFY(QDir(programFiles()).isEmpty());
+    QVERIFY(QDir(m_root->filePath(QStringLiteral("drive"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()
+            <= 3);
+    QString related;
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &related), long(ERROR_NO_MORE_ITEMS));
+}
+
+void tst_WindowsInstaller::queriesOfUnknownProducts()
+{
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_packages->filePath(QStringLiteral("none.msi")), QString()),
+             long(ERROR_INSTALL_PACKAGE_OPEN_FAILED));
+    QVERIFY(testsupport::writeFile(m_packages->filePath(QStringLiteral("text.msi")), "not a package"));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_packages->filePath(QStringLiteral("text.msi")), QString()),
+             long(ERROR_INSTALL_PACKAGE_OPEN_FAILED));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(QStringLiteral("..\\x"), QStringLiteral("VersionString"), &value),
+             long(ERROR_INVALID_PARAMETER));
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &value), long(ERROR_NO_MORE_ITEMS));
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(QStringLiteral("x"), 0, 0, &value),
+             long(ERROR_INVALID_PARAMETER));
+    QCOMPARE(windowsInstaller()->MsiGetComponentPath(kProductV1, kMainComponent, &value), int(INSTALLSTATE_UNKNOWN));
+    QCOMPARE(windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE), long(ERROR_UNKNOWN_PRODUCT));
+}
+
+void tst_WindowsInstaller::logIsWritten()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const QString log = m_packages->filePath(QStringLiteral("logs/sample.log"));
+    const quint32 mode = 0x1FDF; // "/L*v"
+    QCOMPARE(windowsInstaller()->MsiEnableLog(mode, log, 0), long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    const QString first = readText(log);
+    QVERIFY(first.startsWith(QLatin1String("=== Logging started: ")));
+    QVERIFY(first.contains(QLatin1String("Installing file: ") + programFiles() + QLatin1String("Sample App/app.txt")));
+    QVERIFY(first.contains(QLatin1String("Property(S): ProductCode = ") + kProductV1));
+    QVERIFY(first.contains(QLatin1String("Product: Sample App -- Installation completed successfully.")));
+    QVERIFY(first.trimmed().endsWith(QLatin1String("===")));
+
+    QCOMPARE(windowsInstaller()->MsiEnableLog(mode, log, INSTALLLOGATTRIBUTES_APPEND), long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, 0, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    const QString both = readText(log);
+    QVERIFY(both.startsWith(first));
+    QVERIFY(both.contains(QLatin1String("Removal completed successfully")));
+
+    // Logging switched off writes nothing.
+    QVERIFY(QFile::remove(log));
+    QCOMPARE(windowsInstaller()->MsiEnableLog(0, QString(), 0), long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    QVERIFY(!QFileInfo::exists(log));
+}
+
+void tst_WindowsInstaller::secondInstallationWaits()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    long nested = -1;
+    m_recorder.answer = [&](quint32 type, const QString &) {
+        if ((type & INSTALLMESSAGE_TYPEMASK) == INSTALLMESSAGE_INITIALIZE && nested == -1)
+            nested = windowsInstaller()->MsiInstallProduct(package, QString());
+        return 0;
+    };
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(nested, long(ERROR_INSTALL_ALREADY_RUNNING));
+}
+
+QTEST_GUILESS_MAIN(tst_WindowsInstaller)
+#include "tst_windowsinstaller.moc"

@@ -1,0 +1,198 @@
+#include "widgets/marlgradientbutton.h"
+#include "widgets/marlstylevalues.h"
+#include "widgets/marltooltiplabel.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QProxyStyle>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Answers the icon spacing and passes push-button contents through
+// unchanged, so that size hints can be checked exactly.
+class SizeStyle : public QProxyStyle
+{
+public:
+    static constexpr int IconSpacing = 10;
+
+    SizeStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_MarlButtonIconSpacing)
+            return IconSpacing;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (type == CT_PushButton)
+            return size;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+
+bool requestToolTip(QWidget *widget)
+{
+    const QPoint local(2, 2);
+    QHelpEvent help(QEvent::ToolTip, local, widget->mapToGlobal(local));
+    return QApplication::sendEvent(widget, &help);
+}
+
+} // namespace
+
+class tst_MarlGradientButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void roleFollowsTheType();
+    void emptyButtonMeasuresPlaceholder();
+    void iconOnlyButton();
+    void iconAndText();
+    void returnAndEnterClick_data();
+    void returnAndEnterClick();
+    void clippedTextShowsTip();
+    void ownTipWins();
+    void fittingTextShowsNoTip();
+};
+
+void tst_MarlGradientButton::initTestCase()
+{
+    QApplication::setStyle(new SizeStyle);
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+}
+
+void tst_MarlGradientButton::cleanup()
+{
+    delete CMarlToolTipLabel::instance();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_MarlGradientButton::roleFollowsTheType()
+{
+    CMarlGradientButton button;
+    QCOMPARE(button.buttonType(), CMarlGradientButton::Positive);
+    QCOMPARE(button.property(MarlStyleRoleProperty).toString(),
+             QStringLiteral("marl.commonuilibrary.button.gradient.Positive"));
+    QCOMPARE(button.property(MarlFontRoleProperty).toString(), QStringLiteral("widgetlibrary.button.gradient.label"));
+
+    button.setProperty("buttonType", QVariant::fromValue(CMarlGradientButton::Negative));
+    QCOMPARE(button.buttonType(), CMarlGradientButton::Negative);
+    QCOMPARE(button.property(MarlStyleRoleProperty).toString(),
+             QStringLiteral("marl.commonuilibrary.button.gradient.Negative"));
+
+    CMarlGradientButton negative(nullptr, CMarlGradientButton::Negative);
+    QCOMPARE(negative.qstyleRole(), QStringLiteral("marl.commonuilibrary.button.gradient.Negative"));
+}
+
+void tst_MarlGradientButton::emptyButtonMeasuresPlaceholder()
+{
+    CMarlGradientButton empty;
+    CMarlGradientButton placeholder;
+    placeholder.setText(QStringLiteral("XXXX"));
+    QCOMPARE(empty.sizeHint(), placeholder.sizeHint());
+    QCOMPARE(empty.minimumSizeHint(), empty.sizeHint());
+    QCOMPARE(placeholder.sizeHint(),
+             placeholder.fontMetrics().size(Qt::TextShowMnemonic, QStringLiteral("XXXX")));
+}
+
+void tst_MarlGradientButton::iconOnlyButton()
+{
+    CMarlGradientButton button;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    button.setIcon(QIcon(picture));
+    button.setIconSize(QSize(20, 14));
+    QCOMPARE(button.sizeHint(), QSize(20 + SizeStyle::IconSpacing, 14));
+}
+
+void tst_MarlGradientButton::iconAndText()
+{
+    CMarlGradientButton button;
+    button.setText(QStringLiteral("&Install"));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    button.setIcon(QIcon(picture));
+    button.setIconSize(QSize(16, 4));
+    const QSize text = button.fontMetrics().size(Qt::TextShowMnemonic, QStringLiteral("&Install"));
+    QCOMPARE(button.sizeHint(), QSize(16 + SizeStyle::IconSpacing + text.width(), qMax(4, text.height())));
+}
+
+void tst_MarlGradientButton::returnAndEnterClick_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("return") << int(Qt::Key_Return) << 1;
+    QTest::newRow("enter") << int(Qt::Key_Enter) << 1;
+    QTest::newRow("space") << int(Qt::Key_Space) << 1;
+    QTest::newRow("other key") << int(Qt::Key_A) << 0;
+}
+
+void tst_MarlGradientButton::returnAndEnterClick()
+{
+    QFETCH(int, key);
+    QFETCH(int, clicks);
+    CMarlGradientButton button(nullptr, CMarlGradientButton::Negative);
+    button.setText(QStringLiteral("Cancel"));
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::keyClick(&button, Qt::Key(key));
+    QCOMPARE(clicked.count(), clicks);
+}
+
+void tst_MarlGradientButton::clippedTextShowsTip()
+{
+    QWidget window;
+    auto *button = new CMarlGradientButton(&window);
+    button->setText(QStringLiteral("A text far too long for the narrow button"));
+    button->setGeometry(10, 10, 40, 25);
+    window.resize(200, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(requestToolTip(button));
+    QVERIFY(CMarlToolTipLabel::instance());
+    QCOMPARE(CMarlToolTipLabel::instance()->text(), button->text());
+}
+
+void tst_MarlGradientButton::ownTipWins()
+{
+    QWidget window;
+    auto *button = new CMarlGradientButton(&window);
+    button->setText(QStringLiteral("A text far too long for the narrow button"));
+    button->setToolTip(QStringLiteral("Own tip"));
+    button->setGeometry(10, 10, 40, 25);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    requestToolTip(button);
+    QVERIFY(!CMarlToolTipLabel::instance());
+}
+
+void tst_MarlGradientButton::fittingTextShowsNoTip()
+{
+    QWidget window;
+    auto *button = new CMarlGradientButton(&window);
+    button->setText(QStringLiteral("OK"));
+    button->setGeometry(10, 10, 150, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    requestToolTip(button);
+    QVERIFY(!CMarlToolTipLabel::instance());
+}
+
+QTEST_MAIN(tst_MarlGradientButton)
+#include "tst_marlgradientbutton.moc"
