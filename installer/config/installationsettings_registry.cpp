@@ -3,6 +3,7 @@
 
 #include "installationsettings.h"
 
+#include "pathrules.h"
 #include "trace.h"
 
 #include "platform/errors.h"
@@ -27,33 +28,6 @@ constexpr qsizetype kMaxRunOnceData = 519;
 // Sizes of the buffers the machine Path is read and expanded into.
 constexpr qsizetype kMaxPathValueBytes = 3000;
 constexpr qsizetype kMaxExpandedPathUnits = 3000;
-
-bool IsHexDigit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
-// {8-4-4-4-12} hexadecimal digits in braces.
-bool IsGuid(const QString &text)
-{
-    static constexpr int kGroups[] = {8, 4, 4, 4, 12};
-    if (text.size() != 38 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
-        return false;
-    qsizetype pos = 1;
-    for (int g = 0; g < 5; ++g) {
-        if (g > 0) {
-            if (text.at(pos) != QLatin1Char('-'))
-                return false;
-            ++pos;
-        }
-        for (int i = 0; i < kGroups[g]; ++i, ++pos) {
-            if (!IsHexDigit(text.at(pos)))
-                return false;
-        }
-    }
-    return pos == text.size() - 1;
-}
 
 // Replaces %NAME% references with the process's environment variables;
 // unknown references stay as written.
@@ -110,7 +84,7 @@ QString CInstallationSettings::InstalledLanguageKeyPath(const QString &productCo
 
 bool CInstallationSettings::CheckProductCode(const QString &productCode, const char *function) const
 {
-    if (IsGuid(productCode))
+    if (IsGuidText(productCode))
         return true;
     TraceLine(QLatin1String(function) + QStringLiteral(": product code is not a GUID, refused: ") + productCode);
     return false;

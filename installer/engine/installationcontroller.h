@@ -217,6 +217,11 @@ private:
     void UninstallInitCommand();
     void RepairInitCommand();
     void ContinueCommand();
+    // One step per package of the configuration, in list order or reversed.
+    void AppendPackageSteps(bool reverse);
+    // The cancel checks and the unpacking that stand between planning an
+    // operation and its first step.
+    void StartPlannedOperation(int type, bool unpackCustomActions);
     void execCurrentOperation();
     void InsertCustomActions(int type);
     void InsertCustomAction(customActionInfo_t action, bool before);

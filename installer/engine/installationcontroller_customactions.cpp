@@ -1,8 +1,8 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
-#include "pathrules.h"
 
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/session.h"
 

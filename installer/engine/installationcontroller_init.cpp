@@ -1,11 +1,11 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
-#include "pathrules.h"
 #include "resourcehandler.h"
 #include "unpacker.h"
 
 #include "config/installationsettings.h"
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"

@@ -1,11 +1,11 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
-#include "pathrules.h"
 #include "resourcehandler.h"
 #include "unpacker.h"
 
 #include "config/installationsettings.h"
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
 
@@ -66,28 +66,12 @@ void CInstallationController::InstallInitCommand()
 {
     CInstallationSettings *settings = Settings();
     CInstallationPackageHandler *handler = PackageHandler();
-    CUnpacker *unpacker = Unpacker();
     if (settings && handler) {
         handler->RemoveNotSelectedInstallations(settings);
-        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
-            pkgInfo_t *pkg = nullptr;
-            if (settings->GetPackage(i, pkg) && pkg)
-                m_operations.append(new operationInfo_t{pkg->productCode, customActionInfo_t()});
-        }
+        AppendPackageSteps(false);
         InsertCustomActions(OPERATION_INSTALL);
     }
-    if (m_cancelRequested) {
-        EndWithCancel();
-        return;
-    }
-    if (unpacker && unpacker->IsPacked())
-        unpacker->UnpackMatchingFiles(QStringLiteral("CommonCustomActions"));
-    if (m_cancelRequested) {
-        EndWithCancel();
-        return;
-    }
-    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, OPERATION_INSTALL);
-    execCurrentOperation();
+    StartPlannedOperation(OPERATION_INSTALL, true);
 }
 
 void CInstallationController::UninstallInitCommand()
@@ -99,48 +83,58 @@ void CInstallationController::UninstallInitCommand()
         handler->UpdatePackageStates(settings, false);
         handler->RemoveNotAllowedUninstalls(settings);
         // Packages are removed in the reverse of their configured order.
-        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
-            pkgInfo_t *pkg = nullptr;
-            if (settings->GetPackage(i, pkg) && pkg)
-                m_operations.prepend(new operationInfo_t{pkg->productCode, customActionInfo_t()});
-        }
+        AppendPackageSteps(true);
         InsertCustomActions(OPERATION_UNINSTALL);
     }
-    if (m_cancelRequested) {
-        EndWithCancel();
-        return;
-    }
-    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, OPERATION_UNINSTALL);
-    execCurrentOperation();
+    // An uninstall runs the custom actions an earlier install left behind.
+    StartPlannedOperation(OPERATION_UNINSTALL, false);
 }
 
 void CInstallationController::RepairInitCommand()
 {
     CInstallationSettings *settings = Settings();
     CInstallationPackageHandler *handler = PackageHandler();
-    CUnpacker *unpacker = Unpacker();
     if (settings && handler) {
         handler->UpdateToSystemVersion(settings);
         handler->UpdatePackageStates(settings, false);
         handler->RemoveNotAllowedRepairs(settings);
-        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
-            pkgInfo_t *pkg = nullptr;
-            if (settings->GetPackage(i, pkg) && pkg)
-                m_operations.append(new operationInfo_t{pkg->productCode, customActionInfo_t()});
-        }
+        AppendPackageSteps(false);
         InsertCustomActions(OPERATION_REPAIR);
     }
+    StartPlannedOperation(OPERATION_REPAIR, true);
+}
+
+void CInstallationController::AppendPackageSteps(bool reverse)
+{
+    CInstallationSettings *settings = Settings();
+    for (uint i = 0; settings && i < settings->GetNumberOfPackages(); ++i) {
+        pkgInfo_t *pkg = nullptr;
+        if (!settings->GetPackage(i, pkg) || !pkg)
+            continue;
+        auto *step = new operationInfo_t{pkg->productCode, customActionInfo_t()};
+        if (reverse)
+            m_operations.prepend(step);
+        else
+            m_operations.append(step);
+    }
+}
+
+void CInstallationController::StartPlannedOperation(int type, bool unpackCustomActions)
+{
     if (m_cancelRequested) {
         EndWithCancel();
         return;
     }
-    if (unpacker && unpacker->IsPacked())
+    CUnpacker *unpacker = Unpacker();
+    if (unpackCustomActions && unpacker && unpacker->IsPacked()) {
         unpacker->UnpackMatchingFiles(QStringLiteral("CommonCustomActions"));
-    if (m_cancelRequested) {
-        EndWithCancel();
-        return;
+        if (m_cancelRequested) {
+            EndWithCancel();
+            return;
+        }
     }
-    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, OPERATION_REPAIR);
+    CInstallationSettings *settings = Settings();
+    SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, type);
     execCurrentOperation();
 }
 

@@ -4,6 +4,7 @@
 
 #include "config/installationsettings.h"
 #include "config/sharedconstants.h"
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/system.h"
 
@@ -88,7 +89,7 @@ QString TeaserFile(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
         return QString();
-    if (!CInstallerUtils::IsPlainFileName(name)) {
+    if (!IsSinglePathComponent(name)) {
         TraceLine(QStringLiteral("CInstallationController::downloadTeasers() refused the teaser file name: ") + name);
         return QString();
     }

@@ -1,5 +1,6 @@
 #include "installerutils.h"
 
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/system.h"
 
@@ -184,25 +185,11 @@ QString CInstallerUtils::GetEulaFileName(const QString &prefix, const QString &l
     if (!extension.startsWith(QLatin1Char('.')))
         extension.prepend(QLatin1Char('.'));
     const QString name = prefix + languageCode + extension;
-    if (!IsPlainFileName(name)) {
+    if (!IsSinglePathComponent(name)) {
         TraceLine(QStringLiteral("CInstallerUtils::GetEulaFileName() refused the licence file name: ") + name);
         return QString();
     }
     return name;
-}
-
-bool CInstallerUtils::IsPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
-}
-
-bool CInstallerUtils::IsGuid(const QString &text)
-{
-    static const QRegularExpression guid(
-        QStringLiteral("^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
-    return guid.match(text).hasMatch();
 }
 
 HRESULT CInstallerUtils::GetProcessIL(quint32 processId, quint32 *level)

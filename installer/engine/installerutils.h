@@ -34,15 +34,6 @@ public:
     // path component.
     static QString GetEulaFileName(const QString &prefix, const QString &languageCode, const QString &format);
 
-    // Whether a name from the configuration, the payload or the web can be
-    // used as one path component: not empty, no separator, not "." or "..".
-    static bool IsPlainFileName(const QString &name);
-
-    // Whether a product code has the braced GUID form
-    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; only such codes become part of
-    // a folder or key path.
-    static bool IsGuid(const QString &text);
-
     // The integrity level of a process; high (0x3000) whenever it cannot be
     // read. 0x80070057 without an output.
     static platform::HRESULT GetProcessIL(quint32 processId, quint32 *level);

@@ -2,6 +2,7 @@
 
 #include "unpacker.h"
 
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
@@ -47,12 +48,6 @@ QString withTrailingSlash(const QString &folder)
     if (folder.isEmpty() || folder.endsWith(kSlash))
         return folder;
     return folder + kSlash;
-}
-
-bool isOneComponent(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(kSlash) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 // Replaces target (a file or a link, never followed) by a copy of source.
@@ -191,7 +186,7 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
         return trace.Return(COPY_PACKED);
     if (target.isEmpty())
         return trace.Return(COPY_NO_TARGET);
-    if (!packageFolder.isEmpty() && !isOneComponent(packageFolder)) {
+    if (!packageFolder.isEmpty() && !IsSinglePathComponent(packageFolder)) {
         TraceLine(QStringLiteral("CResourceHandler::StartResourceCopy() refused package folder: ")
                   + packageFolder);
         return trace.Return(COPY_NO_TARGET);
@@ -482,7 +477,7 @@ int CResourceHandler::LoadPackageTexts(uint key, uint languageId, const QString 
 {
     if (!m_unpacker)
         return 2;
-    if (!isOneComponent(packageFolder))
+    if (!IsSinglePathComponent(packageFolder))
         return 2;
     const auto it = m_packageTexts.constFind(key);
     if (it != m_packageTexts.constEnd() && it->languageId == languageId && !it->texts.isEmpty())

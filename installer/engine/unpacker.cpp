@@ -2,6 +2,7 @@
 
 #include "payloadarchive.h"
 
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
@@ -47,12 +48,6 @@ bool isAbsolutePath(const QString &path)
 }
 
 // A file name handed in for a configuration file must be one path component.
-bool isOneComponent(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(kSlash) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
-}
-
 // The same folder, whether or not it exists yet; symbolic links resolved
 // where the path exists.
 QString comparableFolder(const QString &folder)
@@ -309,7 +304,7 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
     if (strFileName.isEmpty() || strFileName == QLatin1String("Installer_0.txt"))
         return finish(UNPACK_OK);
     TraceLine(QStringLiteral("Configuration file: ") + strFileName);
-    if (!isOneComponent(strFileName)) {
+    if (!IsSinglePathComponent(strFileName)) {
         TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() refused file name: ") + strFileName);
         return finish(UNPACK_NOT_FOUND);
     }
@@ -498,7 +493,7 @@ int CUnpacker::UnpackPackageFiles(const QString &packageName)
 int CUnpacker::UnpackPackageFolder(const QString &folder)
 {
     CTraceScope trace(QStringLiteral("CUnpacker::UnpackPackageFiles()"));
-    if (!isOneComponent(folder)) {
+    if (!IsSinglePathComponent(folder)) {
         TraceLine(QStringLiteral("CUnpacker::UnpackPackageFiles() refused package folder: ") + folder);
         return trace.Return(UNPACK_OK);
     }
@@ -563,7 +558,7 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
 int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString &strRelativePath,
                                        const QString &text)
 {
-    if (!isOneComponent(strFileName))
+    if (!IsSinglePathComponent(strFileName))
         return UNPACK_COPY_FAILED;
     const QString folder = ConfigurationTargetFolder(strRelativePath);
     CreatePathTree(folder);
@@ -592,7 +587,7 @@ int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString
 int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString &strRelativePath,
                                        const QString &text)
 {
-    if (!isOneComponent(strFileName))
+    if (!IsSinglePathComponent(strFileName))
         return UNPACK_COPY_FAILED;
     const QString folder = ConfigurationTargetFolder(strRelativePath);
     CreatePathTree(folder);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace testsupport {
 
@@ -45,6 +47,29 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringList &defines, const QString &output,
+             QString *error)
+{
+    const QString wixl = QStandardPaths::findExecutable(QStringLiteral("wixl"));
+    if (wixl.isEmpty()) {
+        *error = QStringLiteral("wixl not found");
+        return false;
+    }
+    QStringList arguments;
+    for (const QString &define : defines)
+        arguments << QStringLiteral("-D") << define;
+    arguments << QStringLiteral("-o") << output << wxsFile;
+    QProcess process;
+    process.setWorkingDirectory(workFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(wixl, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("wixl failed: %1").arg(QString::fromLocal8Bit(process.readAll()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,5 +34,10 @@ QByteArray utf16le(const QString &text, bool withBom = true);
 
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Builds a Windows Installer package with wixl from wxsFile in workFolder,
+// with NAME=value defines; false with the reason in error on failure.
+bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringList &defines, const QString &output,
+             QString *error);
 
 } // namespace testsupport

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace suitefixture {
 
@@ -35,22 +34,13 @@ bool Suite::buildPackage(const Package &package, const QString &output, QString 
     }
     testsupport::writeFile(buildFolder + QStringLiteral("/payload.txt"),
                            package.productName.toUtf8() + ' ' + package.version.toUtf8() + '\n');
-    QProcess wixl;
-    wixl.setWorkingDirectory(buildFolder);
-    wixl.start(QStringLiteral("wixl"),
-               {QStringLiteral("-D"), QStringLiteral("ProductCode=") + package.productCode,
-                QStringLiteral("-D"), QStringLiteral("UpgradeCode=") + package.upgradeCode,
-                QStringLiteral("-D"), QStringLiteral("ComponentCode=") + package.componentCode,
-                QStringLiteral("-D"), QStringLiteral("Version=") + package.version,
-                QStringLiteral("-D"), QStringLiteral("ProductName=") + package.productName,
-                QStringLiteral("-D"), QStringLiteral("FolderName=") + package.installedFolder,
-                QStringLiteral("-D"), QStringLiteral("FileName=") + package.installedFile,
-                QStringLiteral("-o"), output,
-                QStringLiteral("suitepackage.wxs")});
-    if (!wixl.waitForFinished(120000) || wixl.exitStatus() != QProcess::NormalExit || wixl.exitCode() != 0) {
-        *error = QStringLiteral("wixl failed: ") + QString::fromLocal8Bit(wixl.readAllStandardError());
+    const QStringList defines = {
+        QStringLiteral("ProductCode=") + package.productCode, QStringLiteral("UpgradeCode=") + package.upgradeCode,
+        QStringLiteral("ComponentCode=") + package.componentCode, QStringLiteral("Version=") + package.version,
+        QStringLiteral("ProductName=") + package.productName,
+        QStringLiteral("FolderName=") + package.installedFolder, QStringLiteral("FileName=") + package.installedFile};
+    if (!testsupport::runWixl(buildFolder, QStringLiteral("suitepackage.wxs"), defines, output, error))
         return false;
-    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // packages, start-up, install, a new start that finds the suite installed,
 // repair and removal, and a cancel in the middle of an install.
 
+#include "programfileunpacker.h"
 #include "suitefixture.h"
 
 #include "engine/installationcontroller.h"
@@ -31,22 +32,6 @@ const QString kMainUpgrade = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A
 const QString kCodecCode = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}");
 const QString kCodecUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}");
 
-// An unpacker whose "running program" is the payload program of the test.
-class PayloadUnpacker : public CUnpacker
-{
-public:
-    explicit PayloadUnpacker(QString program)
-        : m_program(std::move(program))
-    {
-    }
-
-protected:
-    QString ProgramFilePath() const override { return m_program; }
-
-private:
-    QString m_program;
-};
-
 // Hands the controller engine objects that see the test's program as the
 // running program, with the test's command line.
 class PayloadFactory : public CEngineFactory
@@ -57,7 +42,7 @@ public:
         , m_arguments(std::move(arguments))
     {
     }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<PayloadUnpacker>(m_program); }
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
     std::unique_ptr<CInstallationSettings> CreateSettings() override
     {
         auto settings = CEngineFactory::CreateSettings();

@@ -1,6 +1,7 @@
 #include "engine/resourcehandler.h"
 #include "engine/unpacker.h"
 #include "payloadfixture.h"
+#include "programfileunpacker.h"
 #include "platform/registry.h"
 #include "testsupport.h"
 
@@ -13,21 +14,6 @@
 namespace {
 
 // An unpacker whose "running program" lies in a folder the test made.
-class TestUnpacker : public CUnpacker
-{
-public:
-    explicit TestUnpacker(const QString &program)
-        : m_program(program)
-    {
-    }
-
-protected:
-    QString ProgramFilePath() const override { return m_program; }
-
-private:
-    QString m_program;
-};
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -122,7 +108,7 @@ void tst_ResourceHandler::startResults()
                                              payloadfixture::writerArchive({payloadfixture::file(
                                                  QStringLiteral("a.txt"), "a")})));
     }
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     QCOMPARE(unpacker.Init(this), packed ? 0 : 2);
     CResourceHandler handler(&unpacker);
     handler.SetRoot(source());
@@ -167,7 +153,7 @@ void tst_ResourceHandler::resourceCopy()
     if (!blockedFolder.isEmpty())
         testsupport::writeFile(target() + blockedFolder, "in the way");
     testsupport::writeFile(source() + QStringLiteral("Installer/Graphic/g.png"), "not copied");
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     handler.SetRoot(source());
     QList<bool> reports;
@@ -193,7 +179,7 @@ void tst_ResourceHandler::copyFolderReplacesFiles()
     QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner));
     QVERIFY(testsupport::writeFile(target() + QStringLiteral("Data/kept.txt"), "kept"));
 
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     // Both the folder and its "*" pattern name the folder's content.
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/*"), target() + QStringLiteral("Data/")));
@@ -206,7 +192,7 @@ void tst_ResourceHandler::copyFolderReplacesFiles()
 void tst_ResourceHandler::copyFolderFailures()
 {
     QVERIFY(testsupport::writeFile(source() + QStringLiteral("Data/file.txt"), "new"));
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     QVERIFY(!handler.CopyFolder(nullptr, source() + QStringLiteral("Data/"), target()));
     QVERIFY(!handler.CopyFolder(&handler, source() + QStringLiteral("Missing/"), target()));
@@ -226,7 +212,7 @@ void tst_ResourceHandler::copyNeverFollowsLinks()
     QVERIFY(QFile::link(outside + QStringLiteral("secret.txt"), source() + QStringLiteral("Data/link.txt")));
     QVERIFY(QFile::link(outside.chopped(1), source() + QStringLiteral("Data/linkdir")));
 
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Data/")));
     QCOMPARE(readFile(target() + QStringLiteral("Data/plain.txt")), QByteArray("plain"));
@@ -245,7 +231,7 @@ void tst_ResourceHandler::destroyedWhileCopying()
 {
     for (int i = 0; i < 200; ++i)
         QVERIFY(testsupport::writeFile(source() + QStringLiteral("Installer/Language/f%1.txt").arg(i), "x"));
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     QList<bool> reports;
     {
         CResourceHandler handler(&unpacker);
@@ -263,7 +249,7 @@ void tst_ResourceHandler::packageFolderCopy()
     QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Language/1033.txt"), "lang"));
     QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Graphic/g.png"), "pic"));
     QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"));
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     handler.SetRoot(source());
     QCOMPARE(handler.StartResourceCopy(0, target(), QStringLiteral("../Tools")), 8);
@@ -311,7 +297,7 @@ void tst_ResourceHandler::tempFolderRepair()
         QVERIFY(testsupport::writeFile(temp, "in the way"));
     }
 
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     handler.CheckTempFolder();
     const QString before = savedTmp.isEmpty() ? QStringLiteral("<none>") : savedTmp;
@@ -356,7 +342,7 @@ void tst_ResourceHandler::pathBuilders()
     CResourceHandler::AppendLanguageFolder(path, QStringLiteral("Packages/Tools/"));
     QCOMPARE(path, QStringLiteral("/cache/Packages/Tools/Language/"));
 
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     QString folder;
     handler.SetRoot(QStringLiteral("/root"));
@@ -376,7 +362,7 @@ void tst_ResourceHandler::textTables()
                                    testsupport::utf16le(QStringLiteral("// nothing\r\n"))));
     QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Tools/Language/pkg1031.txt"),
                                    testsupport::utf16le(QStringLiteral("1 \"Werkzeuge\"\r\n"))));
-    TestUnpacker unpacker(program());
+    ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
 
     QString text;

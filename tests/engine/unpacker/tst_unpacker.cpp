@@ -2,6 +2,7 @@
 #include "engine/unpacker.h"
 #include "config/unicodelinebuffer.h"
 #include "payloadfixture.h"
+#include "programfileunpacker.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -14,22 +15,6 @@
 using payloadfixture::Entry;
 
 namespace {
-
-// An unpacker whose "running program" is a file the test made.
-class TestUnpacker : public CUnpacker
-{
-public:
-    explicit TestUnpacker(const QString &program)
-        : m_program(program)
-    {
-    }
-
-protected:
-    QString ProgramFilePath() const override { return m_program; }
-
-private:
-    QString m_program;
-};
 
 QByteArray readFile(const QString &path)
 {
@@ -142,7 +127,7 @@ void tst_Unpacker::modes()
     QFETCH(int, initResult);
     QFETCH(bool, needsCopy);
 
-    TestUnpacker unpacker(makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}, payload));
+    ProgramFileUnpacker unpacker(makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}, payload));
     QCOMPARE(unpacker.Init(this), initResult);
     // A second Init answers the same.
     QCOMPARE(unpacker.Init(this), initResult);
@@ -155,7 +140,7 @@ void tst_Unpacker::modes()
     QVERIFY(QFileInfo(folder).isDir());
 
     // The folder is kept with a trailing separator.
-    TestUnpacker other(unpacker.GetUnpackFolder());
+    ProgramFileUnpacker other(unpacker.GetUnpackFolder());
     other.SetUnpackFolder(m_dir->filePath(QStringLiteral("plain")));
     QCOMPARE(other.GetUnpackFolder(), m_dir->filePath(QStringLiteral("plain/")));
 }
@@ -228,7 +213,7 @@ void tst_Unpacker::configuration()
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser));
     }
 
-    TestUnpacker unpacker(program);
+    ProgramFileUnpacker unpacker(program);
     unpacker.Init(this);
     QCOMPARE(unpacker.IsPacked(), payload);
     unpacker.SetFallbackSourceFolder(fallback);
@@ -271,7 +256,7 @@ void tst_Unpacker::configurationSpecialNames()
         payloadfixture::file(QStringLiteral("Installer/Installer_0.txt"), "zero"),
         payloadfixture::file(QStringLiteral("Installer/Sub/Configuration.icf"), "sub"),
     };
-    TestUnpacker unpacker(makeProgram(entries));
+    ProgramFileUnpacker unpacker(makeProgram(entries));
     testsupport::writeFile(programFolder() + QStringLiteral("Installer/Installer_0.txt"), "zero");
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
@@ -289,7 +274,7 @@ void tst_Unpacker::unpackAll()
         payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), QByteArray(70000, 'm')),
         payloadfixture::file(QStringLiteral("Packages/Tools/Setup/empty.txt"), QByteArray()),
     };
-    TestUnpacker unpacker(makeProgram(entries));
+    ProgramFileUnpacker unpacker(makeProgram(entries));
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy start(&unpacker, &CUnpacker::unpackAllStart);
@@ -346,7 +331,7 @@ void tst_Unpacker::unpackAllSevenZip()
     const QString program = programFolder() + QStringLiteral("installer");
     QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), archive));
 
-    TestUnpacker unpacker(program);
+    ProgramFileUnpacker unpacker(program);
     QCOMPARE(unpacker.Init(this), 0);
     CUnicodeLineBuffer buffer;
     QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
@@ -361,7 +346,7 @@ void tst_Unpacker::unpackAllSevenZip()
 
 void tst_Unpacker::withoutPayload()
 {
-    TestUnpacker unpacker(makeProgram({}, false));
+    ProgramFileUnpacker unpacker(makeProgram({}, false));
     QCOMPARE(unpacker.Init(this), 2);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy start(&unpacker, &CUnpacker::unpackAllStart);
@@ -393,7 +378,7 @@ void tst_Unpacker::traversalNamesRefused()
         payloadfixture::file(QStringLiteral("C:\\Windows\\evil3.txt"), "evil"),
         payloadfixture::file(QStringLiteral("Good/last.txt"), "last"),
     };
-    TestUnpacker unpacker(makeProgram(entries));
+    ProgramFileUnpacker unpacker(makeProgram(entries));
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
@@ -436,7 +421,7 @@ void tst_Unpacker::failedEntryReported()
     if (!damaged)
         QVERIFY(QDir().mkpath(cacheFolder() + QStringLiteral("Blocked/file.txt"))); // a folder in the way
 
-    TestUnpacker unpacker(program);
+    ProgramFileUnpacker unpacker(program);
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
@@ -458,7 +443,7 @@ void tst_Unpacker::unpackResources()
         payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"),
     };
     const QString program = makeProgram(entries);
-    TestUnpacker unpacker(program);
+    ProgramFileUnpacker unpacker(program);
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy started(&unpacker, &CUnpacker::unpackResourcesStarted);
@@ -484,7 +469,7 @@ void tst_Unpacker::unpackResources()
 
 void tst_Unpacker::unpackResourcesNeedsFolder()
 {
-    TestUnpacker unpacker(makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}));
+    ProgramFileUnpacker unpacker(makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}));
     QCOMPARE(unpacker.Init(this), 0);
     QSignalSpy started(&unpacker, &CUnpacker::unpackResourcesStarted);
     QSignalSpy finished(&unpacker, &CUnpacker::unpackResourcesFinished);
@@ -502,7 +487,7 @@ void tst_Unpacker::unpackMatchingFiles()
         payloadfixture::file(QStringLiteral("Installer/Eula/Licence_eng.htm"), "e"),
         payloadfixture::file(QStringLiteral("Installer/teasers/lower.png"), "l"),
     };
-    TestUnpacker unpacker(makeProgram(entries));
+    ProgramFileUnpacker unpacker(makeProgram(entries));
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QCOMPARE(unpacker.UnpackMatchingFiles(QStringLiteral("Teasers")), 0);
@@ -541,7 +526,7 @@ void tst_Unpacker::unpackPackageFiles()
         payloadfixture::file(QStringLiteral("Installer/Tools/readme.txt"), "not a package folder either"),
         payloadfixture::file(QStringLiteral("Packages\\Tools\\Graphic\\g.png"), "stored with backslashes"),
     };
-    TestUnpacker unpacker(makeProgram(entries));
+    ProgramFileUnpacker unpacker(makeProgram(entries));
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QCOMPARE(unpacker.UnpackPackageFiles(package), 0);
@@ -580,7 +565,7 @@ void tst_Unpacker::copyInstallerExecutable()
     if (existing)
         QVERIFY(testsupport::writeFile(target, "existing"));
 
-    TestUnpacker unpacker(program);
+    ProgramFileUnpacker unpacker(program);
     unpacker.Init(this);
     QVERIFY(unpacker.CopyInstallerExecutable(folder, strip));
     const QByteArray result = readFile(target);
@@ -608,7 +593,7 @@ void tst_Unpacker::createPathTree()
 {
     QFETCH(QString, path);
     QFETCH(QString, folder);
-    TestUnpacker unpacker(QString{});
+    ProgramFileUnpacker unpacker(QString{});
     QVERIFY(unpacker.CreatePathTree(m_dir->filePath(path)));
     QVERIFY(QFileInfo(m_dir->filePath(folder)).isDir());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("a/b.txt"))));
@@ -616,7 +601,7 @@ void tst_Unpacker::createPathTree()
 
 void tst_Unpacker::updateAndAppendConfiguration()
 {
-    TestUnpacker unpacker(makeProgram({}, false));
+    ProgramFileUnpacker unpacker(makeProgram({}, false));
     unpacker.SetUnpackFolder(cacheFolder());
     const QString path = cacheFolder() + QStringLiteral("Installer/Configuration.icf");
 

@@ -1,3 +1,4 @@
+#include "config/pathrules.h"
 #include "engine/installerutils.h"
 
 #include "config/trace.h"
@@ -218,7 +219,7 @@ void tst_InstallerUtils::guidForm_data()
 void tst_InstallerUtils::guidForm()
 {
     QFETCH(QString, text);
-    QTEST(CInstallerUtils::IsGuid(text), "guid");
+    QTEST(IsGuidText(text), "guid");
 }
 
 void tst_InstallerUtils::processLevel_data()
