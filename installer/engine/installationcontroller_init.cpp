@@ -32,6 +32,14 @@ const char kCacheFolder[] = "MarlInstallerCache/";
 // missing media components.
 const char kMediaFrameworkAddress[] = "https://www.microsoft.com/";
 
+// Folder names from the configuration and the command line are written the
+// Windows way; inside the program '/' separates folders.
+QString ProgramSeparators(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
 QString WithSlash(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
@@ -102,14 +110,14 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
     if (settings)
         settings->GetTargetFolder(configured, fromCommandLine);
     if (fromCommandLine) {
-        folder = WithSlash(QDir::fromNativeSeparators(configured));
+        folder = WithSlash(ProgramSeparators(configured));
         return;
     }
     QString programFiles;
     if (platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES, &programFiles) != 0)
         platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES | platform::CSIDL_FLAG_CREATE,
                                             &programFiles);
-    QString name = QDir::fromNativeSeparators(configured);
+    QString name = ProgramSeparators(configured);
     if (!IsRelativeInside(name)) {
         // A folder name that climbs out of the program-files folder would
         // install somewhere the user never chose.
@@ -172,7 +180,7 @@ void CInstallationController::InitCommand()
     } else if (settings->IsForcedUnpack(unpackTarget)) {
         TraceLine(QStringLiteral("CInstallationController: Forced unpack detected."));
         mode = STARTUP_FORCED_UNPACK;
-        unpacker->SetUnpackFolder(WithSlash(QDir::fromNativeSeparators(unpackTarget)));
+        unpacker->SetUnpackFolder(WithSlash(ProgramSeparators(unpackTarget)));
     } else if (settings->IsMaintenanceMode()) {
         mode = STARTUP_MAINTENANCE_SWITCH;
     } else if (settings->IsCheckWebUpdateOnly()) {

@@ -25,12 +25,13 @@ const QString kTools = QStringLiteral("{11111111-0000-4000-8000-000000000003}");
 const QString kOtherUpgrade = QStringLiteral("{22222222-0000-4000-8000-0000000000AA}");
 
 // The configuration every test starts from; extra segments are appended.
-QString baseConfiguration(const QString &mainPackageKeys = QString())
+QString baseConfiguration(const QString &mainPackageKeys = QString(),
+                          const QString &targetFolder = QStringLiteral("Corvane Studio"))
 {
     return QStringLiteral(
         "[GENERAL]\n"
         "MANUFACTURER=Corvane\n"
-        "TARGETFOLDER=Corvane Studio\n"
+        "TARGETFOLDER=%5\n"
         "LANGUAGES=1031,2057\n"
         "MAINPACKAGE=PKG1\n"
         "COMMONCUSTOMOPTIONS=REBOOT=ReallySuppress\n"
@@ -56,7 +57,7 @@ QString baseConfiguration(const QString &mainPackageKeys = QString())
         "VERSION=1.0\n"
         "PRODUCTCODE=%3\n"
         "UPGRADECODE={AAAAAAAA-0000-4000-8000-000000000003}\n")
-        .arg(kMain, kCodecs, kTools, mainPackageKeys);
+        .arg(kMain, kCodecs, kTools, mainPackageKeys, targetFolder);
 }
 
 QByteArray encode(const QString &text)
@@ -284,6 +285,8 @@ private slots:
     void uninstallRunsInReverse();
     void requestArguments_data();
     void requestArguments();
+    void targetFolder_data();
+    void targetFolder();
     void progressOverThreeSteps();
     void stepResults_data();
     void stepResults();
@@ -498,6 +501,39 @@ void tst_ControllerOperations::requestArguments()
     QCOMPARE(args.at(6), logged ? root + QStringLiteral("Studio.log") : QString());
     // A package without TRANSFORMSREQUIRED never gets one.
     QCOMPARE(run.factory->handler.load()->arguments(QStringLiteral("install codecs.msi")).at(5), QString());
+}
+
+void tst_ControllerOperations::targetFolder_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one folder") << QStringLiteral("Corvane Studio") << QStringList()
+                                << QStringLiteral("@ROOT@/drive/Program Files/Corvane Studio/");
+    QTest::newRow("Windows separators") << QStringLiteral("Corvane\\Studio") << QStringList()
+                                        << QStringLiteral("@ROOT@/drive/Program Files/Corvane/Studio/");
+    // A name that climbs out of the program-files folder is not used.
+    QTest::newRow("climbing out") << QStringLiteral("..\\..\\Windows") << QStringList()
+                                  << QStringLiteral("@ROOT@/drive/Program Files/");
+    QTest::newRow("command line") << QStringLiteral("Corvane Studio") << QStringList{QStringLiteral("/T=@ROOT@/Apps")}
+                                  << QStringLiteral("@ROOT@/Apps/");
+}
+
+void tst_ControllerOperations::targetFolder()
+{
+    QFETCH(QString, configured);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    arguments.replaceInStrings(QStringLiteral("@ROOT@"), m_root->path());
+    expected.replace(QStringLiteral("@ROOT@"), m_root->path());
+
+    Run run = startRun(baseConfiguration(QString(), configured), arguments);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(run.factory->handler.load()->arguments(QStringLiteral("install studio.msi")).at(1), expected);
 }
 
 void tst_ControllerOperations::progressOverThreeSteps()
