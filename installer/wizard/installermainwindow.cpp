@@ -1,19 +1,56 @@
+// Construction, the hand-over of the controller, the dispatch on the
+// operation type, the wizard's frame, the style, the busy state with the
+// web-update slots and the window's events.
+
 #include "installermainwindow.h"
 
+#include "copyfilesdlg.h"
+#include "installerstyle.h"
+#include "installerwizard.h"
+
 #include "config/trace.h"
-#include "platform/session.h"
+#include "widgets/marlstylevalues.h"
+#include "widgets/marltooltip.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+constexpr int WindowWidth = 553;
+constexpr int WindowHeight = 382;
+
+// Every flag clear: the run's flags are not known before the wizard is built.
+installerSilentMode_t clearedFlags()
+{
+    installerSilentMode_t flags;
+    flags.silent = false;
+    flags.G = flags.E = flags.W = flags.L = flags.R = flags.M = false;
+    flags.P = flags.F = flags.I = flags.T = flags.C = false;
+    return flags;
+}
+
+} // namespace
 
 CInstallerMainWindow::CInstallerMainWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::FramelessWindowHint)
+    : CMarlStandardWindow(parent, Qt::Window | Qt::WindowMinimizeButtonHint)
     , m_translator(new QTranslator)
+    , pageFlags(clearedFlags())
 {
-    setFixedSize(553, 382);
+    setFixedSize(WindowWidth, WindowHeight);
+    // In the middle of the screen, where the messages that show before it
+    // (centred on it) are seen too.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 CInstallerMainWindow::~CInstallerMainWindow()
 {
+    QCoreApplication::removeTranslator(m_translator);
     delete m_translator;
 }
 
@@ -44,102 +81,255 @@ void CInstallerMainWindow::setController(CInstallationController *controller)
     m_controller->Start();
 }
 
-void CInstallerMainWindow::quitWithFailure()
-{
-    QCoreApplication::exit(1);
-}
-
 void CInstallerMainWindow::setOperationType(CInstallationController::operationType type)
 {
     m_operationType = type;
     switch (type) {
     case CInstallationController::OPERATION_INIT_FAILED:
-        platform::session()->OutputDebugString(QStringLiteral("Installer initialisation failed.\n"));
-        quitWithFailure();
-        break;
-    case CInstallationController::OPERATION_WEB_UPDATE_CHECK:
-        connect(m_controller, &CInstallationController::wuFound, this, &CInstallerMainWindow::silentWuCheckResult);
-        m_controller->CheckWebUpdate();
-        break;
-    default:
-        break;
-    }
-}
-
-void CInstallerMainWindow::installerError(errorInfo_t *pError)
-{
-    if (!pError)
+        showFinalMessage(3, tr("Initialising failed"), tr("Unable to proceed with the Installer execution."), true,
+                         EXIT_FAILED);
         return;
-    pError->result = 0;
-    pError->event.Set();
+    case CInstallationController::OPERATION_UNPACK_RESOURCES: {
+        if (!m_controller)
+            return;
+        installerSilentMode_t flags = clearedFlags();
+        m_controller->GetSilentMode(flags);
+        if (!flags.C)
+            return;
+        auto dialog = std::make_unique<CCopyFilesDlg>();
+        connect(m_controller, &CInstallationController::filecopyStart, dialog.get(), &CCopyFilesDlg::start);
+        connect(m_controller, &CInstallationController::filecopyProgress, dialog.get(), &CCopyFilesDlg::progress);
+        connect(m_controller, &CInstallationController::filecopyFinished, dialog.get(),
+                &CCopyFilesDlg::filecopyDone);
+        // The controller closes the dialog from one of its slots and goes on
+        // reporting from there, into this slot again (the operation type,
+        // a message, the end of the run), before exec() returns. So nothing
+        // but the dialog itself may be touched once it has.
+        dialog->exec();
+        return;
+    }
+    case CInstallationController::OPERATION_WEB_UPDATE_CHECK:
+        if (!m_controller)
+            return;
+        connect(m_controller, &CInstallationController::wuFound, this, &CInstallerMainWindow::silentWuCheckResult);
+        checkWebUpdate();
+        return;
+    case CInstallationController::OPERATION_MAINTENANCE:
+    case CInstallationController::OPERATION_INSTALL:
+    case CInstallationController::OPERATION_UNINSTALL:
+    case CInstallationController::OPERATION_REPAIR:
+        buildWizard(type);
+        return;
+    }
+    // No controller reports any other type; a run that cannot tell what to
+    // do ends as one whose start-up mode is unknown.
+    TraceLine(QStringLiteral("CInstallerMainWindow::setOperationType() unknown type %1").arg(int(type)));
+    unknownStartupMode();
 }
 
-void CInstallerMainWindow::customActionFailed(uint nErrorId)
+void CInstallerMainWindow::buildWizard(CInstallationController::operationType type)
 {
-    Q_UNUSED(nErrorId)
-}
+    if (!m_controller) {
+        qWarning("CInstallerMainWindow::setOperationType: no controller");
+        return;
+    }
+    if (m_wizard) {
+        // The wizard is built once per run.
+        qWarning("CInstallerMainWindow::setOperationType: the wizard exists already");
+        return;
+    }
+    connect(m_controller, &CInstallationController::wuFound, this, &CInstallerMainWindow::wuChecked);
 
-void CInstallerMainWindow::newerVersionInstalled()
-{
-    platform::session()->OutputDebugString(QStringLiteral("A newer version is already installed.\n"));
-    quitWithFailure();
-}
+    m_wizard = new CInstallerWizard(this);
+    adjustSize();
+    m_wizard->initUi(m_graphicRoot);
 
-void CInstallerMainWindow::unknownStartupMode()
-{
-    platform::session()->OutputDebugString(QStringLiteral("Unknown start-up mode.\n"));
-    quitWithFailure();
+    connect(m_wizard, &CInstallerWizard::rejected, this, &CInstallerMainWindow::cancelClicked);
+    connect(m_wizard, &CInstallerWizard::accepted, this, &CInstallerMainWindow::wizardFinished);
+    connect(m_wizard, &CInstallerWizard::startOperation, this, &CInstallerMainWindow::startOperation);
+    connect(m_wizard, &CInstallerWizard::checkWebUpdate, this, &CInstallerMainWindow::checkWebUpdate);
+    connect(m_wizard, &CInstallerWizard::download, this, &CInstallerMainWindow::download);
+    connect(m_wizard, &CInstallerWizard::updateTeasers, this, &CInstallerMainWindow::updateTeasers);
+
+    connect(m_controller, &CInstallationController::installProgress, m_wizard,
+            &CInstallerWizard::operationProgress);
+    connect(m_controller, &CInstallationController::installProgressReset, m_wizard,
+            &CInstallerWizard::operationProgressReset);
+    connect(m_controller, &CInstallationController::installEnd, this, &CInstallerMainWindow::operationFinished);
+    connect(m_controller, &CInstallationController::installCanceled, this,
+            &CInstallerMainWindow::operationCanceled);
+    connect(m_controller, &CInstallationController::unpackFolderDetected, m_wizard,
+            &CInstallerWizard::setUnpackFolder);
+    connect(m_controller, &CInstallationController::fullWebUpdateDownloaded, this,
+            &CInstallerMainWindow::fullWuDownloaded);
+    connect(m_controller, &CInstallationController::wuFinished, this, &CInstallerMainWindow::wuFinished);
+    connect(m_controller, &CInstallationController::fullWebUpdateCorrupted, this,
+            &CInstallerMainWindow::wuCorrupted);
+
+    m_wizard->setOperType(type);
+    m_controller->GetSilentMode(pageFlags);
+    m_pageFlagsFetched = true;
+
+    createPages(type);
+
+    addContentWidget(m_wizard);
+    adjustSize();
+    if (!pageFlags.silent)
+        show();
 }
 
 void CInstallerMainWindow::setGraphics(const QString &graphicRoot)
 {
     m_graphicRoot = graphicRoot;
-}
-
-void CInstallerMainWindow::operationFailed(uint ec)
-{
-    platform::session()->OutputDebugString(
-        QStringLiteral("Installation operation failed. (%1)\n").arg(ec));
-    quitWithFailure();
-}
-
-void CInstallerMainWindow::showInitError(uint errorId)
-{
-    showInitError(errorId, QString());
-}
-
-void CInstallerMainWindow::showInitError(uint errorId, const QString &variable)
-{
-    platform::session()->OutputDebugString(
-        QStringLiteral("Installer initialisation error %1 %2\n").arg(errorId).arg(variable));
-    quitWithFailure();
-}
-
-void CInstallerMainWindow::setLanguage(uint language)
-{
-    if (m_controller)
-        m_controller->setLanguage(language);
-    if (language == m_language)
-        return;
-    m_language = language;
-    QCoreApplication::removeTranslator(m_translator);
-    if (!m_controller)
-        return;
-    QString folder, fileName;
-    m_controller->GetLanguageFile(folder, fileName);
-    if (m_translator->load(fileName, folder))
-        QCoreApplication::installTranslator(m_translator);
-    else
-        platform::session()->OutputDebugString(
-            QStringLiteral("CInstallerMainWindow::setLanguage() failed to load %1 from %2\n").arg(fileName, folder));
+    // The pictures are compiled in; the reported folder is not read.
+    auto *style = new CInstallerStyle(CInstallerStyle::defaultResourceRoot());
+    QApplication::setStyle(style);
+    const QIcon icon = style->standardIcon(SP_MarlApplicationIcon);
+    setWindowIcon(icon);
+    if (qApp) {
+        QApplication::setWindowIcon(icon);
+        new CMarlToolTip(qApp);
+    }
 }
 
 void CInstallerMainWindow::closeApp()
 {
-    QCoreApplication::quit();
+    endRun(EXIT_SUCCEEDED);
+}
+
+// ---------------------------------------------------------------------------
+// Busy state and the web update
+
+void CInstallerMainWindow::checkWebUpdate()
+{
+    m_state = STATE_WU_CHECK;
+    if (m_controller)
+        m_controller->CheckWebUpdate();
+}
+
+void CInstallerMainWindow::updateTeasers()
+{
+    m_state = STATE_TEASER_UPDATE;
+    if (m_controller)
+        m_controller->UpdateTeasers();
+}
+
+void CInstallerMainWindow::download()
+{
+    m_state = STATE_DOWNLOAD;
+    if (m_controller)
+        m_controller->DownloadUpdate();
+}
+
+void CInstallerMainWindow::wuChecked(bool updateFound)
+{
+    Q_UNUSED(updateFound)
+    emit closeMessageBox();
+    m_state = STATE_IDLE;
+}
+
+void CInstallerMainWindow::wuFinished(int status)
+{
+    emit closeMessageBox();
+    m_state = STATE_IDLE;
+    // A cancelled download returns from the download page.
+    if (status == 1 && m_wizard)
+        m_wizard->backClicked();
+}
+
+void CInstallerMainWindow::fullWuDownloaded()
+{
+    emit closeMessageBox();
+    m_state = STATE_IDLE;
+    m_fullUpdateDownloaded = true;
+}
+
+void CInstallerMainWindow::wuCorrupted()
+{
+    emit closeMessageBox();
+    m_state = STATE_IDLE;
+    if (m_wizard)
+        m_wizard->nextClicked();
 }
 
 void CInstallerMainWindow::silentWuCheckResult(bool updateFound)
 {
     QCoreApplication::exit(updateFound ? 1 : 0);
+}
+
+void CInstallerMainWindow::startOperation()
+{
+    if (!m_wizard)
+        return;
+    const int type = m_wizard->operType();
+    TraceLine(QStringLiteral("CInstallerMainWindow::startOperation() m_operType: %1").arg(type));
+    switch (type) {
+    case CInstallationController::OPERATION_INSTALL:
+        m_state = STATE_INSTALLING;
+        break;
+    case CInstallationController::OPERATION_UNINSTALL:
+        m_state = STATE_UNINSTALLING;
+        break;
+    case CInstallationController::OPERATION_REPAIR:
+        m_state = STATE_REPAIRING;
+        break;
+    default:
+        break;
+    }
+    if (m_controller)
+        m_controller->StartOperation(type);
+}
+
+// ---------------------------------------------------------------------------
+// Events and navigation hooks
+
+bool CInstallerMainWindow::event(QEvent *event)
+{
+    // The title reaches the native window and the taskbar, not the caption.
+    if (event->type() == QEvent::WindowTitleChange)
+        return true;
+    return CMarlStandardWindow::event(event);
+}
+
+void CInstallerMainWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing through the caption, the system menu or Alt+F4 is the
+    // wizard's Cancel.
+    event->ignore();
+    cancelClicked();
+}
+
+void CInstallerMainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    CMarlStandardWindow::changeEvent(event);
+}
+
+void CInstallerMainWindow::showFullScreen()
+{
+}
+
+void CInstallerMainWindow::showMaximized()
+{
+}
+
+void CInstallerMainWindow::wizardPageChanged(int id)
+{
+    Q_UNUSED(id)
+    m_navigated = true;
+}
+
+void CInstallerMainWindow::advanceToLicenseAgreement()
+{
+    if (!m_wizard)
+        return;
+    disconnect(m_wizard, &CInstallerWizard::currentIdChanged, this, &CInstallerMainWindow::wizardPageChanged);
+    if (m_navigated) {
+        TraceLine(QStringLiteral(
+            "CInstallerMainWindow::advanceToLicenseAgreement() navigations discovered, not doing the autoadvance"));
+        return;
+    }
+    if (m_wizard->currentId() == PAGE_WELCOME)
+        m_wizard->nextClicked();
 }

@@ -1,42 +1,167 @@
 #pragma once
 
 #include "engine/installationcontroller.h"
+#include "widgets/marlstandardwindow.h"
 
-#include <QTranslator>
-#include <QWidget>
+#include <QString>
+#include <QStringList>
 
-// The installer's only top-level window: it takes over the controller and
-// turns what the controller reports into what the user sees.
-class CInstallerMainWindow : public QWidget
+class CInstallerWizard;
+class QTranslator;
+
+// The installer's only top-level window and the switchboard between the
+// installation controller and everything the user sees. main() creates it
+// hidden and hands it the controller; the first operation type the
+// controller reports decides the run: an error and the end, the copy dialog,
+// the silent web-update check, or the wizard (shown unless the run is fully
+// silent).
+//
+// Modal loops run inside several slots (the copy dialog, every message);
+// the controller keeps reporting from within them, so every slot may be
+// entered again from inside another one.
+//
+// Exit codes: 0 after success, 1 after a failed run, 2 after a run the user
+// cancelled; the web-update check alone ends with 1 when it found an update,
+// else 0.
+class CInstallerMainWindow : public CMarlStandardWindow
 {
     Q_OBJECT
 public:
+    // What the window waits for; the Cancel button and the close button act
+    // on it.
+    enum busyState_t {
+        STATE_IDLE = 0,
+        STATE_WU_CHECK = 1,
+        STATE_TEASER_UPDATE = 2,
+        STATE_DOWNLOAD = 3,
+        STATE_INSTALLING = 4,
+        STATE_REPAIRING = 5,
+        STATE_UNINSTALLING = 6,
+    };
+    Q_ENUM(busyState_t)
+
+    enum exitCode_t {
+        EXIT_SUCCEEDED = 0,
+        EXIT_FAILED = 1,
+        EXIT_CANCELLED = 2,
+    };
+
     explicit CInstallerMainWindow(QWidget *parent = nullptr);
     ~CInstallerMainWindow() override;
 
+    // Called once by main() before the event loop: connects the controller's
+    // reports and starts it. A null controller is stored and nothing else
+    // happens.
     void setController(CInstallationController *controller);
+
+    // The wizard of a run of type 2 to 5, null before it is built.
+    CInstallerWizard *wizard() const { return m_wizard; }
+    int operationType() const { return m_operationType; }
+    busyState_t busyState() const { return m_state; }
+    QStringList stepSources() const { return m_steps; }
+
+    // A page's title for the current operation type.
+    QString pageTitle(int pageId) const;
+
+signals:
+    // Emitted first by every slot that receives the end of an activity; an
+    // open confirmation box closes itself on it.
+    void closeMessageBox();
+    void cancelOngoingOperation();
 
 public slots:
     void setOperationType(CInstallationController::operationType type);
+    void setGraphics(const QString &graphicRoot);
+    void closeApp();
+    void startOperation();
+    void checkWebUpdate();
+    void updateTeasers();
+    void download();
+    void wuChecked(bool updateFound);
+    void silentWuCheckResult(bool updateFound);
+    void wuFinished(int status);
+    void fullWuDownloaded();
+    void wuCorrupted();
+    void advanceToLicenseAgreement();
+    void wizardPageChanged(int id);
+    void showFullScreen();
+    void showMaximized();
+
+    void initRepair();
+    void initUninstall();
+    void setLanguage(uint language);
+
     void installerError(errorInfo_t *pError);
     void customActionFailed(uint nErrorId);
     void newerVersionInstalled();
     void unknownStartupMode();
-    void setGraphics(const QString &graphicRoot);
-    void operationFailed(uint ec);
     void showInitError(uint errorId);
     void showInitError(uint errorId, const QString &variable);
-    void setLanguage(uint language);
-    void closeApp();
-    void silentWuCheckResult(bool updateFound);
+    void operationFailed(uint ec);
+
+    void cancelClicked();
+    void operationFinished();
+    void operationCanceled();
+    void wizardFinished(bool rebootRequired, bool rebootChosen);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    // Translates the step names and page titles again.
+    virtual void retranslateUi();
 
 private:
-    // Ends the event loop of a run that failed.
-    void quitWithFailure();
+    Q_DISABLE_COPY(CInstallerMainWindow)
+
+    // Wizard runs (types 2 to 5).
+    void buildWizard(CInstallationController::operationType type);
+    // The pages, steps and page connections of the type; a fully silent run
+    // starts its operation here instead.
+    void createPages(CInstallationController::operationType type);
+    void createInstallPages();
+    void createMaintenancePages();
+    void createUninstallPages();
+    void chooseMaintenance(int type, const char *middleStep);
+    void setSteps(const QStringList &sources);
+    QString translateWithProductName(const QString &source) const;
+    QString productName() const;
+
+    // The silent-mode flags of the run: pageFlags once the wizard was built,
+    // else the controller's current answer.
+    installerSilentMode_t runFlags() const;
+    // Shows a message that ends the run, or in a fully silent run writes it
+    // to the debug output; then ends the event loop with exitCode.
+    void showFinalMessage(int iconKind, const QString &header, const QString &text, bool withParent,
+                          int exitCode, Qt::TextFormat format = Qt::PlainText);
+    // A modal message; answers the standard button that closed it (0 when
+    // it was closed otherwise).
+    int execMessage(int iconKind, const QString &header, const QString &text, int buttons, QWidget *parent,
+                    Qt::TextFormat format = Qt::PlainText, bool closesOnActivityEnd = false);
+    void endRun(int exitCode);
+    void setCompletionResult(int result);
+    bool hasCompletionPage() const;
+    static QString initErrorText(uint errorId, const QString &variable, const QString &productName,
+                                 QString *header);
+    static QString fillRecordFields(const QString &textTemplate, const QString &recordText);
+    QString installerMessageText(const errorInfo_t &error) const;
 
     QString m_graphicRoot;
+    CInstallerWizard *m_wizard = nullptr;
     CInstallationController *m_controller = nullptr;
     QTranslator *m_translator = nullptr;
     uint m_language = 0;
+    installerSilentMode_t pageFlags;
+    bool m_pageFlagsFetched = false;
+    bool m_fullUpdateDownloaded = false;
+    QStringList m_steps;
+    bool m_navigated = false;
+    busyState_t m_state = STATE_IDLE;
+    bool m_operationSucceeded = false;
     int m_operationType = 0;
+    // The exit code of the run as it stands: how the last operation ended.
+    int m_runResult = EXIT_SUCCEEDED;
+    // The run was told to end; a silent run starts nothing more.
+    bool m_ending = false;
 };

@@ -18,9 +18,10 @@ void tst_ProgramStart::startsAndEndsOnItsOwn_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
 
-    // Without a payload there is no configuration: initialisation fails.
-    QTest::newRow("no arguments") << QStringList() << 1;
-    QTest::newRow("trace on") << QStringList{QStringLiteral("/TEST")} << 1;
+    // Without a payload there is no configuration: initialisation fails. A
+    // fully silent run shows no message; it writes it and ends.
+    QTest::newRow("silent") << QStringList{QStringLiteral("/S=1")} << 1;
+    QTest::newRow("silent, trace on") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/TEST")} << 1;
 }
 
 void tst_ProgramStart::startsAndEndsOnItsOwn()
@@ -36,6 +37,10 @@ void tst_ProgramStart::startsAndEndsOnItsOwn()
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QTEST(process.exitCode(), "exitCode");
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(output.contains(QLatin1String("CInstallerMainWindow: Initialising failed: Unable to proceed with the "
+                                           "Installer execution.\n")),
+             qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramStart)

@@ -1,0 +1,611 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar">
+<context>
+    <name>Button text</name>
+    <message>
+        <source>Help</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>تعليمات</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>إعادة تعيين</translation>
+    </message>
+    <message>
+        <source>Restore default settings</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>استعادة الإعدادات الافتراضية</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>موافق</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>نعم</translation>
+    </message>
+    <message>
+        <source>Yes to all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>نعم للكل</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>فتح</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>حفظ</translation>
+    </message>
+    <message>
+        <source>Save all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>حفظ الكل</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>لا</translation>
+    </message>
+    <message>
+        <source>No to all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>لا للكل</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>تجاهل التغييرات</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>تطبيق</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>إعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>تجاهل</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>التالي</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>خروج</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerMainWindow</name>
+    <message>
+        <source>Initialising failed</source>
+        <translation>فشلت التهيئة</translation>
+    </message>
+    <message>
+        <source>Unable to proceed with the Installer execution.</source>
+        <translation>يتعذر متابعة تشغيل برنامج التثبيت.</translation>
+    </message>
+    <message>
+        <source>You do not have sufficient privileges to complete this installation for all users of the computer. Log on as an administrator and then retry this installation.</source>
+        <translation>ليست لديك الصلاحيات الكافية لإكمال هذا التثبيت لجميع مستخدمي الحاسوب. سجّل الدخول بصفتك مسؤولاً ثم أعد محاولة التثبيت.</translation>
+    </message>
+    <message>
+        <source>The existing version of [2] on the PC cannot be updated using this update package. Installation cannot continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>لا يمكن تحديث الإصدار الموجود من [2] على هذا الحاسوب باستخدام حزمة التحديث هذه. لا يمكن متابعة التثبيت.</translation>
+    </message>
+    <message>
+        <source>Given path is not valid. Please choose another path.</source>
+        <translation>المسار المحدد غير صالح. يُرجى اختيار مسار آخر.</translation>
+    </message>
+    <message>
+        <source>The selected language is different from the language used when [2] was originally installed. Select the same language that was used in the first installation or start the installation from Control Panel =&gt; Add/Remove Programs.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>تختلف اللغة المحددة عن اللغة التي استُخدمت عند تثبيت [2] أول مرة. اختر اللغة نفسها التي استُخدمت في التثبيت الأول، أو ابدأ التثبيت من لوحة التحكم =&gt; إضافة/إزالة البرامج.</translation>
+    </message>
+    <message>
+        <source>The language in this update installation is different from the language used in the original installation. Installation cannot continue.</source>
+        <translation>تختلف لغة تثبيت التحديث هذا عن اللغة المستخدمة في التثبيت الأصلي. لا يمكن متابعة التثبيت.</translation>
+    </message>
+    <message>
+        <source>[2] installation requires that [3] [4] or later is installed before you can continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>يتطلب تثبيت [2] وجود [3] [4] أو إصدار أحدث قبل أن تتمكن من المتابعة.</translation>
+    </message>
+    <message>
+        <source>[2] requires Internet Explorer version 6.0. Update your Internet Explorer version and then restart the [2] installation.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>يتطلب [2] الإصدار 6.0 من Internet Explorer. حدّث Internet Explorer ثم أعد تشغيل تثبيت [2].</translation>
+    </message>
+    <message>
+        <source>This operating system is not supported. Installation will not continue. Please refer to the user's guide for supported operating systems.</source>
+        <translation>نظام التشغيل هذا غير مدعوم، ولن يستمر التثبيت. راجع دليل المستخدم لمعرفة أنظمة التشغيل المدعومة.</translation>
+    </message>
+    <message>
+        <source>This version of [2] is already installed on this PC. Installation cancelled.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>هذا الإصدار من [2] مثبت بالفعل على هذا الحاسوب. أُلغي التثبيت.</translation>
+    </message>
+    <message>
+        <source>Installation found [2] on this computer. Because [3] and [2] cannot function flawlessly in the same computer, installation was cancelled. To use [3] in this computer, first uninstall [2].</source>
+        <comment>[2] = Name of the product blocking the installation, [3] = Name of the product being installed</comment>
+        <translation>عثر التثبيت على [2] في هذا الحاسوب. ولأن [3] و[2] لا يمكنهما العمل دون أخطاء على الحاسوب نفسه، فقد أُلغي التثبيت. لاستخدام [3] على هذا الحاسوب، أزل تثبيت [2] أولاً.</translation>
+    </message>
+    <message>
+        <source>The version of [2] already installed on this computer is newer than the one you are trying to install. Installation will not continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>إصدار [2] المثبت على هذا الحاسوب أحدث من الإصدار الذي تحاول تثبيته. لن يستمر التثبيت.</translation>
+    </message>
+    <message>
+        <source>Another version of [2] has been detected. Please remove it before continuing.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>تم اكتشاف إصدار آخر من [2]. يُرجى إزالته قبل المتابعة.</translation>
+    </message>
+    <message>
+        <source>Installation was unable to uninstall the previous version of [2].</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>تعذر على التثبيت إزالة الإصدار السابق من [2].</translation>
+    </message>
+    <message>
+        <source>Hardware installation wizard is open. You must close (cancel) the wizard before continuing. Click OK after closing the wizard, or click Cancel to cancel this installation.</source>
+        <translation>معالج تثبيت الأجهزة مفتوح. يجب إغلاق المعالج (إلغاؤه) قبل المتابعة. انقر «موافق» بعد إغلاق المعالج، أو انقر «إلغاء» لإيقاف هذا التثبيت.</translation>
+    </message>
+    <message>
+        <source>The USB cable requires at least Service Pack 3 for Windows 2000 or Service Pack 1 for Windows XP. You must update the Windows Service Pack or the USB cable connection will not work. Newest Microsoft Service Pack can be downloaded from Microsoft web page.</source>
+        <translation>يتطلب كبل USB حزمة الخدمة 3 على الأقل لنظام Windows 2000 أو حزمة الخدمة 1 لنظام Windows XP. يجب تحديث حزمة خدمة Windows وإلا فلن يعمل الاتصال عبر كبل USB. يمكن تنزيل أحدث حزمة خدمة من موقع Microsoft على الويب.</translation>
+    </message>
+    <message>
+        <source>The installation has detected a [2] phone connected to your PC via cable. Please disconnect the cable from your PC before continuing.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>اكتشف التثبيت هاتف [2] متصلاً بحاسوبك عبر كبل. يُرجى فصل الكبل عن الحاسوب قبل المتابعة.</translation>
+    </message>
+    <message>
+        <source>This version of [2] cannot be used with the currently installed version of [3]. Update or uninstall [3] before trying to install [2] again.</source>
+        <comment>[2] = Name of the product being installed, [3] = Name of the product blocking the installation</comment>
+        <translation>لا يمكن استخدام هذا الإصدار من [2] مع الإصدار المثبت حاليًا من [3]. حدّث [3] أو أزل تثبيته قبل محاولة تثبيت [2] مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>[2] requires [3] in order to function properly. Are you sure you want to continue uninstalling [3]?</source>
+        <comment>[2] = Name of the product, [3] = Name of the product required to be installed</comment>
+        <translation>يحتاج [2] إلى [3] ليعمل بشكل صحيح. هل تريد بالتأكيد متابعة إزالة تثبيت [3]؟</translation>
+    </message>
+    <message>
+        <source>Critical error</source>
+        <translation>خطأ فادح</translation>
+    </message>
+    <message>
+        <source>Crital error (code: %1). Cannot proceed.</source>
+        <comment>%1 = Error code in numeric format</comment>
+        <translation>خطأ فادح (الرمز: %1). لا يمكن المتابعة.</translation>
+    </message>
+    <message>
+        <source>%1 already installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 مثبت بالفعل.</translation>
+    </message>
+    <message>
+        <source>The version of %1 already installed on this computer is newer than the one you are trying to install. Installation will not continue.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>إصدار %1 المثبت على هذا الحاسوب أحدث من الإصدار الذي تحاول تثبيته. لن يستمر التثبيت.</translation>
+    </message>
+    <message>
+        <source>Initialisation failed</source>
+        <translation>فشلت التهيئة</translation>
+    </message>
+    <message>
+        <source>Installer can not proceed.</source>
+        <translation>لا يمكن لبرنامج التثبيت المتابعة.</translation>
+    </message>
+    <message>
+        <source>You do not have sufficient privileges to complete this installation. Log on as an administrator and retry installation.</source>
+        <translation>ليست لديك الصلاحيات الكافية لإكمال هذا التثبيت. سجّل الدخول بصفتك مسؤولاً وأعد محاولة التثبيت.</translation>
+    </message>
+    <message>
+        <source>This operating system is not supported. Installation will not continue.</source>
+        <translation>نظام التشغيل هذا غير مدعوم. لن يستمر التثبيت.</translation>
+    </message>
+    <message>
+        <source>This installation requires at least Service Pack %1 for your operating system. You must update the Windows Service Pack before installation can continue.</source>
+        <comment>%1 = Minimum required operating system service pack for the installation in numeric format.</comment>
+        <translation>يتطلب هذا التثبيت حزمة الخدمة %1 على الأقل لنظام التشغيل لديك. يجب تحديث حزمة خدمة Windows قبل أن يتمكن التثبيت من المتابعة.</translation>
+    </message>
+    <message>
+        <source>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly on the same computer. To use %2 on this computer, uninstall the other software.</source>
+        <comment>%1 = Name of the product that is installed and causes that this installation can not continue, %2 = Name of the product being installed</comment>
+        <translation>عثر التثبيت على %1 في هذا الحاسوب. أُلغي التثبيت لأن %1 و%2 لا يمكنهما العمل دون أخطاء على الحاسوب نفسه. لاستخدام %2 على هذا الحاسوب، أزل تثبيت البرنامج الآخر.</translation>
+    </message>
+    <message>
+        <source>Installation cannot continue because a required product was not found on your computer. Check the application requirements and install the missing product.</source>
+        <translation>لا يمكن متابعة التثبيت لعدم العثور على منتج مطلوب في حاسوبك. تحقق من متطلبات التطبيق وثبّت المنتج الناقص.</translation>
+    </message>
+    <message>
+        <source>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly in the same computer. To use %2 on this computer, please update the other software to the latest version.</source>
+        <comment>%1 = Name of the product that is installed with unallowed version and causes that this installation can not continue, %2 = Name of the product being installed</comment>
+        <translation>عثر التثبيت على %1 في هذا الحاسوب. أُلغي التثبيت لأن %1 و%2 لا يمكنهما العمل دون أخطاء على الحاسوب نفسه. لاستخدام %2 على هذا الحاسوب، يُرجى تحديث البرنامج الآخر إلى أحدث إصدار.</translation>
+    </message>
+    <message>
+        <source>Windows Media Feature Pack needed</source>
+        <comment>Error messabox title</comment>
+        <translation>يلزم تثبيت Windows Media Feature Pack</translation>
+    </message>
+    <message>
+        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>يتطلب %1 تثبيت Media Feature Pack لإصدارات N وKN من Windows 7 على حاسوبك. يمكنك تنزيل الحزمة من </translation>
+    </message>
+    <message>
+        <source>. After installing the pack, you can try to install %1 again.</source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>. بعد تثبيت الحزمة، يمكنك محاولة تثبيت %1 مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Unknown error (code: %1).</source>
+        <comment>%1 = Errocode in numeric format.</comment>
+        <translation>خطأ غير معروف (الرمز: %1).</translation>
+    </message>
+    <message>
+        <source>Installation operation failed.</source>
+        <translation>فشلت عملية التثبيت.</translation>
+    </message>
+    <message>
+        <source>Cancel installation?</source>
+        <translation>إيقاف التثبيت؟</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close the application?</source>
+        <translation>هل تريد بالتأكيد إغلاق التطبيق؟</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the %1 installation?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>هل تريد بالتأكيد إيقاف عملية تثبيت %1؟</translation>
+    </message>
+    <message>
+        <source>Cancel repair?</source>
+        <translation>إيقاف الإصلاح؟</translation>
+    </message>
+    <message>
+        <source>Cancel uninstallation?</source>
+        <translation>إيقاف إزالة التثبيت؟</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the %1 repair?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>هل تريد بالتأكيد إيقاف إصلاح %1؟</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the uninstallation of %1?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>هل تريد بالتأكيد إيقاف إزالة تثبيت %1؟</translation>
+    </message>
+    <message>
+        <source>Get started</source>
+        <translation>البدء</translation>
+    </message>
+    <message>
+        <source>Repair/Uninstall</source>
+        <translation>إصلاح/إزالة التثبيت</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>إنهاء</translation>
+    </message>
+    <message>
+        <source>Start uninstallation</source>
+        <translation>بدء إزالة التثبيت</translation>
+    </message>
+    <message>
+        <source>Uninstall %1</source>
+        <translation>إزالة تثبيت %1</translation>
+    </message>
+    <message>
+        <source>Complete uninstallation</source>
+        <translation>إكمال إزالة التثبيت</translation>
+    </message>
+    <message>
+        <source>Accept agreement</source>
+        <translation>قبول الاتفاقية</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>تثبيت</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>إصلاح</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>إزالة التثبيت</translation>
+    </message>
+    <message>
+        <source>Repair %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>إصلاح %1</translation>
+    </message>
+    <message>
+        <source>Uninstall %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>إزالة تثبيت %1</translation>
+    </message>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Maintenance</source>
+        <translation>الصيانة</translation>
+    </message>
+    <message>
+        <source>Update Corvane Marl Suite</source>
+        <translation>تحديث Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Install %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تثبيت %1</translation>
+    </message>
+    <message>
+        <source>Complete uninstallation</source>
+        <comment>Complete as a verb</comment>
+        <translation>إكمال إزالة التثبيت</translation>
+    </message>
+    <message>
+        <source>Repair Corvane Marl Suite</source>
+        <translation>إصلاح Corvane Marl Suite</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerUtils</name>
+    <message>
+        <source>Arabic</source>
+        <translation>العربية</translation>
+    </message>
+    <message>
+        <source>Chinese (Taiwan)</source>
+        <translation>الصينية (تايوان)</translation>
+    </message>
+    <message>
+        <source>Czech</source>
+        <translation>التشيكية</translation>
+    </message>
+    <message>
+        <source>Danish</source>
+        <translation>الدنماركية</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>الألمانية</translation>
+    </message>
+    <message>
+        <source>Greek</source>
+        <translation>اليونانية</translation>
+    </message>
+    <message>
+        <source>English (US)</source>
+        <translation>الإنجليزية (الولايات المتحدة)</translation>
+    </message>
+    <message>
+        <source>Spanish (Spain)</source>
+        <translation>الإسبانية (إسبانيا)</translation>
+    </message>
+    <message>
+        <source>Finnish</source>
+        <translation>الفنلندية</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>الفرنسية</translation>
+    </message>
+    <message>
+        <source>Hebrew</source>
+        <translation>العبرية</translation>
+    </message>
+    <message>
+        <source>Hungarian</source>
+        <translation>المجرية</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>الإيطالية</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>اليابانية</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>الكورية</translation>
+    </message>
+    <message>
+        <source>Dutch</source>
+        <translation>الهولندية</translation>
+    </message>
+    <message>
+        <source>Norwegian</source>
+        <translation>النرويجية</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>البولندية</translation>
+    </message>
+    <message>
+        <source>Portuguese (Brazil)</source>
+        <translation>البرتغالية (البرازيل)</translation>
+    </message>
+    <message>
+        <source>Romanian</source>
+        <translation>الرومانية</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>الروسية</translation>
+    </message>
+    <message>
+        <source>Croatian</source>
+        <translation>الكرواتية</translation>
+    </message>
+    <message>
+        <source>Slovak</source>
+        <translation>السلوفاكية</translation>
+    </message>
+    <message>
+        <source>Filipino</source>
+        <translation>الفلبينية</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>السويدية</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>التايلاندية</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>التركية</translation>
+    </message>
+    <message>
+        <source>Indonesian</source>
+        <translation>الإندونيسية</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>الأوكرانية</translation>
+    </message>
+    <message>
+        <source>Slovenian</source>
+        <translation>السلوفينية</translation>
+    </message>
+    <message>
+        <source>Estonian</source>
+        <translation>الإستونية</translation>
+    </message>
+    <message>
+        <source>Latvian</source>
+        <translation>اللاتفية</translation>
+    </message>
+    <message>
+        <source>Lithuanian</source>
+        <translation>الليتوانية</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>الفيتنامية</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>الهندية</translation>
+    </message>
+    <message>
+        <source>Malay</source>
+        <translation>الملايوية</translation>
+    </message>
+    <message>
+        <source>Chinese (P.R.C)</source>
+        <translation>الصينية (جمهورية الصين الشعبية)</translation>
+    </message>
+    <message>
+        <source>English (UK)</source>
+        <translation>الإنجليزية (المملكة المتحدة)</translation>
+    </message>
+    <message>
+        <source>Spanish (American)</source>
+        <translation>الإسبانية (أمريكا اللاتينية)</translation>
+    </message>
+    <message>
+        <source>Portuguese (Portugal)</source>
+        <translation>البرتغالية (البرتغال)</translation>
+    </message>
+    <message>
+        <source>Chinese (Hong Kong)</source>
+        <translation>الصينية (هونغ كونغ)</translation>
+    </message>
+    <message>
+        <source>French (Canada)</source>
+        <translation>الفرنسية (كندا)</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerWizard</name>
+    <message>
+        <source>Finish</source>
+        <translation>إنهاء</translation>
+    </message>
+    <message>
+        <source>I accept</source>
+        <translation>أوافق</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>متابعة</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog caption</name>
+    <message>
+        <source>Close</source>
+        <comment>Tooltip/menu item for the close button in the caption</comment>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <comment>Tooltip/menu item for the minimize button in the caption</comment>
+        <translation>تصغير</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <comment>Tooltip/menu item for the maximize button in the caption</comment>
+        <translation>تكبير</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <comment>Tooltip/menu item for the restore button in the caption</comment>
+        <translation>استعادة</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <comment>Menu item for the moving the window in the system menu</comment>
+        <translation>نقل</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <comment>Menu item for the resizing the window in the system menu</comment>
+        <translation>تغيير الحجم</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,611 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB">
+<context>
+    <name>Button text</name>
+    <message>
+        <source>Help</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Restore default settings</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Restore default settings</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Yes to all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Yes to all</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>No to all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>No to all</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerMainWindow</name>
+    <message>
+        <source>Initialising failed</source>
+        <translation>Initialising failed</translation>
+    </message>
+    <message>
+        <source>Unable to proceed with the Installer execution.</source>
+        <translation>Unable to proceed with the Installer execution.</translation>
+    </message>
+    <message>
+        <source>You do not have sufficient privileges to complete this installation for all users of the computer. Log on as an administrator and then retry this installation.</source>
+        <translation>You do not have sufficient privileges to complete this installation for all users of the computer. Log on as an administrator and then retry this installation.</translation>
+    </message>
+    <message>
+        <source>The existing version of [2] on the PC cannot be updated using this update package. Installation cannot continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>The existing version of [2] on the PC cannot be updated using this update package. Installation cannot continue.</translation>
+    </message>
+    <message>
+        <source>Given path is not valid. Please choose another path.</source>
+        <translation>Given path is not valid. Please choose another path.</translation>
+    </message>
+    <message>
+        <source>The selected language is different from the language used when [2] was originally installed. Select the same language that was used in the first installation or start the installation from Control Panel =&gt; Add/Remove Programs.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>The selected language is different from the language used when [2] was originally installed. Select the same language that was used in the first installation or start the installation from Control Panel =&gt; Add/Remove Programs.</translation>
+    </message>
+    <message>
+        <source>The language in this update installation is different from the language used in the original installation. Installation cannot continue.</source>
+        <translation>The language in this update installation is different from the language used in the original installation. Installation cannot continue.</translation>
+    </message>
+    <message>
+        <source>[2] installation requires that [3] [4] or later is installed before you can continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>[2] installation requires that [3] [4] or later is installed before you can continue.</translation>
+    </message>
+    <message>
+        <source>[2] requires Internet Explorer version 6.0. Update your Internet Explorer version and then restart the [2] installation.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>[2] requires Internet Explorer version 6.0. Update your Internet Explorer version and then restart the [2] installation.</translation>
+    </message>
+    <message>
+        <source>This operating system is not supported. Installation will not continue. Please refer to the user's guide for supported operating systems.</source>
+        <translation>This operating system is not supported. Installation will not continue. Please refer to the user's guide for supported operating systems.</translation>
+    </message>
+    <message>
+        <source>This version of [2] is already installed on this PC. Installation cancelled.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>This version of [2] is already installed on this PC. Installation cancelled.</translation>
+    </message>
+    <message>
+        <source>Installation found [2] on this computer. Because [3] and [2] cannot function flawlessly in the same computer, installation was cancelled. To use [3] in this computer, first uninstall [2].</source>
+        <comment>[2] = Name of the product blocking the installation, [3] = Name of the product being installed</comment>
+        <translation>Installation found [2] on this computer. Because [3] and [2] cannot function flawlessly in the same computer, installation was cancelled. To use [3] in this computer, first uninstall [2].</translation>
+    </message>
+    <message>
+        <source>The version of [2] already installed on this computer is newer than the one you are trying to install. Installation will not continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>The version of [2] already installed on this computer is newer than the one you are trying to install. Installation will not continue.</translation>
+    </message>
+    <message>
+        <source>Another version of [2] has been detected. Please remove it before continuing.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Another version of [2] has been detected. Please remove it before continuing.</translation>
+    </message>
+    <message>
+        <source>Installation was unable to uninstall the previous version of [2].</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Installation was unable to uninstall the previous version of [2].</translation>
+    </message>
+    <message>
+        <source>Hardware installation wizard is open. You must close (cancel) the wizard before continuing. Click OK after closing the wizard, or click Cancel to cancel this installation.</source>
+        <translation>Hardware installation wizard is open. You must close (cancel) the wizard before continuing. Click OK after closing the wizard, or click Cancel to cancel this installation.</translation>
+    </message>
+    <message>
+        <source>The USB cable requires at least Service Pack 3 for Windows 2000 or Service Pack 1 for Windows XP. You must update the Windows Service Pack or the USB cable connection will not work. Newest Microsoft Service Pack can be downloaded from Microsoft web page.</source>
+        <translation>The USB cable requires at least Service Pack 3 for Windows 2000 or Service Pack 1 for Windows XP. You must update the Windows Service Pack or the USB cable connection will not work. Newest Microsoft Service Pack can be downloaded from Microsoft web page.</translation>
+    </message>
+    <message>
+        <source>The installation has detected a [2] phone connected to your PC via cable. Please disconnect the cable from your PC before continuing.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>The installation has detected a [2] phone connected to your PC via cable. Please disconnect the cable from your PC before continuing.</translation>
+    </message>
+    <message>
+        <source>This version of [2] cannot be used with the currently installed version of [3]. Update or uninstall [3] before trying to install [2] again.</source>
+        <comment>[2] = Name of the product being installed, [3] = Name of the product blocking the installation</comment>
+        <translation>This version of [2] cannot be used with the currently installed version of [3]. Update or uninstall [3] before trying to install [2] again.</translation>
+    </message>
+    <message>
+        <source>[2] requires [3] in order to function properly. Are you sure you want to continue uninstalling [3]?</source>
+        <comment>[2] = Name of the product, [3] = Name of the product required to be installed</comment>
+        <translation>[2] requires [3] in order to function properly. Are you sure you want to continue uninstalling [3]?</translation>
+    </message>
+    <message>
+        <source>Critical error</source>
+        <translation>Critical error</translation>
+    </message>
+    <message>
+        <source>Crital error (code: %1). Cannot proceed.</source>
+        <comment>%1 = Error code in numeric format</comment>
+        <translation>Crital error (code: %1). Cannot proceed.</translation>
+    </message>
+    <message>
+        <source>%1 already installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 already installed.</translation>
+    </message>
+    <message>
+        <source>The version of %1 already installed on this computer is newer than the one you are trying to install. Installation will not continue.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>The version of %1 already installed on this computer is newer than the one you are trying to install. Installation will not continue.</translation>
+    </message>
+    <message>
+        <source>Initialisation failed</source>
+        <translation>Initialisation failed</translation>
+    </message>
+    <message>
+        <source>Installer can not proceed.</source>
+        <translation>Installer can not proceed.</translation>
+    </message>
+    <message>
+        <source>You do not have sufficient privileges to complete this installation. Log on as an administrator and retry installation.</source>
+        <translation>You do not have sufficient privileges to complete this installation. Log on as an administrator and retry installation.</translation>
+    </message>
+    <message>
+        <source>This operating system is not supported. Installation will not continue.</source>
+        <translation>This operating system is not supported. Installation will not continue.</translation>
+    </message>
+    <message>
+        <source>This installation requires at least Service Pack %1 for your operating system. You must update the Windows Service Pack before installation can continue.</source>
+        <comment>%1 = Minimum required operating system service pack for the installation in numeric format.</comment>
+        <translation>This installation requires at least Service Pack %1 for your operating system. You must update the Windows Service Pack before installation can continue.</translation>
+    </message>
+    <message>
+        <source>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly on the same computer. To use %2 on this computer, uninstall the other software.</source>
+        <comment>%1 = Name of the product that is installed and causes that this installation can not continue, %2 = Name of the product being installed</comment>
+        <translation>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly on the same computer. To use %2 on this computer, uninstall the other software.</translation>
+    </message>
+    <message>
+        <source>Installation cannot continue because a required product was not found on your computer. Check the application requirements and install the missing product.</source>
+        <translation>Installation cannot continue because a required product was not found on your computer. Check the application requirements and install the missing product.</translation>
+    </message>
+    <message>
+        <source>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly in the same computer. To use %2 on this computer, please update the other software to the latest version.</source>
+        <comment>%1 = Name of the product that is installed with unallowed version and causes that this installation can not continue, %2 = Name of the product being installed</comment>
+        <translation>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly in the same computer. To use %2 on this computer, please update the other software to the latest version.</translation>
+    </message>
+    <message>
+        <source>Windows Media Feature Pack needed</source>
+        <comment>Error messabox title</comment>
+        <translation>Windows Media Feature Pack needed</translation>
+    </message>
+    <message>
+        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </translation>
+    </message>
+    <message>
+        <source>. After installing the pack, you can try to install %1 again.</source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>. After installing the pack, you can try to install %1 again.</translation>
+    </message>
+    <message>
+        <source>Unknown error (code: %1).</source>
+        <comment>%1 = Errocode in numeric format.</comment>
+        <translation>Unknown error (code: %1).</translation>
+    </message>
+    <message>
+        <source>Installation operation failed.</source>
+        <translation>Installation operation failed.</translation>
+    </message>
+    <message>
+        <source>Cancel installation?</source>
+        <translation>Cancel installation?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close the application?</source>
+        <translation>Are you sure you want to close the application?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the %1 installation?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Are you sure you want to cancel the %1 installation?</translation>
+    </message>
+    <message>
+        <source>Cancel repair?</source>
+        <translation>Cancel repair?</translation>
+    </message>
+    <message>
+        <source>Cancel uninstallation?</source>
+        <translation>Cancel uninstallation?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the %1 repair?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Are you sure you want to cancel the %1 repair?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the uninstallation of %1?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Are you sure you want to cancel the uninstallation of %1?</translation>
+    </message>
+    <message>
+        <source>Get started</source>
+        <translation>Get started</translation>
+    </message>
+    <message>
+        <source>Repair/Uninstall</source>
+        <translation>Repair/Uninstall</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Start uninstallation</source>
+        <translation>Start uninstallation</translation>
+    </message>
+    <message>
+        <source>Uninstall %1</source>
+        <translation>Uninstall %1</translation>
+    </message>
+    <message>
+        <source>Complete uninstallation</source>
+        <translation>Complete uninstallation</translation>
+    </message>
+    <message>
+        <source>Accept agreement</source>
+        <translation>Accept agreement</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>Repair %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Repair %1</translation>
+    </message>
+    <message>
+        <source>Uninstall %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Uninstall %1</translation>
+    </message>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Maintenance</source>
+        <translation>Maintenance</translation>
+    </message>
+    <message>
+        <source>Update Corvane Marl Suite</source>
+        <translation>Update Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Install %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Install %1</translation>
+    </message>
+    <message>
+        <source>Complete uninstallation</source>
+        <comment>Complete as a verb</comment>
+        <translation>Complete uninstallation</translation>
+    </message>
+    <message>
+        <source>Repair Corvane Marl Suite</source>
+        <translation>Repair Corvane Marl Suite</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerUtils</name>
+    <message>
+        <source>Arabic</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
+        <source>Chinese (Taiwan)</source>
+        <translation>Chinese (Taiwan)</translation>
+    </message>
+    <message>
+        <source>Czech</source>
+        <translation>Czech</translation>
+    </message>
+    <message>
+        <source>Danish</source>
+        <translation>Danish</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Greek</source>
+        <translation>Greek</translation>
+    </message>
+    <message>
+        <source>English (US)</source>
+        <translation>English (US)</translation>
+    </message>
+    <message>
+        <source>Spanish (Spain)</source>
+        <translation>Spanish (Spain)</translation>
+    </message>
+    <message>
+        <source>Finnish</source>
+        <translation>Finnish</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Hebrew</source>
+        <translation>Hebrew</translation>
+    </message>
+    <message>
+        <source>Hungarian</source>
+        <translation>Hungarian</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>Korean</translation>
+    </message>
+    <message>
+        <source>Dutch</source>
+        <translation>Dutch</translation>
+    </message>
+    <message>
+        <source>Norwegian</source>
+        <translation>Norwegian</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>Portuguese (Brazil)</source>
+        <translation>Portuguese (Brazil)</translation>
+    </message>
+    <message>
+        <source>Romanian</source>
+        <translation>Romanian</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>Croatian</source>
+        <translation>Croatian</translation>
+    </message>
+    <message>
+        <source>Slovak</source>
+        <translation>Slovak</translation>
+    </message>
+    <message>
+        <source>Filipino</source>
+        <translation>Filipino</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>Swedish</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>Thai</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>Turkish</translation>
+    </message>
+    <message>
+        <source>Indonesian</source>
+        <translation>Indonesian</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Ukrainian</translation>
+    </message>
+    <message>
+        <source>Slovenian</source>
+        <translation>Slovenian</translation>
+    </message>
+    <message>
+        <source>Estonian</source>
+        <translation>Estonian</translation>
+    </message>
+    <message>
+        <source>Latvian</source>
+        <translation>Latvian</translation>
+    </message>
+    <message>
+        <source>Lithuanian</source>
+        <translation>Lithuanian</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>Vietnamese</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>Hindi</translation>
+    </message>
+    <message>
+        <source>Malay</source>
+        <translation>Malay</translation>
+    </message>
+    <message>
+        <source>Chinese (P.R.C)</source>
+        <translation>Chinese (P.R.C)</translation>
+    </message>
+    <message>
+        <source>English (UK)</source>
+        <translation>English (UK)</translation>
+    </message>
+    <message>
+        <source>Spanish (American)</source>
+        <translation>Spanish (American)</translation>
+    </message>
+    <message>
+        <source>Portuguese (Portugal)</source>
+        <translation>Portuguese (Portugal)</translation>
+    </message>
+    <message>
+        <source>Chinese (Hong Kong)</source>
+        <translation>Chinese (Hong Kong)</translation>
+    </message>
+    <message>
+        <source>French (Canada)</source>
+        <translation>French (Canada)</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerWizard</name>
+    <message>
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>I accept</source>
+        <translation>I accept</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog caption</name>
+    <message>
+        <source>Close</source>
+        <comment>Tooltip/menu item for the close button in the caption</comment>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <comment>Tooltip/menu item for the minimize button in the caption</comment>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <comment>Tooltip/menu item for the maximize button in the caption</comment>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <comment>Tooltip/menu item for the restore button in the caption</comment>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <comment>Menu item for the moving the window in the system menu</comment>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <comment>Menu item for the resizing the window in the system menu</comment>
+        <translation>Resize</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,611 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>Button text</name>
+    <message>
+        <source>Help</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Restore default settings</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Standardeinstellungen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Yes to all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Ja, alle</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Alle speichern</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>No to all</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Nein, keine</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Ignorieren</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <comment>Text for a push button or tooltip.</comment>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerMainWindow</name>
+    <message>
+        <source>Initialising failed</source>
+        <translation>Initialisierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Unable to proceed with the Installer execution.</source>
+        <translation>Das Installationsprogramm kann nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>You do not have sufficient privileges to complete this installation for all users of the computer. Log on as an administrator and then retry this installation.</source>
+        <translation>Sie haben nicht die nötigen Rechte, um diese Installation für alle Benutzer des Computers abzuschließen. Melden Sie sich als Administrator an und wiederholen Sie dann die Installation.</translation>
+    </message>
+    <message>
+        <source>The existing version of [2] on the PC cannot be updated using this update package. Installation cannot continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Die auf dem PC vorhandene Version von [2] kann mit diesem Aktualisierungspaket nicht aktualisiert werden. Die Installation kann nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Given path is not valid. Please choose another path.</source>
+        <translation>Der angegebene Pfad ist ungültig. Bitte wählen Sie einen anderen Pfad.</translation>
+    </message>
+    <message>
+        <source>The selected language is different from the language used when [2] was originally installed. Select the same language that was used in the first installation or start the installation from Control Panel =&gt; Add/Remove Programs.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Die gewählte Sprache unterscheidet sich von der Sprache, in der [2] ursprünglich installiert wurde. Wählen Sie dieselbe Sprache wie bei der ersten Installation, oder starten Sie die Installation über Systemsteuerung =&gt; Software.</translation>
+    </message>
+    <message>
+        <source>The language in this update installation is different from the language used in the original installation. Installation cannot continue.</source>
+        <translation>Die Sprache dieser Aktualisierung unterscheidet sich von der Sprache der ursprünglichen Installation. Die Installation kann nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>[2] installation requires that [3] [4] or later is installed before you can continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Für die Installation von [2] muss [3] [4] oder neuer installiert sein, bevor Sie fortfahren können.</translation>
+    </message>
+    <message>
+        <source>[2] requires Internet Explorer version 6.0. Update your Internet Explorer version and then restart the [2] installation.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>[2] benötigt Internet Explorer Version 6.0. Aktualisieren Sie Internet Explorer und starten Sie die Installation von [2] dann erneut.</translation>
+    </message>
+    <message>
+        <source>This operating system is not supported. Installation will not continue. Please refer to the user's guide for supported operating systems.</source>
+        <translation>Dieses Betriebssystem wird nicht unterstützt. Die Installation wird nicht fortgesetzt. Die unterstützten Betriebssysteme finden Sie im Benutzerhandbuch.</translation>
+    </message>
+    <message>
+        <source>This version of [2] is already installed on this PC. Installation cancelled.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Diese Version von [2] ist auf diesem PC bereits installiert. Die Installation wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Installation found [2] on this computer. Because [3] and [2] cannot function flawlessly in the same computer, installation was cancelled. To use [3] in this computer, first uninstall [2].</source>
+        <comment>[2] = Name of the product blocking the installation, [3] = Name of the product being installed</comment>
+        <translation>Die Installation hat [2] auf diesem Computer gefunden. Da [3] und [2] nicht fehlerfrei auf demselben Computer laufen können, wurde die Installation abgebrochen. Um [3] auf diesem Computer zu verwenden, deinstallieren Sie zuerst [2].</translation>
+    </message>
+    <message>
+        <source>The version of [2] already installed on this computer is newer than the one you are trying to install. Installation will not continue.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Die auf diesem Computer installierte Version von [2] ist neuer als die, die Sie installieren möchten. Die Installation wird nicht fortgesetzt.</translation>
+    </message>
+    <message>
+        <source>Another version of [2] has been detected. Please remove it before continuing.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Eine andere Version von [2] wurde gefunden. Bitte entfernen Sie sie, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Installation was unable to uninstall the previous version of [2].</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Die vorherige Version von [2] konnte nicht deinstalliert werden.</translation>
+    </message>
+    <message>
+        <source>Hardware installation wizard is open. You must close (cancel) the wizard before continuing. Click OK after closing the wizard, or click Cancel to cancel this installation.</source>
+        <translation>Der Hardware-Assistent ist geöffnet. Sie müssen den Assistenten schließen (abbrechen), bevor Sie fortfahren. Klicken Sie nach dem Schließen des Assistenten auf OK, oder klicken Sie auf Abbrechen, um diese Installation abzubrechen.</translation>
+    </message>
+    <message>
+        <source>The USB cable requires at least Service Pack 3 for Windows 2000 or Service Pack 1 for Windows XP. You must update the Windows Service Pack or the USB cable connection will not work. Newest Microsoft Service Pack can be downloaded from Microsoft web page.</source>
+        <translation>Das USB-Kabel erfordert mindestens Service Pack 3 für Windows 2000 oder Service Pack 1 für Windows XP. Sie müssen das Windows Service Pack aktualisieren, sonst funktioniert die Verbindung über das USB-Kabel nicht. Das neueste Service Pack können Sie von der Microsoft-Website herunterladen.</translation>
+    </message>
+    <message>
+        <source>The installation has detected a [2] phone connected to your PC via cable. Please disconnect the cable from your PC before continuing.</source>
+        <comment>[2] = Name of the product</comment>
+        <translation>Die Installation hat ein [2]-Telefon gefunden, das per Kabel mit Ihrem PC verbunden ist. Bitte trennen Sie das Kabel vom PC, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>This version of [2] cannot be used with the currently installed version of [3]. Update or uninstall [3] before trying to install [2] again.</source>
+        <comment>[2] = Name of the product being installed, [3] = Name of the product blocking the installation</comment>
+        <translation>Diese Version von [2] kann nicht mit der installierten Version von [3] verwendet werden. Aktualisieren oder deinstallieren Sie [3], bevor Sie erneut versuchen, [2] zu installieren.</translation>
+    </message>
+    <message>
+        <source>[2] requires [3] in order to function properly. Are you sure you want to continue uninstalling [3]?</source>
+        <comment>[2] = Name of the product, [3] = Name of the product required to be installed</comment>
+        <translation>[2] benötigt [3], um richtig zu funktionieren. Möchten Sie [3] wirklich deinstallieren?</translation>
+    </message>
+    <message>
+        <source>Critical error</source>
+        <translation>Kritischer Fehler</translation>
+    </message>
+    <message>
+        <source>Crital error (code: %1). Cannot proceed.</source>
+        <comment>%1 = Error code in numeric format</comment>
+        <translation>Kritischer Fehler (Code: %1). Der Vorgang kann nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>%1 already installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 ist bereits installiert.</translation>
+    </message>
+    <message>
+        <source>The version of %1 already installed on this computer is newer than the one you are trying to install. Installation will not continue.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die auf diesem Computer installierte Version von %1 ist neuer als die, die Sie installieren möchten. Die Installation wird nicht fortgesetzt.</translation>
+    </message>
+    <message>
+        <source>Initialisation failed</source>
+        <translation>Initialisierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Installer can not proceed.</source>
+        <translation>Das Installationsprogramm kann nicht fortfahren.</translation>
+    </message>
+    <message>
+        <source>You do not have sufficient privileges to complete this installation. Log on as an administrator and retry installation.</source>
+        <translation>Sie haben nicht die nötigen Rechte, um diese Installation abzuschließen. Melden Sie sich als Administrator an und wiederholen Sie die Installation.</translation>
+    </message>
+    <message>
+        <source>This operating system is not supported. Installation will not continue.</source>
+        <translation>Dieses Betriebssystem wird nicht unterstützt. Die Installation wird nicht fortgesetzt.</translation>
+    </message>
+    <message>
+        <source>This installation requires at least Service Pack %1 for your operating system. You must update the Windows Service Pack before installation can continue.</source>
+        <comment>%1 = Minimum required operating system service pack for the installation in numeric format.</comment>
+        <translation>Diese Installation erfordert mindestens Service Pack %1 für Ihr Betriebssystem. Sie müssen das Windows Service Pack aktualisieren, bevor die Installation fortgesetzt werden kann.</translation>
+    </message>
+    <message>
+        <source>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly on the same computer. To use %2 on this computer, uninstall the other software.</source>
+        <comment>%1 = Name of the product that is installed and causes that this installation can not continue, %2 = Name of the product being installed</comment>
+        <translation>Die Installation hat %1 auf diesem Computer gefunden. Die Installation wurde abgebrochen, da %1 und %2 nicht fehlerfrei auf demselben Computer laufen können. Um %2 auf diesem Computer zu verwenden, deinstallieren Sie die andere Software.</translation>
+    </message>
+    <message>
+        <source>Installation cannot continue because a required product was not found on your computer. Check the application requirements and install the missing product.</source>
+        <translation>Die Installation kann nicht fortgesetzt werden, weil ein erforderliches Produkt auf Ihrem Computer fehlt. Prüfen Sie die Anforderungen der Anwendung und installieren Sie das fehlende Produkt.</translation>
+    </message>
+    <message>
+        <source>Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot function flawlessly in the same computer. To use %2 on this computer, please update the other software to the latest version.</source>
+        <comment>%1 = Name of the product that is installed with unallowed version and causes that this installation can not continue, %2 = Name of the product being installed</comment>
+        <translation>Die Installation hat %1 auf diesem Computer gefunden. Die Installation wurde abgebrochen, da %1 und %2 nicht fehlerfrei auf demselben Computer laufen können. Um %2 auf diesem Computer zu verwenden, aktualisieren Sie bitte die andere Software auf die neueste Version.</translation>
+    </message>
+    <message>
+        <source>Windows Media Feature Pack needed</source>
+        <comment>Error messabox title</comment>
+        <translation>Windows Media Feature Pack erforderlich</translation>
+    </message>
+    <message>
+        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>%1 erfordert das Media Feature Pack für die N- und KN-Editionen von Windows 7 auf Ihrem Computer. Sie können das Paket hier herunterladen: </translation>
+    </message>
+    <message>
+        <source>. After installing the pack, you can try to install %1 again.</source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>. Nach der Installation des Pakets können Sie erneut versuchen, %1 zu installieren.</translation>
+    </message>
+    <message>
+        <source>Unknown error (code: %1).</source>
+        <comment>%1 = Errocode in numeric format.</comment>
+        <translation>Unbekannter Fehler (Code: %1).</translation>
+    </message>
+    <message>
+        <source>Installation operation failed.</source>
+        <translation>Der Installationsvorgang ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Cancel installation?</source>
+        <translation>Installation abbrechen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close the application?</source>
+        <translation>Möchten Sie die Anwendung wirklich schließen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the %1 installation?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Möchten Sie die Installation von %1 wirklich abbrechen?</translation>
+    </message>
+    <message>
+        <source>Cancel repair?</source>
+        <translation>Reparatur abbrechen?</translation>
+    </message>
+    <message>
+        <source>Cancel uninstallation?</source>
+        <translation>Deinstallation abbrechen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the %1 repair?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Möchten Sie die Reparatur von %1 wirklich abbrechen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to cancel the uninstallation of %1?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Möchten Sie die Deinstallation von %1 wirklich abbrechen?</translation>
+    </message>
+    <message>
+        <source>Get started</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Repair/Uninstall</source>
+        <translation>Reparieren/Deinstallieren</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Fertig stellen</translation>
+    </message>
+    <message>
+        <source>Start uninstallation</source>
+        <translation>Deinstallation starten</translation>
+    </message>
+    <message>
+        <source>Uninstall %1</source>
+        <translation>%1 deinstallieren</translation>
+    </message>
+    <message>
+        <source>Complete uninstallation</source>
+        <translation>Deinstallation abschließen</translation>
+    </message>
+    <message>
+        <source>Accept agreement</source>
+        <translation>Vertrag annehmen</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Installieren</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Reparieren</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>Deinstallieren</translation>
+    </message>
+    <message>
+        <source>Repair %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 reparieren</translation>
+    </message>
+    <message>
+        <source>Uninstall %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 deinstallieren</translation>
+    </message>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Maintenance</source>
+        <translation>Wartung</translation>
+    </message>
+    <message>
+        <source>Update Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite aktualisieren</translation>
+    </message>
+    <message>
+        <source>Install %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 installieren</translation>
+    </message>
+    <message>
+        <source>Complete uninstallation</source>
+        <comment>Complete as a verb</comment>
+        <translation>Deinstallation abschließen</translation>
+    </message>
+    <message>
+        <source>Repair Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite reparieren</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerUtils</name>
+    <message>
+        <source>Arabic</source>
+        <translation>Arabisch</translation>
+    </message>
+    <message>
+        <source>Chinese (Taiwan)</source>
+        <translation>Chinesisch (Taiwan)</translation>
+    </message>
+    <message>
+        <source>Czech</source>
+        <translation>Tschechisch</translation>
+    </message>
+    <message>
+        <source>Danish</source>
+        <translation>Dänisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Greek</source>
+        <translation>Griechisch</translation>
+    </message>
+    <message>
+        <source>English (US)</source>
+        <translation>Englisch (USA)</translation>
+    </message>
+    <message>
+        <source>Spanish (Spain)</source>
+        <translation>Spanisch (Spanien)</translation>
+    </message>
+    <message>
+        <source>Finnish</source>
+        <translation>Finnisch</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>Hebrew</source>
+        <translation>Hebräisch</translation>
+    </message>
+    <message>
+        <source>Hungarian</source>
+        <translation>Ungarisch</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italienisch</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Japanisch</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>Koreanisch</translation>
+    </message>
+    <message>
+        <source>Dutch</source>
+        <translation>Niederländisch</translation>
+    </message>
+    <message>
+        <source>Norwegian</source>
+        <translation>Norwegisch</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polnisch</translation>
+    </message>
+    <message>
+        <source>Portuguese (Brazil)</source>
+        <translation>Portugiesisch (Brasilien)</translation>
+    </message>
+    <message>
+        <source>Romanian</source>
+        <translation>Rumänisch</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>Croatian</source>
+        <translation>Kroatisch</translation>
+    </message>
+    <message>
+        <source>Slovak</source>
+        <translation>Slowakisch</translation>
+    </message>
+    <message>
+        <source>Filipino</source>
+        <translation>Filipino</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>Schwedisch</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>Thailändisch</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>Türkisch</translation>
+    </message>
+    <message>
+        <source>Indonesian</source>
+        <translation>Indonesisch</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Ukrainisch</translation>
+    </message>
+    <message>
+        <source>Slovenian</source>
+        <translation>Slowenisch</translation>
+    </message>
+    <message>
+        <source>Estonian</source>
+        <translation>Estnisch</translation>
+    </message>
+    <message>
+        <source>Latvian</source>
+        <translation>Lettisch</translation>
+    </message>
+    <message>
+        <source>Lithuanian</source>
+        <translation>Litauisch</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>Vietnamesisch</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>Hindi</translation>
+    </message>
+    <message>
+        <source>Malay</source>
+        <translation>Malaiisch</translation>
+    </message>
+    <message>
+        <source>Chinese (P.R.C)</source>
+        <translation>Chinesisch (VR China)</translation>
+    </message>
+    <message>
+        <source>English (UK)</source>
+        <translation>Englisch (GB)</translation>
+    </message>
+    <message>
+        <source>Spanish (American)</source>
+        <translation>Spanisch (Lateinamerika)</translation>
+    </message>
+    <message>
+        <source>Portuguese (Portugal)</source>
+        <translation>Portugiesisch (Portugal)</translation>
+    </message>
+    <message>
+        <source>Chinese (Hong Kong)</source>
+        <translation>Chinesisch (Hongkong)</translation>
+    </message>
+    <message>
+        <source>French (Canada)</source>
+        <translation>Französisch (Kanada)</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallerWizard</name>
+    <message>
+        <source>Finish</source>
+        <translation>Fertig stellen</translation>
+    </message>
+    <message>
+        <source>I accept</source>
+        <translation>Ich stimme zu</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Fortfahren</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog caption</name>
+    <message>
+        <source>Close</source>
+        <comment>Tooltip/menu item for the close button in the caption</comment>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <comment>Tooltip/menu item for the minimize button in the caption</comment>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <comment>Tooltip/menu item for the maximize button in the caption</comment>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <comment>Tooltip/menu item for the restore button in the caption</comment>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <comment>Menu item for the moving the window in the system menu</comment>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <comment>Menu item for the resizing the window in the system menu</comment>
+        <translation>Größe ändern</translation>
+    </message>
+</context>
+</TS>

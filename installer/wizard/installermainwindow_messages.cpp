@@ -1,0 +1,514 @@
+// Error and warning messages, the answers to Windows Installer, cancelling,
+// the end of an operation and the end of the run.
+
+#include "installermainwindow.h"
+
+#include "installermessagedialog.h"
+#include "installerwizard.h"
+#include "installerwizardpage.h"
+
+#include "platform/session.h"
+#include "platform/system.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+// Icon kinds of the messages.
+constexpr int KindCritical = 3;
+constexpr int KindInformation = 4;
+
+// Results of the completion page.
+constexpr int ResultSucceeded = 0;
+constexpr int ResultFailed = 1;
+constexpr int ResultCancelled = 2;
+
+// Windows dialog answers.
+constexpr int IdOk = 1;
+constexpr int IdCancel = 2;
+constexpr int IdAbort = 3;
+constexpr int IdRetry = 4;
+constexpr int IdIgnore = 5;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
+constexpr int IdClose = 8;
+constexpr int IdHelp = 9;
+constexpr int IdContinue = 11;
+
+// The low four bits of a Windows Installer message type: the button set.
+constexpr uint ButtonSetMask = 0xF;
+constexpr uint ButtonSetRetryIgnoreCancel = 6;
+
+// Ids of the installer's own Windows Installer messages.
+constexpr int FirstOwnMessage = 25000;
+constexpr int LastOwnMessage = 25017;
+
+struct OwnMessage
+{
+    const char *text;
+    const char *comment;
+};
+
+const OwnMessage OwnMessages[LastOwnMessage - FirstOwnMessage + 1] = {
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "You do not have sufficient privileges to complete this installation for all users of the "
+                        "computer. Log on as an administrator and then retry this installation.",
+                        ""),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "The existing version of [2] on the PC cannot be updated using this update package. "
+                        "Installation cannot continue.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow", "Given path is not valid. Please choose another path.", ""),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "The selected language is different from the language used when [2] was originally "
+                        "installed. Select the same language that was used in the first installation or start the "
+                        "installation from Control Panel => Add/Remove Programs.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "The language in this update installation is different from the language used in the "
+                        "original installation. Installation cannot continue.",
+                        ""),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "[2] installation requires that [3] [4] or later is installed before you can continue.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "[2] requires Internet Explorer version 6.0. Update your Internet Explorer version and then "
+                        "restart the [2] installation.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "This operating system is not supported. Installation will not continue. Please refer to the "
+                        "user's guide for supported operating systems.",
+                        ""),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "This version of [2] is already installed on this PC. Installation cancelled.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "Installation found [2] on this computer. Because [3] and [2] cannot function flawlessly in "
+                        "the same computer, installation was cancelled. To use [3] in this computer, first uninstall "
+                        "[2].",
+                        "[2] = Name of the product blocking the installation, [3] = Name of the product being "
+                        "installed"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "The version of [2] already installed on this computer is newer than the one you are trying "
+                        "to install. Installation will not continue.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "Another version of [2] has been detected. Please remove it before continuing.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow", "Installation was unable to uninstall the previous version of [2].",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "Hardware installation wizard is open. You must close (cancel) the wizard before continuing. "
+                        "Click OK after closing the wizard, or click Cancel to cancel this installation.",
+                        ""),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "The USB cable requires at least Service Pack 3 for Windows 2000 or Service Pack 1 for "
+                        "Windows XP. You must update the Windows Service Pack or the USB cable connection will not "
+                        "work. Newest Microsoft Service Pack can be downloaded from Microsoft web page.",
+                        ""),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "The installation has detected a [2] phone connected to your PC via cable. Please disconnect "
+                        "the cable from your PC before continuing.",
+                        "[2] = Name of the product"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "This version of [2] cannot be used with the currently installed version of [3]. Update or "
+                        "uninstall [3] before trying to install [2] again.",
+                        "[2] = Name of the product being installed, [3] = Name of the product blocking the "
+                        "installation"),
+    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
+                        "[2] requires [3] in order to function properly. Are you sure you want to continue "
+                        "uninstalling [3]?",
+                        "[2] = Name of the product, [3] = Name of the product required to be installed"),
+};
+
+int buttonsForMessageType(uint type)
+{
+    switch (type & ButtonSetMask) {
+    case 0:
+        return QMessageBox::Ok;
+    case 1:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case 2:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case 3:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case 4:
+        return QMessageBox::Yes | QMessageBox::No;
+    case 5:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case 6:
+        return QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Cancel;
+    default:
+        return 0;
+    }
+}
+
+int windowsAnswer(int button, uint type)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IdOk;
+    case QMessageBox::Cancel:
+        return IdCancel;
+    case QMessageBox::Abort:
+        return IdAbort;
+    case QMessageBox::Retry:
+        return IdRetry;
+    case QMessageBox::Ignore:
+        return (type & ButtonSetMask) == ButtonSetRetryIgnoreCancel ? IdContinue : IdIgnore;
+    case QMessageBox::Yes:
+        return IdYes;
+    case QMessageBox::No:
+        return IdNo;
+    case QMessageBox::Close:
+        return IdClose;
+    case QMessageBox::Help:
+        return IdHelp;
+    default:
+        return IdOk;
+    }
+}
+
+// The text of a message as a silent run writes it: header and text on one
+// line.
+QString debugLine(const QString &header, const QString &text)
+{
+    QString line = header.isEmpty() ? text : header + QStringLiteral(": ") + text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("CInstallerMainWindow: ") + line.simplified() + QLatin1Char('\n');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Showing messages and ending the run
+
+installerSilentMode_t CInstallerMainWindow::runFlags() const
+{
+    if (m_pageFlagsFetched)
+        return pageFlags;
+    // Not known before the controller has read the command line: then every
+    // message may show.
+    installerSilentMode_t flags;
+    if (m_controller)
+        m_controller->GetSilentMode(flags);
+    return flags;
+}
+
+int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const QString &text, int buttons,
+                                      QWidget *parent, Qt::TextFormat format, bool closesOnActivityEnd)
+{
+    CInstallerMessageDialog box(iconKind, header, text, buttons, parent);
+    box.setTextFormat(format);
+    box.setTitleBarColor(CMarlDialogTitleBar::Blue);
+    if (closesOnActivityEnd)
+        connect(this, &CInstallerMainWindow::closeMessageBox, &box, &QDialog::reject);
+    const int answer = box.exec();
+    return answer < 0 ? 0 : answer;
+}
+
+void CInstallerMainWindow::showFinalMessage(int iconKind, const QString &header, const QString &text,
+                                            bool withParent, int exitCode, Qt::TextFormat format)
+{
+    if (runFlags().silent)
+        platform::session()->OutputDebugString(debugLine(header, text));
+    else
+        execMessage(iconKind, header, text, QMessageBox::Ok, withParent ? this : nullptr, format);
+    endRun(exitCode);
+}
+
+void CInstallerMainWindow::endRun(int exitCode)
+{
+    m_ending = true;
+    // Ends the loop (and every modal loop inside it) once control returns to
+    // it; what runs before that still runs.
+    QCoreApplication::exit(exitCode);
+}
+
+bool CInstallerMainWindow::hasCompletionPage() const
+{
+    return m_wizard && m_wizard->page(PAGE_COMPLETE);
+}
+
+void CInstallerMainWindow::setCompletionResult(int result)
+{
+    CInstallerWizardPage *page = m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr;
+    if (page && page->inherits("CCompletePage"))
+        QMetaObject::invokeMethod(page, "setResult", Qt::DirectConnection, Q_ARG(int, result));
+}
+
+// ---------------------------------------------------------------------------
+// Messages that end the run
+
+void CInstallerMainWindow::customActionFailed(uint nErrorId)
+{
+    showFinalMessage(KindCritical, tr("Critical error"),
+                     tr("Crital error (code: %1). Cannot proceed.", "%1 = Error code in numeric format")
+                         .arg(nErrorId),
+                     true, EXIT_FAILED);
+}
+
+void CInstallerMainWindow::newerVersionInstalled()
+{
+    const QString product = productName();
+    showFinalMessage(KindInformation, tr("%1 already installed.", "%1 = Name of the product").arg(product),
+                     tr("The version of %1 already installed on this computer is newer than the one you are trying "
+                        "to install. Installation will not continue.",
+                        "%1 = Name of the product")
+                         .arg(product),
+                     true, EXIT_FAILED);
+}
+
+void CInstallerMainWindow::unknownStartupMode()
+{
+    showFinalMessage(KindCritical, tr("Initialisation failed"), tr("Installer can not proceed."), false,
+                     EXIT_FAILED);
+}
+
+void CInstallerMainWindow::showInitError(uint errorId)
+{
+    showInitError(errorId, QString());
+}
+
+void CInstallerMainWindow::showInitError(uint errorId, const QString &variable)
+{
+    QString header = translateWithProductName(productName());
+    const QString text = initErrorText(errorId, variable, productName(), &header);
+    showFinalMessage(KindInformation, header, text, false, EXIT_FAILED,
+                     errorId == 23000 ? Qt::RichText : Qt::PlainText);
+}
+
+QString CInstallerMainWindow::initErrorText(uint errorId, const QString &variable, const QString &product,
+                                            QString *header)
+{
+    switch (errorId) {
+    case 20123:
+        return tr("You do not have sufficient privileges to complete this installation. Log on as an administrator "
+                  "and retry installation.");
+    case 20126:
+        return tr("This operating system is not supported. Installation will not continue.");
+    case 20127:
+        return tr("This installation requires at least Service Pack %1 for your operating system. You must update "
+                  "the Windows Service Pack before installation can continue.",
+                  "%1 = Minimum required operating system service pack for the installation in numeric format.")
+            .arg(variable);
+    case 20185:
+        return tr("Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot "
+                  "function flawlessly on the same computer. To use %2 on this computer, uninstall the other "
+                  "software.",
+                  "%1 = Name of the product that is installed and causes that this installation can not continue, "
+                  "%2 = Name of the product being installed")
+            .arg(variable, product);
+    case 20245:
+        return tr("Installation cannot continue because a required product was not found on your computer. Check "
+                  "the application requirements and install the missing product.");
+    case 20401:
+        return tr("Installation found %1 on this computer. Installation was cancelled because %1 and %2 cannot "
+                  "function flawlessly in the same computer. To use %2 on this computer, please update the other "
+                  "software to the latest version.",
+                  "%1 = Name of the product that is installed with unallowed version and causes that this "
+                  "installation can not continue, %2 = Name of the product being installed")
+            .arg(variable, product);
+    case 23000:
+        *header = tr("Windows Media Feature Pack needed", "Error messabox title");
+        // The only rich text of the messages; the address comes from the
+        // controller and is escaped like the name.
+        return tr("%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your "
+                  "computer. You can download the pack from <a href=\"%2\">Microsoft</a>. After installing the "
+                  "pack, you can try to install %1 again.",
+                  "%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page")
+            .arg(product.toHtmlEscaped(), variable.toHtmlEscaped());
+    default:
+        return tr("Unknown error (code: %1).", "%1 = Errocode in numeric format.").arg(errorId);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A failed operation and Windows Installer's questions
+
+void CInstallerMainWindow::operationFailed(uint ec)
+{
+    QString text = tr("Installation operation failed.");
+    emit closeMessageBox();
+    // The operation is over: closing the window no longer cancels it.
+    m_state = STATE_IDLE;
+    m_runResult = EXIT_FAILED;
+    const installerSilentMode_t flags = runFlags();
+    if (ec != 0 && (flags.E || flags.silent)) {
+        // The platform keeps one description per code, whatever the language.
+        const QString description = platform::system()->FormatMessage(ec);
+        text += QStringLiteral("\n\n");
+        if (!description.isEmpty())
+            text += description;
+        // A silent run's output always names the code.
+        if (description.isEmpty() || flags.silent)
+            text += QStringLiteral(" (%1)").arg(ec);
+    }
+    // Without a completion page to tell it (a fully silent run, a failure
+    // before the wizard exists) the failure ends the run.
+    if (flags.silent || !hasCompletionPage()) {
+        if (flags.silent || (flags.E && ec != 0))
+            showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
+        else
+            endRun(EXIT_FAILED);
+        return;
+    }
+    if (ec != 0 && flags.E)
+        execMessage(KindInformation, productName(), text, QMessageBox::Ok, this);
+    setCompletionResult(ResultFailed);
+    m_wizard->setCurrentPage(PAGE_COMPLETE);
+}
+
+QString CInstallerMainWindow::fillRecordFields(const QString &textTemplate, const QString &recordText)
+{
+    QStringList values;
+    for (int n = 2;; ++n) {
+        const QString key = QStringLiteral("%1: ").arg(n);
+        const qsizetype start = recordText.indexOf(key);
+        if (start < 0)
+            break;
+        const qsizetype valueStart = start + key.size();
+        const qsizetype next = recordText.indexOf(QStringLiteral("%1: ").arg(n + 1));
+        values << (next < 0 ? recordText.mid(valueStart) : recordText.mid(valueStart, next - valueStart));
+    }
+    QString filled = textTemplate;
+    for (qsizetype i = values.size() - 1; i >= 0; --i)
+        filled.replace(QStringLiteral("[%1]").arg(i + 2), values.at(i));
+    return filled;
+}
+
+QString CInstallerMainWindow::installerMessageText(const errorInfo_t &error) const
+{
+    if (error.id == -1)
+        return error.text;
+    if (error.id >= FirstOwnMessage && error.id <= LastOwnMessage) {
+        const OwnMessage &message = OwnMessages[error.id - FirstOwnMessage];
+        const QString translated = QCoreApplication::translate("CInstallerMainWindow", message.text, message.comment);
+        return fillRecordFields(translated, error.text);
+    }
+    return QString();
+}
+
+void CInstallerMainWindow::installerError(errorInfo_t *pError)
+{
+    if (!pError)
+        return;
+    const installerSilentMode_t flags = runFlags();
+    if (!flags.E || flags.silent) {
+        if (flags.silent)
+            platform::session()->OutputDebugString(debugLine(QStringLiteral("Installer"), pError->text));
+        pError->result = 0;
+        pError->event.Set();
+        return;
+    }
+    const uint type = pError->buttons;
+    const int answer = execMessage(KindInformation, QStringLiteral("Installer"), installerMessageText(*pError),
+                                   buttonsForMessageType(type), nullptr);
+    pError->result = windowsAnswer(answer, type);
+    // Hands the record back to the worker, which frees it: not touched again.
+    pError->event.Set();
+}
+
+// ---------------------------------------------------------------------------
+// Cancelling and the end of an operation
+
+void CInstallerMainWindow::cancelClicked()
+{
+    const QString product = productName();
+    switch (m_state) {
+    case STATE_IDLE:
+    case STATE_TEASER_UPDATE:
+        if (execMessage(KindInformation, tr("Cancel installation?"),
+                        tr("Are you sure you want to close the application?"), QMessageBox::Yes | QMessageBox::No,
+                        this, Qt::PlainText, true)
+            == QMessageBox::Yes)
+            endRun(EXIT_CANCELLED);
+        return;
+    case STATE_WU_CHECK:
+        if (m_wizard)
+            m_wizard->nextClicked();
+        return;
+    case STATE_DOWNLOAD:
+        if (m_controller)
+            m_controller->CancelOperation();
+        return;
+    case STATE_INSTALLING:
+        if (execMessage(KindInformation, tr("Cancel installation?"),
+                        tr("Are you sure you want to cancel the %1 installation?", "%1 = Name of the product")
+                            .arg(product),
+                        QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
+                == QMessageBox::Yes
+            && m_controller) {
+            m_controller->CancelOperation();
+            emit cancelOngoingOperation();
+            m_state = STATE_IDLE;
+        }
+        return;
+    case STATE_UNINSTALLING:
+    case STATE_REPAIRING: {
+        const bool repair = m_state == STATE_REPAIRING;
+        const QString header = repair ? tr("Cancel repair?") : tr("Cancel uninstallation?");
+        const QString text = repair
+            ? tr("Are you sure you want to cancel the %1 repair?", "%1 = Name of the product").arg(product)
+            : tr("Are you sure you want to cancel the uninstallation of %1?", "%1 = Name of the product")
+                  .arg(product);
+        if (execMessage(KindInformation, header, text, QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
+                == QMessageBox::Yes
+            && m_controller) {
+            m_controller->CancelOperation();
+            if (m_wizard)
+                m_wizard->setButtonEnabled(CMarlWizardButtons::CancelButton, false);
+            m_state = STATE_IDLE;
+        }
+        return;
+    }
+    }
+}
+
+void CInstallerMainWindow::operationFinished()
+{
+    m_state = STATE_IDLE;
+    m_operationSucceeded = true;
+    m_runResult = EXIT_SUCCEEDED;
+    emit closeMessageBox();
+    setCompletionResult(ResultSucceeded);
+    if (m_wizard && m_controller)
+        m_wizard->setRebootRequired(m_controller->IsRebootRequired());
+    if (m_wizard)
+        m_wizard->operationFinished();
+    if (pageFlags.silent)
+        endRun(EXIT_SUCCEEDED);
+}
+
+void CInstallerMainWindow::operationCanceled()
+{
+    m_state = STATE_IDLE;
+    m_runResult = EXIT_CANCELLED;
+    emit closeMessageBox();
+    setCompletionResult(ResultCancelled);
+    if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || !hasCompletionPage()) {
+        endRun(EXIT_CANCELLED);
+        return;
+    }
+    m_wizard->setCurrentPage(PAGE_COMPLETE);
+}
+
+void CInstallerMainWindow::wizardFinished(bool rebootRequired, bool rebootChosen)
+{
+    if (m_fullUpdateDownloaded) {
+        if (m_controller)
+            m_controller->StartDownloadedInstaller();
+    } else if (m_operationType == CInstallationController::OPERATION_INSTALL && m_operationSucceeded && m_controller) {
+        if (rebootRequired) {
+            m_controller->AddAutostartsToRunOnce();
+            if (rebootChosen)
+                m_controller->RebootSystem();
+        } else {
+            if (!pageFlags.silent)
+                hide();
+            m_controller->ExecuteAutostarts();
+        }
+    }
+    endRun(m_runResult);
+}

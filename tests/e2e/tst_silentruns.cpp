@@ -1,0 +1,239 @@
+// The built program with a real payload, run fully silent against a
+// temporary system root as a script would: install, a second run that
+// removes the suite, install again and remove with /X, failing packages,
+// the web-update check and a forced unpack.
+
+#include "e2esuite.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+using namespace e2esuite;
+
+namespace {
+
+const QString UninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+
+// A value of a key under HKEY_LOCAL_MACHINE as text; empty when missing.
+QString machineValue(const QString &key, const QString &value)
+{
+    RegKey handle = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle) != ERROR_SUCCESS)
+        return QString();
+    QByteArray data;
+    quint32 type = 0;
+    const long rc = registry()->RegQueryValueEx(handle, value, &type, &data);
+    registry()->RegCloseKey(handle);
+    if (rc != ERROR_SUCCESS)
+        return QString();
+    if (type == REG_DWORD) {
+        quint32 number = 0;
+        regDwordFromData(data, &number);
+        return QStringLiteral("dword:%1").arg(number);
+    }
+    return regStringFromData(data);
+}
+
+bool machineKeyExists(const QString &key)
+{
+    RegKey handle = 0;
+    const long rc = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle);
+    if (rc == ERROR_SUCCESS)
+        registry()->RegCloseKey(handle);
+    return rc == ERROR_SUCCESS;
+}
+
+// The window's failure and message lines in a run's debug output.
+QStringList windowLines(const RunResult &result)
+{
+    QStringList lines;
+    const QStringList all = result.output.split(QLatin1Char('\n'));
+    for (const QString &line : all) {
+        if (line.startsWith(QLatin1String("CInstallerMainWindow: ")))
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+class tst_SilentRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void installRemoveInstallForceRemove();
+    void failingPackages_data();
+    void failingPackages();
+    void otherModes();
+
+private:
+    QString targetFile(const QString &relative) const;
+    QString unpackRoot() const;
+    void verifyInstalled(const QString &language);
+    void verifyRemoved();
+
+    QTemporaryDir m_work;
+    QString m_program;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_SilentRuns::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    m_program = buildInstaller(m_work.path(), &error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+}
+
+void tst_SilentRuns::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_SilentRuns::cleanup()
+{
+    m_root.reset();
+}
+
+QString tst_SilentRuns::targetFile(const QString &relative) const
+{
+    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + relative);
+}
+
+QString tst_SilentRuns::unpackRoot() const
+{
+    return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode + QLatin1Char('/'));
+}
+
+void tst_SilentRuns::verifyInstalled(const QString &language)
+{
+    QFile studio(targetFile(QStringLiteral("Studio/studio.txt")));
+    QVERIFY(studio.open(QIODevice::ReadOnly));
+    QCOMPARE(studio.readAll(), QByteArray("Corvane Studio 2.5.0\n"));
+    QVERIFY(QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
+
+    QCOMPARE(machineValue(UninstallKey + kStudioCode, QStringLiteral("DisplayName")), QStringLiteral("Corvane Studio"));
+    QCOMPARE(machineValue(UninstallKey + kStudioCode, QStringLiteral("DisplayVersion")), QStringLiteral("2.5.0"));
+    QCOMPARE(machineValue(UninstallKey + kStudioCode, QStringLiteral("Publisher")), QStringLiteral("Corvane"));
+    QCOMPARE(machineValue(UninstallKey + kCodecsCode, QStringLiteral("DisplayName")), QStringLiteral("Corvane Codecs"));
+    QCOMPARE(machineValue(UninstallKey + kCodecsCode, QStringLiteral("DisplayVersion")), QStringLiteral("1.2.0"));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID")),
+             QStringLiteral("dword:") + language);
+
+    // The packages' Windows Installer logs, one per package.
+    for (const QString &log : {QStringLiteral("Studio.log"), QStringLiteral("Codecs.log")}) {
+        QFileInfo info(unpackRoot() + log);
+        QVERIFY2(info.exists() && info.size() > 0, qPrintable(info.filePath()));
+    }
+}
+
+void tst_SilentRuns::verifyRemoved()
+{
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(!machineKeyExists(UninstallKey + kStudioCode));
+    QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
+}
+
+void tst_SilentRuns::installRemoveInstallForceRemove()
+{
+    RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
+    verifyInstalled(QStringLiteral("2057"));
+
+    // A fully silent run on the installed suite removes it.
+    result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
+    verifyRemoved();
+
+    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    verifyInstalled(QStringLiteral("1031"));
+
+    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
+    verifyRemoved();
+}
+
+void tst_SilentRuns::failingPackages_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<bool>("studioInstalled");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
+                                          "Fatal error during installation. (1603)");
+    QTest::newRow("first package fails")
+        << QStringLiteral("[%1]\nresult=1603\n").arg(kStudioCode) << false << QStringList{failed};
+    // The package that failed is rolled back; the one before it stays whole.
+    QTest::newRow("second package fails")
+        << QStringLiteral("[%1]\nresult=1603\n").arg(kCodecsCode) << true << QStringList{failed};
+    // Nobody is asked in a silent run: the question is written out and the
+    // package goes on by its own rules.
+    QTest::newRow("package asks, then fails")
+        << QStringLiteral("[%1]\nresult=1603\nmessage1=error;0x0;Codecs need a newer player\n").arg(kCodecsCode)
+        << true
+        << QStringList{QStringLiteral("CInstallerMainWindow: Installer: Codecs need a newer player"),
+                       QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed.")};
+}
+
+void tst_SilentRuns::failingPackages()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(bool, studioInstalled);
+    QFETCH(QStringList, lines);
+
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), behaviour.toUtf8()));
+    const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(windowLines(result), lines);
+
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
+    QCOMPARE(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))), studioInstalled);
+    QCOMPARE(machineKeyExists(UninstallKey + kStudioCode), studioInstalled);
+}
+
+void tst_SilentRuns::otherModes()
+{
+    // Nothing to check for on the web: no update, exit code 0, nothing
+    // installed.
+    RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+
+    const QString unpacked = m_root->filePath(QStringLiteral("unpacked"));
+    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(QFile::exists(unpacked + QStringLiteral("/Packages/Studio/Setup/studio.msi")));
+    QVERIFY(QFile::exists(unpacked + QStringLiteral("/Installer/Configuration.icf")));
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+}
+
+QTEST_GUILESS_MAIN(tst_SilentRuns)
+#include "tst_silentruns.moc"

@@ -1,0 +1,573 @@
+// The main window's messages: the installer's message dialog, the messages
+// that end a run, a failed operation, the answers to Windows Installer's
+// errors and warnings, the cancel questions and how a run ends.
+
+#include "wizard/installermainwindow.h"
+#include "wizard/installermessagedialog.h"
+#include "wizard/installerwizard.h"
+#include "wizard/installerwizardpage.h"
+
+#include "platform/session.h"
+#include "widgets/marldialogtitlebar.h"
+#include "widgets/marlgradientbutton.h"
+
+#include "testsupport.h"
+#include "windowtestengine.h"
+#include "windowtestrun.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <thread>
+
+using namespace windowtest;
+
+// The completion page as the window tells it the result.
+class CCompletePage : public CInstallerWizardPage
+{
+    Q_OBJECT
+public:
+    explicit CCompletePage(CInstallerWizard *wizard)
+        : CInstallerWizardPage(wizard, true, 3, false)
+    {
+    }
+    Q_INVOKABLE void setResult(int value) { results << value; }
+    void retranslate() override {}
+
+    QList<int> results;
+};
+
+namespace {
+
+using FinalMessage = std::function<void(CInstallerMainWindow &)>;
+
+// Hands a record to the window from a thread of its own and waits for the
+// answer, as the package handler's worker does.
+class Worker
+{
+public:
+    Worker(CInstallationController *controller, int id, const QString &text, uint buttons)
+    {
+        m_record = errorInfo_t::CreateShared();
+        m_record->id = id;
+        m_record->text = text;
+        m_record->buttons = buttons;
+        m_record->result = -100;
+        m_thread = std::thread([this, controller] {
+            emit controller->installerError(m_record);
+            answered = m_record->event.Wait(20000);
+            if (answered)
+                result = m_record->result;
+            m_record->Release();
+            done = true;
+        });
+    }
+    ~Worker() { m_thread.join(); }
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> answered{false};
+    std::atomic<int> result{-1};
+
+private:
+    errorInfo_t *m_record = nullptr;
+    std::thread m_thread;
+};
+
+QString joined(const QList<BoxAnswerer::Box> &boxes)
+{
+    QStringList seen;
+    for (const BoxAnswerer::Box &box : boxes)
+        seen << box.header + QLatin1Char('|') + box.text;
+    return seen.join(QLatin1String("||"));
+}
+
+} // namespace
+
+class tst_InstallerMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void messageDialog_data();
+    void messageDialog();
+    void messageDialogCloses();
+    void finalMessages_data();
+    void finalMessages();
+    void operationFailed_data();
+    void operationFailed();
+    void installerErrorAnswers_data();
+    void installerErrorAnswers();
+    void installerErrorTexts_data();
+    void installerErrorTexts();
+    void installerErrorWithoutMessages_data();
+    void installerErrorWithoutMessages();
+    void cancelQuestions_data();
+    void cancelQuestions();
+    void finishEndsTheRun_data();
+    void finishEndsTheRun();
+
+private:
+    // Starts a run with the doubles and waits until its wizard exists.
+    void startWizardRun(CInstallerMainWindow &window, CInstallationController *controller, bool visible = true);
+
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_InstallerMessages::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+}
+
+void tst_InstallerMessages::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_InstallerMessages::cleanup()
+{
+    m_root.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_InstallerMessages::startWizardRun(CInstallerMainWindow &window, CInstallationController *controller,
+                                           bool visible)
+{
+    window.setController(controller);
+    QCOMPARE(runLoop([&] { return window.wizard() && window.isVisible() == visible; }), StoppedByTest);
+}
+
+void tst_InstallerMessages::messageDialog_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<bool>>("positive");
+
+    QTest::newRow("ok") << int(QMessageBox::Ok) << QStringList{QStringLiteral("OK")} << QList<bool>{true};
+    QTest::newRow("ok cancel") << int(QMessageBox::Ok | QMessageBox::Cancel)
+                               << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}
+                               << QList<bool>{true, false};
+    QTest::newRow("abort retry ignore")
+        << int(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)
+        << QStringList{QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore")}
+        << QList<bool>{false, true, false};
+    QTest::newRow("help yes no") << int(QMessageBox::Help | QMessageBox::Yes | QMessageBox::No)
+                                 << QStringList{QStringLiteral("Help"), QStringLiteral("Yes"), QStringLiteral("No")}
+                                 << QList<bool>{false, true, false};
+    QTest::newRow("none") << 0 << QStringList() << QList<bool>();
+}
+
+void tst_InstallerMessages::messageDialog()
+{
+    QFETCH(int, buttons);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<bool>, positive);
+
+    CInstallerMessageDialog box(4, QStringLiteral("Header"), QStringLiteral("<b>Text</b>"), buttons);
+    QCOMPARE(box.windowTitle(), QStringLiteral("Header"));
+    QCOMPARE(box.header(), QStringLiteral("Header"));
+    QVERIFY(box.titleBar());
+    QCOMPARE(box.titleBarColor(), CMarlDialogTitleBar::Blue);
+    QVERIFY(box.contentFrame());
+    QVERIFY(box.bottomFrame());
+    QStringList seen;
+    QList<bool> types;
+    for (QAbstractButton *button : box.buttons()) {
+        seen << button->text();
+        types << (static_cast<CMarlGradientButton *>(button)->buttonType() == CMarlGradientButton::Positive);
+    }
+    QCOMPARE(seen, texts);
+    QCOMPARE(types, positive);
+    // Texts from outside are shown as they are.
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("text"))->textFormat(), Qt::PlainText);
+}
+
+void tst_InstallerMessages::messageDialogCloses()
+{
+    CInstallerMessageDialog box(4, QString(), QStringLiteral("Text"), QMessageBox::Help | QMessageBox::Cancel);
+    QVERIFY(box.findChild<QLabel *>(QStringLiteral("header"))->isHidden());
+    int result = -1;
+    QTimer::singleShot(0, &box, [&] {
+        // Help answers nothing; Cancel closes with its value.
+        box.button(QMessageBox::Help)->click();
+        QVERIFY(box.isVisible());
+        box.button(QMessageBox::Cancel)->click();
+    });
+    result = box.exec();
+    QCOMPARE(result, int(QMessageBox::Cancel));
+    QTimer::singleShot(0, &box, [&] { box.titleBar()->closeButton()->click(); });
+    QCOMPARE(box.exec(), 0);
+}
+
+void tst_InstallerMessages::finalMessages_data()
+{
+    QTest::addColumn<FinalMessage>("message");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hasParent");
+
+    const QString product = QStringLiteral("Corvane Marl Suite");
+    QTest::newRow("custom action failed")
+        << FinalMessage([](CInstallerMainWindow &w) { w.customActionFailed(1603); })
+        << QStringLiteral("Critical error") << QStringLiteral("Crital error (code: 1603). Cannot proceed.") << true;
+    QTest::newRow("newer version installed")
+        << FinalMessage([](CInstallerMainWindow &w) { w.newerVersionInstalled(); })
+        << QStringLiteral("Corvane Marl Suite already installed.")
+        << QStringLiteral("The version of Corvane Marl Suite already installed on this computer is newer than the one "
+                          "you are trying to install. Installation will not continue.")
+        << true;
+    QTest::newRow("unknown start-up mode")
+        << FinalMessage([](CInstallerMainWindow &w) { w.unknownStartupMode(); })
+        << QStringLiteral("Initialisation failed") << QStringLiteral("Installer can not proceed.") << false;
+    QTest::newRow("initialisation failed")
+        << FinalMessage([](CInstallerMainWindow &w) {
+               w.setOperationType(CInstallationController::OPERATION_INIT_FAILED);
+           })
+        << QStringLiteral("Initialising failed") << QStringLiteral("Unable to proceed with the Installer execution.")
+        << true;
+    QTest::newRow("20123") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20123); }) << product
+                           << QStringLiteral("You do not have sufficient privileges to complete this installation. "
+                                             "Log on as an administrator and retry installation.")
+                           << false;
+    QTest::newRow("20126") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20126); }) << product
+                           << QStringLiteral("This operating system is not supported. Installation will not continue.")
+                           << false;
+    QTest::newRow("20127") << FinalMessage([](CInstallerMainWindow &w) {
+        w.showInitError(20127, QStringLiteral("2"));
+    }) << product
+                           << QStringLiteral("This installation requires at least Service Pack 2 for your operating "
+                                             "system. You must update the Windows Service Pack before installation "
+                                             "can continue.")
+                           << false;
+    QTest::newRow("20185") << FinalMessage([](CInstallerMainWindow &w) {
+        w.showInitError(20185, QStringLiteral("Other Studio"));
+    }) << product
+                           << QStringLiteral("Installation found Other Studio on this computer. Installation was "
+                                             "cancelled because Other Studio and Corvane Marl Suite cannot function "
+                                             "flawlessly on the same computer. To use Corvane Marl Suite on this "
+                                             "computer, uninstall the other software.")
+                           << false;
+    QTest::newRow("20245") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20245); }) << product
+                           << QStringLiteral("Installation cannot continue because a required product was not found "
+                                             "on your computer. Check the application requirements and install the "
+                                             "missing product.")
+                           << false;
+    QTest::newRow("20401") << FinalMessage([](CInstallerMainWindow &w) {
+        w.showInitError(20401, QStringLiteral("Old Studio"));
+    }) << product
+                           << QStringLiteral("Installation found Old Studio on this computer. Installation was "
+                                             "cancelled because Old Studio and Corvane Marl Suite cannot function "
+                                             "flawlessly in the same computer. To use Corvane Marl Suite on this "
+                                             "computer, please update the other software to the latest version.")
+                           << false;
+    QTest::newRow("23000") << FinalMessage([](CInstallerMainWindow &w) {
+        w.showInitError(23000, QStringLiteral("https://example.invalid/pack?a=1&b=2"));
+    }) << QStringLiteral("Windows Media Feature Pack needed")
+                           << QStringLiteral("Corvane Marl Suite requires that the Media Feature Pack for N and KN "
+                                             "editions of Windows 7 is installed on your computer. You can download "
+                                             "the pack from <a href=\"https://example.invalid/pack?a=1&amp;b=2\">"
+                                             "Microsoft</a>. After installing the pack, you can try to install "
+                                             "Corvane Marl Suite again.")
+                           << false;
+    QTest::newRow("unknown code") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(777); }) << product
+                                  << QStringLiteral("Unknown error (code: 777).") << false;
+}
+
+void tst_InstallerMessages::finalMessages()
+{
+    QFETCH(FinalMessage, message);
+    QFETCH(QString, header);
+    QFETCH(QString, text);
+    QFETCH(bool, hasParent);
+
+    BoxAnswerer answerer;
+    ShowRecorder shows;
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        QTimer::singleShot(0, &window, [&] { message(window); });
+        result = runLoop();
+        QVERIFY(!window.isVisible());
+    }
+    QCOMPARE(result, 1);
+    QCOMPARE(answerer.boxes.size(), 1);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, header);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, int(QMessageBox::Ok));
+    QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("OK")});
+    QCOMPARE(box.hasParent, hasParent);
+    QCOMPARE(shows.shown, QStringList{QStringLiteral("CInstallerMessageDialog")});
+}
+
+void tst_InstallerMessages::operationFailed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("with the system's description")
+        << QStringList() << 1603u
+        << QStringLiteral("Corvane Marl Suite|Installation operation failed.\n\nFatal error during installation.");
+    QTest::newRow("a code without description")
+        << QStringList() << 4242u << QStringLiteral("Corvane Marl Suite|Installation operation failed.\n\n (4242)");
+    // The package handler showed the Windows Installer error already.
+    QTest::newRow("already shown") << QStringList() << 0u << QString();
+    QTest::newRow("messages not allowed") << QStringList{QStringLiteral("/S=WLPF")} << 1603u << QString();
+}
+
+void tst_InstallerMessages::operationFailed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(uint, code);
+    QFETCH(QString, box);
+
+    Script script;
+    script.arguments = arguments;
+    auto controller = makeController(script);
+    BoxAnswerer answerer;
+    CInstallerMainWindow window;
+    QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
+    startWizardRun(window, controller.get());
+    auto *complete = new CCompletePage(window.wizard());
+    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    window.startOperation();
+    QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+
+    QTimer::singleShot(0, &window, [&] { emit controller->fatalError(code); });
+    QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }), StoppedByTest);
+    QCOMPARE(joined(answerer.boxes), box);
+    QCOMPARE(complete->results.last(), 1);
+    QVERIFY(closes.count() >= 1);
+    QVERIFY(window.isVisible());
+
+    // Finish ends a failed run with the failure exit code.
+    QTimer::singleShot(0, &window, [&] { window.wizardFinished(false, false); });
+    QCOMPARE(runLoop(), 1);
+}
+
+void tst_InstallerMessages::installerErrorAnswers_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("result");
+
+    const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
+    QTest::newRow("ok") << 0u << int(QMessageBox::Ok) << QStringList{QStringLiteral("OK")} << 1;
+    QTest::newRow("ok cancel: cancel") << 1u << int(QMessageBox::Cancel)
+                                       << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")} << 2;
+    const QStringList abortRetryIgnore{QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore")};
+    QTest::newRow("abort retry ignore: abort") << 2u << int(QMessageBox::Abort) << abortRetryIgnore << 3;
+    QTest::newRow("abort retry ignore: ignore") << 2u << int(QMessageBox::Ignore) << abortRetryIgnore << 5;
+    QTest::newRow("yes no cancel: no")
+        << 3u << int(QMessageBox::No)
+        << QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")} << 7;
+    QTest::newRow("yes no: yes") << 4u << int(QMessageBox::Yes) << yesNo << 6;
+    QTest::newRow("yes no with icon bits: no") << 0x34u << int(QMessageBox::No) << yesNo << 7;
+    QTest::newRow("retry cancel: retry") << 5u << int(QMessageBox::Retry)
+                                         << QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")} << 4;
+    QTest::newRow("retry ignore cancel: ignore")
+        << 6u << int(QMessageBox::Ignore)
+        << QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry"), QStringLiteral("Ignore")} << 11;
+    QTest::newRow("unknown button set") << 7u << 0 << QStringList() << 1;
+    QTest::newRow("closed without a button") << 4u << 0 << yesNo << 1;
+}
+
+void tst_InstallerMessages::installerErrorAnswers()
+{
+    QFETCH(uint, type);
+    QFETCH(int, answer);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, result);
+
+    Script script;
+    auto controller = makeController(script);
+    BoxAnswerer answerer({answer});
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+
+    Worker worker(controller.get(), -1, QStringLiteral("1: 2 2: text"), type);
+    QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
+    QVERIFY(worker.answered);
+    QCOMPARE(worker.result.load(), result);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Installer"));
+    QCOMPARE(answerer.boxes.first().buttonTexts, buttons);
+    QVERIFY(!answerer.boxes.first().hasParent);
+}
+
+void tst_InstallerMessages::installerErrorTexts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no id: the record as it is")
+        << -1 << QStringLiteral("1: 1709 2: <b>Studio</b> 3: x") << QStringLiteral("1: 1709 2: <b>Studio</b> 3: x");
+    // Each field keeps the blank that separated it from the next one.
+    QTest::newRow("25017") << 25017 << QStringLiteral("1: 25017 2: Corvane Studio 3: Corvane Codecs ")
+                           << QStringLiteral("Corvane Studio  requires Corvane Codecs  in order to function properly. "
+                                             "Are you sure you want to continue uninstalling Corvane Codecs ?");
+    QTest::newRow("a field the record lacks stays")
+        << 25005 << QStringLiteral("1: 25005 2: Studio 3: Codecs")
+        << QStringLiteral("Studio  installation requires that Codecs [4] or later is installed before you can "
+                          "continue.");
+    QTest::newRow("without fields") << 25002 << QStringLiteral("1: 25002")
+                                    << QStringLiteral("Given path is not valid. Please choose another path.");
+    QTest::newRow("unknown id") << 30000 << QStringLiteral("1: 30000 2: x") << QString();
+}
+
+void tst_InstallerMessages::installerErrorTexts()
+{
+    QFETCH(int, id);
+    QFETCH(QString, record);
+    QFETCH(QString, text);
+
+    Script script;
+    auto controller = makeController(script);
+    BoxAnswerer answerer;
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+
+    Worker worker(controller.get(), id, record, 0);
+    QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().text, text);
+    QCOMPARE(worker.result.load(), 1);
+}
+
+void tst_InstallerMessages::installerErrorWithoutMessages_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("debugLine");
+
+    QTest::newRow("messages not allowed") << QStringList{QStringLiteral("/S=WLPF")} << true << QString();
+    QTest::newRow("fully silent") << QStringList{QStringLiteral("/S=1")} << false
+                                  << QStringLiteral("CInstallerMainWindow: Installer: 1: 1709 2: Studio");
+}
+
+void tst_InstallerMessages::installerErrorWithoutMessages()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, visible);
+    QFETCH(QString, debugLine);
+
+    Script script;
+    script.arguments = arguments;
+    // The silent run's install waits, so that the run goes on.
+    script.holdStep = QStringLiteral("studio.msi");
+    auto controller = makeController(script);
+    BoxAnswerer answerer;
+    platform::DebugOutputCapture debug;
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get(), visible);
+
+    Worker worker(controller.get(), -1, QStringLiteral("1: 1709 2: Studio"), 4);
+    QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
+    QVERIFY(worker.answered);
+    QCOMPARE(worker.result.load(), 0);
+    QVERIFY(answerer.boxes.isEmpty());
+    if (!debugLine.isEmpty())
+        QVERIFY2(debug.lines().contains(debugLine), qPrintable(debug.lines().join(QLatin1Char('\n'))));
+}
+
+void tst_InstallerMessages::cancelQuestions_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("uninstall") << QStringLiteral("uninstall") << QStringLiteral("Cancel uninstallation?")
+                               << QStringLiteral("Are you sure you want to cancel the uninstallation of Corvane Marl "
+                                                 "Suite?");
+    QTest::newRow("repair") << QStringLiteral("repair") << QStringLiteral("Cancel repair?")
+                            << QStringLiteral("Are you sure you want to cancel the Corvane Marl Suite repair?");
+}
+
+void tst_InstallerMessages::cancelQuestions()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, header);
+    QFETCH(QString, text);
+
+    const bool repair = operation == QLatin1String("repair");
+    Script script;
+    script.suiteInstalled = true;
+    script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+    script.arguments = repair ? QStringList() : QStringList{QStringLiteral("/X")};
+    // Removal starts with the last package, repair with the first.
+    script.holdStep = repair ? kMainCode : kCodecsCode;
+    Factory *factory = nullptr;
+    auto controller = makeController(script, &factory);
+    BoxAnswerer answerer({QMessageBox::Yes});
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+    auto *complete = new CCompletePage(window.wizard());
+    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    if (repair)
+        window.initRepair();
+    window.startOperation();
+    QCOMPARE(window.busyState(),
+             repair ? CInstallerMainWindow::STATE_REPAIRING : CInstallerMainWindow::STATE_UNINSTALLING);
+    QTRY_VERIFY(factory->handler.load()->holding());
+
+    // The cancelled operation ends on the completion page.
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }), StoppedByTest);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, header);
+    QCOMPARE(answerer.boxes.first().text, text);
+    QVERIFY(!window.wizard()->button(CMarlWizardButtons::CancelButton)->isEnabled());
+    QCOMPARE(complete->results.last(), 2);
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+
+    QTimer::singleShot(0, &window, [&] { window.wizardFinished(false, false); });
+    QCOMPARE(runLoop(), int(CInstallerMainWindow::EXIT_CANCELLED));
+}
+
+void tst_InstallerMessages::finishEndsTheRun_data()
+{
+    QTest::addColumn<bool>("rebootRequired");
+    QTest::addColumn<bool>("hiddenAtEnd");
+
+    QTest::newRow("without restart") << false << true;
+    QTest::newRow("restart required") << true << false;
+}
+
+void tst_InstallerMessages::finishEndsTheRun()
+{
+    QFETCH(bool, rebootRequired);
+    QFETCH(bool, hiddenAtEnd);
+
+    Script script;
+    auto controller = makeController(script);
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+    auto *complete = new CCompletePage(window.wizard());
+    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    QSignalSpy finished(window.wizard(), &CInstallerWizard::finish);
+    window.startOperation();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(complete->results, QList<int>{0});
+
+    bool hidden = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.wizardFinished(rebootRequired, false);
+        hidden = !window.isVisible();
+    });
+    QCOMPARE(runLoop(), 0);
+    QCOMPARE(hidden, hiddenAtEnd);
+}
+
+QTEST_MAIN(tst_InstallerMessages)
+#include "tst_installermessages.moc"
