@@ -9,6 +9,8 @@
 #include "engine/payloadarchive.h"
 #include "payloadwriter.h"
 
+#include "testsupport.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,20 +45,8 @@ private:
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!testsupport::writeFile(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray utf16le(const QString &text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
 }
 
 // A payload tree: the configuration, a few translations and licences, and
@@ -75,7 +65,7 @@ void makeTree(const QString &root, int files, qint64 totalBytes)
     QString config = QStringLiteral("[GENERAL]\r\nProductName=Bench\r\n");
     for (int i = 0; i < 20; ++i)
         config += QStringLiteral("[PKG%1]\r\nPackageName=P%1.msi\r\n").arg(i);
-    writeFile(root + QStringLiteral("/Installer/Configuration.icf"), utf16le(config));
+    writeFile(root + QStringLiteral("/Installer/Configuration.icf"), testsupport::utf16le(config));
     for (const char *code : {"eng", "deu", "fra"}) {
         writeFile(root + QStringLiteral("/Installer/Language/installer_2_5_%1.qm").arg(QLatin1String(code)),
                   QByteArray(20000, 'q'));

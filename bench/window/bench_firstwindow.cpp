@@ -21,6 +21,8 @@
 
 #include "platform/sysroot.h"
 
+#include "testsupport.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -95,20 +97,8 @@ protected:
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!testsupport::writeFile(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray utf16le(const QString &text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
 }
 
 // A suite's payload tree; the two packages together take packageBytes.
@@ -125,10 +115,10 @@ void makeTree(const QString &root, qint64 packageBytes)
                                     "PRODUCTCODE={7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}\n"
                                     "UPGRADECODE={7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}\n");
     config.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    writeFile(root + QStringLiteral("/Installer/Configuration.icf"), utf16le(config));
+    writeFile(root + QStringLiteral("/Installer/Configuration.icf"), testsupport::utf16le(config));
     writeFile(root + QStringLiteral("/Installer/Eula/eula_eng.htm"), QByteArray(4000, 'e'));
     writeFile(root + QStringLiteral("/Installer/Language/installer_2_5_eng.qm"), QByteArray(2000, 'q'));
-    writeFile(root + QStringLiteral("/Installer/Teasers/Teasers.icf"), utf16le(QString()));
+    writeFile(root + QStringLiteral("/Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString()));
     // Packages are compressed already: random bytes stand for them.
     QRandomGenerator random(20240601);
     const qint64 sizes[] = {packageBytes * 9 / 10, packageBytes - packageBytes * 9 / 10};

@@ -4,6 +4,7 @@
 // the web-update check and a forced unpack.
 
 #include "e2esuite.h"
+#include "suitefixture.h"
 
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -17,39 +18,11 @@
 
 using namespace platform;
 using namespace e2esuite;
+using namespace suitefixture;
 
 namespace {
 
 const QString UninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-
-// A value of a key under HKEY_LOCAL_MACHINE as text; empty when missing.
-QString machineValue(const QString &key, const QString &value)
-{
-    RegKey handle = 0;
-    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle) != ERROR_SUCCESS)
-        return QString();
-    QByteArray data;
-    quint32 type = 0;
-    const long rc = registry()->RegQueryValueEx(handle, value, &type, &data);
-    registry()->RegCloseKey(handle);
-    if (rc != ERROR_SUCCESS)
-        return QString();
-    if (type == REG_DWORD) {
-        quint32 number = 0;
-        regDwordFromData(data, &number);
-        return QStringLiteral("dword:%1").arg(number);
-    }
-    return regStringFromData(data);
-}
-
-bool machineKeyExists(const QString &key)
-{
-    RegKey handle = 0;
-    const long rc = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle);
-    if (rc == ERROR_SUCCESS)
-        registry()->RegCloseKey(handle);
-    return rc == ERROR_SUCCESS;
-}
 
 // The window's failure and message lines in a run's debug output.
 QStringList windowLines(const RunResult &result)
@@ -131,7 +104,7 @@ void tst_SilentRuns::verifyInstalled(const QString &language)
     QCOMPARE(machineValue(UninstallKey + kCodecsCode, QStringLiteral("DisplayName")), QStringLiteral("Corvane Codecs"));
     QCOMPARE(machineValue(UninstallKey + kCodecsCode, QStringLiteral("DisplayVersion")), QStringLiteral("1.2.0"));
     QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID")),
-             QStringLiteral("dword:") + language);
+             language);
 
     // The packages' Windows Installer logs, one per package.
     for (const QString &log : {QStringLiteral("Studio.log"), QStringLiteral("Codecs.log")}) {

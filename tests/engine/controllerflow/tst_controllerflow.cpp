@@ -27,10 +27,11 @@ using namespace platform;
 
 namespace {
 
-const QString kMainCode = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A5B}");
-const QString kMainUpgrade = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A00}");
-const QString kCodecCode = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}");
-const QString kCodecUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}");
+using namespace suitefixture;
+
+const QString kMainCode = kStudioCode;
+const QString kMainUpgrade = kStudioUpgrade;
+const QString kCodecCode = kCodecsCode;
 
 // Hands the controller engine objects that see the test's program as the
 // running program, with the test's command line.
@@ -126,36 +127,6 @@ public:
     int progressResets = 0;
 };
 
-QString registryString(const QString &key, const QString &value)
-{
-    RegKey handle = 0;
-    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle) != ERROR_SUCCESS)
-        return QString();
-    QByteArray data;
-    quint32 type = 0;
-    const long rc = registry()->RegQueryValueEx(handle, value, &type, &data);
-    registry()->RegCloseKey(handle);
-    if (rc != ERROR_SUCCESS)
-        return QString();
-    if (type == REG_DWORD) {
-        quint32 number = 0;
-        regDwordFromData(data, &number);
-        return QString::number(number);
-    }
-    return regStringFromData(data);
-}
-
-bool uninstallEntryExists(const QString &productCode)
-{
-    RegKey handle = 0;
-    const long rc = registry()->RegOpenKeyEx(
-        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode,
-        KEY_READ, &handle);
-    if (rc == ERROR_SUCCESS)
-        registry()->RegCloseKey(handle);
-    return rc == ERROR_SUCCESS;
-}
-
 } // namespace
 
 class tst_ControllerFlow : public QObject
@@ -194,45 +165,7 @@ void tst_ControllerFlow::initTestCase()
     QVERIFY(m_work.isValid());
     suitefixture::Suite suite(m_work.path());
     QString error;
-    QVERIFY2(suite.addPackage({QStringLiteral("Studio"), QStringLiteral("studio.msi"), kMainCode, kMainUpgrade,
-                               QStringLiteral("{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"), QStringLiteral("2.5.0"),
-                               QStringLiteral("Corvane Studio"), QStringLiteral("Studio"), QStringLiteral("studio.txt")},
-                              &error),
-             qPrintable(error));
-    QVERIFY2(suite.addPackage({QStringLiteral("Codecs"), QStringLiteral("codecs.msi"), kCodecCode, kCodecUpgrade,
-                               QStringLiteral("{1B2C3D4E-5F60-4172-8394-B5C6D7E8F90A}"), QStringLiteral("1.2.0"),
-                               QStringLiteral("Corvane Codecs"), QStringLiteral("Codecs"), QStringLiteral("codecs.txt")},
-                              &error),
-             qPrintable(error));
-    QVERIFY(suite.setConfiguration(QStringLiteral(
-        "// A two-package suite\n"
-        "[GENERAL]\n"
-        "MANUFACTURER=Corvane\n"
-        "TARGETFOLDER=Corvane Studio\n"
-        "LANGUAGES=1031,2057\n"
-        "DEFAULTLANGUAGE=2057\n"
-        "EULAFILEPREFIX=eula_\n"
-        "EULAFILEFORMAT=htm\n"
-        "MAINPACKAGE=PKG1\n"
-        "LOGGINGSTRING=/L*v\n"
-        "[PKG1]\n"
-        "PACKAGENAME=studio.msi\n"
-        "PACKAGEDIRECTORY=Studio\n"
-        "VERSION=2.5.0\n"
-        "PRODUCTCODE=%1\n"
-        "UPGRADECODE=%2\n"
-        "TARGETOSS=WINXP,WINVISTA,WIN7\n"
-        "[PKG2]\n"
-        "PACKAGENAME=codecs.msi\n"
-        "PACKAGEDIRECTORY=Codecs\n"
-        "VERSION=1.2.0\n"
-        "PRODUCTCODE=%3\n"
-        "UPGRADECODE=%4\n"
-        "UNINSTALLMODE=ALWAYS\n")
-                                      .arg(kMainCode, kMainUpgrade, kCodecCode, kCodecUpgrade)));
-    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
-    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_ger.htm"), "<p>Lizenz</p>"));
-    QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString())));
+    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
     m_program = suite.makePayloadProgram(&error);
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
     m_unpackedProgram = suite.makeUnpackedProgram();
@@ -375,7 +308,7 @@ void tst_ControllerFlow::installMaintainRepairRemove()
         QVERIFY(QFile::exists(codecsFile));
         QVERIFY(uninstallEntryExists(kMainCode));
         QVERIFY(uninstallEntryExists(kCodecCode));
-        QCOMPARE(registryString(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kMainCode, QStringLiteral("LangID")),
+        QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kMainCode, QStringLiteral("LangID")),
                  QStringLiteral("1031"));
         QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Studio.log")));
         QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Codecs.log")));

@@ -33,9 +33,11 @@ public:
     // and CR LF line ends; lines are given with "\n".
     bool setConfiguration(const QString &text);
     bool addFile(const QString &relativePath, const QByteArray &bytes);
-    // Writes a program without payload followed by the payload; answers its
-    // path, empty with error set on failure.
-    QString makePayloadProgram(QString *error);
+    // Writes program (a made-up program without payload when empty)
+    // followed by the payload to output (in the work folder when empty);
+    // answers its path, empty with error set on failure.
+    QString makePayloadProgram(QString *error, const QString &program = QString(),
+                               const QString &output = QString());
     // Writes a program without payload into the payload folder, as a forced
     // unpack leaves it; answers its path.
     QString makeUnpackedProgram();
@@ -45,5 +47,23 @@ public:
 private:
     QString m_work;
 };
+
+// The suite most whole-road tests use: Corvane Studio (main package, folder
+// Studio, file studio.txt) and Corvane Codecs (hidden, folder Codecs, file
+// codecs.txt), languages 1031 and 2057, licence texts, an empty teaser list.
+inline const QString kStudioCode = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A5B}");
+inline const QString kStudioUpgrade = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A00}");
+inline const QString kCodecsCode = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}");
+inline const QString kCodecsUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}");
+
+Package studioPackage();
+Package codecsPackage();
+bool buildTwoPackageSuite(Suite &suite, QString *error);
+
+// Registry values as the installed suite leaves them (HKEY_LOCAL_MACHINE).
+// A DWORD comes back in decimal; empty when missing.
+QString machineValue(const QString &key, const QString &value);
+bool machineKeyExists(const QString &key);
+bool uninstallEntryExists(const QString &productCode);
 
 } // namespace suitefixture
