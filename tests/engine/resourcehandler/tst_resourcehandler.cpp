@@ -345,11 +345,11 @@ void tst_ResourceHandler::pathBuilders()
     ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
     QString folder;
-    handler.SetRoot(QStringLiteral("/root"));
+    handler.SetRoot(QStringLiteral("/source"));
     QVERIFY(handler.GetGraphicFolder(folder));
-    QCOMPARE(folder, QStringLiteral("/root/Installer/Graphic/"));
+    QCOMPARE(folder, QStringLiteral("/source/Installer/Graphic/"));
     QVERIFY(handler.GetLanguageFolder(folder));
-    QCOMPARE(folder, QStringLiteral("/root/Installer/Language/"));
+    QCOMPARE(folder, QStringLiteral("/source/Installer/Language/"));
 }
 
 void tst_ResourceHandler::textTables()

@@ -169,9 +169,9 @@ void tst_ControllerResources::licenceNameMatchesUnpackList()
     controller.GetEulaFileInfo(folder, prefix, format);
     QCOMPARE(folder + prefix + format, QStringLiteral("unchangedunchangedunchanged"));
 
-    attach(controller, settings.get(), QStringLiteral("/cache/root/"));
+    attach(controller, settings.get(), QStringLiteral("/cache/unpack/"));
     controller.GetEulaFileInfo(folder, prefix, format);
-    QCOMPARE(folder, QStringLiteral("/cache/root/Installer/Eula/"));
+    QCOMPARE(folder, QStringLiteral("/cache/unpack/Installer/Eula/"));
     QCOMPARE(prefix, QStringLiteral("eula_"));
     // What the licence page opens is what the unpack list brought out.
     const QString shown = CInstallerUtils::GetEulaFileName(prefix, QStringLiteral("fre"), format);
@@ -183,11 +183,11 @@ void tst_ControllerResources::licenceNameMatchesUnpackList()
 void tst_ControllerResources::languageFile()
 {
     CInstallationController controller;
-    attach(controller, nullptr, QStringLiteral("/cache/root/"));
+    attach(controller, nullptr, QStringLiteral("/cache/unpack/"));
     QString folder;
     QString name;
     controller.GetLanguageFile(folder, name);
-    QCOMPARE(folder, QStringLiteral("/cache/root/Installer/Language/"));
+    QCOMPARE(folder, QStringLiteral("/cache/unpack/Installer/Language/"));
     QCOMPARE(name, QStringLiteral("installer_2_5_"));
 
     controller.setLanguage(1046);
