@@ -21,6 +21,7 @@
 
 #include "platform/sysroot.h"
 
+#include "programfileunpacker.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -39,22 +40,6 @@ namespace {
 
 constexpr double AllowedRatio = 1.5;
 
-// An unpacker whose running program is the benchmark's installer file.
-class BenchUnpacker : public CUnpacker
-{
-public:
-    explicit BenchUnpacker(QString program)
-        : m_program(std::move(program))
-    {
-    }
-
-protected:
-    QString ProgramFilePath() const override { return m_program; }
-
-private:
-    QString m_program;
-};
-
 class BenchFactory : public CEngineFactory
 {
 public:
@@ -62,7 +47,7 @@ public:
         : m_program(std::move(program))
     {
     }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<BenchUnpacker>(m_program); }
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
     std::unique_ptr<CInstallationSettings> CreateSettings() override
     {
         auto settings = CEngineFactory::CreateSettings();

@@ -147,6 +147,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Leaves the current page and makes id current with its buttons;
+    // answers whether the new page is one that is passed over.
+    bool enterPage(int id, Direction direction);
     Q_DISABLE_COPY(CInstallerWizard)
 
     QWidget *createCentralWidget();

@@ -34,7 +34,7 @@ void CInstallerWizard::leaveCurrentPage(Direction direction)
     m_rowEnabled.clear();
 }
 
-void CInstallerWizard::switchToPage(int id, Direction direction)
+bool CInstallerWizard::enterPage(int id, Direction direction)
 {
     setUpdatesEnabled(false);
     leaveCurrentPage(direction);
@@ -53,7 +53,13 @@ void CInstallerWizard::switchToPage(int id, Direction direction)
     }
     setupButtons(id);
     setUpdatesEnabled(true);
+    return skipped;
+}
 
+void CInstallerWizard::switchToPage(int id, Direction direction)
+{
+    const bool skipped = enterPage(id, direction);
+    CInstallerWizardPage *next = page(id);
     if (next) {
         if (!skipped)
             applyCurrentPage();
@@ -93,22 +99,8 @@ void CInstallerWizard::switchToPage(int id)
 
 bool CInstallerWizard::setCurrentPage(int id)
 {
-    setUpdatesEnabled(false);
-    leaveCurrentPage(Forward);
-    m_currentId = id;
-
+    const bool skipped = enterPage(id, Forward);
     CInstallerWizardPage *next = page(id);
-    const bool skipped = next && next->m_skip;
-    if (next) {
-        m_history.append(id);
-        next->initializePage();
-        if (skipped)
-            next->pageSkipped();
-        else
-            next->show();
-    }
-    setupButtons(id);
-    setUpdatesEnabled(true);
 
     if (next) {
         applyCurrentPage();
