@@ -244,13 +244,31 @@ CMarlWindowsStyle::BorderWidths CMarlWindowsStyle::borderWidths(int key) const
     return m_borderWidths.value(key);
 }
 
+namespace {
+// Logical DPI that replaces the screen's; invalid while the screen answers.
+QSizeF &logicalDpiOverride()
+{
+    static QSizeF dpi;
+    return dpi;
+}
+} // namespace
+
+void CMarlWindowsStyle::setLogicalDpiOverride(const QSizeF &dpi)
+{
+    logicalDpiOverride() = dpi;
+}
+
 qreal CMarlWindowsStyle::dpiScaleFactor()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 1.0;
-    const qreal horizontal = screen->logicalDotsPerInchX();
-    const qreal vertical = screen->logicalDotsPerInchY();
+    qreal horizontal = logicalDpiOverride().width();
+    qreal vertical = logicalDpiOverride().height();
+    if (!logicalDpiOverride().isValid()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return 1.0;
+        horizontal = screen->logicalDotsPerInchX();
+        vertical = screen->logicalDotsPerInchY();
+    }
     if (horizontal > kBaseDpi || vertical > kBaseDpi)
         return vertical / kBaseDpi;
     return 1.0;
@@ -315,32 +333,6 @@ void CMarlWindowsStyle::drawItemText(QPainter *painter, const QRect &rect, int f
         painter->setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
     QStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     painter->setPen(pen);
-}
-
-int CMarlWindowsStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                                 QStyleHintReturn *returnData) const
-{
-    switch (static_cast<uint>(hint)) {
-    case SH_MarlFontForRole: {
-        auto *font = marlstylehint_cast<CMarlStyleHintReturnFont>(returnData);
-        if (!font)
-            return 0;
-        return resolveFontRole(font->fontRole, font->palette, font->font, font->lineSpacing) ? 1 : 0;
-    }
-    case SH_MarlToolButtonSize: {
-        auto *size = marlstylehint_cast<CMarlStyleHintReturnButtonSize>(returnData);
-        if (size && m_iconSizes.contains(size->pixmap)) {
-            const QSize registered = m_iconSizes.value(size->pixmap);
-            size->width = registered.width();
-            size->height = registered.height();
-            return 1;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return CMarlCommonStyle::styleHint(hint, option, widget, returnData);
 }
 
 void CMarlWindowsStyle::drawHorizontalSlices(QPainter *painter, const QRect &target, const QPixmap &left,

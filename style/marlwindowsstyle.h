@@ -10,9 +10,12 @@
 #include <QPoint>
 #include <QSet>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 class QLabel;
+class QRegion;
+class QTimerEvent;
 
 // The widget set's application style: pictures, colours, palette and fonts
 // on top of the common style. Built once with a resource root and installed
@@ -51,6 +54,10 @@ public:
     // The screen's vertical logical DPI over 96 when either logical DPI is
     // above 96, else 1.
     static qreal dpiScaleFactor();
+    // Replaces the screen's logical DPI (horizontal, vertical) that
+    // dpiScaleFactor reads; an invalid size reads the screen again. The
+    // offscreen platform always reports 96.
+    static void setLogicalDpiOverride(const QSizeF &dpi);
     // "Corvane Standard Multiscript".
     static QString fontFamily();
     // The resource root followed by "Fonts/CorvaneStandardMS/".
@@ -75,6 +82,14 @@ public:
     void polish(QApplication *application) override;
     void unpolish(QApplication *application) override;
     QPalette standardPalette() const override;
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    // Follows the Alt key, pop-up focus changes, the mouse over menus and
+    // the showing and hiding of busy progress bars and widened labels.
+    // Never consumes an event.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // True when the bar's range is 0 to 0, otherwise its "isBusy" property.
+    static bool isBusy(const QWidget *progressBar);
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                       const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
@@ -84,6 +99,12 @@ public:
                        const QWidget *widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                           const QWidget *widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget = nullptr) const override;
 
     // Drawing helpers of the control drawing.
 
@@ -96,6 +117,9 @@ public:
     static bool hasActiveWindow();
 
 protected:
+    // Advances the busy animation.
+    void timerEvent(QTimerEvent *event) override;
+
     // Builds a state icon from stem + "_normal.png", "_hover.png",
     // "_pressed.png" and "_disabled.png"; records its size under the key
     // when asked to.
@@ -199,4 +223,28 @@ private:
     // Sets the palette entries of the widget set on a palette.
     void applyPalette(QPalette &palette) const;
     int applicationFontSize() const;
+
+    // Polish helpers (marlwindowsstyle_polish.cpp).
+    struct ShadowRequest;
+    void polishRoleless(QWidget *widget, ShadowRequest &shadow);
+    void polishRole(QWidget *widget, const QString &role, ShadowRequest &shadow);
+    void applyFontRole(QWidget *widget, QFont &font);
+    // Drops a destroyed widget from every list of widgets the style keeps.
+    void forgetWidget(QObject *object);
+    void watchDestruction(QWidget *widget);
+    void busyBarShown(QWidget *bar);
+    void busyBarHidden(QWidget *bar);
+
+    // Metric helpers (marlwindowsstyle_metrics.cpp).
+    int scaled(int value) const;
+    int arrowOffset(const QStyleOption *option) const;
+    QSize buttonSize(const QString &role, const QStyleOption *option, const QSize &contentsSize,
+                     const QWidget *widget, ContentsType type) const;
+    QRect indicatorRect(SubElement element, const QString &role, const QStyleOption *option) const;
+    QRect buttonContentsRect(SubElement element, const QStyleOption *option, const QWidget *widget) const;
+    QRect lineEditContentsRect(const QStyleOption *option, const QWidget *widget) const;
+    // The window-frame mask of a role for a rectangle; false for a role no
+    // mask rule names.
+    bool windowFrameMask(const QString &role, const QRect &rect, QRegion &region) const;
+    static QRegion menuMask(const QRect &rect);
 };

@@ -234,6 +234,10 @@ int CMarlWindowsStyle::applicationFontSize() const
 void CMarlWindowsStyle::polish(QApplication *application)
 {
     CMarlCommonStyle::polish(application);
+    // The toolkit's Windows style follows the Alt key with an application
+    // filter of its own; this style's filter does that work instead.
+    if (application && baseStyle())
+        application->removeEventFilter(baseStyle());
 
     QList<int> &faces = registeredFaces();
     for (const int id : std::as_const(faces))

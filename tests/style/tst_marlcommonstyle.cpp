@@ -2,6 +2,7 @@
 // the phased progress bar and the metrics it answers.
 
 #include "style/marlcommonstyle.h"
+#include "style/marlwindowsstyle.h"
 #include "styletestsupport.h"
 #include "widgets/marlstylevalues.h"
 
@@ -476,21 +477,27 @@ void tst_MarlCommonStyle::phasedLabelsOverTheirSegments()
     QVERIFY(inked(66, 98));
 }
 
+// The bar is as high as its slices (8 in the bundle) plus the text spacing
+// plus the label's font height, or as its contents. The spacing is asked of
+// the style that measures: the widget set's Windows style answers 7, the
+// common style alone none.
 void tst_MarlCommonStyle::phasedSize()
 {
     QWidget bar;
     bar.setProperty(MarlStyleRoleProperty, role("progressbar.phased"));
-    QCOMPARE(m_style->sizeFromContents(QStyle::CT_ProgressBar, nullptr, QSize(100, 2), &bar), QSize(-1, -1));
+    const CMarlWindowsStyle windows(styletest::bundleRoot());
+    QCOMPARE(windows.sizeFromContents(QStyle::CT_ProgressBar, nullptr, QSize(100, 2), &bar), QSize(-1, -1));
     QStyleOptionProgressBar option;
     option.textVisible = false;
-    const int spacing = m_style->pixelMetric(PM_MarlProgressTextSpacing, &option, &bar);
-    QCOMPARE(m_style->sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 2), &bar),
-             QSize(100, spacing + 8));
-    QCOMPARE(m_style->sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 50), &bar), QSize(100, 50));
+    QCOMPARE(windows.sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 2), &bar), QSize(100, 7 + 8));
+    QCOMPARE(windows.sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 50), &bar), QSize(100, 50));
+    QCOMPARE(m_style->sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 2), &bar), QSize(100, 8));
     option.textVisible = true;
     option.text = QStringLiteral("Step");
-    QCOMPARE(m_style->sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 2), &bar),
-             QSize(100, spacing + 8 + option.fontMetrics.height()));
+    QCOMPARE(windows.sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 2), &bar),
+             QSize(100, 7 + 8 + option.fontMetrics.height()));
+    option.text.clear();
+    QCOMPARE(windows.sizeFromContents(QStyle::CT_ProgressBar, &option, QSize(100, 2), &bar), QSize(100, 7 + 8));
 }
 
 void tst_MarlCommonStyle::popupButtonPolish()

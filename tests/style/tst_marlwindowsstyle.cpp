@@ -72,6 +72,7 @@ private slots:
     void borderWidths();
     void scriptClass_data();
     void scriptClass();
+    void dpiFactor_data();
     void dpiFactor();
     void pictures();
     void gradientLooks();
@@ -185,10 +186,28 @@ void tst_MarlWindowsStyle::scriptClass()
     QCOMPARE(style->language(), language.isNull() ? QString() : language);
 }
 
+void tst_MarlWindowsStyle::dpiFactor_data()
+{
+    QTest::addColumn<QSizeF>("dpi");
+    QTest::addColumn<qreal>("factor");
+    // An invalid size reads the screen: the offscreen screen has 96 DPI.
+    QTest::newRow("screen") << QSizeF() << 1.0;
+    QTest::newRow("96") << QSizeF(96, 96) << 1.0;
+    QTest::newRow("120") << QSizeF(120, 120) << 1.25;
+    QTest::newRow("144") << QSizeF(144, 144) << 1.5;
+    // The vertical DPI decides once either is above 96.
+    QTest::newRow("120 x 96") << QSizeF(120, 96) << 1.0;
+    QTest::newRow("96 x 144") << QSizeF(96, 144) << 1.5;
+    QTest::newRow("72") << QSizeF(72, 72) << 1.0;
+}
+
 void tst_MarlWindowsStyle::dpiFactor()
 {
-    // The offscreen screen has 96 logical DPI.
-    QCOMPARE(CMarlWindowsStyle::dpiScaleFactor(), 1.0);
+    QFETCH(QSizeF, dpi);
+    QFETCH(qreal, factor);
+    CMarlWindowsStyle::setLogicalDpiOverride(dpi);
+    QCOMPARE(CMarlWindowsStyle::dpiScaleFactor(), factor);
+    CMarlWindowsStyle::setLogicalDpiOverride(QSizeF());
 }
 
 void tst_MarlWindowsStyle::pictures()
