@@ -458,7 +458,9 @@ void CMarlShadowFrame::updateShadow(const QRect &rect, int alpha)
     if (!m_shadowWindow)
         return;
     m_shadowWindow->setGeometry(target);
-    m_shadowWindow->setMask(m_region);
+    // Offscreen warns of every mask; a mask that stays is not set again.
+    if (m_shadowWindow->mask() != m_region)
+        m_shadowWindow->setMask(m_region);
     m_shadowWindow->update();
 }
 
