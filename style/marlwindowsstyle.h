@@ -23,7 +23,10 @@ class QTimerEvent;
 //
 // Construction, tables and palette live in marlwindowsstyle.cpp, the fonts
 // and font roles in marlwindowsstyle_fonts.cpp, the standard pixmaps and
-// icons in marlwindowsstyle_pixmaps.cpp.
+// icons in marlwindowsstyle_pixmaps.cpp, widget polish, the event filter and
+// the busy animation in marlwindowsstyle_polish.cpp, the metrics, sizes,
+// sub-element rectangles, hints and window masks in
+// marlwindowsstyle_metrics.cpp.
 class CMarlWindowsStyle : public CMarlCommonStyle
 {
     Q_OBJECT
