@@ -757,7 +757,8 @@ void tst_MarlStylePolish::busyRepaint()
     layout->addSpacing(40);
     layout->addWidget(counting);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QCoreApplication::processEvents();
     PaintCounter indefinitePaints(indefinite);
     PaintCounter countingPaints(counting);
