@@ -152,6 +152,10 @@ void tst_Widgetart::instanceThroughTheLibrary()
     QLibrary library(QStringLiteral(WIDGETART_PLUGIN));
     QVERIFY2(library.load(), qPrintable(library.errorString()));
     QVERIFY(QFile::exists(kRoot + QStringLiteral("USB.png")));
+    // The toolkit's two plug-in entry points are all the library exports.
+    QVERIFY(library.resolve("qt_plugin_query_metadata_v2"));
+    QVERIFY(!library.resolve("_Z24qInitResources_widgetartv"));
+    QVERIFY(!library.resolve("_ZN18CWidgetartGraphicsC1Ev"));
     using InstanceFunction = QObject *(*)();
     const auto instance = reinterpret_cast<InstanceFunction>(library.resolve("qt_plugin_instance"));
     QVERIFY(instance);
