@@ -438,7 +438,10 @@ void tst_ControllerWebUpdate::fullInstaller_data()
     QTest::addColumn<bool>("started");
 
     QTest::newRow("unsigned") << "unsigned" << "fullWebUpdateCorrupted" << false;
+    QTest::newRow("another signer's name") << "other signer" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("changed after the download") << "changed" << "fullWebUpdateDownloaded" << false;
+    // A name that is no plain file name is not offered at all.
+    QTest::newRow("hostile name") << "hostile" << "" << false;
     QTest::newRow("signed") << "signed" << "fullWebUpdateDownloaded" << true;
 }
 
@@ -452,9 +455,24 @@ void tst_ControllerWebUpdate::fullInstaller()
     qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));
     const QString script = m_work.filePath(QStringLiteral("newer-installer.sh"));
     QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho \"$@\" > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
-    const QByteArray body = kind == QLatin1String("unsigned") ? readFile(script) : signedFile(script);
+    QByteArray body;
+    if (kind == QLatin1String("unsigned")) {
+        body = readFile(script);
+    } else if (kind == QLatin1String("other signer")) {
+        // Trusted, but not the maker's name.
+        signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+        const signingfixture::Identity other = factory.selfSigned(QStringLiteral("other"), QStringLiteral("Someone Else"));
+        QVERIFY(signingfixture::trustCertificate(other, QStringLiteral("other.pem")));
+        const QString copy = script + QStringLiteral(".other");
+        QFile::remove(copy);
+        QVERIFY(signingfixture::signFile(other, script, copy));
+        body = readFile(copy);
+    } else {
+        body = signedFile(script);
+    }
+    const QString name = kind == QLatin1String("hostile") ? QStringLiteral("..\\..\\Setup.exe") : QStringLiteral("Setup.exe");
     m_server->setResponse(QStringLiteral("/installer.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=Setup.exe"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + name,
                                                 QStringLiteral("Version=3.0.0"), QStringLiteral("UseFullUpgrade=ALWAYS"),
                                                 QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/Setup.exe"))})));
     m_server->setResponse(QStringLiteral("/dl/Setup_eng.exe"), HttpResponse::ok(body));
@@ -463,6 +481,12 @@ void tst_ControllerWebUpdate::fullInstaller()
     Log *log = nullptr;
     auto controller = startToInstall(&log);
     controller->CheckWebUpdate();
+    if (signal.isEmpty()) {
+        QVERIFY(log->waitFor(QStringLiteral("wuFound 0")));
+        QVERIFY(QDir(m_root->filePath(QStringLiteral("drive/Temp"))).isEmpty());
+        QCOMPARE(m_server->requestCount(QStringLiteral("/dl/Setup_ALL.exe")), 0);
+        return;
+    }
     QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
     QCOMPARE(m_server->requestCount(QStringLiteral("/studio.icf")), 0);
     controller->DownloadUpdate();
@@ -471,7 +495,7 @@ void tst_ControllerWebUpdate::fullInstaller()
     QStringList temp = QDir(m_root->filePath(QStringLiteral("drive/Temp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(temp.size(), 1);
     const QString downloaded = m_root->filePath(QStringLiteral("drive/Temp/%1/Setup_ALL.exe").arg(temp.at(0)));
-    QCOMPARE(QFile::exists(downloaded), kind != QLatin1String("unsigned"));
+    QCOMPARE(QFile::exists(downloaded), signal == QLatin1String("fullWebUpdateDownloaded"));
     if (kind == QLatin1String("changed")) {
         QFile file(downloaded);
         QVERIFY(file.open(QIODevice::ReadWrite));
