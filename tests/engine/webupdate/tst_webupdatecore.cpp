@@ -81,11 +81,14 @@ public:
         connect(client, &CWebUpdateCore::downloadStatus, this,
                 [this](int status, const QString &path) { statuses.append({status, path}); });
         connect(client, &CWebUpdateCore::downloadTeasers, this, [this](bool ok) { teasers.append(ok); });
+        connect(client, &CWebUpdateCore::downloadTimer, this,
+                [this](int hours, int minutes, int seconds) { timers.append(hours * 3600 + minutes * 60 + seconds); });
     }
     QList<QPair<int, bool>> checks;
     QList<int> progress;
     QList<QPair<int, QString>> statuses;
     QList<bool> teasers;
+    QList<int> timers; // estimates in seconds
 };
 
 } // namespace
@@ -126,6 +129,7 @@ private slots:
 
     void estimate_data();
     void estimate();
+    void estimateTimerDuringADownload();
     void progressPercent();
     void stopEndsAStalledDownload();
 
@@ -956,6 +960,35 @@ void tst_WebUpdateCore::estimate()
     QFETCH(quint64, last);
     QFETCH(quint64, expected);
     QCOMPARE(CWebUpdateCore::EstimateRemainingSeconds(total, downloaded, sinceTick, last), expected);
+}
+
+void tst_WebUpdateCore::estimateTimerDuringADownload()
+{
+    // A download that stalls after a tenth of its bytes.
+    HttpResponse stalled;
+    stalled.generatedSize = 1000000;
+    stalled.stallAfter = 100000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    start(baseConfiguration());
+    QVERIFY(runCheck());
+    QVERIFY(m_client->DownloadUpdate());
+    // The first tick, on this thread, takes the rate of its first three
+    // seconds for the whole download: 3 s x 10 = 30 s once the tenth is in.
+    // (At most that tenth came in, so the estimate is no shorter.)
+    QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->timers.isEmpty(), 10000);
+    QVERIFY2(m_recorder->timers.first() >= 30, qPrintable(QString::number(m_recorder->timers.first())));
+    QTRY_COMPARE(m_recorder->progress.last(), 10);
+    m_client->Cancel();
+    QTRY_COMPARE(m_recorder->statuses.size(), 1);
+    QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+    // The run stopped its timer.
+    const int ticks = m_recorder->timers.size();
+    QTest::qWait(3500);
+    QCOMPARE(m_recorder->timers.size(), ticks);
 }
 
 void tst_WebUpdateCore::progressPercent()
