@@ -145,7 +145,7 @@ bool CWebUpdateCore::DownloadTeaserFile(const QUrl &url, const QString &localPat
 bool CWebUpdateCore::readLocalTeasers(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSmallFileBytes) {
+    if (!file.open(QIODevice::ReadOnly)) {
         WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
         return false;
     }
