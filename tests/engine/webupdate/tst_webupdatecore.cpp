@@ -816,11 +816,11 @@ void tst_WebUpdateCore::hostileNamesWriteNothingOutside()
     m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
                           HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=../../x.png"),
                                                 QStringLiteral("TextFile=..\\x.exe"),
-                                                QStringLiteral("FontFile=/tmp/abs.ttf"),
+                                                QStringLiteral("FontFile=/hostile-absolute/abs.ttf"),
                                                 QStringLiteral("PictureFileRTL=ok.png")})));
     HttpResponse anything = HttpResponse::ok(signedBytes("payload"));
     for (const QString &path : {QStringLiteral("/x.png"), QStringLiteral("/teasers/ok.png"), QStringLiteral("/dl/evil.msi"),
-                                QStringLiteral("/dl/codecs.msi"), QStringLiteral("/x.exe"), QStringLiteral("/tmp/abs.ttf")})
+                                QStringLiteral("/dl/codecs.msi"), QStringLiteral("/x.exe"), QStringLiteral("/hostile-absolute/abs.ttf")})
         m_server->setResponse(path, anything);
     start(baseConfiguration(true, true) << QStringLiteral("[GENERAL]")
                                         << QStringLiteral("TeaserConfigUrl=%1/teasers/Teasers.icf"));
@@ -848,7 +848,7 @@ void tst_WebUpdateCore::hostileNamesWriteNothingOutside()
     const QString teasers = QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudio
         + QStringLiteral("/Installer/Teasers/");
     QCOMPARE(added, QStringList({teasers + QStringLiteral("Teasers.icf"), teasers + QStringLiteral("ok.png")}));
-    QVERIFY(!QFile::exists(QStringLiteral("/tmp/abs.ttf")));
+    QVERIFY(!QFile::exists(QStringLiteral("/hostile-absolute/abs.ttf")));
     QCOMPARE(m_server->requestCount(QStringLiteral("/x.png")), 0);
 }
 
