@@ -216,6 +216,16 @@ public:
     // Frees a record that no model holds.
     static void DeletePackageRecord(pkgInfo_t *pkg);
 
+    // ---- Files the web update hands in -----------------------------------
+    // Both wrap the raw UTF-16LE bytes in a line buffer and read from its
+    // second unit on (behind the byte-order mark). A teaser file adds its
+    // TEASER segments to the teaser list; a package configuration adds each
+    // segment to the web-update package list (package number 0) and counts
+    // the lines that are exactly "[PKG]" into pkgCount, which it does not
+    // reset. Both answer true.
+    bool ExtractTeaserFile(const char *bytes, qsizetype count);
+    bool ExtractPackageConfigFile(const char *bytes, qsizetype count, int &pkgCount);
+
     // ---- Web-update packages (pointers owned by the model, locked) -------
     uint GetNumberOfWebUpdatePackages() const;
     bool GetWebUpdatePackage(uint index, pkgInfo_t *&pkg) const;

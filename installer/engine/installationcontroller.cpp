@@ -255,6 +255,10 @@ void CInstallationController::HandleCommand(int code)
 bool CInstallationController::Shutdown(unsigned long msecs)
 {
     QDeadlineTimer deadline{qint64(msecs)};
+    // The web-update worker reads and extends the configuration model: it
+    // must have stopped before the controller thread destroys the model.
+    if (!m_webUpdate.Stop(qMax<qint64>(0, deadline.remainingTime())))
+        return false;
     {
         QMutexLocker lock(&m_queueMutex);
         m_cancelRequested = true;
@@ -268,7 +272,6 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     }
     m_caWatchActive = false;
     m_caWatch->Stop();
-    m_webUpdate.Stop(qMax<qint64>(0, deadline.remainingTime()));
     if (!isRunning())
         return true;
     return wait(deadline);

@@ -247,6 +247,16 @@ private:
     void EndWithCancel();
     void EndWithFailure(uint ec);
 
+    // The web update: the client's start, and the package updates it
+    // downloaded in this run, which the install then takes instead of the
+    // payload's older copies.
+    bool InitWebUpdate();
+    void ApplyDownloadedPackages();
+    // Moves the downloaded files of a package folder aside while the
+    // payload's copies are unpacked, and puts them back over those.
+    QStringList SetAsideDownloads(const QString &packageDirectory);
+    void RestoreDownloads(const QStringList &paths);
+
     // Languages, licence texts and teasers.
     friend class tst_ControllerResources;
     void GetDefaultLanguageID(uint &languageId);
@@ -289,6 +299,9 @@ private:
     QString m_unpackRoot;
     CCAWatch *m_caWatch = nullptr;
     int m_currentOS = 0;
+    // Package folder -> files the web update downloaded there (under
+    // m_queueMutex).
+    QMap<QString, QStringList> m_downloadedFiles;
 
     // An operation was started and has not reported its end yet.
     std::atomic<bool> m_operationActive{false};

@@ -172,8 +172,11 @@ void CInstallationController::InsertCustomActions(int type)
 
 void CInstallationController::InsertCustomAction(customActionInfo_t action, bool before)
 {
-    QString folder;
-    GetUnpackRoot(folder, Settings());
+    // The unpack root of the run (a web update may have changed the main
+    // package's product code since).
+    QString folder = m_unpackRoot;
+    if (folder.isEmpty())
+        GetUnpackRoot(folder, Settings());
     if (action.affectedProductCode.isEmpty()) {
         folder += QStringLiteral("Installer/CommonCustomActions/");
         int position = 0;
@@ -300,17 +303,18 @@ void CInstallationController::PreparePackageFiles(const QString &productCode, co
     pkgInfo_t *pkg = nullptr;
     if (!settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
         return;
+    // Files the web update downloaded are newer than the payload's copies.
+    const QStringList downloads = SetAsideDownloads(pkg->packageDirectory);
     if (unpacker->IsPacked()) {
         unpacker->UnpackPackageFolder(pkg->packageDirectory);
-        return;
+    } else if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR) {
+        const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
+        for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
+            const QString relative = packageFolder + QLatin1String(sub);
+            resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
+        }
     }
-    if (m_operationType != OPERATION_INSTALL && m_operationType != OPERATION_REPAIR)
-        return;
-    const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
-    for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
-        const QString relative = packageFolder + QLatin1String(sub);
-        resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
-    }
+    RestoreDownloads(downloads);
 }
 
 // The parts of a Windows Installer request that every operation shares.

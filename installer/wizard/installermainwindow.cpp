@@ -232,9 +232,13 @@ void CInstallerMainWindow::wuFinished(int status)
 {
     emit closeMessageBox();
     m_state = STATE_IDLE;
-    // A cancelled download returns from the download page.
+    // A cancelled download returns from the download page; a completed
+    // download of package updates goes on to the next page, and the install
+    // that follows takes the downloaded packages.
     if (status == 1 && m_wizard)
         m_wizard->backClicked();
+    else if (status == 0 && m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
+        m_wizard->nextClicked();
 }
 
 void CInstallerMainWindow::fullWuDownloaded()

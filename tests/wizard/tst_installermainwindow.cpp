@@ -690,8 +690,9 @@ void tst_InstallerMainWindow::busyStateFollowsTheWebUpdate()
     QTRY_VERIFY(window.isVisible());
 
     window.checkWebUpdate();
-    // Not configured: the check answers at once, which ends the state.
-    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
+    // Not configured: the check ends without an update, which ends the state.
+    QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
     QCOMPARE(closes.count(), 1);
 
     window.updateTeasers();
