@@ -1,4 +1,4 @@
-#include "debuginfo.h"
+#include "diagnostics/debuginfo.h"
 
 #include "platform/session.h"
 #include "platform/system.h"
