@@ -9,6 +9,7 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
+#include "platform/session.h"
 #include "platform/system.h"
 
 #include <QCoreApplication>
@@ -150,6 +151,13 @@ void CInstallationController::InitCommand()
     const QString configFolder = QLatin1String(kInstallerFolder);
     unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
     settings->LoadSettings(buffer);
+    if (!settings->GetConfigurationError().isEmpty()) {
+        platform::session()->OutputDebugString(QStringLiteral("CInstallationController::InitCommand() configuration "
+                                                              "refused: %1\n")
+                                                   .arg(settings->GetConfigurationError()));
+        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        return;
+    }
     settings->ParseCommandLine();
 
     GetDefaultTargetFolder(m_targetFolder, settings);
