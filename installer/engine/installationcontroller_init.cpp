@@ -151,6 +151,8 @@ void CInstallationController::InitCommand()
     const QString configFolder = QLatin1String(kInstallerFolder);
     unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
     settings->LoadSettings(buffer);
+    settings->ParseCommandLine();
+    // The command line is read first, so that a silent run stays silent.
     if (!settings->GetConfigurationError().isEmpty()) {
         platform::session()->OutputDebugString(QStringLiteral("CInstallationController::InitCommand() configuration "
                                                               "refused: %1\n")
@@ -158,7 +160,6 @@ void CInstallationController::InitCommand()
         emit operationTypeDetected(OPERATION_INIT_FAILED);
         return;
     }
-    settings->ParseCommandLine();
 
     GetDefaultTargetFolder(m_targetFolder, settings);
     GetUnpackRoot(m_unpackRoot, settings);

@@ -350,8 +350,12 @@ void CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
             continue;
         uninstallInfo_t info;
         const QString source = ReadStringValue(product, kInstallSource);
-        if (!source.isEmpty())
-            info.installSource = platform::system()->GetLongPathName(source).left(kMaxPathUnits);
+        if (!source.isEmpty()) {
+            // A source whose long form cannot be had (it is gone) still
+            // refers to its folder.
+            const QString longForm = platform::system()->GetLongPathName(source);
+            info.installSource = (longForm.isEmpty() ? source : longForm).left(kMaxPathUnits);
+        }
         // Each value is read on its own: a missing uninstall string stays
         // empty rather than repeating the install source.
         info.uninstallString = ExpandEnvironmentStrings(ReadStringValue(product, kUninstallString)).left(kMaxPathUnits);
