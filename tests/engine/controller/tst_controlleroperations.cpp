@@ -4,6 +4,7 @@
 
 #include "engine/installationcontroller.h"
 #include "engine/installationpackagehandler.h"
+#include "engine/installerutils.h"
 #include "engine/resourcehandler.h"
 #include "engine/unpacker.h"
 
@@ -11,11 +12,13 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/session.h"
 
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSignalSpy>
@@ -362,6 +365,8 @@ private slots:
     void restartPendingSkipsAction();
     void cancelWhileActionRuns();
     void runCustomAction();
+    void finishingActions_data();
+    void finishingActions();
 
 private:
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
@@ -1003,6 +1008,86 @@ void tst_ControllerOperations::runCustomAction()
              1u);
     QCOMPARE(run.controller->RunCustomAction(QStringLiteral("code.sh"), QStringLiteral("7"), QStringLiteral("..")),
              1u);
+}
+
+void tst_ControllerOperations::finishingActions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("runOnce");
+
+    QTest::newRow("start programs allowed") << QStringList() << true;
+    QTest::newRow("autorun disabled") << QStringList{QStringLiteral("/D=AUTORUN")} << false;
+}
+
+void tst_ControllerOperations::finishingActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, runOnce);
+
+    const QString first = QStringLiteral("{CCCCCCCC-0000-4000-8000-000000000001}");
+    const QString second = QStringLiteral("{CCCCCCCC-0000-4000-8000-000000000002}");
+    const QString folder = m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio"));
+    // Each program notes the folder it was started in.
+    for (const QString &name : {QStringLiteral("start.sh"), QStringLiteral("after.sh")}) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QVERIFY(testsupport::writeFile(path, "#!/bin/sh\npwd > \"$0.folder\"\necho \"$@\" > \"$0.arguments\"\n"));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    const QString autostarts = QStringLiteral(
+        "[AUTOSTART1]\nCOMPONENTCODE=%2\nPRODUCTCODE=%1\nCOMMANDLINE=/first \"two words\"\n"
+        "[AUTOSTART2]\nCOMPONENTCODE=%3\nPRODUCTCODE=%1\nINCLUDEINREBOOT=0\n"
+        "[AUTOSTART3]\nCOMPONENTCODE={CCCCCCCC-0000-4000-8000-00000000FFFF}\nPRODUCTCODE=%1\n")
+                                   .arg(kMain, first, second);
+    Run run = startRun(baseConfiguration() + autostarts, arguments, {}, {}, [&](Factory &factory) {
+        factory.components.insert(kMain + first, folder + QStringLiteral("/start.sh"));
+        factory.components.insert(kMain + second, folder + QStringLiteral("/after.sh"));
+    });
+    QTRY_COMPARE(run.types->count(), 1);
+
+    // After a restart: run-once entries for the desktop user.
+    run.controller->AddAutostartsToRunOnce();
+    CInstallerUtils utils;
+    utils.ImpersonateExplorerUser();
+    platform::RegKey key = 0;
+    const long opened = platform::registry()->RegOpenKeyEx(
+        platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+        platform::KEY_READ, &key);
+    QStringList entries;
+    QString name;
+    QByteArray data;
+    for (quint32 i = 0; opened == platform::ERROR_SUCCESS
+                        && platform::registry()->RegEnumValue(key, i, &name, nullptr, &data) == platform::ERROR_SUCCESS;
+         ++i)
+        entries.append(name + QLatin1Char('=') + platform::regStringFromData(data));
+    platform::registry()->RegCloseKey(key);
+    utils.RevertImpersonation();
+    QCOMPARE(entries, runOnce ? QStringList{QStringLiteral("start.sh=\"%1/start.sh\" /first \"two words\"").arg(folder)}
+                              : QStringList());
+
+    // Without a restart: the programs start in their own folder, and the
+    // installer's current folder stays.
+    const QString current = QDir::currentPath();
+    run.controller->ExecuteAutostarts();
+    QCOMPARE(QDir::currentPath(), current);
+    for (const QString &program : {QStringLiteral("start.sh"), QStringLiteral("after.sh")}) {
+        const QString noted = folder + QLatin1Char('/') + program + QStringLiteral(".folder");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(noted).size() > 0, 20000);
+        QFile file(noted);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(file.readAll()).trimmed(), QFileInfo(folder).canonicalFilePath());
+    }
+    QFile startArguments(folder + QStringLiteral("/start.sh.arguments"));
+    QTRY_VERIFY_WITH_TIMEOUT(startArguments.size() > 0, 20000);
+    QVERIFY(startArguments.open(QIODevice::ReadOnly));
+    QCOMPARE(startArguments.readAll().trimmed(), QByteArray("/first two words"));
+
+    // The restart is asked for with the software-installation reason.
+    QVERIFY(run.controller->RebootSystem());
+    QFile log(m_root->filePath(QStringLiteral("session.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString session = QString::fromUtf8(log.readAll());
+    QVERIFY2(session.contains(QStringLiteral("ExitWindowsEx flags=0x00000002 reason=0x00030002")), qPrintable(session));
+    QVERIFY(session.contains(QStringLiteral("currentDirectory=\"%1\"").arg(folder)));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerOperations)
