@@ -1087,7 +1087,12 @@ void tst_ControllerOperations::finishingActions()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString session = QString::fromUtf8(log.readAll());
     QVERIFY2(session.contains(QStringLiteral("ExitWindowsEx flags=0x00000002 reason=0x00030002")), qPrintable(session));
-    QVERIFY(session.contains(QStringLiteral("currentDirectory=\"%1\"").arg(folder)));
+    // Started at the desktop user's (medium) level, in their own folder.
+    const QStringList starts = session.split(QLatin1Char('\n')).filter(QStringLiteral("start.sh"));
+    QCOMPARE(starts.size(), 1);
+    QVERIFY2(starts.first().startsWith(QStringLiteral("CreateProcessWithTokenW ")), qPrintable(starts.first()));
+    QVERIFY(starts.first().contains(QStringLiteral(" integrityLevel=8192 ")));
+    QVERIFY(starts.first().contains(QStringLiteral("currentDirectory=\"%1\"").arg(folder)));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerOperations)
