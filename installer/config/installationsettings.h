@@ -50,6 +50,12 @@ public:
     bool LoadSettings(CUnicodeLineBuffer &buffer);
     bool LoadSettingsForValidator(CUnicodeLineBuffer &buffer);
     bool ExtractConfigurationFile(CUnicodeLineBuffer &buffer);
+    // Why the configuration read by LoadSettings cannot be used; empty when
+    // it can.
+    QString GetConfigurationError() const { return m_configurationError; }
+    // A MANUFACTURER that names a registry key below SOFTWARE: not empty,
+    // parts between backslashes not empty and at most 255 characters.
+    static bool IsManufacturerKeyName(const QString &manufacturer);
 
     static bool IsComment(const QString &line);
     // True only for a recognised segment header, with segment filled;
@@ -171,6 +177,10 @@ public:
     uint GetNumberOfRequiredProducts() const { return uint(m_requiredProducts.size()); }
     bool GetBlockingProduct(uint index, QString &upgradeCode, QString &versionMin, QString &versionMax) const;
     bool GetRequiredProduct(uint index, QString &upgradeCode, QString &versionMin, QString &versionMax) const;
+    // The product rules with the package numbers they apply to (-1: every
+    // package); blocking or required rules.
+    uint GetNumberOfProductLinks(bool blocking) const;
+    bool GetProductLink(bool blocking, uint index, productInfo_t &product, QList<qint32> &packages) const;
     uint GetNumberOfFonts() const { return uint(m_fonts.size()); }
     bool GetFontInfo(uint index, fontInfo_t &font) const;
     // Entries equal to languageId over the LANGUAGES lists of all fonts.
@@ -295,6 +305,7 @@ private:
     bool CheckProductCode(const QString &productCode, const char *function) const;
 
     CUnpacker *m_unpacker = nullptr;
+    QString m_configurationError;
     QString m_sourceString;
     QString m_configFileVersion;
     QString m_targetFolder;

@@ -86,7 +86,7 @@ void CCAWatch::run()
     QMutexLocker lock(&m_stopMutex);
     for (;;) {
         // Sleeps on the condition so that Stop ends the wait at once.
-        QDeadlineTimer deadline(qint64(m_interval) * 1000);
+        QDeadlineTimer deadline(qint64(m_interval.load()));
         while (!m_stopRequested) {
             if (!m_stopCondition.wait(&m_stopMutex, deadline))
                 break;
@@ -110,7 +110,7 @@ CInstallationController::CInstallationController()
 CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory> factory)
     : m_factory(factory ? std::move(factory) : std::make_unique<CEngineFactory>())
 {
-    m_caWatch = new CCAWatch(this, 2);
+    m_caWatch = new CCAWatch(this, m_caTickMs);
     connect(m_caWatch, &CCAWatch::notify, this, &CInstallationController::caProgressEvent);
 }
 
@@ -319,6 +319,7 @@ void CInstallationController::StartOperation(int type)
     m_currentOperation = 0;
     m_progressStepsDone = 0;
     m_stepCount = 0;
+    m_preparedPackages.clear();
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;

@@ -1,13 +1,28 @@
 #include "installationcontroller.h"
 
+#include "installationpackagehandler.h"
+
 #include "config/installationsettings.h"
 #include "config/trace.h"
+#include "platform/session.h"
 
 #include "platform/session.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The folder of an installed program: the text before its last separator;
+// empty when the path has none.
+QString ProgramFolderOf(const QString &path)
+{
+    const qsizetype separator = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return separator < 0 ? QString() : path.left(separator);
+}
+
+} // namespace
 
 // Actions that end a run: the downloaded installer, start programs, restart.
 
@@ -65,13 +80,79 @@ bool CInstallationController::StartDownloadedInstaller()
 
 void CInstallationController::AddAutostartsToRunOnce()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!settings || settings->IsAutorunDisabled() || settings->GetNumberOfAutostarts() == 0)
+        return;
+    // The entries go to the desktop user's own RunOnce key.
+    m_utils.ImpersonateExplorerUser();
+    for (uint i = 0; i < settings->GetNumberOfAutostarts(); ++i) {
+        autostartInfo_t autostart;
+        if (!settings->GetAutostart(i, autostart) || !autostart.includeInReboot)
+            continue;
+        QString path;
+        if (handler && handler->GetComponentPath(autostart.productCode, autostart.componentCode, path)
+            && !path.isEmpty())
+            settings->AddRunOnceAutostart(path, autostart.commandLine);
+    }
+    m_utils.RevertImpersonation();
 }
 
 bool CInstallationController::RebootSystem()
 {
-    return false;
+    platform::Session *s = platform::session();
+    platform::HANDLE token = 0;
+    if (!s->OpenProcessToken(s->GetCurrentProcess(), platform::TOKEN_ADJUST_PRIVILEGES | platform::TOKEN_QUERY,
+                             &token))
+        return false;
+    bool done = false;
+    quint64 luid = 0;
+    if (!s->LookupPrivilegeValue(QString(), QStringLiteral("SeShutdownPrivilege"), &luid)) {
+        TraceLine(QStringLiteral("LookupPrivilegeValue() failed!"));
+    } else if (!s->AdjustTokenPrivileges(token, false, luid, platform::SE_PRIVILEGE_ENABLED)
+               || s->GetLastError() != 0) {
+        // Succeeding without assigning the privilege counts as a failure.
+        TraceLine(QStringLiteral("AdjustTokenPrivileges() failed!"));
+    } else if (!s->ExitWindowsEx(platform::EWX_REBOOT,
+                                 platform::SHTDN_REASON_MAJOR_SOFTWARE | platform::SHTDN_REASON_MINOR_INSTALLATION)) {
+        TraceLine(QStringLiteral("ExitWindowsEx() failed!"));
+    } else {
+        TraceLine(QStringLiteral("Reboot initiated succesfully"));
+        done = true;
+    }
+    s->CloseHandle(token);
+    return done;
 }
 
 void CInstallationController::ExecuteAutostarts()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!settings || !handler)
+        return;
+    for (uint i = 0; i < settings->GetNumberOfAutostarts(); ++i) {
+        autostartInfo_t autostart;
+        if (!settings->GetAutostart(i, autostart) || !autostart.includeInNoReboot)
+            continue;
+        QString path;
+        if (!handler->GetComponentPath(autostart.productCode, autostart.componentCode, path) || path.isEmpty())
+            continue;
+        // The program starts in its own folder; the installer's current
+        // folder stays as it is.
+        const QString folder = ProgramFolderOf(path);
+        if (folder.isEmpty())
+            continue;
+        if (path.contains(QLatin1Char('"'))) {
+            TraceLine(QStringLiteral("CInstallationController::ExecuteAutostarts() path with a quote refused: ")
+                      + path);
+            continue;
+        }
+        const QString commandLine = QStringLiteral("\"%1\" %2").arg(path, autostart.commandLine);
+        platform::ProcessInformation info;
+        CInstallerUtils::CreateProcessWithExplorerIL(QString(), commandLine, &info, folder);
+        for (platform::HANDLE handle : {info.hThread, info.hProcess}) {
+            if (handle)
+                platform::session()->CloseHandle(handle);
+        }
+    }
 }
