@@ -65,6 +65,9 @@ public:
     virtual void buttonLayout(QList<int> &items);
     virtual void layoutDirectionChanged(Qt::LayoutDirection direction);
 
+    // Whether the frame has this page current.
+    bool isCurrentPage() const;
+
 signals:
     void enableWizardButton(int button, bool enable);
 
@@ -100,5 +103,4 @@ protected:
 
 private:
     Q_DISABLE_COPY(CInstallerWizardPage)
-    bool isCurrentPage() const;
 };
