@@ -509,9 +509,11 @@ void CInstallerMainWindow::operationFinished()
     m_operationSucceeded = true;
     m_runResult = EXIT_SUCCEEDED;
     emit closeMessageBox();
-    setCompletionResult(ResultSucceeded);
+    // The restart first: a completion page that already shows (its progress
+    // page passed over) takes both at once.
     if (m_wizard && m_controller)
         m_wizard->setRebootRequired(m_controller->IsRebootRequired());
+    setCompletionResult(ResultSucceeded);
     if (m_wizard)
         m_wizard->operationFinished();
     // A silent run, or one whose completion page is not allowed, ends with

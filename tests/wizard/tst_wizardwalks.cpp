@@ -19,6 +19,7 @@
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlprogressbar.h"
+#include "widgets/marlradiobutton.h"
 
 #include "programfileunpacker.h"
 #include "suitefixture.h"
@@ -746,17 +747,23 @@ void tst_WizardWalks::completionWaitsWithoutProgressPage_data()
 {
     QTest::addColumn<QString>("silent");
     QTest::addColumn<bool>("completionShown");
+    QTest::addColumn<bool>("restart");
 
-    QTest::newRow("progress page not allowed") << QStringLiteral("/S=WLF") << true;
-    QTest::newRow("completion page not allowed") << QStringLiteral("/S=WLP") << false;
+    QTest::newRow("progress page not allowed") << QStringLiteral("/S=WLF") << true << false;
+    QTest::newRow("progress page not allowed, restart needed") << QStringLiteral("/S=WLF") << true << true;
+    QTest::newRow("completion page not allowed") << QStringLiteral("/S=WLP") << false << false;
 }
 
 void tst_WizardWalks::completionWaitsWithoutProgressPage()
 {
     QFETCH(QString, silent);
     QFETCH(bool, completionShown);
+    QFETCH(bool, restart);
 
-    writeBehaviour(QStringLiteral("[%1]\ndelay=100\n").arg(kCodecsCode));
+    QString behaviour = QStringLiteral("[%1]\ndelay=100\n").arg(kCodecsCode);
+    if (restart)
+        behaviour += QStringLiteral("[%1.install]\nresult=3010\n").arg(kStudioCode);
+    writeBehaviour(behaviour);
     auto engine = controller({silent});
     CInstallerMainWindow window;
     QSignalSpy ends(engine.get(), &CInstallationController::installEnd);
@@ -778,6 +785,10 @@ void tst_WizardWalks::completionWaitsWithoutProgressPage()
             auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
             QCOMPARE(complete->titleText(), kInstalled);
             QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
+            // The restart the operation asks for is offered at once.
+            QCOMPARE(complete->restartNowButton()->isVisible(), restart);
+            if (restart)
+                complete->restartLaterButton()->click();
             click(window, Buttons::ExitButton);
         });
     }
