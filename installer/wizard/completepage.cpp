@@ -23,20 +23,6 @@ constexpr int kInstall = 3;
 constexpr int kUninstall = 4;
 constexpr int kRepair = 5;
 
-void emptyLayout(QLayout *layout)
-{
-    while (layout->count() > 0) {
-        QLayoutItem *item = layout->takeAt(layout->count() - 1);
-        if (QLayout *inner = item->layout()) {
-            while (inner->count() > 0)
-                delete inner->takeAt(inner->count() - 1);
-            delete inner;
-        } else {
-            delete item;
-        }
-    }
-}
-
 QVBoxLayout *column()
 {
     auto *layout = new QVBoxLayout;
@@ -211,7 +197,7 @@ void CCompletePage::retranslate()
 void CCompletePage::initializePage()
 {
     retranslate();
-    emptyLayout(m_mainLayout);
+    takeAllItems(m_mainLayout);
 
     if (m_result == RESULT_RUNNING) {
         m_iconLabel->clear();

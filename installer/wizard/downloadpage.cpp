@@ -17,20 +17,6 @@ constexpr int kTextSpacing = 3;
 constexpr int kCompleteSideRoom = 50;
 constexpr int kColumnStretch = 132;
 
-void emptyLayout(QLayout *layout)
-{
-    while (layout->count() > 0) {
-        QLayoutItem *item = layout->takeAt(layout->count() - 1);
-        if (QLayout *inner = item->layout()) {
-            while (inner->count() > 0)
-                delete inner->takeAt(inner->count() - 1);
-            delete inner;
-        } else {
-            delete item;
-        }
-    }
-}
-
 } // namespace
 
 CDownloadPage::CDownloadPage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip)
@@ -135,7 +121,7 @@ void CDownloadPage::rebuildLayout()
     for (QWidget *widget : {static_cast<QWidget *>(m_completeLabel), static_cast<QWidget *>(m_progressBar),
                             static_cast<QWidget *>(m_downloadingLabel), static_cast<QWidget *>(m_timeLeftLabel)})
         widget->hide();
-    emptyLayout(m_mainLayout);
+    takeAllItems(m_mainLayout);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);

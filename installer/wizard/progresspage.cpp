@@ -34,20 +34,6 @@ bool usablePicture(const QImage &picture)
     return !picture.isNull() && picture.width() > 0;
 }
 
-void emptyLayout(QLayout *layout)
-{
-    while (layout->count() > 0) {
-        QLayoutItem *item = layout->takeAt(layout->count() - 1);
-        if (QLayout *inner = item->layout()) {
-            while (inner->count() > 0)
-                delete inner->takeAt(inner->count() - 1);
-            delete inner;
-        } else {
-            delete item;
-        }
-    }
-}
-
 QVBoxLayout *column()
 {
     auto *layout = new QVBoxLayout;
@@ -148,7 +134,7 @@ void CProgressPage::retranslate()
 
 void CProgressPage::rebuildLayout()
 {
-    emptyLayout(m_mainLayout);
+    takeAllItems(m_mainLayout);
 
     QVBoxLayout *progress = column();
     progress->addSpacing(kBarTopSpacing);

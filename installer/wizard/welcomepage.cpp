@@ -20,22 +20,6 @@ constexpr int kTextIndent = 35;
 constexpr int kTopSpacing = 36;
 constexpr int kChoiceSpacing = 18;
 
-// Takes every item out of a layout, last first; nested layouts go with it.
-void emptyLayout(QLayout *layout)
-{
-    while (layout->count() > 0) {
-        QLayoutItem *item = layout->takeAt(layout->count() - 1);
-        if (QLayout *inner = item->layout()) {
-            // The widgets stay children of the page.
-            while (inner->count() > 0)
-                delete inner->takeAt(inner->count() - 1);
-            delete inner;
-        } else {
-            delete item;
-        }
-    }
-}
-
 } // namespace
 
 CWelcomePage::CWelcomePage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip)
@@ -182,7 +166,7 @@ void CWelcomePage::rebuildLayout()
                             static_cast<QWidget *>(m_downloadButton), static_cast<QWidget *>(m_currentButton),
                             static_cast<QWidget *>(m_iconLabel)})
         widget->hide();
-    emptyLayout(m_mainLayout);
+    takeAllItems(m_mainLayout);
     m_mainLayout->addSpacing(kTopSpacing);
 
     auto messageRow = [this](QWidget *lead, int leadWidth) {
