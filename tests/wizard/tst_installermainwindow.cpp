@@ -683,7 +683,10 @@ void tst_InstallerMainWindow::busyStateFollowsTheWebUpdate()
 {
     Script script;
     script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
-    auto controller = makeController(script);
+    script.suiteInstalled = true;
+    script.holdStep = kCodecsCode;
+    Factory *factory = nullptr;
+    auto controller = makeController(script, &factory);
     CInstallerMainWindow window;
     QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
     window.setController(controller.get());
@@ -692,25 +695,41 @@ void tst_InstallerMainWindow::busyStateFollowsTheWebUpdate()
     window.checkWebUpdate();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
     // Not configured: the check ends without an update, which ends the state.
+    // No question is closed: the welcome page is not the current page.
     QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 1);
+    QCOMPARE(closes.count(), 0);
 
     window.updateTeasers();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_TEASER_UPDATE);
+    // A download result while no download runs changes nothing.
     window.wuFinished(0);
-    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 2);
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_TEASER_UPDATE);
+    QCOMPARE(closes.count(), 0);
 
     window.download();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_DOWNLOAD);
     emit controller->fullWebUpdateCorrupted();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 3);
+    QCOMPARE(closes.count(), 1);
 
     window.download();
     emit controller->fullWebUpdateDownloaded();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 4);
+    QCOMPARE(closes.count(), 2);
+
+    // Late results while an operation runs leave it alone.
+    window.initUninstall();
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_UNINSTALLING);
+    QTRY_VERIFY(factory->handler.load()->holding());
+    emit controller->wuFound(true);
+    emit controller->wuFinished(1);
+    emit controller->fullWebUpdateCorrupted();
+    emit controller->fullWebUpdateDownloaded();
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_UNINSTALLING);
+    QCOMPARE(closes.count(), 2);
+    QCOMPARE(window.wizard()->currentId(), int(PAGE_PROGRESS));
+    factory->handler.load()->release();
+    QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
 }
 
 void tst_InstallerMainWindow::languageOfTheRun()
@@ -762,7 +781,7 @@ void tst_InstallerMainWindow::pageTitles_data()
     QTest::newRow("repair") << int(CInstallationController::OPERATION_REPAIR)
                             << QStringList{QString(), QStringLiteral("Maintenance"),
                                            QStringLiteral("Repair Corvane Marl Suite"),
-                                           QStringLiteral("Complete uninstallation")};
+                                           QStringLiteral("Repair Corvane Marl Suite")};
 }
 
 void tst_InstallerMainWindow::pageTitles()

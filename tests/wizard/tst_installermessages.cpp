@@ -2,6 +2,7 @@
 // that end a run, a failed operation, the answers to Windows Installer's
 // errors and warnings, the cancel questions and how a run ends.
 
+#include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/installermessagedialog.h"
 #include "wizard/installerwizard.h"
@@ -25,21 +26,6 @@
 #include <thread>
 
 using namespace windowtest;
-
-// The completion page as the window tells it the result.
-class CCompletePage : public CInstallerWizardPage
-{
-    Q_OBJECT
-public:
-    explicit CCompletePage(CInstallerWizard *wizard)
-        : CInstallerWizardPage(wizard, true, 3, false)
-    {
-    }
-    Q_INVOKABLE void setResult(int value) { results << value; }
-    void retranslate() override {}
-
-    QList<int> results;
-};
 
 namespace {
 
@@ -337,15 +323,15 @@ void tst_InstallerMessages::operationFailed()
     CInstallerMainWindow window;
     QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
     startWizardRun(window, controller.get());
-    auto *complete = new CCompletePage(window.wizard());
-    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
     window.startOperation();
     QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
 
     QTimer::singleShot(0, &window, [&] { emit controller->fatalError(code); });
     QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }), StoppedByTest);
     QCOMPARE(joined(answerer.boxes), box);
-    QCOMPARE(complete->results.last(), 1);
+    QCOMPARE(complete->result(), 1);
     QVERIFY(closes.count() >= 1);
     QVERIFY(window.isVisible());
 
@@ -378,8 +364,18 @@ void tst_InstallerMessages::installerErrorAnswers_data()
     QTest::newRow("retry ignore cancel: ignore")
         << 6u << int(QMessageBox::Ignore)
         << QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry"), QStringLiteral("Ignore")} << 11;
-    QTest::newRow("unknown button set") << 7u << 0 << QStringList() << 1;
-    QTest::newRow("closed without a button") << 4u << 0 << yesNo << 1;
+    // A box closed without a button answers Cancel where the set has it,
+    // else the set's negative answer; OK only for the OK-only set.
+    QTest::newRow("unknown button set, closed") << 7u << 0 << QStringList() << 2;
+    QTest::newRow("ok, closed") << 0u << 0 << QStringList{QStringLiteral("OK")} << 1;
+    QTest::newRow("ok cancel, closed") << 1u << 0 << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}
+                                       << 2;
+    QTest::newRow("abort retry ignore, closed") << 2u << 0 << abortRetryIgnore << 3;
+    QTest::newRow("yes no cancel, closed")
+        << 3u << 0 << QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")} << 2;
+    QTest::newRow("yes no, closed") << 4u << 0 << yesNo << 7;
+    QTest::newRow("retry cancel, closed") << 5u << 0 << QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")}
+                                          << 2;
 }
 
 void tst_InstallerMessages::installerErrorAnswers()
@@ -512,11 +508,12 @@ void tst_InstallerMessages::cancelQuestions()
     BoxAnswerer answerer({QMessageBox::Yes});
     CInstallerMainWindow window;
     startWizardRun(window, controller.get());
-    auto *complete = new CCompletePage(window.wizard());
-    window.wizard()->setPage(PAGE_COMPLETE, complete);
     if (repair)
         window.initRepair();
-    window.startOperation();
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
+    if (!repair)
+        window.startOperation();
     QCOMPARE(window.busyState(),
              repair ? CInstallerMainWindow::STATE_REPAIRING : CInstallerMainWindow::STATE_UNINSTALLING);
     QTRY_VERIFY(factory->handler.load()->holding());
@@ -528,7 +525,7 @@ void tst_InstallerMessages::cancelQuestions()
     QCOMPARE(answerer.boxes.first().header, header);
     QCOMPARE(answerer.boxes.first().text, text);
     QVERIFY(!window.wizard()->button(CMarlWizardButtons::CancelButton)->isEnabled());
-    QCOMPARE(complete->results.last(), 2);
+    QCOMPARE(complete->result(), 2);
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
 
     QTimer::singleShot(0, &window, [&] { window.wizardFinished(false, false); });
@@ -553,12 +550,12 @@ void tst_InstallerMessages::finishEndsTheRun()
     auto controller = makeController(script);
     CInstallerMainWindow window;
     startWizardRun(window, controller.get());
-    auto *complete = new CCompletePage(window.wizard());
-    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
     QSignalSpy finished(window.wizard(), &CInstallerWizard::finish);
     window.startOperation();
     QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(complete->results, QList<int>{0});
+    QCOMPARE(complete->result(), 0);
 
     bool hidden = false;
     QTimer::singleShot(0, &window, [&] {
