@@ -62,7 +62,6 @@ void drawSpacedText(QPainter *painter, const QRect &rect, int flags, const QStri
     QTextOption option;
     option.setAlignment(QStyle::visualAlignment(direction, Qt::Alignment(flags & 0xff)));
     option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::WrapAnywhere);
-    option.setTextDirection(direction);
 
     QTextLayout layout(text, font, painter->device());
     layout.setTextOption(option);
