@@ -125,6 +125,9 @@ QWidget *labels()
             label->setLayoutDirection(direction);
             label->setProperty("com_corvane_fontRole", QStringLiteral("common.dialog.header.label"));
             label->setText(rtl ? arabic : header);
+            // Polishing may give the label its role's line spacing; the
+            // row's own comes after it.
+            label->ensurePolished();
             label->setLineSpacing(spacing);
             label->setFixedWidth(ColumnWidth);
             layout->addWidget(label, spacing < 0 ? 2 : 3, column);
