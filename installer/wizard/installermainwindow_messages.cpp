@@ -4,12 +4,12 @@
 #include "installermainwindow.h"
 
 #include "completepage.h"
-#include "installermessagedialog.h"
 #include "installerwizard.h"
 #include "installerwizardpage.h"
 
 #include "platform/session.h"
 #include "platform/system.h"
+#include "widgets/marlmessagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -219,7 +219,7 @@ installerSilentMode_t CInstallerMainWindow::runFlags() const
 int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const QString &text, int buttons,
                                       QWidget *parent, Qt::TextFormat format, bool closesOnActivityEnd)
 {
-    CInstallerMessageDialog box(iconKind, header, text, buttons, parent);
+    CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     if (closesOnActivityEnd)
@@ -412,7 +412,8 @@ QString CInstallerMainWindow::installerMessageText(const errorInfo_t &error) con
         const QString translated = QCoreApplication::translate("CInstallerMainWindow", message.text, message.comment);
         return fillRecordFields(translated, error.text);
     }
-    return QString();
+    // A message of the package's own: its text as Windows Installer gave it.
+    return error.text;
 }
 
 void CInstallerMainWindow::installerError(errorInfo_t *pError)

@@ -213,9 +213,8 @@ void tst_InstallerMainWindow::dispatch_data()
         << int(CInstallationController::OPERATION_INSTALL) << InstallSteps
         << QStringList{QStringLiteral(
                "Windows Media Feature Pack needed|Corvane Marl Suite requires that the Media Feature Pack for N and "
-               "KN editions of Windows 7 is installed on your computer. You can download the pack from <a "
-               "href=\"https://www.microsoft.com/\">Microsoft</a>. After "
-               "installing the pack, you can try to install Corvane Marl Suite again.")}
+               "KN editions of Windows 7 is installed on your computer. You can download the pack from Microsoft. "
+               "After installing the pack, you can try to install Corvane Marl Suite again.")}
         << noPortableDevices;
 }
 
@@ -317,7 +316,7 @@ void tst_InstallerMainWindow::copyDialogAndReentry()
     connect(controller.get(), &CInstallationController::operationTypeDetected, this,
             [&](CInstallationController::operationType type) { types << type; });
     bool dialogAliveAtBox = false;
-    answerer.beforeAnswer = [&](CInstallerMessageDialog *) {
+    answerer.beforeAnswer = [&](CMarlMessageBox *) {
         dialogAliveAtBox = copyDialogExists();
         return true;
     };
@@ -626,7 +625,7 @@ void tst_InstallerMainWindow::cancelDuringAnInstall()
     auto controller = makeController(script, &factory);
     BoxAnswerer answerer({answer});
     bool released = false;
-    answerer.beforeAnswer = [&](CInstallerMessageDialog *) {
+    answerer.beforeAnswer = [&](CMarlMessageBox *) {
         if (whileAsking != QLatin1String("end"))
             return true;
         // The install goes on and ends while the question is open.

@@ -1,16 +1,16 @@
-// The main window's messages: the installer's message dialog, the messages
-// that end a run, a failed operation, the answers to Windows Installer's
-// errors and warnings, the cancel questions and how a run ends.
+// The main window's messages, shown in the widget set's message box: the
+// messages that end a run, a failed operation, the answers to Windows
+// Installer's errors and warnings, the cancel questions and how a run ends.
 
 #include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
-#include "wizard/installermessagedialog.h"
 #include "wizard/installerwizard.h"
 #include "wizard/installerwizardpage.h"
 
 #include "platform/session.h"
 #include "widgets/marldialogtitlebar.h"
 #include "widgets/marlgradientbutton.h"
+#include "widgets/marlmessagebox.h"
 
 #include "testsupport.h"
 #include "windowtestengine.h"
@@ -82,9 +82,6 @@ private slots:
     void init();
     void cleanup();
 
-    void messageDialog_data();
-    void messageDialog();
-    void messageDialogCloses();
     void finalMessages_data();
     void finalMessages();
     void operationFailed_data();
@@ -131,108 +128,55 @@ void tst_InstallerMessages::startWizardRun(CInstallerMainWindow &window, CInstal
     QCOMPARE(runLoop([&] { return window.wizard() && window.isVisible() == visible; }), StoppedByTest);
 }
 
-void tst_InstallerMessages::messageDialog_data()
-{
-    QTest::addColumn<int>("buttons");
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QList<bool>>("positive");
-
-    QTest::newRow("ok") << int(QMessageBox::Ok) << QStringList{QStringLiteral("OK")} << QList<bool>{true};
-    QTest::newRow("ok cancel") << int(QMessageBox::Ok | QMessageBox::Cancel)
-                               << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}
-                               << QList<bool>{true, false};
-    QTest::newRow("abort retry ignore")
-        << int(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)
-        << QStringList{QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore")}
-        << QList<bool>{false, true, false};
-    QTest::newRow("help yes no") << int(QMessageBox::Help | QMessageBox::Yes | QMessageBox::No)
-                                 << QStringList{QStringLiteral("Help"), QStringLiteral("Yes"), QStringLiteral("No")}
-                                 << QList<bool>{false, true, false};
-    QTest::newRow("none") << 0 << QStringList() << QList<bool>();
-}
-
-void tst_InstallerMessages::messageDialog()
-{
-    QFETCH(int, buttons);
-    QFETCH(QStringList, texts);
-    QFETCH(QList<bool>, positive);
-
-    CInstallerMessageDialog box(4, QStringLiteral("Header"), QStringLiteral("<b>Text</b>"), buttons);
-    QCOMPARE(box.windowTitle(), QStringLiteral("Header"));
-    QCOMPARE(box.header(), QStringLiteral("Header"));
-    QVERIFY(box.titleBar());
-    QCOMPARE(box.titleBarColor(), CMarlDialogTitleBar::Blue);
-    QVERIFY(box.contentFrame());
-    QVERIFY(box.bottomFrame());
-    QStringList seen;
-    QList<bool> types;
-    for (QAbstractButton *button : box.buttons()) {
-        seen << button->text();
-        types << (static_cast<CMarlGradientButton *>(button)->buttonType() == CMarlGradientButton::Positive);
-    }
-    QCOMPARE(seen, texts);
-    QCOMPARE(types, positive);
-    // Texts from outside are shown as they are.
-    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("text"))->textFormat(), Qt::PlainText);
-}
-
-void tst_InstallerMessages::messageDialogCloses()
-{
-    CInstallerMessageDialog box(4, QString(), QStringLiteral("Text"), QMessageBox::Help | QMessageBox::Cancel);
-    QVERIFY(box.findChild<QLabel *>(QStringLiteral("header"))->isHidden());
-    int result = -1;
-    QTimer::singleShot(0, &box, [&] {
-        // Help answers nothing; Cancel closes with its value.
-        box.button(QMessageBox::Help)->click();
-        QVERIFY(box.isVisible());
-        box.button(QMessageBox::Cancel)->click();
-    });
-    result = box.exec();
-    QCOMPARE(result, int(QMessageBox::Cancel));
-    QTimer::singleShot(0, &box, [&] { box.titleBar()->closeButton()->click(); });
-    QCOMPARE(box.exec(), 0);
-}
-
 void tst_InstallerMessages::finalMessages_data()
 {
     QTest::addColumn<FinalMessage>("message");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("hasParent");
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<QStringList>("links");
 
     const QString product = QStringLiteral("Corvane Marl Suite");
     QTest::newRow("custom action failed")
         << FinalMessage([](CInstallerMainWindow &w) { w.customActionFailed(1603); })
-        << QStringLiteral("Critical error") << QStringLiteral("Crital error (code: 1603). Cannot proceed.") << true;
+        << QStringLiteral("Critical error") << QStringLiteral("Crital error (code: 1603). Cannot proceed.") << true << 3
+        << QStringList();
     QTest::newRow("newer version installed")
         << FinalMessage([](CInstallerMainWindow &w) { w.newerVersionInstalled(); })
         << QStringLiteral("Corvane Marl Suite already installed.")
         << QStringLiteral("The version of Corvane Marl Suite already installed on this computer is newer than the one "
                           "you are trying to install. Installation will not continue.")
-        << true;
+        << true << 4
+        << QStringList();
     QTest::newRow("unknown start-up mode")
         << FinalMessage([](CInstallerMainWindow &w) { w.unknownStartupMode(); })
-        << QStringLiteral("Initialisation failed") << QStringLiteral("Installer can not proceed.") << false;
+        << QStringLiteral("Initialisation failed") << QStringLiteral("Installer can not proceed.") << false << 3
+        << QStringList();
     QTest::newRow("initialisation failed")
         << FinalMessage([](CInstallerMainWindow &w) {
                w.setOperationType(CInstallationController::OPERATION_INIT_FAILED);
            })
         << QStringLiteral("Initialising failed") << QStringLiteral("Unable to proceed with the Installer execution.")
-        << true;
+        << true << 3
+        << QStringList();
     QTest::newRow("20123") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20123); }) << product
                            << QStringLiteral("You do not have sufficient privileges to complete this installation. "
                                              "Log on as an administrator and retry installation.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20126") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20126); }) << product
                            << QStringLiteral("This operating system is not supported. Installation will not continue.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20127") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(20127, QStringLiteral("2"));
     }) << product
                            << QStringLiteral("This installation requires at least Service Pack 2 for your operating "
                                              "system. You must update the Windows Service Pack before installation "
                                              "can continue.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20185") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(20185, QStringLiteral("Other Studio"));
     }) << product
@@ -240,12 +184,25 @@ void tst_InstallerMessages::finalMessages_data()
                                              "cancelled because Other Studio and Corvane Marl Suite cannot function "
                                              "flawlessly on the same computer. To use Corvane Marl Suite on this "
                                              "computer, uninstall the other software.")
-                           << false;
+                           << false << 4
+        << QStringList();
+    // A name from outside is text, not markup.
+    QTest::newRow("20185 with markup in the name")
+        << FinalMessage([](CInstallerMainWindow &w) {
+               w.showInitError(20185, QStringLiteral("<b>Other</b> <a href=\"file:///x\">Studio</a>"));
+           })
+        << product
+        << QStringLiteral("Installation found <b>Other</b> <a href=\"file:///x\">Studio</a> on this computer. "
+                          "Installation was cancelled because <b>Other</b> <a href=\"file:///x\">Studio</a> and "
+                          "Corvane Marl Suite cannot function flawlessly on the same computer. To use Corvane Marl "
+                          "Suite on this computer, uninstall the other software.")
+        << false << 4 << QStringList();
     QTest::newRow("20245") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20245); }) << product
                            << QStringLiteral("Installation cannot continue because a required product was not found "
                                              "on your computer. Check the application requirements and install the "
                                              "missing product.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20401") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(20401, QStringLiteral("Old Studio"));
     }) << product
@@ -253,18 +210,20 @@ void tst_InstallerMessages::finalMessages_data()
                                              "cancelled because Old Studio and Corvane Marl Suite cannot function "
                                              "flawlessly in the same computer. To use Corvane Marl Suite on this "
                                              "computer, please update the other software to the latest version.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("23000") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(23000, QStringLiteral("https://example.invalid/pack?a=1&b=2"));
     }) << QStringLiteral("Windows Media Feature Pack needed")
                            << QStringLiteral("Corvane Marl Suite requires that the Media Feature Pack for N and KN "
                                              "editions of Windows 7 is installed on your computer. You can download "
-                                             "the pack from <a href=\"https://example.invalid/pack?a=1&amp;b=2\">"
-                                             "Microsoft</a>. After installing the pack, you can try to install "
-                                             "Corvane Marl Suite again.")
-                           << false;
+                                             "the pack from Microsoft. After installing the pack, you can try to "
+                                             "install Corvane Marl Suite again.")
+                           << false << 4
+        << QStringList{QStringLiteral("https://example.invalid/pack?a=1&b=2")};
     QTest::newRow("unknown code") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(777); }) << product
-                                  << QStringLiteral("Unknown error (code: 777).") << false;
+                                  << QStringLiteral("Unknown error (code: 777).") << false << 4
+        << QStringList();
 }
 
 void tst_InstallerMessages::finalMessages()
@@ -273,6 +232,8 @@ void tst_InstallerMessages::finalMessages()
     QFETCH(QString, header);
     QFETCH(QString, text);
     QFETCH(bool, hasParent);
+    QFETCH(int, iconKind);
+    QFETCH(QStringList, links);
 
     BoxAnswerer answerer;
     ShowRecorder shows;
@@ -291,7 +252,15 @@ void tst_InstallerMessages::finalMessages()
     QCOMPARE(box.buttons, int(QMessageBox::Ok));
     QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("OK")});
     QCOMPARE(box.hasParent, hasParent);
-    QCOMPARE(shows.shown, QStringList{QStringLiteral("CInstallerMessageDialog")});
+    // The window's message convention: the widget set's box, the kind of
+    // the message, no check box, a blue title bar; only the Media Feature
+    // Pack message is rich text.
+    QCOMPARE(shows.shown, QStringList{QStringLiteral("CMarlMessageBox")});
+    QCOMPARE(box.iconKind, iconKind);
+    QVERIFY(!box.checkBoxVisible);
+    QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
+    QCOMPARE(box.textFormat, links.isEmpty() ? Qt::PlainText : Qt::RichText);
+    QCOMPARE(box.links, links);
 }
 
 void tst_InstallerMessages::operationFailed_data()
@@ -396,9 +365,13 @@ void tst_InstallerMessages::installerErrorAnswers()
     QVERIFY(worker.answered);
     QCOMPARE(worker.result.load(), result);
     QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Installer"));
-    QCOMPARE(answerer.boxes.first().buttonTexts, buttons);
-    QVERIFY(!answerer.boxes.first().hasParent);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, QStringLiteral("Installer"));
+    QCOMPARE(box.buttonTexts, buttons);
+    QVERIFY(!box.hasParent);
+    QCOMPARE(box.iconKind, 4);
+    QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
+    QCOMPARE(box.textFormat, Qt::PlainText);
 }
 
 void tst_InstallerMessages::installerErrorTexts_data()
@@ -419,7 +392,10 @@ void tst_InstallerMessages::installerErrorTexts_data()
                           "continue.");
     QTest::newRow("without fields") << 25002 << QStringLiteral("1: 25002")
                                     << QStringLiteral("Given path is not valid. Please choose another path.");
-    QTest::newRow("unknown id") << 30000 << QStringLiteral("1: 30000 2: x") << QString();
+    // A message of the package's own shows its own text, as it stands.
+    QTest::newRow("message without a text of the window's")
+        << 30000 << QStringLiteral("Close <b>Studio</b> before you go on.")
+        << QStringLiteral("Close <b>Studio</b> before you go on.");
 }
 
 void tst_InstallerMessages::installerErrorTexts()
@@ -438,6 +414,7 @@ void tst_InstallerMessages::installerErrorTexts()
     QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes.first().text, text);
+    QVERIFY(answerer.boxes.first().links.isEmpty());
     QCOMPARE(worker.result.load(), 1);
 }
 

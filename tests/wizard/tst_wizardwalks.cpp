@@ -411,7 +411,11 @@ void tst_WizardWalks::rightToLeftLicenceLoadsLate()
                   QCOMPARE(languages->listView()->currentIndex().data().toString(), QStringLiteral("Arabic"));
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("welcome"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              }, [&] {
         QTest::ignoreMessage(QtDebugMsg, "NextButton disabled");
         QTest::ignoreMessage(QtDebugMsg, "loadEulaFile");
         QTest::ignoreMessage(QtDebugMsg, "loadEulaFile - end");
@@ -604,7 +608,11 @@ void tst_WizardWalks::keyboardInstall()
     Walk walk;
     walk.step(QStringLiteral("language page"), [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; },
               [&] { focusedKey(Qt::Key_Return); });
-    walk.step(QStringLiteral("welcome"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; },
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
               [&] { focusedKey(Qt::Key_Return); });
     walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; }, [&] {
         // The licence page has no default button: Return does nothing.
@@ -672,7 +680,7 @@ void tst_WizardWalks::lateWebUpdateResultChangesNothing()
     BoxAnswerer answerer({QMessageBox::No});
     QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
     bool lateSent = false;
-    answerer.beforeAnswer = [&](CInstallerMessageDialog *) {
+    answerer.beforeAnswer = [&](CMarlMessageBox *) {
         if (!lateSent) {
             // Results of a check and a download that nobody waits for any
             // more, while the cancel question is open.
@@ -685,7 +693,13 @@ void tst_WizardWalks::lateWebUpdateResultChangesNothing()
         return true;
     };
     Walk walk;
-    walk.step(QStringLiteral("welcome"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME; },
+    // The web-update check answers from its own thread: Next is enabled
+    // once it has.
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
               [&] { click(window, Buttons::NextButton); });
     walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
               [&] { click(window, Buttons::NextButton); });
@@ -768,7 +782,13 @@ void tst_WizardWalks::completionWaitsWithoutProgressPage()
     CInstallerMainWindow window;
     QSignalSpy ends(engine.get(), &CInstallationController::installEnd);
     Walk walk;
-    walk.step(QStringLiteral("welcome"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME; },
+    // The web-update check answers from its own thread: Next is enabled
+    // once it has.
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
               [&] { click(window, Buttons::NextButton); });
     walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
               [&] { click(window, Buttons::NextButton); });
