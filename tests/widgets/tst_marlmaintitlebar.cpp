@@ -122,6 +122,7 @@ private slots:
     void eachTitleBarHasItsOwnSystemMenu();
     void rightClickOpensTheSystemMenu();
     void styleChangeResizesTheButtons();
+    void ownMenuBarShowsAllItsMenus();
     void givenMenuBar();
     void replacingTheMenuBar();
 
@@ -429,6 +430,25 @@ void tst_MarlMainTitleBar::styleChangeResizesTheButtons()
     QCOMPARE(bar->height(), CMarlTestProxyStyle::TitleBarHeight);
     bar->setStyle(nullptr);
     QCOMPARE(bar->button(CMarlMainTitleBar::Close)->size(), Style::TitleButtonSize);
+}
+
+void tst_MarlMainTitleBar::ownMenuBarShowsAllItsMenus()
+{
+    TitledWindow titled(MainWindowFlags);
+    auto *menuBar = qobject_cast<QMenuBar *>(titled.bar->menuBar());
+    for (const char *title : {"File", "Edit", "View", "Help"}) {
+        menuBar->addMenu(QString::fromLatin1(title));
+    }
+    titled.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&titled.window));
+    // As wide as its menus, so that none goes to the extension button.
+    auto *extension = menuBar->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(extension);
+    QTRY_VERIFY(!extension->isVisible());
+    const QRect last = menuBar->actionGeometry(menuBar->actions().last());
+    QVERIFY(!last.isEmpty());
+    QVERIFY(menuBar->rect().contains(last));
+    QVERIFY(menuBar->width() < titled.bar->width() / 2);
 }
 
 void tst_MarlMainTitleBar::givenMenuBar()
