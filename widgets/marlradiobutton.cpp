@@ -48,8 +48,10 @@ int CMarlRadioButton::labelIndent() const
 
 QSize CMarlRadioButton::indicatorSize() const
 {
-    return QSize(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth),
-                 style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight));
+    // Without an option, but with the button: the style picks the picture
+    // by the button's role.
+    return QSize(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this),
+                 style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, this));
 }
 
 int CMarlRadioButton::iconLabelSpacing() const

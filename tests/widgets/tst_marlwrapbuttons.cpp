@@ -40,7 +40,11 @@ public:
             return IndicatorExtent;
         case PM_ExclusiveIndicatorWidth:
         case PM_ExclusiveIndicatorHeight:
-            return RadioExtent;
+            // As the widget set's style: the picture is chosen by the
+            // button's role, so a question without the button gets none.
+            return widget && widget->property(MarlStyleRoleProperty).toString().endsWith(QLatin1String(".radiobutton"))
+                       ? RadioExtent
+                       : 0;
         case PM_CheckBoxLabelSpacing:
             return CheckSpacing;
         case PM_RadioButtonLabelSpacing:
