@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             CMsiProgressModel::message_t message;
             const bool complete = CMsiProgressModel::ParseMessage(line, message);
-            FUZZ_CHECK(!complete || (message.kind >= 0 && message.kind <= 9), line);
+            // A message without field 1 can be complete with no kind (-1).
+            FUZZ_CHECK(!complete || (message.kind >= -1 && message.kind <= 9), line);
             model.ProgressMessage(line);
         }
         FUZZ_CHECK(model.Total() >= 0, QString::number(model.Total()));

@@ -12,6 +12,7 @@
 #include "widgets/marltooltip.h"
 
 #include "testsupport.h"
+#include "threadsafespy.h"
 #include "windowtestengine.h"
 #include "windowtestrun.h"
 
@@ -152,7 +153,7 @@ void tst_InstallerMainWindow::handOverConnectsAndStarts()
         "installCanceled()", "unpackFolderDetected(QString)", "fullWebUpdateDownloaded()", "wuFinished(int)",
         "fullWebUpdateCorrupted()",
     };
-    QSignalSpy types(controller.get(), &CInstallationController::operationTypeDetected);
+    testsupport::ThreadSafeSignalSpy types(controller.get(), &CInstallationController::operationTypeDetected);
     window.setController(controller.get());
     QVERIFY(controller->isRunning());
     for (const char *signature : signalsConnected)
@@ -649,7 +650,7 @@ void tst_InstallerMainWindow::cancelDuringAnInstall()
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_INSTALLING);
         QTRY_VERIFY(factory->handler.load()->holding());
         QTimer::singleShot(0, &window, [&] { window.wizard()->cancelClicked(); });
-        QSignalSpy ends(controller.get(), &CInstallationController::installEnd);
+        testsupport::ThreadSafeSignalSpy ends(controller.get(), &CInstallationController::installEnd);
         // A confirmed cancel ends the run by itself; otherwise the test stops
         // once the question is gone.
         const bool endsByItself = exitCode != StoppedByTest;

@@ -4,6 +4,7 @@
 #include "platform/session.h"
 
 #include "testsupport.h"
+#include "threadsafespy.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -158,7 +159,7 @@ void tst_InstallationController::startOperationQueues()
 
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy ends(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ends(&c, &CInstallationController::installEnd);
     c.StartOperation(type);
     // A marker command shows where the operation's commands end.
     c.QueueCommand(77);
@@ -173,7 +174,7 @@ void tst_InstallationController::cancelWhileIdleReportsEveryTime()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy canceled(&c, &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy canceled(&c, &CInstallationController::installCanceled);
     c.CancelOperation();
     QCOMPARE(canceled.count(), 1);
     c.CancelOperation();
@@ -187,9 +188,9 @@ void tst_InstallationController::cancelBetweenStepsEndsOnce()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy canceled(&c, &CInstallationController::installCanceled);
-    QSignalSpy ended(&c, &CInstallationController::installEnd);
-    QSignalSpy failed(&c, &CInstallationController::fatalError);
+    testsupport::ThreadSafeSignalSpy canceled(&c, &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy ended(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy failed(&c, &CInstallationController::fatalError);
 
     c.holdCommand(CInstallationController::CMD_INSTALL_INIT);
     c.StartOperation(CInstallationController::OPERATION_INSTALL);
@@ -216,7 +217,7 @@ void tst_InstallationController::startOperationWhileActiveIsRefused()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy ended(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(&c, &CInstallationController::installEnd);
     c.holdCommand(CInstallationController::CMD_INSTALL_INIT);
     c.StartOperation(CInstallationController::OPERATION_INSTALL);
     c.StartOperation(CInstallationController::OPERATION_UNINSTALL);
@@ -233,8 +234,8 @@ void tst_InstallationController::cancelDuringDownloadOnlyCancelsDownload()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy canceled(&c, &CInstallationController::installCanceled);
-    QSignalSpy ended(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy canceled(&c, &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy ended(&c, &CInstallationController::installEnd);
     c.DownloadUpdate();
     c.CancelOperation();
     QCOMPARE(canceled.count(), 0);
@@ -254,7 +255,7 @@ void tst_InstallationController::signalsCrossThreads()
     RecordingController &c = *s.controller;
 
     // The operation type of command 1 was emitted on the controller thread.
-    QSignalSpy types(&c, &CInstallationController::operationTypeDetected);
+    testsupport::ThreadSafeSignalSpy types(&c, &CInstallationController::operationTypeDetected);
     c.QueueCommand(CInstallationController::CMD_INIT);
     QVERIFY(c.waitServed());
     QTRY_COMPARE(types.count(), 1);
@@ -262,7 +263,7 @@ void tst_InstallationController::signalsCrossThreads()
              CInstallationController::OPERATION_INIT_FAILED);
 
     // A package handler's question crosses from its worker to the window.
-    QSignalSpy errors(&c, &CInstallationController::installerError);
+    testsupport::ThreadSafeSignalSpy errors(&c, &CInstallationController::installerError);
     errorInfo_t info;
     info.id = 25003;
     CInstallationPackageHandler *handler = s.factory->packageHandler;
