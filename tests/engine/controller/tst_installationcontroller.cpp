@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <mutex>
+
 #include <thread>
 
 namespace {
@@ -273,19 +275,27 @@ void tst_InstallationController::signalsCrossThreads()
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).value<errorInfo_t *>(), &info);
 
-    // The teaser vector travels queued to an object on another thread.
+    // The teaser vector travels queued to an object on another thread; the
+    // test reads what arrived there under a lock.
+    std::mutex receivedMutex;
     QVector<teaserUiInfo_t *> received;
+    auto receivedNow = [&] {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        return received;
+    };
     QThread other;
     QObject receiver;
     receiver.moveToThread(&other);
     other.start();
-    connect(&c, &CInstallationController::teasersReady, &receiver,
-            [&received](QVector<teaserUiInfo_t *> teasers) { received = teasers; });
+    connect(&c, &CInstallationController::teasersReady, &receiver, [&](QVector<teaserUiInfo_t *> teasers) {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        received = teasers;
+    });
     teaserUiInfo_t teaser;
     teaser.texts.insert(1, QStringLiteral("text"));
     emit c.teasersReady({&teaser});
-    QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received.at(0), &teaser);
+    QTRY_COMPARE(receivedNow().size(), 1);
+    QCOMPARE(receivedNow().at(0), &teaser);
     other.quit();
     other.wait();
     QVERIFY(c.Shutdown(10000));
