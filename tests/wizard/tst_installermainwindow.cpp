@@ -27,18 +27,21 @@ using namespace windowtest;
 
 namespace {
 
-class ExposedController : public CInstallationController
+// Reaches QObject's protected isSignalConnected through a member pointer
+// formed in a derived class: the controller is not cast to a type it is not.
+struct SignalConnectionAccess : CInstallationController
 {
-public:
-    using CInstallationController::CInstallationController;
-    using QObject::isSignalConnected;
+    static bool isConnected(const QObject *object, const QMetaMethod &signal)
+    {
+        return (object->*(&SignalConnectionAccess::isSignalConnected))(signal);
+    }
 };
 
 bool signalConnected(CInstallationController *controller, const char *signature)
 {
     const QMetaObject *meta = controller->metaObject();
     const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signature).constData());
-    return index >= 0 && static_cast<ExposedController *>(controller)->isSignalConnected(meta->method(index));
+    return index >= 0 && SignalConnectionAccess::isConnected(controller, meta->method(index));
 }
 
 const QStringList MaintenanceSteps = {QStringLiteral("Get started"), QStringLiteral("Repair/Uninstall"),
