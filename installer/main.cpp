@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 // How long the engine threads get to stop at exit.
@@ -16,21 +17,23 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         QApplication app(argc, argv);
-        // Allocated once and never released: its thread and workers are
-        // stopped below, the object itself lives until the process ends.
-        auto *controller = new CInstallationController;
+        auto controller = std::make_unique<CInstallationController>();
         {
             CInstallerMainWindow window;
             window.setWindowTitle(QStringLiteral("Installer"));
-            window.setController(controller);
+            window.setController(controller.get());
             result = app.exec();
             // Threads left running while the window, the application and the
-            // static objects are destroyed crash the process on Linux.
+            // static objects are destroyed crash the process on Linux: when
+            // they do not stop in time, the process ends here.
             if (!controller->Shutdown(kShutdownWaitMs)) {
                 std::fflush(nullptr);
                 std::_Exit(result);
             }
         }
+        // Its threads have stopped: the controller goes before the
+        // application object, like everything else the program made.
+        controller.reset();
     }
     return result;
 }

@@ -326,8 +326,9 @@ private:
     // Set once the main package's segment has been read: later segments
     // with the same number, and downloaded records, never become main.
     bool m_mainPackageFound = false;
-    QList<quint32> m_addOnPackageNumbers;
-    QList<quint32> m_thirdPartyPackageNumbers;
+    // ADDONPACKAGES and THIRDPARTYPACKAGES, looked up for every package.
+    QSet<quint32> m_addOnPackageNumbers;
+    QSet<quint32> m_thirdPartyPackageNumbers;
     int m_defaultLanguage = 0;
     int m_teaserRecurringPeriod = 0;
     int m_cmdLineLanguage = -1;

@@ -70,7 +70,16 @@ bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStrin
     if (is(cmdkey::LANG, cmdkey::LANG_SHORT)) {
         if (!hasFirst)
             return false;
-        m_cmdLineLanguage = int(icfvalue::Unsigned(first));
+        // Only a Windows language id (1 to 0xFFFF, in decimal) is a
+        // language; anything else would be stored as the installed language.
+        bool ok = false;
+        const uint languageId = first.toUInt(&ok, 10);
+        if (!ok || languageId == 0 || languageId > 0xFFFF) {
+            TraceLine(QStringLiteral("CInstallationSettings::StoreCmdLineSetting() not a language id, ignored: ")
+                      + first);
+            return false;
+        }
+        m_cmdLineLanguage = int(languageId);
         return true;
     }
     if (is(cmdkey::FORCED_UNINSTALL)) {

@@ -49,8 +49,9 @@ inline bool FlagNotZero(const QString &value)
 }
 
 // Comma list of "PKG<n>" entries, not trimmed; other entries are skipped.
-// Appends the numbers and answers how many it appended.
-inline int AppendPackageList(QList<quint32> &list, const QString &value)
+// Hands each number to add and answers how many it handed over.
+template <typename Add>
+int ForEachPackageNumber(const QString &value, Add add)
 {
     int appended = 0;
     const QList<QStringView> entries = QStringView(value).split(QLatin1Char(','));
@@ -59,10 +60,22 @@ inline int AppendPackageList(QList<quint32> &list, const QString &value)
             continue;
         QString number = entry.toString();
         number.remove(QLatin1String("PKG"));
-        list.append(Unsigned(number));
+        add(Unsigned(number));
         ++appended;
     }
     return appended;
+}
+
+inline int AppendPackageList(QList<quint32> &list, const QString &value)
+{
+    return ForEachPackageNumber(value, [&list](quint32 number) { list.append(number); });
+}
+
+// The same into a set: the lists of add-on and other vendors' packages are
+// asked for every package segment.
+inline int AppendPackageList(QSet<quint32> &set, const QString &value)
+{
+    return ForEachPackageNumber(value, [&set](quint32 number) { set.insert(number); });
 }
 
 // Comma list of unsigned numbers; an empty or non-numeric entry gives 0.

@@ -207,14 +207,21 @@ void CInstallationController::InitCommand()
     if (mode == STARTUP_NEWER_INSTALLED || mode == STARTUP_INSTALL) {
         if (unpacker->IsPacked()) {
             emit operationTypeDetected(OPERATION_UNPACK_RESOURCES);
+            // The teasers come first: the end of the resource unpack starts
+            // the checks on the GUI thread, and the install they offer shows
+            // the teasers.
+            if (mode == STARTUP_INSTALL) {
+                const int teasers = unpacker->UnpackMatchingFiles(QStringLiteral("Teasers"));
+                if (teasers != CUnpacker::UNPACK_OK)
+                    TraceLine(QStringLiteral("CInstallationController::InitCommand() teasers not unpacked, status ")
+                              + QString::number(teasers));
+            }
             connect(unpacker, &CUnpacker::unpackResourcesFinished, this,
                     &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
             QStringList files;
             GetResourceFileList(files);
             files.append(QStringLiteral("%1%2").arg(configFolder, configName));
             unpacker->UnpackResources(files);
-            if (mode == STARTUP_INSTALL)
-                unpacker->UnpackMatchingFiles(QStringLiteral("Teasers"));
         } else if (resources) {
             connect(resources, &CResourceHandler::resourceFilesCopied, this,
                     &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);

@@ -1,5 +1,7 @@
 #include "payloadarchive.h"
 
+#include "payloadheadercheck.h"
+
 #include <QFile>
 
 #include <archive.h>
@@ -38,7 +40,12 @@ struct PackerEntry
     QByteArray name;    // as stored (UTF-8), folders without a trailing separator
     QString lookupName; // '\' separators, for tail matching
     quint32 size = 0;
+    quint32 mode = 0; // file type and permission bits
     bool isDirectory = false;
+
+    // Plain files and folders have data the module hands out; links and
+    // other special entries do not.
+    bool IsExtractable() const { return isDirectory || PackerIsPlainFile(mode); }
 };
 
 struct PackerState
@@ -63,6 +70,17 @@ QString lookupForm(const QString &path)
     QString form = path;
     form.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return form;
+}
+
+// Whether the stored name (lookup form) ends with the request (lookup form)
+// at a folder boundary: the matched tail is the whole name, follows a
+// separator, or begins with one itself.
+bool tailMatches(const QString &name, const QString &request)
+{
+    if (request.isEmpty() || !name.endsWith(request, Qt::CaseInsensitive))
+        return false;
+    const qsizetype start = name.size() - request.size();
+    return start == 0 || name.at(start - 1) == QLatin1Char('\\') || request.at(0) == QLatin1Char('\\');
 }
 
 void closeLocked(PackerState &s)
@@ -144,6 +162,10 @@ public:
     // checksum mismatch comes back as a warning at the entry's end).
     bool readData(quint64 size, const std::function<bool(const char *, std::size_t)> &consume)
     {
+        // A decoder that keeps answering with nothing makes no progress;
+        // a damaged archive must not keep this loop going.
+        constexpr int kMaxEmptyBlocks = 1024;
+        int emptyBlocks = 0;
         quint64 delivered = 0;
         bool accepted = true;
         for (;;) {
@@ -156,8 +178,12 @@ public:
             if (r != ARCHIVE_OK || offset < 0 || quint64(offset) != delivered
                 || length > size - delivered)
                 return false;
-            if (length == 0)
+            if (length == 0) {
+                if (++emptyBlocks > kMaxEmptyBlocks)
+                    return false;
                 continue;
+            }
+            emptyBlocks = 0;
             if (accepted)
                 accepted = consume(static_cast<const char *>(block), length);
             delivered += length;
@@ -210,6 +236,7 @@ bool listEntries(const uchar *data, std::size_t size, std::vector<PackerEntry> &
         if (entrySize < 0 || quint64(entrySize) > 0xFFFFFFFFu)
             return false;
         record.size = record.isDirectory ? 0 : quint32(entrySize);
+        record.mode = quint32(archive_entry_mode(entry));
         record.lookupName = lookupForm(QString::fromUtf8(record.name));
         entries.push_back(std::move(record));
     }
@@ -236,6 +263,8 @@ int extractLocked(PackerState &s, quint32 index, unsigned char **buffer, quint32
     *size = 0;
     *offset = 0;
     const PackerEntry &record = s.entries[index];
+    if (!record.IsExtractable())
+        return PACKER_FAILED;
     Reader reader(s.base, s.archiveSize);
     if (!reader.isOpen() || !seekEntry(reader, s.entries, index))
         return PACKER_FAILED;
@@ -246,14 +275,28 @@ int extractLocked(PackerState &s, quint32 index, unsigned char **buffer, quint32
                    ? PACKER_OK
                    : PACKER_FAILED;
     }
-    auto *data = static_cast<unsigned char *>(std::malloc(record.size));
+    // The buffer grows with the bytes that really come out of the decoder,
+    // never ahead of them to the size the header declares.
+    constexpr std::size_t kFirstCapacity = 1 << 20;
+    std::size_t capacity = std::min<std::size_t>(record.size, kFirstCapacity);
+    auto *data = static_cast<unsigned char *>(std::malloc(capacity));
     if (!data)
         return PACKER_FAILED;
     *buffer = data;
-    quint32 filled = 0;
+    std::size_t filled = 0;
     const bool ok = reader.readData(record.size, [&](const char *piece, std::size_t length) {
+        if (filled + length > capacity) {
+            const std::size_t grown = std::min<std::size_t>(
+                std::max(capacity * 2, filled + length), record.size);
+            auto *larger = static_cast<unsigned char *>(std::realloc(data, grown));
+            if (!larger)
+                return false;
+            data = larger;
+            *buffer = data;
+            capacity = grown;
+        }
         std::memcpy(data + filled, piece, length);
-        filled += quint32(length);
+        filled += length;
         return true;
     });
     if (!ok)
@@ -308,7 +351,8 @@ int PackerInit(const QString &programPath, quint32 *fileCount)
     }
     s.base = found + marker.size();
     s.archiveSize = archiveLength(s.base, std::size_t(imageEnd - s.base));
-    if (s.archiveSize == 0 || !listEntries(s.base, s.archiveSize, s.entries)) {
+    if (s.archiveSize == 0 || !CheckPayloadHeader(s.base, s.archiveSize)
+        || !listEntries(s.base, s.archiveSize, s.entries)) {
         closeLocked(s);
         return 0;
     }
@@ -329,7 +373,7 @@ int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *s
         return PACKER_FAILED;
     const QString wanted = lookupForm(request);
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
-        if (s.entries[i].lookupName.endsWith(wanted, Qt::CaseInsensitive))
+        if (tailMatches(s.entries[i].lookupName, wanted))
             return extractLocked(s, quint32(i), buffer, size, offset);
     }
     return PACKER_FAILED;
@@ -373,6 +417,7 @@ std::vector<packerFileInfo_t> PackerGetFileList()
         std::memcpy(info.name, entry.name.constData(), std::size_t(entry.name.size()));
         info.isDirectory = entry.isDirectory ? 1 : 0;
         info.size = entry.size;
+        info.mode = entry.mode;
         list.push_back(info);
     }
     return list;
@@ -425,7 +470,7 @@ int PackerExtractEntries(std::vector<quint32> indices, CPackerEntrySink &sink)
         if (i != indices[pending])
             continue; // skipped lazily: the decoder only runs for data we read
         const PackerEntry &record = s.entries[i];
-        bool decoded = storedName(entry) == record.name && sink.BeginEntry(i);
+        bool decoded = storedName(entry) == record.name && record.IsExtractable() && sink.BeginEntry(i);
         if (decoded) {
             decoded = reader.readData(record.isDirectory ? 0 : record.size,
                                       [&sink](const char *data, std::size_t length) {

@@ -17,8 +17,16 @@
 //
 // Entry names keep the form the archive stores them in (UTF-8, '/' or '\'
 // between folders; folder entries without a trailing separator). A lookup by
-// name matches a tail of the stored path, with either separator and without
-// regard to case; the first match in archive order wins.
+// name matches a tail of the stored path that begins at a folder boundary
+// (Configuration.icf matches Installer/Configuration.icf, not
+// OldConfiguration.icf), with either separator and without regard to case;
+// the first match in archive order wins.
+//
+// The archive's header is checked before the decoder sees it (see
+// payloadheadercheck.h): a damaged or hostile payload fails to open instead
+// of making the decoder loop or allocate without bound. Only plain files and
+// folders are entries with data: a symbolic link or any other special entry
+// is listed but never extracted.
 
 // Longest stored name, and longest lookup request, in characters.
 constexpr int kPackerMaxName = 259;
@@ -29,12 +37,19 @@ struct packerFileInfo_t
     char name[kPackerMaxName + 1]; // stored path, UTF-8, NUL-terminated
     qint32 isDirectory;            // 1 for a folder entry, 0 for a file
     quint32 size;                  // uncompressed size in bytes
+    quint32 mode;                  // Unix file type and permission bits as stored
 };
+
+// Whether an entry's mode is that of a plain file.
+inline bool PackerIsPlainFile(quint32 mode)
+{
+    return (mode & 0170000) == 0100000;
+}
 
 // Results of PackerExtractFile and PackerExtractFileByIndex.
 enum : int {
     PACKER_OK = 0,
-    PACKER_FAILED = 1,      // no entry matches, or the entry could not be decoded
+    PACKER_FAILED = 1,      // no entry matches, the entry could not be decoded, or it is no plain file
     PACKER_END_OF_LIST = 2, // the index equals the entry count
 };
 
@@ -44,13 +59,15 @@ QByteArray PackerMarker();
 
 // Opens the archive behind the first marker in the program's file. Returns 1
 // when it is open (fileCount receives the number of entries, folders
-// included), 0 otherwise. A later call closes the archive that was open.
+// included), 0 otherwise, also for an archive whose header does not pass
+// the check. A later call closes the archive that was open.
 int PackerInit(const QString &programPath, quint32 *fileCount);
 
-// Extracts the first entry whose stored path ends with the request. The
-// buffer (null on entry) receives a block from std::malloc holding the data
-// at *offset; the caller hands it to PackerFreeBuffer in every case. An entry
-// without data yields PACKER_OK with size 0 and a null buffer.
+// Extracts the first entry whose stored path ends with the request at a
+// folder boundary. The buffer (null on entry) receives a block from
+// std::malloc holding the data at *offset; the caller hands it to
+// PackerFreeBuffer in every case. An entry without data yields PACKER_OK
+// with size 0 and a null buffer.
 int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *size,
                       quint32 *offset);
 
@@ -80,7 +97,8 @@ class CPackerEntrySink
 public:
     virtual ~CPackerEntrySink();
 
-    // The decoder reached the entry; false skips its data.
+    // The decoder reached the entry; false skips its data. Entries that are
+    // neither plain files nor folders never get here.
     virtual bool BeginEntry(quint32 index) = 0;
     // The next piece of the entry's data; false drops the rest of it.
     virtual bool EntryData(const char *data, std::size_t size) = 0;

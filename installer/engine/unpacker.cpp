@@ -18,6 +18,8 @@
 #include <map>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Live unpackers of the process; the last one to go closes the archive.
@@ -74,6 +76,15 @@ void clearReadOnly(const QString &path)
         QFile::setPermissions(path, permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
+// The permissions an unpacked file gets from the mode the archive stores:
+// the execute and read bits as stored (a custom action must stay a
+// program), the owner always able to read and write its copy, and nobody
+// else able to write it.
+mode_t unpackedPermissions(quint32 storedMode)
+{
+    return mode_t((storedMode & 0755) | 0600);
+}
+
 void setReadOnly(const QString &path)
 {
     const QFileDevice::Permissions permissions = QFile::permissions(path);
@@ -94,7 +105,11 @@ public:
     {
     }
 
-    void Add(quint32 archiveIndex, const QString &name) { m_names[archiveIndex] = name; }
+    void Add(quint32 archiveIndex, const QString &name, quint32 mode)
+    {
+        m_names[archiveIndex] = name;
+        m_modes[archiveIndex] = mode;
+    }
     std::vector<quint32> Indices() const
     {
         std::vector<quint32> indices;
@@ -140,6 +155,8 @@ public:
 
     void EndEntry(quint32 index, bool decoded) override
     {
+        const QString name = m_names.count(index) ? m_names[index] : QString::number(index);
+        const quint32 mode = m_modes.count(index) ? m_modes[index] : 0;
         if (m_file.isOpen()) {
             m_file.close();
             if (!decoded || m_writeFailed || m_file.error() != QFileDevice::NoError) {
@@ -147,19 +164,28 @@ public:
                 // for the real file.
                 m_file.remove();
                 decoded = false;
+            } else if ((mode & 0777) != 0
+                       && ::chmod(QFile::encodeName(m_file.fileName()).constData(), unpackedPermissions(mode)) != 0) {
+                TraceLine(QStringLiteral("CUnpacker: cannot set the permissions of ") + m_file.fileName());
             }
         }
         if (!decoded) {
             m_failed = true;
-            const auto it = m_names.find(index);
-            TraceLine(QStringLiteral("CUnpacker: entry not unpacked: ")
-                      + (it != m_names.end() ? it->second : QString::number(index)));
+            if (!PackerIsPlainFile(mode) && m_modes.count(index)) {
+                // A link could point anywhere, a device or pipe is no file
+                // to install: such an entry is refused like one that would
+                // climb out of the unpack folder.
+                TraceLine(QStringLiteral("CUnpacker: entry refused, it is not a plain file: ") + name);
+            } else {
+                TraceLine(QStringLiteral("CUnpacker: entry not unpacked: ") + name);
+            }
         }
     }
 
 private:
     CUnpacker &m_unpacker;
     std::map<quint32, QString> m_names;
+    std::map<quint32, quint32> m_modes;
     QFile m_file;
     QString m_lastFolder;
     bool m_writeFailed = false;
@@ -227,12 +253,14 @@ int CUnpacker::Init(QObject *owner)
     m_packed = true;
     m_fileNames.clear();
     m_fileIndices.clear();
+    m_fileModes.clear();
     const std::vector<packerFileInfo_t> list = PackerGetFileList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].isDirectory)
             continue;
         m_fileNames.append(QString::fromUtf8(list[i].name));
         m_fileIndices.append(quint32(i));
+        m_fileModes.append(list[i].mode);
     }
     return trace.Return(UNPACK_OK);
 }
@@ -414,7 +442,7 @@ int CUnpacker::WriteEntries(const std::vector<int> &positions)
         return UNPACK_OK;
     EntryWriter writer(*this);
     for (const int position : positions)
-        writer.Add(m_fileIndices.at(position), m_fileNames.at(position));
+        writer.Add(m_fileIndices.at(position), m_fileNames.at(position), m_fileModes.at(position));
     const int result = PackerExtractEntries(writer.Indices(), writer);
     return result == PACKER_OK && !writer.Failed() ? UNPACK_OK : UNPACK_WRITE_FAILED;
 }

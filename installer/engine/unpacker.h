@@ -18,7 +18,9 @@ class CUnicodeLineBuffer;
 //
 // Folders are kept with '/' separators and a trailing '/'. Payload entry
 // names keep the form the archive stores; they are written below the unpack
-// folder only when they stay inside it.
+// folder only when they stay inside it, and only plain files are written
+// (links and other special entries are refused). A written file keeps the
+// read and execute bits the archive stores for it.
 class CUnpacker : public QObject
 {
     Q_OBJECT
@@ -125,7 +127,8 @@ private:
     mutable QString m_applicationDir;
     QMutex m_lock;
     // The payload's file entries (folders left out) as stored, in archive
-    // order, and their indices in the archive.
+    // order, their indices in the archive and their stored modes.
     QStringList m_fileNames;
     QVector<quint32> m_fileIndices;
+    QVector<quint32> m_fileModes;
 };

@@ -12,6 +12,8 @@ private slots:
     void initTestCase();
     void loadLargeConfiguration_data();
     void loadLargeConfiguration();
+    void manyAddOnPackages_data();
+    void manyAddOnPackages();
 
 private:
     static QByteArray makeConfiguration(int packages);
@@ -75,6 +77,37 @@ void bench_ConfigReader::loadLargeConfiguration()
         loaded = settings.GetNumberOfPackages();
     }
     QCOMPARE(loaded, uint(packages));
+}
+
+void bench_ConfigReader::manyAddOnPackages_data()
+{
+    QTest::addColumn<int>("packages");
+    QTest::newRow("10000 add-on packages") << 10000;
+    QTest::newRow("100000 add-on packages") << 100000;
+}
+
+// Every package segment asks whether its number is in the add-on list:
+// reading grows linearly with the number of packages, not with its square.
+void bench_ConfigReader::manyAddOnPackages()
+{
+    QFETCH(int, packages);
+    QStringList numbers;
+    QStringList lines{QStringLiteral("[GENERAL]"), QStringLiteral("MainPackage=PKG0")};
+    for (int n = 1; n <= packages; ++n)
+        numbers << QStringLiteral("PKG%1").arg(n);
+    lines << QStringLiteral("AddOnPackages=") + numbers.join(QLatin1Char(','));
+    for (int n = 0; n <= packages; ++n)
+        lines << QStringLiteral("[PKG%1]").arg(n) << QStringLiteral("PackageName=p%1.msi").arg(n);
+    const QByteArray bytes = configtest::icfBytes(lines);
+
+    uint addOns = 0;
+    QBENCHMARK_ONCE {
+        CInstallationSettings settings;
+        CUnicodeLineBuffer buffer(bytes);
+        settings.LoadSettings(buffer);
+        addOns = settings.GetNumberOfAddOnPackages();
+    }
+    QCOMPARE(addOns, uint(packages));
 }
 
 QTEST_APPLESS_MAIN(bench_ConfigReader)

@@ -110,6 +110,7 @@ private slots:
     void storeSettingNeedsKey();
     void patchFiles();
     void testTracesLaterArgumentsOnly();
+    void wrongLanguageIsTraced();
 };
 
 void tst_CommandLine::cleanup()
@@ -149,8 +150,15 @@ void tst_CommandLine::arguments_data()
     row("O common", {S("/O=REBOOT=ReallySuppress")}, 1, "options", S("REBOOT=ReallySuppress|"));
     row("O for a package", {S("/O=one.msi;X=1")}, 1, "options", S("FROM_FILE=1|X=1"));
     row("O three values", {S("/O=one.msi;X=1;Y=2")}, 1, "options", S("FROM_FILE=1|"));
-    row("LANG not a number", {S("/LANG=abc")}, 1, "lang", S("0"));
     row("L", {S("/L=1031")}, 1, "lang", S("1031"));
+    row("highest language id", {S("/LANG=65535")}, 1, "lang", S("65535"));
+    // What is no language id is ignored as if LANG were not given.
+    row("LANG not a number", {S("/LANG=abc")}, 0, "lang", S("none"));
+    row("LANG 0", {S("/L=0")}, 0, "lang", S("none"));
+    row("LANG above 0xFFFF", {S("/L=65536")}, 0, "lang", S("none"));
+    row("LANG negative", {S("/L=-1031")}, 0, "lang", S("none"));
+    row("LANG with a trailing letter", {S("/L=1031x")}, 0, "lang", S("none"));
+    row("wrong LANG keeps an earlier one", {S("/L=1031"), S("/L=0x409")}, 1, "lang", S("1031"));
     row("no LANG", {}, 0, "lang", S("none"));
     row("LOG values are case-sensitive", {S("/LOG=off")}, 0, "logOff", S("0"));
     row("LOG=OFF", {S("/LOG=OFF")}, 1, "logOff", S("1"));
@@ -227,6 +235,18 @@ void tst_CommandLine::testTracesLaterArgumentsOnly()
     QVERIFY(lines.contains(S("CInstallationSettings::StoreCmdLineSetting() setting: T")));
     QVERIFY(lines.contains(S("CInstallationSettings::StoreCmdLineSetting() values(0): C:\\x")));
     QVERIFY(lines.contains(S("Unknown setting: Nope")));
+}
+
+void tst_CommandLine::wrongLanguageIsTraced()
+{
+    platform::DebugOutputCapture capture;
+    CInstallationSettings settings;
+    settings.SetArguments({S("installer"), S("/TEST"), S("/L=70000")});
+    QCOMPARE(settings.ParseCommandLine(), 1);
+    int language = 0;
+    QVERIFY(!settings.GetCmdLineLanguage(language));
+    QVERIFY(capture.lines().contains(
+        S("CInstallationSettings::StoreCmdLineSetting() not a language id, ignored: 70000")));
 }
 
 QTEST_APPLESS_MAIN(tst_CommandLine)

@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 
+#include "engine/payloadarchive.h"
+
 #include "testsupport.h"
 
 #include <QDir>
@@ -51,6 +53,8 @@ private slots:
     void failingPackages_data();
     void failingPackages();
     void otherModes();
+    void hostilePayloads_data();
+    void hostilePayloads();
 
 private:
     QString targetFile(const QString &relative) const;
@@ -205,6 +209,38 @@ void tst_SilentRuns::otherModes()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(QFile::exists(unpacked + QStringLiteral("/Packages/Studio/Setup/studio.msi")));
     QVERIFY(QFile::exists(unpacked + QStringLiteral("/Installer/Configuration.icf")));
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_SilentRuns::hostilePayloads_data()
+{
+    QTest::addColumn<QString>("archive");
+    // The regression inputs of the payload fuzz target: a sub-stream that
+    // runs past its copied folder (the decoder looped for ever, with and
+    // without a link entry behind the damage) and a header of a few bytes
+    // that declares fifty million entries (gigabytes allocated).
+    QTest::newRow("sub-stream past a copied folder") << QStringLiteral("substream-past-copied-folder.7z");
+    QTest::newRow("link entry past a copied folder") << QStringLiteral("link-entry-past-copied-folder.7z");
+    QTest::newRow("fifty million entries") << QStringLiteral("fifty-million-entries.7z");
+}
+
+void tst_SilentRuns::hostilePayloads()
+{
+    QFETCH(QString, archive);
+    QFile program(QStringLiteral(INSTALLER_PROGRAM));
+    QFile payload(QStringLiteral(PAYLOAD_REGRESSIONS_DIR "/") + archive);
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    QVERIFY(payload.open(QIODevice::ReadOnly));
+    const QString hostile = m_work.filePath(QStringLiteral("hostile/setup"));
+    QVERIFY(testsupport::writeFile(hostile, program.readAll() + PackerMarker() + payload.readAll()));
+    QVERIFY(QFile::setPermissions(hostile, program.permissions()));
+
+    // The run ends with the initialisation error, in seconds: the time-out
+    // is far below what the damaged payload used to cost.
+    const RunResult result = run(hostile, m_root->path(), {QStringLiteral("/S=1")}, 30000);
+    QVERIFY2(result.finished, "the run did not end");
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/marltooltip.h"
 
 #include "testsupport.h"
+#include "threadsafespy.h"
 #include "windowtestengine.h"
 #include "windowtestrun.h"
 
@@ -26,18 +27,21 @@ using namespace windowtest;
 
 namespace {
 
-class ExposedController : public CInstallationController
+// Reaches QObject's protected isSignalConnected through a member pointer
+// formed in a derived class: the controller is not cast to a type it is not.
+struct SignalConnectionAccess : CInstallationController
 {
-public:
-    using CInstallationController::CInstallationController;
-    using QObject::isSignalConnected;
+    static bool isConnected(const QObject *object, const QMetaMethod &signal)
+    {
+        return (object->*(&SignalConnectionAccess::isSignalConnected))(signal);
+    }
 };
 
 bool signalConnected(CInstallationController *controller, const char *signature)
 {
     const QMetaObject *meta = controller->metaObject();
     const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signature).constData());
-    return index >= 0 && static_cast<ExposedController *>(controller)->isSignalConnected(meta->method(index));
+    return index >= 0 && SignalConnectionAccess::isConnected(controller, meta->method(index));
 }
 
 const QStringList MaintenanceSteps = {QStringLiteral("Get started"), QStringLiteral("Repair/Uninstall"),
@@ -152,7 +156,7 @@ void tst_InstallerMainWindow::handOverConnectsAndStarts()
         "installCanceled()", "unpackFolderDetected(QString)", "fullWebUpdateDownloaded()", "wuFinished(int)",
         "fullWebUpdateCorrupted()",
     };
-    QSignalSpy types(controller.get(), &CInstallationController::operationTypeDetected);
+    testsupport::ThreadSafeSignalSpy types(controller.get(), &CInstallationController::operationTypeDetected);
     window.setController(controller.get());
     QVERIFY(controller->isRunning());
     for (const char *signature : signalsConnected)
@@ -648,7 +652,7 @@ void tst_InstallerMainWindow::cancelDuringAnInstall()
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_INSTALLING);
         QTRY_VERIFY(factory->handler.load()->holding());
         QTimer::singleShot(0, &window, [&] { window.wizard()->cancelClicked(); });
-        QSignalSpy ends(controller.get(), &CInstallationController::installEnd);
+        testsupport::ThreadSafeSignalSpy ends(controller.get(), &CInstallationController::installEnd);
         // A confirmed cancel ends the run by itself; otherwise the test stops
         // once the question is gone.
         const bool endsByItself = exitCode != StoppedByTest;

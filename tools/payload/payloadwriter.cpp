@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QLatin1String kConfigurationEntry("Installer/Configuration.icf");
@@ -81,7 +83,7 @@ bool CPayloadWriter::Open(QIODevice *out)
     return true;
 }
 
-bool CPayloadWriter::WriteHeader(const QString &name, bool directory, qint64 size, qint64 mtime)
+bool CPayloadWriter::WriteHeader(const QString &name, bool directory, qint64 size, qint64 mtime, int permissions)
 {
     if (!m_archive)
         return Fail(QStringLiteral("archive not open"));
@@ -89,7 +91,7 @@ bool CPayloadWriter::WriteHeader(const QString &name, bool directory, qint64 siz
     const QByteArray utf8 = name.toUtf8();
     archive_entry_set_pathname_utf8(entry, utf8.constData());
     archive_entry_set_filetype(entry, directory ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(entry, directory ? 0755 : 0644);
+    archive_entry_set_perm(entry, mode_t(permissions & 0777));
     archive_entry_set_size(entry, directory ? 0 : size);
     if (mtime > 0)
         archive_entry_set_mtime(entry, time_t(mtime), 0);
@@ -100,12 +102,12 @@ bool CPayloadWriter::WriteHeader(const QString &name, bool directory, qint64 siz
 
 bool CPayloadWriter::AddDirectory(const QString &name)
 {
-    return WriteHeader(name, true, 0, 0);
+    return WriteHeader(name, true, 0, 0, 0755);
 }
 
-bool CPayloadWriter::AddFile(const QString &name, const QByteArray &data)
+bool CPayloadWriter::AddFile(const QString &name, const QByteArray &data, int permissions)
 {
-    if (!WriteHeader(name, false, data.size(), 0))
+    if (!WriteHeader(name, false, data.size(), 0, permissions))
         return false;
     if (!data.isEmpty()
         && archive_write_data(m_archive, data.constData(), size_t(data.size())) != data.size())
@@ -119,7 +121,10 @@ bool CPayloadWriter::AddFileFromDisk(const QString &name, const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot read %1").arg(path));
     const QFileInfo info(file);
-    if (!WriteHeader(name, false, file.size(), info.lastModified().toSecsSinceEpoch()))
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0)
+        return Fail(QStringLiteral("cannot read %1").arg(path));
+    if (!WriteHeader(name, false, file.size(), info.lastModified().toSecsSinceEpoch(), int(st.st_mode & 0777)))
         return false;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     qint64 total = 0;

@@ -9,7 +9,8 @@ struct archive;
 
 // Writes a 7z archive in the form the installer's payload reader expects:
 // one coder per block, LZMA (all files in one solid block) or copy, no
-// filters, no encryption. Entry names are stored exactly as given.
+// filters, no encryption. Entry names are stored exactly as given, with the
+// Unix permission bits of each entry (a custom action stays a program).
 class CPayloadWriter
 {
 public:
@@ -24,8 +25,9 @@ public:
     // stay open until Close.
     bool Open(QIODevice *out);
     bool AddDirectory(const QString &name);
-    bool AddFile(const QString &name, const QByteArray &data);
-    // Streams a file from disk into the archive.
+    bool AddFile(const QString &name, const QByteArray &data, int permissions = 0644);
+    // Streams a file from disk into the archive, with the file's own
+    // permission bits.
     bool AddFileFromDisk(const QString &name, const QString &path);
     // Finishes the archive: the header is written here.
     bool Close();
@@ -33,7 +35,7 @@ public:
     QString ErrorString() const { return m_error; }
 
 private:
-    bool WriteHeader(const QString &name, bool directory, qint64 size, qint64 mtime);
+    bool WriteHeader(const QString &name, bool directory, qint64 size, qint64 mtime, int permissions);
     bool Fail(const QString &what);
 
     Compression m_compression;

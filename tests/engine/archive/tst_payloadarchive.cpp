@@ -1,4 +1,5 @@
 #include "engine/payloadarchive.h"
+#include "engine/payloadheadercheck.h"
 #include "payloadfixture.h"
 #include "testsupport.h"
 
@@ -9,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QBuffer>
+#include <QtEndian>
+
+#include <functional>
 #include <map>
 
 using payloadfixture::Entry;
@@ -55,6 +60,17 @@ public:
     quint32 current = 0;
 };
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
 QByteArray bigText(int lines)
 {
     QByteArray text;
@@ -86,6 +102,12 @@ private slots:
     void damagedData();
     void bulkExtraction();
     void bulkExtractionFailures();
+    void hostileArchives_data();
+    void hostileArchives();
+    void damagedHeaders_data();
+    void damagedHeaders();
+    void linkEntryIsNotExtracted();
+    void modesAreListed();
     void fileNamePart();
     void payloadTool();
     void payloadToolRefusesMarkedProgram();
@@ -209,10 +231,18 @@ void tst_PayloadArchive::lookup_data()
         << QStringLiteral("Installer\\Eula\\Licence_eng.htm") << int(PACKER_OK) << QByteArray("eula");
     QTest::newRow("slash request, backslash stored")
         << QStringLiteral("Win/Stored.txt") << int(PACKER_OK) << QByteArray("backslashes");
+    // A match begins at a folder boundary: the configuration of a backup
+    // folder stored first is not the installer's, and a file name does not
+    // match the end of a longer name.
+    QTest::newRow("folder and name at a boundary")
+        << QStringLiteral("Installer/Configuration.icf") << int(PACKER_OK) << QByteArray("new");
+    QTest::newRow("name alone skips a longer name")
+        << QStringLiteral("Configuration.icf") << int(PACKER_OK) << QByteArray("backup");
+    QTest::newRow("request beginning with a separator")
+        << QStringLiteral("\\Configuration.icf") << int(PACKER_OK) << QByteArray("backup");
     QTest::newRow("tail without folder boundary")
-        << QStringLiteral("figuration.icf") << int(PACKER_OK) << QByteArray("old");
-    QTest::newRow("empty request takes the first entry") << QString() << int(PACKER_OK)
-                                                         << QByteArray("first");
+        << QStringLiteral("figuration.icf") << int(PACKER_FAILED) << QByteArray();
+    QTest::newRow("empty request matches nothing") << QString() << int(PACKER_FAILED) << QByteArray();
     QTest::newRow("no such entry") << QStringLiteral("Missing.txt") << int(PACKER_FAILED) << QByteArray();
     QTest::newRow("more than a tail") << QStringLiteral("X/A/Setup.ini") << int(PACKER_FAILED)
                                       << QByteArray();
@@ -232,6 +262,7 @@ void tst_PayloadArchive::lookup()
         payloadfixture::file(QStringLiteral("Installer/Eula/Licence_eng.htm"), "eula"),
         payloadfixture::file(QStringLiteral("Win\\Stored.txt"), "backslashes"),
         payloadfixture::file(QStringLiteral("OldConfiguration.icf"), "old"),
+        payloadfixture::file(QStringLiteral("BackupInstaller/Configuration.icf"), "backup"),
         payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), "new"),
     });
     QVERIFY(PackerInit(programWith(archive), nullptr));
@@ -425,6 +456,123 @@ void tst_PayloadArchive::bulkExtractionFailures()
     QVERIFY(closed.begun.isEmpty());
 }
 
+void tst_PayloadArchive::hostileArchives_data()
+{
+    QTest::addColumn<QString>("file");
+    // Inputs the fuzzer found, kept with the fuzz target's regressions.
+    // A copied folder whose sub-streams need more than its packed data sent
+    // the decoder into an endless loop when an entry behind the damage was
+    // read (with a link entry there, already while listing); a header of a
+    // few bytes that declares fifty million entries made it allocate and
+    // touch gigabytes.
+    QTest::newRow("sub-stream past a copied folder") << QStringLiteral("substream-past-copied-folder.7z");
+    QTest::newRow("link entry past a copied folder") << QStringLiteral("link-entry-past-copied-folder.7z");
+    QTest::newRow("fifty million entries") << QStringLiteral("fifty-million-entries.7z");
+}
+
+void tst_PayloadArchive::hostileArchives()
+{
+    QFETCH(QString, file);
+    QFile input(QStringLiteral(PAYLOAD_REGRESSIONS_DIR "/") + file);
+    QVERIFY2(input.open(QIODevice::ReadOnly), qPrintable(input.fileName()));
+    // Refused at once: the test's own time-out would stop a loop.
+    quint32 count = 7;
+    QCOMPARE(PackerInit(programWith(input.readAll()), &count), 0);
+    QCOMPARE(count, 0u);
+    QVERIFY(PackerGetFileList().empty());
+}
+
+void tst_PayloadArchive::damagedHeaders_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+
+    // Archives with an uncompressed header whose numbers are easy to bend.
+    const QByteArray content = bigText(20);
+    const QByteArray good = payloadfixture::writerArchive(
+        {payloadfixture::file(QStringLiteral("a.txt"), content), payloadfixture::file(QStringLiteral("b.txt"), "bee")},
+        CPayloadWriter::Compression::Copy);
+    QVERIFY(!good.isEmpty());
+    QVERIFY(CheckPayloadHeader(reinterpret_cast<const uchar *>(good.constData()), std::size_t(good.size())));
+
+    auto withHeader = [&good](const std::function<void(QByteArray &)> &edit) {
+        QByteArray archive = good;
+        const quint64 offset = qFromLittleEndian<quint64>(archive.constData() + 12);
+        const quint64 size = qFromLittleEndian<quint64>(archive.constData() + 20);
+        QByteArray header = archive.mid(32 + qsizetype(offset), qsizetype(size));
+        edit(header);
+        archive = archive.left(32 + qsizetype(offset)) + header;
+        // Fresh checksums, so that only the edited numbers are wrong.
+        qToLittleEndian<quint64>(quint64(header.size()), archive.data() + 20);
+        qToLittleEndian<quint32>(quint32(crc32(header)), archive.data() + 28);
+        qToLittleEndian<quint32>(quint32(crc32(archive.mid(12, 20))), archive.data() + 8);
+        return archive;
+    };
+    // Copied files get a packed stream each; the first size follows "06 00 02 09".
+    const QByteArray packInfo("\x06\x00\x02\x09", 4);
+    QTest::newRow("intact header, checksums redone") << withHeader([](QByteArray &) {});
+    QTest::newRow("packed stream past the header") << withHeader([&](QByteArray &header) {
+        const qsizetype at = header.indexOf(packInfo) + packInfo.size();
+        if (at < packInfo.size())
+            qFatal("no packed stream in the header");
+        header.replace(at, 2, QByteArray("\xBF\xFF", 2)); // 0x3FFF bytes
+    });
+    QTest::newRow("header cut short") << withHeader([](QByteArray &header) { header.chop(header.size() / 2); });
+    QTest::newRow("entry count beyond the header") << withHeader([](QByteArray &header) {
+        const qsizetype at = header.lastIndexOf(QByteArray("\x05\x02", 2));
+        if (at < 0)
+            qFatal("no entry count in the header");
+        header.replace(at, 2, QByteArray("\x05\xE0\xFF\xFF\xFF\x0F", 6)); // about 268 million
+    });
+}
+
+void tst_PayloadArchive::damagedHeaders()
+{
+    QFETCH(QByteArray, archive);
+    const bool intact = QByteArray(QTest::currentDataTag()).startsWith("intact");
+    QCOMPARE(CheckPayloadHeader(reinterpret_cast<const uchar *>(archive.constData()), std::size_t(archive.size())),
+             intact);
+    QCOMPARE(PackerInit(programWith(archive), nullptr), intact ? 1 : 0);
+}
+
+void tst_PayloadArchive::linkEntryIsNotExtracted()
+{
+    // Made by 7zz -snl: Installer/Setup.msi is a link to /etc/passwd.
+    QFile input(QStringLiteral(PAYLOAD_REGRESSIONS_DIR "/link-entry.7z"));
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    quint32 count = 0;
+    QCOMPARE(PackerInit(programWith(input.readAll()), &count), 1);
+    QCOMPARE(count, 3u);
+    bool listed = false;
+    for (const packerFileInfo_t &info : PackerGetFileList()) {
+        if (QByteArray(info.name) == "Installer/Setup.msi") {
+            listed = true;
+            QVERIFY(!PackerIsPlainFile(info.mode));
+        }
+    }
+    QVERIFY(listed);
+    int result = -1;
+    QCOMPARE(extract(QStringLiteral("Installer/Setup.msi"), &result), QByteArray());
+    QCOMPARE(result, int(PACKER_FAILED));
+    QCOMPARE(extract(QStringLiteral("Installer/real.txt"), &result), QByteArray("data\n"));
+    QCOMPARE(result, int(PACKER_OK));
+}
+
+void tst_PayloadArchive::modesAreListed()
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    CPayloadWriter writer;
+    QVERIFY(writer.Open(&out));
+    QVERIFY(writer.AddFile(QStringLiteral("tool.sh"), "#!/bin/sh\n", 0755));
+    QVERIFY(writer.AddFile(QStringLiteral("data.txt"), "data", 0640));
+    QVERIFY(writer.Close());
+    QVERIFY(PackerInit(programWith(out.data()), nullptr));
+    const std::vector<packerFileInfo_t> list = PackerGetFileList();
+    QCOMPARE(list.size(), std::size_t(2));
+    QCOMPARE(list[0].mode, quint32(0100755));
+    QCOMPARE(list[1].mode, quint32(0100640));
+}
+
 void tst_PayloadArchive::fileNamePart()
 {
     QCOMPARE(PackerGetFileNamePart("Installer/Eula/Licence_eng.htm"), QStringLiteral("Licence_eng.htm"));
@@ -441,6 +589,10 @@ void tst_PayloadArchive::payloadTool()
     QVERIFY(testsupport::writeFile(folder + QStringLiteral("Installer/Configuration.icf"), "config"));
     QVERIFY(testsupport::writeFile(folder + QStringLiteral("Installer/Eula/Licence_eng.htm"), "eula"));
     QVERIFY(testsupport::writeFile(folder + QStringLiteral("Aaa/first by name.txt"), "a"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("Packages/Tools/CustomActions/action.sh"), "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(folder + QStringLiteral("Packages/Tools/CustomActions/action.sh"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
     QVERIFY(testsupport::writeFile(m_dir.filePath(QStringLiteral("secret.txt")), "secret"));
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("secret.txt")), folder + QStringLiteral("Installer/link.txt")));
     const QString image = m_dir.filePath(QStringLiteral("image"));
@@ -470,6 +622,13 @@ void tst_PayloadArchive::payloadTool()
     QVERIFY(names.contains(QStringLiteral("Aaa/first by name.txt")));
     QVERIFY(names.contains(QStringLiteral("Packages/Tools")));
     QVERIFY(!names.contains(QStringLiteral("Installer/link.txt")));
+    // The permissions of the files on disk go into the archive.
+    for (const packerFileInfo_t &info : PackerGetFileList()) {
+        if (QByteArray(info.name) == "Packages/Tools/CustomActions/action.sh")
+            QCOMPARE(info.mode, quint32(0100750));
+        if (QByteArray(info.name) == "Installer/Configuration.icf")
+            QCOMPARE(info.mode & 0111, 0u);
+    }
     int result = -1;
     QCOMPARE(extract(QStringLiteral("Tools.msi"), &result), bigText(100));
 }

@@ -16,6 +16,7 @@
 #include "platform/session.h"
 
 #include "testsupport.h"
+#include "threadsafespy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -299,9 +300,9 @@ struct Run
 {
     Factory *factory = nullptr;
     std::unique_ptr<CInstallationController, ShutdownDeleter> controller;
-    std::unique_ptr<QSignalSpy> types;
-    std::unique_ptr<QSignalSpy> errors;
-    std::unique_ptr<QSignalSpy> errorsWithText;
+    std::unique_ptr<testsupport::ThreadSafeSignalSpy> types;
+    std::unique_ptr<testsupport::ThreadSafeSignalSpy> errors;
+    std::unique_ptr<testsupport::ThreadSafeSignalSpy> errorsWithText;
 };
 
 // Starts a controller and waits until its checks reported.
@@ -317,9 +318,9 @@ Run startRun(const QString &configuration, const QStringList &arguments = {},
         prepare(*factory);
     run.factory = factory.get();
     run.controller.reset(new CInstallationController(std::move(factory)));
-    run.types = std::make_unique<QSignalSpy>(run.controller.get(), &CInstallationController::operationTypeDetected);
-    run.errors = std::make_unique<QSignalSpy>(run.controller.get(), qOverload<uint>(&CInstallationController::initError));
-    run.errorsWithText = std::make_unique<QSignalSpy>(run.controller.get(),
+    run.types = std::make_unique<testsupport::ThreadSafeSignalSpy>(run.controller.get(), &CInstallationController::operationTypeDetected);
+    run.errors = std::make_unique<testsupport::ThreadSafeSignalSpy>(run.controller.get(), qOverload<uint>(&CInstallationController::initError));
+    run.errorsWithText = std::make_unique<testsupport::ThreadSafeSignalSpy>(run.controller.get(),
                                                       qOverload<uint, QString>(&CInstallationController::initError));
     run.controller->Start();
     return run;
@@ -487,7 +488,7 @@ void tst_ControllerOperations::installOrderWithCustomActions()
         "[CUSTOMACTION]\nFILENAME=u.exe\nEXECUTE=BeforeUninstall\n");
     Run run = startRun(baseConfiguration() + actions);
     QTRY_COMPARE(run.types->count(), 1);
-    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     RecordingHandler *handler = run.factory->handler;
@@ -516,7 +517,7 @@ void tst_ControllerOperations::uninstallRunsInReverse()
                      {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
     Run run = startRun(baseConfiguration() + actions, {}, {}, installed);
     QTRY_COMPARE(run.types->count(), 1);
-    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     QCOMPARE(run.factory->handler.load()->steps(),
@@ -563,7 +564,7 @@ void tst_ControllerOperations::requestArguments()
 
     Run run = startRun(baseConfiguration(), arguments);
     QTRY_COMPARE(run.types->count(), 1);
-    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     if (language != 0xFFFFFFFFu)
         run.controller->setLanguage(language);
     run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
@@ -610,7 +611,7 @@ void tst_ControllerOperations::targetFolder()
 
     Run run = startRun(baseConfiguration(QString(), configured), arguments);
     QTRY_COMPARE(run.types->count(), 1);
-    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     QCOMPARE(run.factory->handler.load()->arguments(QStringLiteral("install studio.msi")).at(1), expected);
@@ -620,9 +621,9 @@ void tst_ControllerOperations::progressOverThreeSteps()
 {
     Run run = startRun(baseConfiguration());
     QTRY_COMPARE(run.types->count(), 1);
-    QSignalSpy resets(run.controller.get(), &CInstallationController::installProgressReset);
-    QSignalSpy progress(run.controller.get(), &CInstallationController::installProgress);
-    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy resets(run.controller.get(), &CInstallationController::installProgressReset);
+    testsupport::ThreadSafeSignalSpy progress(run.controller.get(), &CInstallationController::installProgress);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     // Each step is half way through its own scale when it reports: shares of
@@ -678,7 +679,7 @@ void tst_ControllerOperations::repairSkipsNewerPackages()
                       QStringLiteral("9.0")});
     Run run = startRun(baseConfiguration(), {}, {}, installed);
     QTRY_COMPARE(run.types->count(), 1);
-    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_REPAIR);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     QTest::qWait(50);

@@ -4,10 +4,13 @@
 #include "platform/session.h"
 
 #include "testsupport.h"
+#include "threadsafespy.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <mutex>
 
 #include <thread>
 
@@ -162,7 +165,7 @@ void tst_InstallationController::startOperationQueues()
 
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy ends(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ends(&c, &CInstallationController::installEnd);
     c.StartOperation(type);
     // A marker command shows where the operation's commands end.
     c.QueueCommand(77);
@@ -177,7 +180,7 @@ void tst_InstallationController::cancelWhileIdleReportsEveryTime()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy canceled(&c, &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy canceled(&c, &CInstallationController::installCanceled);
     c.CancelOperation();
     QCOMPARE(canceled.count(), 1);
     c.CancelOperation();
@@ -191,9 +194,9 @@ void tst_InstallationController::cancelBetweenStepsEndsOnce()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy canceled(&c, &CInstallationController::installCanceled);
-    QSignalSpy ended(&c, &CInstallationController::installEnd);
-    QSignalSpy failed(&c, &CInstallationController::fatalError);
+    testsupport::ThreadSafeSignalSpy canceled(&c, &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy ended(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy failed(&c, &CInstallationController::fatalError);
 
     c.holdCommand(CInstallationController::CMD_INSTALL_INIT);
     c.StartOperation(CInstallationController::OPERATION_INSTALL);
@@ -220,7 +223,7 @@ void tst_InstallationController::startOperationWhileActiveIsRefused()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy ended(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy ended(&c, &CInstallationController::installEnd);
     c.holdCommand(CInstallationController::CMD_INSTALL_INIT);
     c.StartOperation(CInstallationController::OPERATION_INSTALL);
     c.StartOperation(CInstallationController::OPERATION_UNINSTALL);
@@ -237,8 +240,8 @@ void tst_InstallationController::cancelDuringDownloadOnlyCancelsDownload()
 {
     Started s = startController();
     RecordingController &c = *s.controller;
-    QSignalSpy canceled(&c, &CInstallationController::installCanceled);
-    QSignalSpy ended(&c, &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy canceled(&c, &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy ended(&c, &CInstallationController::installEnd);
     c.DownloadUpdate();
     c.CancelOperation();
     QCOMPARE(canceled.count(), 0);
@@ -258,7 +261,7 @@ void tst_InstallationController::signalsCrossThreads()
     RecordingController &c = *s.controller;
 
     // The operation type of command 1 was emitted on the controller thread.
-    QSignalSpy types(&c, &CInstallationController::operationTypeDetected);
+    testsupport::ThreadSafeSignalSpy types(&c, &CInstallationController::operationTypeDetected);
     c.QueueCommand(CInstallationController::CMD_INIT);
     QVERIFY(c.waitServed());
     QTRY_COMPARE(types.count(), 1);
@@ -266,7 +269,7 @@ void tst_InstallationController::signalsCrossThreads()
              CInstallationController::OPERATION_INIT_FAILED);
 
     // A package handler's question crosses from its worker to the window.
-    QSignalSpy errors(&c, &CInstallationController::installerError);
+    testsupport::ThreadSafeSignalSpy errors(&c, &CInstallationController::installerError);
     errorInfo_t info;
     info.id = 25003;
     CInstallationPackageHandler *handler = s.factory->packageHandler;
@@ -276,19 +279,27 @@ void tst_InstallationController::signalsCrossThreads()
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).value<errorInfo_t *>(), &info);
 
-    // The teaser vector travels queued to an object on another thread.
+    // The teaser vector travels queued to an object on another thread; the
+    // test reads what arrived there under a lock.
+    std::mutex receivedMutex;
     QVector<teaserUiInfo_t *> received;
+    auto receivedNow = [&] {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        return received;
+    };
     QThread other;
     QObject receiver;
     receiver.moveToThread(&other);
     other.start();
-    connect(&c, &CInstallationController::teasersReady, &receiver,
-            [&received](QVector<teaserUiInfo_t *> teasers) { received = teasers; });
+    connect(&c, &CInstallationController::teasersReady, &receiver, [&](QVector<teaserUiInfo_t *> teasers) {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        received = teasers;
+    });
     teaserUiInfo_t teaser;
     teaser.texts.insert(1, QStringLiteral("text"));
     emit c.teasersReady({&teaser});
-    QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received.at(0), &teaser);
+    QTRY_COMPARE(receivedNow().size(), 1);
+    QCOMPARE(receivedNow().at(0), &teaser);
     other.quit();
     other.wait();
     QVERIFY(c.Shutdown(10000));

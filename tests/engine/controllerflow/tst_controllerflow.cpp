@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace platform;
 
 namespace {
@@ -56,10 +58,56 @@ public:
         handler->SetRoot(QFileInfo(m_program).absolutePath());
         return handler;
     }
+    QString program() const { return m_program; }
 
 private:
     QString m_program;
     QStringList m_arguments;
+};
+
+// Set on the test's thread when the start-up report (operation type 3)
+// arrives; read on the controller thread.
+std::atomic<bool> g_installReported{false};
+
+// An unpacker that widens the window in which the start-up report could
+// overtake the teasers: when the teasers are asked for after the resource
+// unpack has ended (and so after the checks on the GUI thread may have
+// started), it waits for the report before it unpacks them. Asked for in
+// the right order it does not wait.
+class ReportWatchingUnpacker : public ProgramFileUnpacker
+{
+public:
+    using ProgramFileUnpacker::ProgramFileUnpacker;
+
+    int UnpackResources(const QStringList &names) override
+    {
+        const int status = ProgramFileUnpacker::UnpackResources(names);
+        m_resourcesDone = true;
+        return status;
+    }
+    int UnpackMatchingFiles(const QString &part) override
+    {
+        if (part == QLatin1String("Teasers") && m_resourcesDone) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!g_installReported && waited.elapsed() < 20000)
+                QThread::msleep(5);
+        }
+        return ProgramFileUnpacker::UnpackMatchingFiles(part);
+    }
+
+private:
+    bool m_resourcesDone = false;
+};
+
+class ReportWatchingFactory : public PayloadFactory
+{
+public:
+    using PayloadFactory::PayloadFactory;
+    std::unique_ptr<CUnpacker> CreateUnpacker() override
+    {
+        return std::make_unique<ReportWatchingUnpacker>(program());
+    }
 };
 
 // Stops the controller thread before the object goes, also when a check
@@ -144,6 +192,8 @@ private slots:
     void cancelDuringSecondPackage();
     void failingPackageEndsWithItsCode();
     void unsupportedSystemStopsTheChecks();
+    void teasersUnpackedBeforeTheReport();
+    void customActionFromThePayloadRuns();
 
 private:
     ControllerPtr startController(const QStringList &arguments = {}, const QString &program = QString());
@@ -153,6 +203,7 @@ private:
     QTemporaryDir m_work;
     QString m_program;
     QString m_unpackedProgram;
+    QString m_actionProgram;
     QString m_newerStudio;
     QString m_otherStudio;
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
@@ -169,6 +220,29 @@ void tst_ControllerFlow::initTestCase()
     m_program = suite.makePayloadProgram(&error);
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
     m_unpackedProgram = suite.makeUnpackedProgram();
+
+    // The same suite with a custom action before the install: a script
+    // whose execute bit the payload tool takes from the file on disk.
+    const QString configPath = suite.payloadFolder() + QStringLiteral("/Installer/Configuration.icf");
+    QFile config(configPath);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray configuration = config.readAll();
+    config.close();
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Configuration.icf"),
+                          configuration
+                              + testsupport::utf16le(QStringLiteral("[CUSTOMACTION]\r\nFILENAME=mark.sh\r\n"
+                                                                    "EXECUTE=BeforeInstall\r\n"),
+                                                     false)));
+    const QString action = QStringLiteral("Installer/CommonCustomActions/mark.sh");
+    QVERIFY(suite.addFile(action, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran.txt\"\n"));
+    QVERIFY(QFile::setPermissions(suite.payloadFolder() + QLatin1Char('/') + action,
+                                  QFile::permissions(suite.payloadFolder() + QLatin1Char('/') + action)
+                                      | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    m_actionProgram = suite.makePayloadProgram(&error, QString(), m_work.filePath(QStringLiteral("setup-action")));
+    QVERIFY2(!m_actionProgram.isEmpty(), qPrintable(error));
+    // The payload folder stays as the other tests expect it.
+    QVERIFY(QFile::remove(suite.payloadFolder() + QLatin1Char('/') + action));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Configuration.icf"), configuration));
 
     // Products of the main package's upgrade code found on the machine.
     m_newerStudio = m_work.filePath(QStringLiteral("studio-3.0.msi"));
@@ -397,6 +471,42 @@ void tst_ControllerFlow::unsupportedSystemStopsTheChecks()
     QCOMPARE(log.entries, QStringList({QStringLiteral("unpackFolder"), QStringLiteral("type 1"),
                                        QStringLiteral("graphicFolder"), QStringLiteral("filecopyFinished 1"),
                                        QStringLiteral("initError 20126")}));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::teasersUnpackedBeforeTheReport()
+{
+    g_installReported = false;
+    ControllerPtr controller(new CInstallationController(std::make_unique<ReportWatchingFactory>(m_program, QStringList())));
+    // Looked at the moment the window learns that it may offer the install.
+    bool teasersThere = false;
+    connect(controller.get(), &CInstallationController::operationTypeDetected, this,
+            [&](CInstallationController::operationType type) {
+                if (type != CInstallationController::OPERATION_INSTALL)
+                    return;
+                teasersThere = QFile::exists(unpackRoot() + QStringLiteral("Installer/Teasers/Teasers.icf"));
+                g_installReported = true;
+            });
+    controller->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(g_installReported, 60000);
+    QVERIFY2(teasersThere, "the install was offered before the teasers were unpacked");
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::customActionFromThePayloadRuns()
+{
+    auto controller = startController({}, m_actionProgram);
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("type 3")));
+    log.entries.clear();
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY(log.waitFor(QStringLiteral("installEnd 1")));
+    // The action unpacked from the payload is still a program, and it ran.
+    const QString action = unpackRoot() + QStringLiteral("Installer/CommonCustomActions/mark.sh");
+    QVERIFY(QFileInfo(action).isExecutable());
+    QCOMPARE(QFile::exists(unpackRoot() + QStringLiteral("Installer/CommonCustomActions/ran.txt")), true);
+    QVERIFY(QFile::exists(targetFolder() + QStringLiteral("Studio/studio.txt")));
     QVERIFY(controller->Shutdown(20000));
 }
 

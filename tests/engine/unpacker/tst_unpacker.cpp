@@ -5,12 +5,18 @@
 #include "programfileunpacker.h"
 #include "testsupport.h"
 
+#include "config/trace.h"
+#include "platform/session.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using payloadfixture::Entry;
 
@@ -58,6 +64,8 @@ private slots:
     void unpackAllSevenZip();
     void withoutPayload();
     void traversalNamesRefused();
+    void linkEntryRefused();
+    void storedModesKept();
     void failedEntryReported_data();
     void failedEntryReported();
     void unpackResources();
@@ -395,6 +403,64 @@ void tst_Unpacker::traversalNamesRefused()
     QCOMPARE(filesBelow(cacheFolder()),
              (QStringList{QStringLiteral("Good/first.txt"), QStringLiteral("Good/last.txt"),
                           QStringLiteral("installer")}));
+}
+
+void tst_Unpacker::linkEntryRefused()
+{
+    // Made by 7zz -snl: Installer/Setup.msi is a symbolic link to
+    // /etc/passwd, Installer/real.txt a plain file.
+    QFile input(QStringLiteral(PAYLOAD_REGRESSIONS_DIR "/link-entry.7z"));
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    const QString program = programFolder() + QStringLiteral("installer");
+    QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), input.readAll()));
+    ProgramFileUnpacker unpacker(program);
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
+
+    platform::DebugOutputCapture capture;
+    SetTraceOn(true);
+    const int status = unpacker.UnpackAll();
+    SetTraceOn(false);
+    // Refused like an entry that climbs out of the folder: not written, not
+    // even as an empty file, and the unpack does not count as a success.
+    QCOMPARE(status, 9);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!QFileInfo::exists(cacheFolder() + QStringLiteral("Installer/Setup.msi")));
+    QVERIFY(!QFileInfo(cacheFolder() + QStringLiteral("Installer/Setup.msi")).isSymLink());
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Installer/real.txt")), QByteArray("data\n"));
+    QVERIFY(capture.lines().contains(
+        QStringLiteral("CUnpacker: entry refused, it is not a plain file: Installer/Setup.msi")));
+}
+
+void tst_Unpacker::storedModesKept()
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    CPayloadWriter writer;
+    QVERIFY(writer.Open(&out));
+    QVERIFY(writer.AddFile(QStringLiteral("Installer/CommonCustomActions/action.sh"), "#!/bin/sh\n", 0755));
+    QVERIFY(writer.AddFile(QStringLiteral("Installer/readonly.txt"), "r", 0444));
+    QVERIFY(writer.AddFile(QStringLiteral("Installer/shared.txt"), "w", 0666));
+    QVERIFY(writer.Close());
+    const QString program = programFolder() + QStringLiteral("installer");
+    QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), out.data()));
+    ProgramFileUnpacker unpacker(program);
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    QCOMPARE(unpacker.UnpackAll(), 0);
+
+    auto mode = [this](const QString &name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(cacheFolder() + name).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    // Read and execute bits as stored; the owner may always rewrite its
+    // copy, nobody else may write it.
+    QCOMPARE(mode(QStringLiteral("Installer/CommonCustomActions/action.sh")), 0755);
+    QCOMPARE(mode(QStringLiteral("Installer/readonly.txt")), 0644);
+    QCOMPARE(mode(QStringLiteral("Installer/shared.txt")), 0644);
+    // A second unpack over the first one still writes.
+    QCOMPARE(unpacker.UnpackAll(), 0);
 }
 
 void tst_Unpacker::failedEntryReported_data()

@@ -7,6 +7,7 @@
 #include "platform/session.h"
 
 #include "testsupport.h"
+#include "threadsafespy.h"
 
 #include <QDir>
 #include <QImage>
@@ -365,7 +366,7 @@ void tst_ControllerResources::teaserTexts()
     QCOMPARE(settings->GetNumberOfTeasers(), 1u);
     CInstallationController controller;
     attach(controller, settings.get(), unpack.path() + QLatin1Char('/'));
-    QSignalSpy ready(&controller, &CInstallationController::teasersReady);
+    testsupport::ThreadSafeSignalSpy ready(&controller, &CInstallationController::teasersReady);
     controller.downloadTeasers(true);
     QCOMPARE(ready.size(), 1);
     const auto teasers = ready.at(0).at(0).value<QVector<teaserUiInfo_t *>>();
@@ -388,7 +389,7 @@ void tst_ControllerResources::teaserPictures()
                                               "PICTUREFILE=broken.png"}));
     CInstallationController controller;
     attach(controller, settings.get(), unpack.path() + QLatin1Char('/'));
-    QSignalSpy ready(&controller, &CInstallationController::teasersReady);
+    testsupport::ThreadSafeSignalSpy ready(&controller, &CInstallationController::teasersReady);
     controller.downloadTeasers(true);
     QCOMPARE(ready.size(), 1);
     const auto teasers = ready.at(0).at(0).value<QVector<teaserUiInfo_t *>>();
@@ -409,7 +410,7 @@ void tst_ControllerResources::teasersBuiltOnce()
     auto settings = settingsFrom(generalWith({"LANGUAGES=2057", "[TEASER1]", "PICTUREFILE=t.png", "TEXTFILE=t.txt"}));
     CInstallationController controller;
     attach(controller, settings.get(), unpack.path() + QLatin1Char('/'));
-    QSignalSpy ready(&controller, &CInstallationController::teasersReady);
+    testsupport::ThreadSafeSignalSpy ready(&controller, &CInstallationController::teasersReady);
     controller.downloadTeasers(false);
     QCOMPARE(ready.size(), 0);
     controller.downloadTeasers(true);
@@ -435,7 +436,7 @@ void tst_ControllerResources::teaserNamesMustBeFileNames()
         generalWith({"LANGUAGES=2057", "[TEASER1]", "TEXTFILE=..\\secret.txt", "PICTUREFILE=../secret.png"}));
     CInstallationController controller;
     attach(controller, settings.get(), unpack.path() + QLatin1Char('/'));
-    QSignalSpy ready(&controller, &CInstallationController::teasersReady);
+    testsupport::ThreadSafeSignalSpy ready(&controller, &CInstallationController::teasersReady);
     SetTraceOn(true);
     platform::DebugOutputCapture capture;
     controller.downloadTeasers(true);
