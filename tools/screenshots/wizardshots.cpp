@@ -11,6 +11,8 @@
 //                   the web's teasers, completion (success and restart choice)
 //   arabic          language, welcome, licence, progress and completion right
 //                   to left, installing the current version
+//   german          the pages of an install with the update, in German, and
+//                   the question whether to cancel it
 //   maintenance     maintenance page and a failed repair (after "offline")
 //   offline         welcome without a web server, the close question; then
 //                   installs the payload's suite
@@ -359,6 +361,54 @@ void arabic(Script &script, CInstallerMainWindow &window, Shooter &shot)
     });
 }
 
+// German texts are the longest: the pages of an install with the update.
+void german(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n[%2]\ndelay=1500\n").arg(kStudioCode, kStudioUpdateCode));
+    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&] {
+        shot.shoot(QStringLiteral("21-language-german"));
+        press(window, CMarlWizardButtons::NextButton);
+    });
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+        },
+        [&] {
+            shot.shoot(QStringLiteral("22-welcome-german"));
+            press(window, CMarlWizardButtons::NextButton);
+        });
+    script.wait(
+        [&] {
+            auto *page = pageOf<CDownloadPage>(window, PAGE_DOWNLOAD);
+            return currentId(window) == PAGE_DOWNLOAD && !page->timeLeftText().isEmpty();
+        },
+        [&] { shot.shoot(QStringLiteral("23-download-german")); });
+    script.wait([&] { return currentId(window) == PAGE_LICENSE; }, [&] {
+        shot.shoot(QStringLiteral("24-licence-german"));
+        press(window, CMarlWizardButtons::NextButton);
+    });
+    script.wait(
+        [&] {
+            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
+            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
+                && !progress->teaserWidget()->title().isEmpty();
+        },
+        [&] {
+            shot.shoot(QStringLiteral("25-progress-german"));
+            press(window, CMarlWizardButtons::CancelButton);
+        }, 1800);
+    // The question whether to cancel, answered No.
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        shot.shoot(QStringLiteral("26-cancel-question-german"));
+        answerBox(false);
+    });
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE; }, [&] {
+        shot.shoot(QStringLiteral("27-complete-german"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
 void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     // The install left Studio 2.6 (the update) or 2.5.
@@ -458,7 +508,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: wizardshots <install|arabic|maintenance|offline|downloadfailed|fullupdate|newer> "
+        std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer> "
                              "<demo setup> <output folder>\n");
         return 2;
     }
@@ -469,6 +519,8 @@ int main(int argc, char *argv[])
     QStringList installerArguments;
     if (scenario == QLatin1String("arabic"))
         installerArguments << QStringLiteral("/L=1025");
+    else if (scenario == QLatin1String("german"))
+        installerArguments << QStringLiteral("/L=1031");
     // The window starts the controller; it is stopped when the run ends.
     CInstallationController engine(std::make_unique<DemoFactory>(setup, installerArguments));
     int code = 0;
@@ -483,6 +535,8 @@ int main(int argc, char *argv[])
             arabic(script, window, shot);
         else if (scenario == QLatin1String("maintenance"))
             maintenance(script, window, shot);
+        else if (scenario == QLatin1String("german"))
+            german(script, window, shot);
         else if (scenario == QLatin1String("newer"))
             newer(script, window, shot);
         else if (scenario == QLatin1String("offline"))
