@@ -90,6 +90,7 @@ private slots:
     void failedDownloadInstallsTheCurrentVersion_data();
     void failedDownloadInstallsTheCurrentVersion();
     void cancelledDownloadReturnsToTheChoice();
+    void downloadAgainAfterAFailure();
     // Last: the started installer ends the application's event loop.
     void newerInstallerStartsOnRestart();
 
@@ -415,6 +416,39 @@ void tst_WebUpdateWalks::cancelledDownloadReturnsToTheChoice()
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
     QVERIFY(!uninstallEntryExists(kStudioNew));
+}
+
+void tst_WebUpdateWalks::downloadAgainAfterAFailure()
+{
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::notFound());
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("licence after the failure"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] {
+                  QCOMPARE(answerer.boxes.size(), 1);
+                  // The package is there now; back to the offer.
+                  m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+                  click(window, Buttons::BackButton);
+              });
+    walk.step(QStringLiteral("the offer again"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+        QCOMPARE(visibleButtons(window.wizard()), QStringList({QStringLiteral("Download"), QStringLiteral("Cancel")}));
+        click(window, Buttons::NextButton);
+    });
+    walk.step(QStringLiteral("licence after the download"),
+              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] { click(window, Buttons::ExitButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 2);
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
 void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
