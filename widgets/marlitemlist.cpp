@@ -25,6 +25,11 @@ constexpr int kDefaultRowHeight = 10;
 CMarlItemListPrivate::CMarlItemListPrivate(CMarlItemList *list)
     : CMarlWidgetPrivate(list)
 {
+}
+
+void CMarlItemListPrivate::init()
+{
+    auto *list = static_cast<CMarlItemList *>(q_ptr);
     model = new CMarlItemListModel(list);
     view = new CMarlItemListView(list);
     view->setModel(model);
@@ -95,6 +100,7 @@ CMarlItemList::CMarlItemList(QWidget *parent)
     : QFrame(parent)
     , d(std::make_unique<CMarlItemListPrivate>(this))
 {
+    d->init();
     setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.listwidget"));
 }
 

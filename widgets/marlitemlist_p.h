@@ -11,6 +11,9 @@ class CMarlItemListPrivate : public CMarlWidgetPrivate
 {
 public:
     explicit CMarlItemListPrivate(CMarlItemList *list);
+    // Builds the children once the public object holds this part, so that
+    // the events their creation sends find it.
+    void init();
 
     CMarlItemList *q() const;
     // Takes the entry of a row out of the model, reports it and frees it.
