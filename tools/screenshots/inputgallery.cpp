@@ -7,6 +7,8 @@
 //                    button, option group and slider
 // inputs-popup.png   the same with the combo box's popup list open
 // inputs-menu.png    the same with the combo-box button's menu open
+// inputs-detail.png  the line edits, text edits and selectors enlarged three
+//                    times, to judge edges and icons
 
 #include "wizard/installerstyle.h"
 #include "widgets/comboboxmenu.h"
@@ -126,7 +128,7 @@ int main(int argc, char *argv[])
     guided->setFixedWidth(200);
     auto *filter = new CMarlLineEdit;
     filter->setFilterLook(true);
-    filter->setIcon(style->standardIcon(SP_MarlCloseLight));
+    filter->setIcon(style->standardIcon(SP_MarlCloseDark));
     filter->setIconSize(QSize(12, 12));
     filter->setText(QStringLiteral("marl"));
     filter->setFixedWidth(160);
@@ -140,7 +142,7 @@ int main(int argc, char *argv[])
     guidedV2->setFixedWidth(200);
     auto *filterV2 = new CMarlLineEditV2;
     filterV2->setFilterLook(true);
-    filterV2->setIcon(style->standardIcon(SP_MarlCloseLight));
+    filterV2->setIcon(style->standardIcon(SP_MarlCloseDark));
     filterV2->setIconSize(QSize(12, 12));
     filterV2->setText(QStringLiteral("drivers"));
     filterV2->setFixedWidth(160);
@@ -199,7 +201,15 @@ int main(int argc, char *argv[])
 
     // Screens one after the other, each once the previous has settled.
     const QList<std::function<void()>> steps = {
-        [&] { saveScreen(output.filePath(QStringLiteral("inputs.png"))); },
+        [&] {
+            saveScreen(output.filePath(QStringLiteral("inputs.png")));
+            const QRect area = QRect(guided->geometry().topLeft(), slider->geometry().bottomRight())
+                                   .united(filterV2->geometry())
+                                   .adjusted(-4, -4, 4, 4);
+            const QPixmap detail = window.grab(area);
+            const bool saved = detail.scaled(detail.size() * 3).save(output.filePath(QStringLiteral("inputs-detail.png")));
+            std::fprintf(stderr, "%s inputs-detail.png\n", saved ? "saved" : "could not save");
+        },
         [&] { hinted->showPopup(); },
         [&] {
             saveScreen(output.filePath(QStringLiteral("inputs-popup.png")));
