@@ -113,6 +113,7 @@ private slots:
     void filterLookMargins();
     void onlyCompositionReportsInput();
     void buttonTipFollowsLanguage();
+    void childrenGetTheFieldsStyle();
 
     // The shared context menu.
     void contextMenuHelper_data();
@@ -355,6 +356,22 @@ void tst_MarlLineEdit::buttonTipFollowsLanguage()
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(&edit, &change);
     QCOMPARE(edit.iconButton()->toolTip(), QStringLiteral("Clear"));
+}
+
+void tst_MarlLineEdit::childrenGetTheFieldsStyle()
+{
+    CMarlInputTestStyle own;
+    {
+        CMarlLineEdit edit;
+        edit.setStyle(&own);
+        QCOMPARE(edit.lineEdit()->style(), static_cast<QStyle *>(&own));
+        QCOMPARE(edit.iconButton()->style(), static_cast<QStyle *>(&own));
+        auto *added = new QLabel(&edit);
+        QCOMPARE(added->style(), static_cast<QStyle *>(&own));
+    }
+    CMarlLineEditV2 single;
+    single.setStyle(&own);
+    QCOMPARE(single.iconButton()->style(), static_cast<QStyle *>(&own));
 }
 
 void tst_MarlLineEdit::contextMenuHelper_data()

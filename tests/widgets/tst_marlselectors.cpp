@@ -68,6 +68,7 @@ private slots:
     void groupIgnoresCountsBelowTwo();
     void groupSelection();
     void groupIsOneTabStop();
+    void groupHandsItsStyleToSegments();
 
     // Slider.
     void sliderProperties();
@@ -384,6 +385,19 @@ void tst_MarlSelectors::groupIsOneTabStop()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(group->button(1)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QTRY_COMPARE(QApplication::focusWidget(), before);
+}
+
+void tst_MarlSelectors::groupHandsItsStyleToSegments()
+{
+    CMarlInputTestStyle own;
+    CMarlOptionGroup group(nullptr, 2);
+    QCOMPARE(group.button(0)->style(), QApplication::style());
+
+    group.setStyle(&own);
+    QCOMPARE(group.button(0)->style(), static_cast<QStyle *>(&own));
+    QCOMPARE(group.button(1)->style(), static_cast<QStyle *>(&own));
+    group.setButtonCount(3);
+    QCOMPARE(group.button(2)->style(), static_cast<QStyle *>(&own));
 }
 
 void tst_MarlSelectors::sliderProperties()
