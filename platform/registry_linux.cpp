@@ -82,6 +82,9 @@ struct LinuxRegistry::Hive
     bool loaded = false;
     struct stat stamp {};
     bool stampValid = false;
+    // The file exists but is not a hive this stand-in wrote: it is never
+    // replaced, and every call on the hive fails until it is mended.
+    bool damaged = false;
     Node root;
 };
 
@@ -280,28 +283,45 @@ LinuxRegistry::Hive &LinuxRegistry::hive(const QString &file)
     return *m_hives.back();
 }
 
-void LinuxRegistry::refresh(Hive &h)
+bool LinuxRegistry::refresh(Hive &h)
 {
     struct stat st {};
     const QByteArray native = QFile::encodeName(h.file);
     const bool exists = ::stat(native.constData(), &st) == 0;
     if (h.loaded && h.rootGeneration == systemRootGeneration()) {
         if (!exists && !h.stampValid)
-            return;
+            return !h.damaged;
         if (exists && h.stampValid && sameStamp(st, h.stamp))
-            return;
+            return !h.damaged;
     }
     h.root = Node();
     h.loaded = true;
+    h.damaged = false;
     h.rootGeneration = systemRootGeneration();
     h.stampValid = exists;
     if (exists)
         h.stamp = st;
+    if (!exists)
+        return true;
     QFile file(h.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    QJsonParseError parsed{};
+    QJsonDocument doc;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    if (opened && bytes.isEmpty())
+        return true; // an empty file holds no keys to lose
+    if (opened)
+        doc = QJsonDocument::fromJson(bytes, &parsed);
+    if (!opened || parsed.error != QJsonParseError::NoError || !doc.isObject()) {
+        h.damaged = true;
+        session()->OutputDebugString(QStringLiteral("Registry: the hive file %1 cannot be read; it is kept as it "
+                                                    "is and calls on the hive fail with %2\n")
+                                         .arg(h.file)
+                                         .arg(ERROR_REGISTRY_CORRUPT));
+        return false;
+    }
     nodeFromJson(doc.object(), &h.root);
+    return true;
 }
 
 bool LinuxRegistry::save(Hive &h)
@@ -334,7 +354,9 @@ long LinuxRegistry::modify(const QString &hiveFile, Change change)
     Hive &h = hive(hiveFile);
     // Force a fresh read: another process may have written in the same tick.
     h.loaded = false;
-    refresh(h);
+    // A hive that cannot be read is never overwritten by a near-empty one.
+    if (!refresh(h))
+        return ERROR_REGISTRY_CORRUPT;
     bool changed = false;
     const long rc = change(h.root, &changed);
     if (rc == ERROR_SUCCESS && changed && !save(h)) {
@@ -433,7 +455,8 @@ long LinuxRegistry::RegOpenKeyEx(RegKey key, const QString &subKey, quint32 acce
     if (target.machine && (access & writeBits) && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
     Hive &h = hive(target.hiveFile);
-    refresh(h);
+    if (!refresh(h))
+        return ERROR_REGISTRY_CORRUPT;
     Node *node = findNode(&h.root, target.path);
     if (!node)
         return ERROR_FILE_NOT_FOUND;
@@ -471,7 +494,8 @@ long LinuxRegistry::RegQueryValueEx(RegKey key, const QString &valueName, quint3
     if (!(target.access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     Hive &h = hive(target.hiveFile);
-    refresh(h);
+    if (!refresh(h))
+        return ERROR_REGISTRY_CORRUPT;
     Node *node = findNode(&h.root, target.path);
     if (!node)
         return ERROR_KEY_DELETED;
@@ -599,7 +623,8 @@ long LinuxRegistry::RegEnumKeyEx(RegKey key, quint32 index, QString *name)
     if (!(target.access & KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
     Hive &h = hive(target.hiveFile);
-    refresh(h);
+    if (!refresh(h))
+        return ERROR_REGISTRY_CORRUPT;
     Node *node = findNode(&h.root, target.path);
     if (!node)
         return ERROR_KEY_DELETED;
@@ -620,7 +645,8 @@ long LinuxRegistry::RegEnumValue(RegKey key, quint32 index, QString *name, quint
     if (!(target.access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     Hive &h = hive(target.hiveFile);
-    refresh(h);
+    if (!refresh(h))
+        return ERROR_REGISTRY_CORRUPT;
     Node *node = findNode(&h.root, target.path);
     if (!node)
         return ERROR_KEY_DELETED;

@@ -48,7 +48,8 @@ private:
     // Resolves a handle plus a relative path; false for an unknown handle.
     bool resolve(RegKey key, const QString &subKey, OpenKey *out, long *error);
     Hive &hive(const QString &file);
-    void refresh(Hive &h);
+    // Reads the hive file when it changed; false when it cannot be read.
+    bool refresh(Hive &h);
     bool save(Hive &h);
     template<typename Change>
     long modify(const QString &hiveFile, Change change);

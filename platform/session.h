@@ -152,17 +152,20 @@ public:
 
     // Whether AdvApi32 exports CreateProcessWithTokenW (Vista and later).
     virtual bool HasCreateProcessWithToken() = 0;
-    // CreateProcessWithTokenW with a primary token, no environment and the
-    // caller's current folder. applicationName empty: the program is the
-    // first item of commandLine. The command line is split as Windows
-    // programs split theirs.
+    // CreateProcessWithTokenW with a primary token and no environment.
+    // applicationName empty: the program is the first item of commandLine.
+    // The command line is split as Windows programs split theirs. The
+    // program starts in currentDirectory, or in the caller's current folder
+    // when that is empty; the caller's own current folder never changes.
     virtual bool CreateProcessWithToken(HANDLE token, quint32 logonFlags, const QString &applicationName,
                                         const QString &commandLine, quint32 creationFlags,
-                                        ProcessInformation *info) = 0;
-    // CreateProcessW without inherited handles, environment or folder change;
-    // the program runs as the program's own user and level.
+                                        ProcessInformation *info, const QString &currentDirectory = QString()) = 0;
+    // CreateProcessW without inherited handles or environment; the program
+    // runs as the program's own user and level, in currentDirectory (empty:
+    // the caller's current folder).
     virtual bool CreateProcess(const QString &applicationName, const QString &commandLine,
-                               quint32 creationFlags, ProcessInformation *info) = 0;
+                               quint32 creationFlags, ProcessInformation *info,
+                               const QString &currentDirectory = QString()) = 0;
 };
 
 // Splits a Windows command line into its items as CommandLineToArgvW does.

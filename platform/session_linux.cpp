@@ -609,7 +609,7 @@ bool LinuxSession::HasCreateProcessWithToken()
 
 bool LinuxSession::CreateProcessWithToken(HANDLE token, quint32 logonFlags, const QString &applicationName,
                                           const QString &commandLine, quint32 creationFlags,
-                                          ProcessInformation *info)
+                                          ProcessInformation *info, const QString &currentDirectory)
 {
     Q_UNUSED(logonFlags)
     Q_UNUSED(creationFlags)
@@ -628,11 +628,12 @@ bool LinuxSession::CreateProcessWithToken(HANDLE token, quint32 logonFlags, cons
         user = state->user;
         level = state->level;
     }
-    return startRecorded(QStringLiteral("CreateProcessWithTokenW"), user, level, applicationName, commandLine, info);
+    return startRecorded(QStringLiteral("CreateProcessWithTokenW"), user, level, applicationName, commandLine,
+                         currentDirectory, info);
 }
 
 bool LinuxSession::CreateProcess(const QString &applicationName, const QString &commandLine, quint32 creationFlags,
-                                 ProcessInformation *info)
+                                 ProcessInformation *info, const QString &currentDirectory)
 {
     Q_UNUSED(creationFlags)
     QString user;
@@ -644,15 +645,20 @@ bool LinuxSession::CreateProcess(const QString &applicationName, const QString &
         user = own ? own->token->user : QString();
         level = own ? own->token->level : 0;
     }
-    return startRecorded(QStringLiteral("CreateProcess"), user, level, applicationName, commandLine, info);
+    return startRecorded(QStringLiteral("CreateProcess"), user, level, applicationName, commandLine,
+                         currentDirectory, info);
 }
 
 bool LinuxSession::startRecorded(const QString &call, const QString &user, quint32 level,
                                  const QString &applicationName, const QString &commandLine,
-                                 ProcessInformation *info)
+                                 const QString &currentDirectory, ProcessInformation *info)
 {
     if (!info)
         return setError(ERROR_INVALID_PARAMETER);
+    // A folder that does not exist fails the start, as on Windows.
+    if (!currentDirectory.isEmpty() && !QFileInfo(currentDirectory).isDir())
+        return setError(ERROR_DIRECTORY);
+    const QString folder = currentDirectory.isEmpty() ? QDir::currentPath() : currentDirectory;
     QStringList items = splitWindowsCommandLine(commandLine);
     QString program = applicationName;
     if (program.isEmpty() && !items.isEmpty())
@@ -661,11 +667,11 @@ bool LinuxSession::startRecorded(const QString &call, const QString &user, quint
 
     qint64 pid = 0;
     const bool started = !program.isEmpty()
-                         && QProcess::startDetached(program, arguments, QDir::currentPath(), &pid);
-    QString line = QStringLiteral("%1 user=%2 integrityLevel=%3 program=%4 commandLine=%5")
+                         && QProcess::startDetached(program, arguments, folder, &pid);
+    QString line = QStringLiteral("%1 user=%2 integrityLevel=%3 program=%4 commandLine=%5 currentDirectory=%6")
                        .arg(call, user)
                        .arg(level)
-                       .arg(quoted(program), quoted(commandLine));
+                       .arg(quoted(program), quoted(commandLine), quoted(folder));
     if (!started) {
         appendLog(line + QStringLiteral(" result=failed error=2"));
         return setError(ERROR_FILE_NOT_FOUND);

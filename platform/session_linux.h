@@ -69,9 +69,9 @@ public:
     bool HasCreateProcessWithToken() override;
     bool CreateProcessWithToken(HANDLE token, quint32 logonFlags, const QString &applicationName,
                                 const QString &commandLine, quint32 creationFlags,
-                                ProcessInformation *info) override;
+                                ProcessInformation *info, const QString &currentDirectory = QString()) override;
     bool CreateProcess(const QString &applicationName, const QString &commandLine, quint32 creationFlags,
-                       ProcessInformation *info) override;
+                       ProcessInformation *info, const QString &currentDirectory = QString()) override;
 
     struct Token;
     struct Process;
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<Token> tokenForHandle(HANDLE handle, quint32 neededAccess, quint32 *error);
     HANDLE newHandle(const Object &object);
     bool startRecorded(const QString &call, const QString &user, quint32 level, const QString &applicationName,
-                       const QString &commandLine, ProcessInformation *info);
+                       const QString &commandLine, const QString &currentDirectory, ProcessInformation *info);
     void appendLog(const QString &line);
 
     QMutex m_mutex;

@@ -28,7 +28,8 @@ const char kDefaultSystemIni[] =
     "architecture=amd64   ; amd64 or x86 (a 32-bit Windows)\n"
     "uiLanguage=2057\n"
     "administrator=true\n"
-    "portableDevices=true ; the portable-devices COM check succeeds\n";
+    "portableDevices=true ; the portable-devices COM check succeeds\n"
+    "online=true          ; the Internet stand-in may connect\n";
 
 QString resolveRoot()
 {

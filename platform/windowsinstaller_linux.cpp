@@ -6,9 +6,15 @@
 #include "msilog.h"
 #include "msipackage.h"
 #include "msiproductstore.h"
+#include "sysroot.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMutexLocker>
+
+#include <memory>
 
 namespace platform {
 namespace {
@@ -33,6 +39,76 @@ QString reinstallModeText(quint32 mode)
     }
     return text;
 }
+
+// A Windows Installer patch is a compound file whose root storage carries
+// the patch class {000C1086-0000-0000-C000-000000000046}; a package (.msi)
+// carries {000C1084-...} instead. 1635 for a file that cannot be read, 1636
+// for one that is not a patch.
+long checkPatchFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return ERROR_PATCH_PACKAGE_OPEN_FAILED;
+    const QByteArray header = file.read(512);
+    static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (header.size() < 512 || !header.startsWith(QByteArray(kSignature, 8)))
+        return ERROR_PATCH_PACKAGE_INVALID;
+    auto le16 = [&header](int at) { return quint32(quint8(header[at])) | (quint32(quint8(header[at + 1])) << 8); };
+    auto le32 = [&header, &le16](int at) { return le16(at) | (le16(at + 2) << 16); };
+    const quint32 sectorShift = le16(30);
+    if (sectorShift != 9 && sectorShift != 12)
+        return ERROR_PATCH_PACKAGE_INVALID;
+    const qint64 sectorSize = qint64(1) << sectorShift;
+    const qint64 directory = (qint64(le32(48)) + 1) * sectorSize;
+    // The root entry is the first entry of the first directory sector; its
+    // class id lies at offset 80.
+    if (!file.seek(directory + 80))
+        return ERROR_PATCH_PACKAGE_INVALID;
+    const QByteArray classId = file.read(16);
+    static const char kPatchClass[] = "\x86\x10\x0C\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46";
+    return classId == QByteArray(kPatchClass, 16) ? long(ERROR_SUCCESS) : long(ERROR_PATCH_PACKAGE_INVALID);
+}
+
+// One installation at a time on the machine: the in-process mutex for the
+// threads of this process, a lock file in the system root for other
+// processes.
+class InstallLock
+{
+public:
+    explicit InstallLock(QMutex &mutex)
+        : m_mutex(mutex)
+    {
+        if (!m_mutex.tryLock())
+            return;
+        const QString path = systemRootPath(QStringLiteral("msi-install.lock"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_file = std::make_unique<QLockFile>(path);
+        // A lock left by a process that ended is taken over.
+        m_file->setStaleLockTime(0);
+        if (m_file->tryLock(0)) {
+            m_held = true;
+            return;
+        }
+        m_file.reset();
+        m_mutex.unlock();
+    }
+    ~InstallLock()
+    {
+        if (!m_held)
+            return;
+        m_file->unlock();
+        m_mutex.unlock();
+    }
+    InstallLock(const InstallLock &) = delete;
+    InstallLock &operator=(const InstallLock &) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    QMutex &m_mutex;
+    std::unique_ptr<QLockFile> m_file;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -79,19 +155,29 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
     MsiCommandLine properties;
     if (!properties.parse(commandLine))
         return ERROR_INVALID_COMMAND_LINE;
-    if (!m_installMutex.tryLock())
+    InstallLock lock(m_installMutex);
+    if (!lock.held())
         return ERROR_INSTALL_ALREADY_RUNNING;
 
     const Settings s = settings();
-    long result = ERROR_SUCCESS;
-    {
-        MsiLog log(s.logMode, s.logFile, s.logAttributes);
-        log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
-        MsiExecution execution({s.handler, s.filter, s.context}, &log);
-        result = execution.installProduct(QFileInfo(packagePath).absoluteFilePath(), properties);
+    MsiLog log(s.logMode, s.logFile, s.logAttributes);
+    log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
+    // Every file named in PATCH must be a patch; the stand-in checks them
+    // and lays the package out without applying their changes.
+    const QString patches = properties.value(QStringLiteral("PATCH"));
+    if (!patches.isEmpty()) {
+        const QStringList files = patches.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &patch : files) {
+            const long checked = checkPatchFile(patch);
+            if (checked != ERROR_SUCCESS) {
+                log.write(INSTALLLOGMODE_VERBOSE,
+                          QStringLiteral("MSI (c): patch %1 refused, error %2").arg(patch).arg(checked));
+                return checked;
+            }
+        }
     }
-    m_installMutex.unlock();
-    return result;
+    MsiExecution execution({s.handler, s.filter, s.context}, &log);
+    return execution.installProduct(QFileInfo(packagePath).absoluteFilePath(), properties);
 }
 
 long LinuxWindowsInstaller::configure(const QString &productCode, Operation operation, const QString &commandLine)
@@ -102,7 +188,8 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
     MsiProductRecord product;
     if (!MsiProductStore::read(productCode, &product))
         return ERROR_UNKNOWN_PRODUCT;
-    if (!m_installMutex.tryLock())
+    InstallLock lock(m_installMutex);
+    if (!lock.held())
         return ERROR_INSTALL_ALREADY_RUNNING;
 
     const Settings s = settings();
@@ -117,7 +204,6 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
         result = operation == Operation::Remove ? execution.removeProduct(product, properties)
                                                 : execution.repairProduct(product, properties);
     }
-    m_installMutex.unlock();
     return result;
 }
 

@@ -15,7 +15,10 @@ namespace platform {
 // and rolls back on failure or cancel. Messages go to the registered
 // external handler on the calling thread; msi-behaviour.ini in the system
 // root scripts results, messages and delays (see MsiBehaviour). One
-// installation runs at a time in the process (1618 for a second one).
+// installation runs at a time on the machine, across threads and processes
+// (1618 for a second one). Files named in PATCH must be patches (1635 when
+// one cannot be read, 1636 when it is not a patch); their changes are not
+// applied.
 class LinuxWindowsInstaller final : public WindowsInstaller
 {
 public:

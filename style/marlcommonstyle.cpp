@@ -1,5 +1,6 @@
 #include "style/marlcommonstyle.h"
 
+#include "widgets/marlpixmaphelpers.h"
 #include "widgets/marlstylevalues.h"
 
 #include <QApplication>
@@ -305,43 +306,8 @@ void CMarlCommonStyle::drawPopupToolButton(const QStyleOptionComplex *option, QP
 void CMarlCommonStyle::drawBorderPixmap(QPainter *painter, const QPixmap &pixmap, const QRect &target, int left,
                                         int top, int right, int bottom)
 {
-    if (!painter)
-        return;
-    const qreal pw = pixmap.width();
-    const qreal ph = pixmap.height();
-    const qreal tx = target.x();
-    const qreal ty = target.y();
-    const qreal tw = target.width();
-    const qreal th = target.height();
-    const qreal l = left;
-    const qreal t = top;
-    const qreal r = right;
-    const qreal b = bottom;
-
-    struct Part
-    {
-        QRectF source;
-        QRectF target;
-    };
-    const Part parts[] = {
-        {{0, 0, l, t}, {tx, ty, l, t}},                                                     // top left
-        {{pw - r, 0, r, t}, {tx + tw - r, ty, r, t}},                                       // top right
-        {{0, ph - b, l, b}, {tx, ty + th - b, l, b}},                                       // bottom left
-        {{pw - r, ph - b, r, b}, {tx + tw - r, ty + th - b, r, b}},                         // bottom right
-        {{l, t, pw - l - r, ph - t - b}, {tx + l, ty + t, tw - l - r, th - t - b}},         // centre
-        {{l, 0, pw - l - r, t}, {tx + l, ty, tw - l - r, t}},                               // top edge
-        {{l, ph - b, pw - l - r, b}, {tx + l, ty + th - b, tw - l - r, b}},                 // bottom edge
-        {{0, t, l, ph - t - b}, {tx, ty + t, l, th - t - b}},                               // left edge
-        {{pw - r, t, r, ph - t - b}, {tx + tw - r, ty + t, r, th - t - b}},                 // right edge
-    };
-
-    const QPainter::RenderHints previous = painter->renderHints();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const Part &part : parts) {
-        if (part.target.width() > 0 && part.target.height() > 0)
-            painter->drawPixmap(part.target, pixmap, part.source);
-    }
-    painter->setRenderHints(previous, true);
+    // One nine-part painter serves the widget set and the style.
+    ::drawBorderPixmap(painter, pixmap, target, QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 QPixmap CMarlCommonStyle::mirroredPixmap(const QPixmap &pixmap)

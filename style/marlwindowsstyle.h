@@ -96,6 +96,17 @@ public:
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                       const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+    // Drawing by role: primitives in marlwindowsstyle_primitives.cpp, controls
+    // in marlwindowsstyle_controls.cpp and marlwindowsstyle_views.cpp,
+    // complex controls and their rectangles in marlwindowsstyle_complex.cpp.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                         const QWidget *widget = nullptr) const override;
     QPixmap standardPixmap(StandardPixmap standardPixmap, const QStyleOption *option = nullptr,
                            const QWidget *widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
@@ -118,6 +129,14 @@ public:
     // The look's gradient inside the target, then its frame picture over it.
     void drawGradientLook(QPainter *painter, const QRect &target, const GradientButtonLook &look) const;
     static bool hasActiveWindow();
+
+    // Draws a button or label text. With fade, a text wider than the
+    // rectangle fades out over its last 5 to 10 pixels; with shadow, a copy
+    // in the palette's shadow colour lies one pixel below it. A text role
+    // other than QPalette::NoRole colours the text and loses the fade.
+    virtual void drawFadingText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                                bool enabled, const QString &text, bool fade, bool shadow,
+                                QPalette::ColorRole textRole) const;
 
 protected:
     // Advances the busy animation.
@@ -217,6 +236,13 @@ protected:
     QSet<QString> m_specialButtonRoles;
 
 private:
+    // The drawing code, one group per source file; nested so that it reads
+    // the pictures and tables directly.
+    struct PrimitiveDrawing;
+    struct ControlDrawing;
+    struct ViewDrawing;
+    struct ComplexDrawing;
+
     void loadPictures();
     void buildGradientLooks();
     void registerStandardPixmaps();

@@ -1,5 +1,6 @@
 #include "widgets/marlcaptionmenubar.h"
 
+#include "widgets/marlcaptionbuttonrules.h"
 #include "widgets/marlcaptionmenubar_p.h"
 #include "widgets/marlmenu.h"
 #include "widgets/marlstylevalues.h"
@@ -222,42 +223,21 @@ void CMarlCaptionMenuBar::setButtonEnabled(int buttonId, bool enabled)
 
 void CMarlCaptionMenuBar::updateButtons(Qt::WindowStates state, bool blocked)
 {
-    const bool maximizeApplies =
-        d->buttonFlags.testFlag(Qt::WindowMaximizeButtonHint) && !state.testFlag(Qt::WindowMaximized);
-    const bool minimizeApplies =
-        (d->buttonFlags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
-        && !state.testFlag(Qt::WindowMinimized);
-    const bool restoreApplies = state.testFlag(Qt::WindowMinimized) || state.testFlag(Qt::WindowMaximized);
-
-    const auto updateButton = [this, blocked](int id, bool applies) {
+    const CMarlCaptionButtonRules rules(d->buttonFlags, state, blocked, d->disabledButtons);
+    for (const int id : {MarlTitleBar::Minimize, MarlTitleBar::Maximize, MarlTitleBar::Restore, MarlTitleBar::Size,
+                         MarlTitleBar::Move, MarlTitleBar::Close}) {
         QAction *action = d->buttonActions.value(id);
         if (!action) {
-            return;
+            continue;
         }
-        if (applies) {
+        // Only the four caption buttons are ever drawn.
+        if (rules.applies(id)) {
             d->shownButtons.insert(id);
         } else {
             d->shownButtons.remove(id);
         }
-        action->setEnabled(applies && !blocked && !d->disabledButtons.contains(id));
-    };
-    updateButton(MarlTitleBar::Minimize, minimizeApplies);
-    updateButton(MarlTitleBar::Maximize, maximizeApplies);
-    updateButton(MarlTitleBar::Restore, restoreApplies);
-
-    if (QAction *size = d->buttonActions.value(MarlTitleBar::Size)) {
-        size->setEnabled(!restoreApplies && !blocked && d->buttonFlags.testFlag(Qt::WindowMaximizeButtonHint));
+        action->setEnabled(rules.isEnabled(id));
     }
-    if (QAction *move = d->buttonActions.value(MarlTitleBar::Move)) {
-        move->setEnabled(!restoreApplies && !blocked);
-    }
-    if (QAction *close = d->buttonActions.value(MarlTitleBar::Close)) {
-        d->shownButtons.insert(MarlTitleBar::Close);
-        close->setEnabled(!blocked && !d->disabledButtons.contains(MarlTitleBar::Close));
-    }
-    // The taskbar's own minimise and maximise commands of a frameless window
-    // are native window style bits on Windows; the toolkit has no equivalent
-    // on Linux, where the window manager decides.
     update();
 }
 

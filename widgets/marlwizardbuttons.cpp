@@ -2,7 +2,7 @@
 
 #include "widgets/marlgradientbutton.h"
 
-#include "config/debuginfo.h"
+#include "diagnostics/debuginfo.h"
 
 #include <QAbstractButton>
 #include <QApplication>

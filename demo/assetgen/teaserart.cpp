@@ -265,11 +265,79 @@ void paintSoundPack(QPainter &painter)
                [&] { paintNote(painter, QPointF(80, 27), 16, QColor(236, 160, 58)); });
 }
 
+// A four-pointed sparkle, the sign of something new.
+QPainterPath sparkle(const QPointF &centre, qreal radius)
+{
+    QPainterPath path;
+    const qreal waist = radius * 0.28;
+    path.moveTo(centre + QPointF(0, -radius));
+    path.quadTo(centre + QPointF(waist, -waist), centre + QPointF(radius, 0));
+    path.quadTo(centre + QPointF(waist, waist), centre + QPointF(0, radius));
+    path.quadTo(centre + QPointF(-waist, waist), centre + QPointF(-radius, 0));
+    path.quadTo(centre + QPointF(-waist, -waist), centre + QPointF(0, -radius));
+    return path;
+}
+
+// What is new in the Studio update from the web: a picture being graded
+// from grey to colour, with sparkles.
+void paintWhatsNew(QPainter &painter)
+{
+    const QRectF frame(8, 14, 82, 60);
+    const QPainterPath card = rounded(frame, 5);
+    softShadow(painter, card, QPointF(0, 2));
+    painter.fillPath(card, QColor(255, 255, 255));
+    painter.strokePath(card, QPen(kLine, 1));
+
+    // The picture: its left half still grey, its right half graded.
+    const QRectF picture(frame.left() + 6, frame.top() + 6, frame.width() - 12, frame.height() - 20);
+    const QPainterPath screen = rounded(picture, 2);
+    painter.save();
+    painter.setClipPath(screen);
+    const qreal split = picture.center().x();
+    fillVertical(painter, rounded(QRectF(picture.left(), picture.top(), split - picture.left(), picture.height()), 0),
+                 QColor(150, 150, 150), QColor(200, 200, 200));
+    fillVertical(painter, rounded(QRectF(split, picture.top(), picture.right() - split, picture.height()), 0),
+                 QColor(54, 120, 200), QColor(150, 206, 240));
+    QPainterPath hills;
+    hills.moveTo(picture.bottomLeft());
+    hills.lineTo(picture.left(), picture.top() + 26);
+    hills.quadTo(picture.left() + 20, picture.top() + 14, picture.center().x(), picture.top() + 24);
+    hills.quadTo(picture.right() - 16, picture.top() + 30, picture.right(), picture.top() + 20);
+    hills.lineTo(picture.bottomRight());
+    hills.closeSubpath();
+    painter.save();
+    painter.setClipRect(QRectF(picture.left(), picture.top(), split - picture.left(), picture.height()));
+    painter.fillPath(hills, QColor(110, 110, 110));
+    painter.restore();
+    painter.setClipRect(QRectF(split, picture.top(), picture.right() - split, picture.height()));
+    fillVertical(painter, hills, QColor(96, 176, 76), QColor(40, 112, 34));
+    painter.restore();
+    painter.strokePath(screen, QPen(kText, 0.8));
+    painter.setPen(roundPen(QColor(255, 255, 255), 1.6));
+    painter.drawLine(QPointF(split, picture.top() - 2), QPointF(split, picture.bottom() + 2));
+
+    // A colour slider below the picture.
+    const QRectF slider(picture.left(), frame.bottom() - 9, picture.width(), 4);
+    QLinearGradient colours(slider.topLeft(), slider.topRight());
+    colours.setColorAt(0, QColor(160, 160, 160));
+    colours.setColorAt(0.5, QColor(82, 142, 214));
+    colours.setColorAt(1, QColor(236, 160, 58));
+    painter.fillPath(rounded(slider, 2), colours);
+    QPainterPath knob;
+    knob.addEllipse(QPointF(slider.left() + slider.width() * 0.62, slider.center().y()), 4, 4);
+    painter.fillPath(knob, QColor(255, 255, 255));
+    painter.strokePath(knob, QPen(kGreenDark, 1.2));
+
+    painter.fillPath(sparkle(QPointF(88, 16), 11), QColor(255, 206, 84));
+    painter.fillPath(sparkle(QPointF(98, 34), 6), QColor(255, 226, 140));
+    painter.fillPath(sparkle(QPointF(14, 82), 5), kGreenLight);
+}
+
 } // namespace
 
 QStringList names()
 {
-    return {QStringLiteral("studio"), QStringLiteral("codecs"), QStringLiteral("soundpack")};
+    return {QStringLiteral("studio"), QStringLiteral("codecs"), QStringLiteral("soundpack"), QStringLiteral("whatsnew")};
 }
 
 bool paint(const QString &name, bool rightToLeft, QImage *image)
@@ -281,6 +349,8 @@ bool paint(const QString &name, bool rightToLeft, QImage *image)
         painterFunction = paintCodecs;
     else if (name == QLatin1String("soundpack"))
         painterFunction = paintSoundPack;
+    else if (name == QLatin1String("whatsnew"))
+        painterFunction = paintWhatsNew;
     if (!painterFunction)
         return false;
     *image = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);

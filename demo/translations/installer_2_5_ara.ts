@@ -608,4 +608,273 @@
         <translation>تغيير الحجم</translation>
     </message>
 </context>
+<context>
+    <name>CLanguagePage</name>
+    <message>
+        <source>Start by selecting the installation language</source>
+        <comment>Text on top of the language selection list view.</comment>
+        <translation>ابدأ باختيار لغة التثبيت</translation>
+    </message>
+</context>
+<context>
+    <name>CWelcomePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Checking the internet for the latest version of %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>جارٍ البحث على الإنترنت عن أحدث إصدار من %1</translation>
+    </message>
+    <message>
+        <source>There is an updated version of %1 available. What would you like to do?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>يتوفر إصدار أحدث من %1. ماذا تريد أن تفعل؟</translation>
+    </message>
+    <message>
+        <source>Download and install the latest version (highly recommended)</source>
+        <translation>تنزيل أحدث إصدار وتثبيته (موصى به بشدة)</translation>
+    </message>
+    <message>
+        <source>Install the current version</source>
+        <translation>تثبيت الإصدار الحالي</translation>
+    </message>
+    <message>
+        <source>You are installing the latest version of %1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>أنت تقوم بتثبيت أحدث إصدار من %1.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <comment>button text when user has selected to download new version</comment>
+        <translation>تنزيل</translation>
+    </message>
+</context>
+<context>
+    <name>CDownloadPage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>جارٍ تنزيل %1</translation>
+    </message>
+    <message>
+        <source>Download complete. Corvane Installer must be restarted in order to continue with the installation. Click Restart to restart the installer and to proceed to the license agreement.</source>
+        <translation>اكتمل التنزيل. يجب إعادة تشغيل برنامج تثبيت Corvane لمتابعة التثبيت. انقر فوق إعادة التشغيل لإعادة تشغيل برنامج التثبيت والانتقال إلى اتفاقية الترخيص.</translation>
+    </message>
+    <message>
+        <source>About %1 hours %2 minutes left</source>
+        <comment>%1 = remaining hours, %2 = remaining minutes</comment>
+        <translation>يتبقى حوالي %1 ساعات و%2 دقائق</translation>
+    </message>
+    <message>
+        <source>About %1 minutes %2 seconds left</source>
+        <comment>%1 = remaining minutes, %2 = remaining seconds</comment>
+        <translation>يتبقى حوالي %1 دقائق و%2 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>About %1 seconds left</source>
+        <comment>%1 = remaining seconds</comment>
+        <translation>يتبقى حوالي %1 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>إعادة التشغيل</translation>
+    </message>
+</context>
+<context>
+    <name>CLicensePage</name>
+    <message>
+        <source>Read the following licence agreement carefully. You need to accept the terms of the agreement to be able to install %1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>اقرأ اتفاقية الترخيص التالية بعناية. يجب أن توافق على شروط الاتفاقية لتتمكن من تثبيت %1.</translation>
+    </message>
+    <message>
+        <source>Save as text file</source>
+        <translation>حفظ كملف نصي</translation>
+    </message>
+    <message>
+        <source>%1 Licence Agreement.txt</source>
+        <comment>%1 = Name of the product; file name for license agreement</comment>
+        <translation>%1 اتفاقية الترخيص.txt</translation>
+    </message>
+    <message>
+        <source>(*.txt)</source>
+        <translation>(*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>CMaintenancePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Repair your %1 installation</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>إصلاح تثبيت %1</translation>
+    </message>
+    <message>
+        <source>Uninstall %1 from your computer</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>إلغاء تثبيت %1 من جهاز الكمبيوتر</translation>
+    </message>
+    <message>
+        <source>Repair your %1 installation or remove the application completely.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>أصلح تثبيت %1 أو أزل التطبيق بالكامل.</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>إصلاح</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>إلغاء التثبيت</translation>
+    </message>
+</context>
+<context>
+    <name>CProgressPage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>جارٍ الإلغاء...</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>جارٍ تثبيت %1</translation>
+    </message>
+    <message>
+        <source>Repairing %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>جارٍ إصلاح %1</translation>
+    </message>
+    <message>
+        <source>Uninstalling %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>جارٍ إلغاء تثبيت %1</translation>
+    </message>
+    <message>
+        <source>This may take several minutes. Please wait.</source>
+        <translation>قد يستغرق ذلك عدة دقائق. يرجى الانتظار.</translation>
+    </message>
+</context>
+<context>
+    <name>CCompletePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Before you can use the application, you must restart your computer.</source>
+        <translation>يجب إعادة تشغيل الكمبيوتر قبل أن تتمكن من استخدام التطبيق.</translation>
+    </message>
+    <message>
+        <source>%1 not installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم تثبيت %1</translation>
+    </message>
+    <message>
+        <source>%1 was not installed on your computer.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم تثبيت %1 على جهاز الكمبيوتر.</translation>
+    </message>
+    <message>
+        <source>%1 installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم تثبيت %1</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully installed on your computer.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم تثبيت %1 بنجاح على جهاز الكمبيوتر.</translation>
+    </message>
+    <message>
+        <source>I want to restart my computer now (highly recommended)</source>
+        <translation>أريد إعادة تشغيل الكمبيوتر الآن (موصى به بشدة)</translation>
+    </message>
+    <message>
+        <source>I will restart my computer later</source>
+        <translation>سأعيد تشغيل الكمبيوتر لاحقًا</translation>
+    </message>
+    <message>
+        <source>Click Finish to start a wizard, which will guide you to make the most of your new application in a few easy steps.</source>
+        <translation>انقر فوق إنهاء لبدء معالج يرشدك في بضع خطوات سهلة إلى الاستفادة القصوى من تطبيقك الجديد.</translation>
+    </message>
+    <message>
+        <source>%1 repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إصلاح %1</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully repaired.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إصلاح %1 بنجاح.</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully repaired. Click Finish to finish the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إصلاح %1 بنجاح. انقر فوق إنهاء لإنهاء الإصلاح.</translation>
+    </message>
+    <message>
+        <source>%1 not repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم إصلاح %1</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled. Click Back to go to the maintenance menu and complete the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء إصلاح %1. انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال الإصلاح.</translation>
+    </message>
+    <message>
+        <source>%1 repair failed. Click Back to go to the maintenance menu and complete the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>فشل إصلاح %1. انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال الإصلاح.</translation>
+    </message>
+    <message>
+        <source>Click Cancel to exit without completing the repair.</source>
+        <translation>انقر فوق إلغاء للخروج دون إكمال الإصلاح.</translation>
+    </message>
+    <message>
+        <source>%1 uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء تثبيت %1</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully uninstalled. Click Finish to finish the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء تثبيت %1 بنجاح. انقر فوق إنهاء لإنهاء إلغاء التثبيت.</translation>
+    </message>
+    <message>
+        <source>%1 not uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم إلغاء تثبيت %1</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء عملية إلغاء تثبيت %1. انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال إلغاء التثبيت.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation failed. Click Back to go to the maintenance menu to retry the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>فشل إلغاء تثبيت %1. انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت.</translation>
+    </message>
+    <message>
+        <source>Click Cancel to exit without completing the uninstallation.</source>
+        <translation>انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+</context>
 </TS>

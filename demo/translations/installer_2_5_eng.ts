@@ -608,4 +608,273 @@
         <translation>Resize</translation>
     </message>
 </context>
+<context>
+    <name>CLanguagePage</name>
+    <message>
+        <source>Start by selecting the installation language</source>
+        <comment>Text on top of the language selection list view.</comment>
+        <translation>Start by selecting the installation language</translation>
+    </message>
+</context>
+<context>
+    <name>CWelcomePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Checking the internet for the latest version of %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Checking the internet for the latest version of %1</translation>
+    </message>
+    <message>
+        <source>There is an updated version of %1 available. What would you like to do?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>There is an updated version of %1 available. What would you like to do?</translation>
+    </message>
+    <message>
+        <source>Download and install the latest version (highly recommended)</source>
+        <translation>Download and install the latest version (highly recommended)</translation>
+    </message>
+    <message>
+        <source>Install the current version</source>
+        <translation>Install the current version</translation>
+    </message>
+    <message>
+        <source>You are installing the latest version of %1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>You are installing the latest version of %1.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <comment>button text when user has selected to download new version</comment>
+        <translation>Download</translation>
+    </message>
+</context>
+<context>
+    <name>CDownloadPage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Downloading %1</translation>
+    </message>
+    <message>
+        <source>Download complete. Corvane Installer must be restarted in order to continue with the installation. Click Restart to restart the installer and to proceed to the license agreement.</source>
+        <translation>Download complete. Corvane Installer must be restarted in order to continue with the installation. Click Restart to restart the installer and to proceed to the license agreement.</translation>
+    </message>
+    <message>
+        <source>About %1 hours %2 minutes left</source>
+        <comment>%1 = remaining hours, %2 = remaining minutes</comment>
+        <translation>About %1 hours %2 minutes left</translation>
+    </message>
+    <message>
+        <source>About %1 minutes %2 seconds left</source>
+        <comment>%1 = remaining minutes, %2 = remaining seconds</comment>
+        <translation>About %1 minutes %2 seconds left</translation>
+    </message>
+    <message>
+        <source>About %1 seconds left</source>
+        <comment>%1 = remaining seconds</comment>
+        <translation>About %1 seconds left</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
+</context>
+<context>
+    <name>CLicensePage</name>
+    <message>
+        <source>Read the following licence agreement carefully. You need to accept the terms of the agreement to be able to install %1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Read the following licence agreement carefully. You need to accept the terms of the agreement to be able to install %1.</translation>
+    </message>
+    <message>
+        <source>Save as text file</source>
+        <translation>Save as text file</translation>
+    </message>
+    <message>
+        <source>%1 Licence Agreement.txt</source>
+        <comment>%1 = Name of the product; file name for license agreement</comment>
+        <translation>%1 Licence Agreement.txt</translation>
+    </message>
+    <message>
+        <source>(*.txt)</source>
+        <translation>(*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>CMaintenancePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Repair your %1 installation</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Repair your %1 installation</translation>
+    </message>
+    <message>
+        <source>Uninstall %1 from your computer</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Uninstall %1 from your computer</translation>
+    </message>
+    <message>
+        <source>Repair your %1 installation or remove the application completely.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Repair your %1 installation or remove the application completely.</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>Uninstall</translation>
+    </message>
+</context>
+<context>
+    <name>CProgressPage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Cancelling...</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Installing %1</translation>
+    </message>
+    <message>
+        <source>Repairing %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Repairing %1</translation>
+    </message>
+    <message>
+        <source>Uninstalling %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Uninstalling %1</translation>
+    </message>
+    <message>
+        <source>This may take several minutes. Please wait.</source>
+        <translation>This may take several minutes. Please wait.</translation>
+    </message>
+</context>
+<context>
+    <name>CCompletePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Before you can use the application, you must restart your computer.</source>
+        <translation>Before you can use the application, you must restart your computer.</translation>
+    </message>
+    <message>
+        <source>%1 not installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 not installed</translation>
+    </message>
+    <message>
+        <source>%1 was not installed on your computer.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 was not installed on your computer.</translation>
+    </message>
+    <message>
+        <source>%1 installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 installed</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully installed on your computer.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 has been successfully installed on your computer.</translation>
+    </message>
+    <message>
+        <source>I want to restart my computer now (highly recommended)</source>
+        <translation>I want to restart my computer now (highly recommended)</translation>
+    </message>
+    <message>
+        <source>I will restart my computer later</source>
+        <translation>I will restart my computer later</translation>
+    </message>
+    <message>
+        <source>Click Finish to start a wizard, which will guide you to make the most of your new application in a few easy steps.</source>
+        <translation>Click Finish to start a wizard, which will guide you to make the most of your new application in a few easy steps.</translation>
+    </message>
+    <message>
+        <source>%1 repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 repaired</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully repaired.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 has been successfully repaired.</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully repaired. Click Finish to finish the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 has been successfully repaired. Click Finish to finish the repair.</translation>
+    </message>
+    <message>
+        <source>%1 not repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 not repaired</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled. Click Back to go to the maintenance menu and complete the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 repair was cancelled. Click Back to go to the maintenance menu and complete the repair.</translation>
+    </message>
+    <message>
+        <source>%1 repair failed. Click Back to go to the maintenance menu and complete the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 repair failed. Click Back to go to the maintenance menu and complete the repair.</translation>
+    </message>
+    <message>
+        <source>Click Cancel to exit without completing the repair.</source>
+        <translation>Click Cancel to exit without completing the repair.</translation>
+    </message>
+    <message>
+        <source>%1 uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 uninstalled</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully uninstalled. Click Finish to finish the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 has been successfully uninstalled. Click Finish to finish the uninstallation.</translation>
+    </message>
+    <message>
+        <source>%1 not uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 not uninstalled</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 uninstallation was cancelled. Click Back to go to the maintenance menu and complete the uninstallation.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation failed. Click Back to go to the maintenance menu to retry the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 uninstallation failed. Click Back to go to the maintenance menu to retry the uninstallation.</translation>
+    </message>
+    <message>
+        <source>Click Cancel to exit without completing the uninstallation.</source>
+        <translation>Click Cancel to exit without completing the uninstallation.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -608,4 +608,273 @@
         <translation>Größe ändern</translation>
     </message>
 </context>
+<context>
+    <name>CLanguagePage</name>
+    <message>
+        <source>Start by selecting the installation language</source>
+        <comment>Text on top of the language selection list view.</comment>
+        <translation>Wählen Sie zuerst die Sprache der Installation</translation>
+    </message>
+</context>
+<context>
+    <name>CWelcomePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Checking the internet for the latest version of %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Im Internet wird nach der neuesten Version von %1 gesucht</translation>
+    </message>
+    <message>
+        <source>There is an updated version of %1 available. What would you like to do?</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Es ist eine neuere Version von %1 verfügbar. Was möchten Sie tun?</translation>
+    </message>
+    <message>
+        <source>Download and install the latest version (highly recommended)</source>
+        <translation>Die neueste Version herunterladen und installieren (dringend empfohlen)</translation>
+    </message>
+    <message>
+        <source>Install the current version</source>
+        <translation>Die vorliegende Version installieren</translation>
+    </message>
+    <message>
+        <source>You are installing the latest version of %1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Sie installieren die neueste Version von %1.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <comment>button text when user has selected to download new version</comment>
+        <translation>Herunterladen</translation>
+    </message>
+</context>
+<context>
+    <name>CDownloadPage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Download complete. Corvane Installer must be restarted in order to continue with the installation. Click Restart to restart the installer and to proceed to the license agreement.</source>
+        <translation>Download abgeschlossen. Das Corvane-Installationsprogramm muss neu gestartet werden, um mit der Installation fortzufahren. Klicken Sie auf „Neu starten“, um das Installationsprogramm neu zu starten und zur Lizenzvereinbarung zu gelangen.</translation>
+    </message>
+    <message>
+        <source>About %1 hours %2 minutes left</source>
+        <comment>%1 = remaining hours, %2 = remaining minutes</comment>
+        <translation>Noch etwa %1 Stunden %2 Minuten</translation>
+    </message>
+    <message>
+        <source>About %1 minutes %2 seconds left</source>
+        <comment>%1 = remaining minutes, %2 = remaining seconds</comment>
+        <translation>Noch etwa %1 Minuten %2 Sekunden</translation>
+    </message>
+    <message>
+        <source>About %1 seconds left</source>
+        <comment>%1 = remaining seconds</comment>
+        <translation>Noch etwa %1 Sekunden</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Neu starten</translation>
+    </message>
+</context>
+<context>
+    <name>CLicensePage</name>
+    <message>
+        <source>Read the following licence agreement carefully. You need to accept the terms of the agreement to be able to install %1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Lesen Sie die folgende Lizenzvereinbarung sorgfältig durch. Sie müssen den Bedingungen zustimmen, um %1 installieren zu können.</translation>
+    </message>
+    <message>
+        <source>Save as text file</source>
+        <translation>Als Textdatei speichern</translation>
+    </message>
+    <message>
+        <source>%1 Licence Agreement.txt</source>
+        <comment>%1 = Name of the product; file name for license agreement</comment>
+        <translation>%1 Lizenzvereinbarung.txt</translation>
+    </message>
+    <message>
+        <source>(*.txt)</source>
+        <translation>(*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>CMaintenancePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Repair your %1 installation</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Ihre Installation von %1 reparieren</translation>
+    </message>
+    <message>
+        <source>Uninstall %1 from your computer</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 von Ihrem Computer deinstallieren</translation>
+    </message>
+    <message>
+        <source>Repair your %1 installation or remove the application completely.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Reparieren Sie Ihre Installation von %1, oder entfernen Sie die Anwendung vollständig.</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Reparieren</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>Deinstallieren</translation>
+    </message>
+</context>
+<context>
+    <name>CProgressPage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Wird abgebrochen...</translation>
+    </message>
+    <message>
+        <source>Installing %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wird installiert</translation>
+    </message>
+    <message>
+        <source>Repairing %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wird repariert</translation>
+    </message>
+    <message>
+        <source>Uninstalling %1</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wird deinstalliert</translation>
+    </message>
+    <message>
+        <source>This may take several minutes. Please wait.</source>
+        <translation>Dies kann einige Minuten dauern. Bitte warten Sie.</translation>
+    </message>
+</context>
+<context>
+    <name>CCompletePage</name>
+    <message>
+        <source>Corvane Marl Suite</source>
+        <translation>Corvane Marl Suite</translation>
+    </message>
+    <message>
+        <source>Before you can use the application, you must restart your computer.</source>
+        <translation>Bevor Sie die Anwendung verwenden können, müssen Sie den Computer neu starten.</translation>
+    </message>
+    <message>
+        <source>%1 not installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 nicht installiert</translation>
+    </message>
+    <message>
+        <source>%1 was not installed on your computer.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde nicht auf Ihrem Computer installiert.</translation>
+    </message>
+    <message>
+        <source>%1 installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 installiert</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully installed on your computer.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde erfolgreich auf Ihrem Computer installiert.</translation>
+    </message>
+    <message>
+        <source>I want to restart my computer now (highly recommended)</source>
+        <translation>Ich möchte den Computer jetzt neu starten (dringend empfohlen)</translation>
+    </message>
+    <message>
+        <source>I will restart my computer later</source>
+        <translation>Ich starte den Computer später neu</translation>
+    </message>
+    <message>
+        <source>Click Finish to start a wizard, which will guide you to make the most of your new application in a few easy steps.</source>
+        <translation>Klicken Sie auf „Fertig stellen“, um einen Assistenten zu starten, der Ihnen in wenigen einfachen Schritten zeigt, wie Sie Ihre neue Anwendung optimal nutzen.</translation>
+    </message>
+    <message>
+        <source>%1 repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 repariert</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully repaired.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde erfolgreich repariert.</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully repaired. Click Finish to finish the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde erfolgreich repariert. Klicken Sie auf „Fertig stellen“, um die Reparatur abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 not repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 nicht repariert</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled. Click Back to go to the maintenance menu and complete the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Reparatur von %1 wurde abgebrochen. Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Reparatur abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 repair failed. Click Back to go to the maintenance menu and complete the repair.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Reparatur von %1 ist fehlgeschlagen. Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Reparatur abzuschließen.</translation>
+    </message>
+    <message>
+        <source>Click Cancel to exit without completing the repair.</source>
+        <translation>Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Reparatur zu beenden.</translation>
+    </message>
+    <message>
+        <source>%1 uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 deinstalliert</translation>
+    </message>
+    <message>
+        <source>%1 has been successfully uninstalled. Click Finish to finish the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde erfolgreich deinstalliert. Klicken Sie auf „Fertig stellen“, um die Deinstallation abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 not uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 nicht deinstalliert</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Deinstallation von %1 wurde abgebrochen. Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation failed. Click Back to go to the maintenance menu to retry the uninstallation.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Deinstallation von %1 ist fehlgeschlagen. Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation erneut zu versuchen.</translation>
+    </message>
+    <message>
+        <source>Click Cancel to exit without completing the uninstallation.</source>
+        <translation>Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

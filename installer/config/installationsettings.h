@@ -50,6 +50,12 @@ public:
     bool LoadSettings(CUnicodeLineBuffer &buffer);
     bool LoadSettingsForValidator(CUnicodeLineBuffer &buffer);
     bool ExtractConfigurationFile(CUnicodeLineBuffer &buffer);
+    // Why the configuration read by LoadSettings cannot be used; empty when
+    // it can.
+    QString GetConfigurationError() const { return m_configurationError; }
+    // A MANUFACTURER that names a registry key below SOFTWARE: not empty,
+    // parts between backslashes not empty and at most 255 characters.
+    static bool IsManufacturerKeyName(const QString &manufacturer);
 
     static bool IsComment(const QString &line);
     // True only for a recognised segment header, with segment filled;
@@ -171,6 +177,10 @@ public:
     uint GetNumberOfRequiredProducts() const { return uint(m_requiredProducts.size()); }
     bool GetBlockingProduct(uint index, QString &upgradeCode, QString &versionMin, QString &versionMax) const;
     bool GetRequiredProduct(uint index, QString &upgradeCode, QString &versionMin, QString &versionMax) const;
+    // The product rules with the package numbers they apply to (-1: every
+    // package); blocking or required rules.
+    uint GetNumberOfProductLinks(bool blocking) const;
+    bool GetProductLink(bool blocking, uint index, productInfo_t &product, QList<qint32> &packages) const;
     uint GetNumberOfFonts() const { return uint(m_fonts.size()); }
     bool GetFontInfo(uint index, fontInfo_t &font) const;
     // Entries equal to languageId over the LANGUAGES lists of all fonts.
@@ -215,6 +225,16 @@ public:
 
     // Frees a record that no model holds.
     static void DeletePackageRecord(pkgInfo_t *pkg);
+
+    // ---- Files the web update hands in -----------------------------------
+    // Both wrap the raw UTF-16LE bytes in a line buffer and read from its
+    // second unit on (behind the byte-order mark). A teaser file adds its
+    // TEASER segments to the teaser list; a package configuration adds each
+    // segment to the web-update package list (package number 0) and counts
+    // the lines that are exactly "[PKG]" into pkgCount, which it does not
+    // reset. Both answer true.
+    bool ExtractTeaserFile(const char *bytes, qsizetype count);
+    bool ExtractPackageConfigFile(const char *bytes, qsizetype count, int &pkgCount);
 
     // ---- Web-update packages (pointers owned by the model, locked) -------
     uint GetNumberOfWebUpdatePackages() const;
@@ -285,6 +305,7 @@ private:
     bool CheckProductCode(const QString &productCode, const char *function) const;
 
     CUnpacker *m_unpacker = nullptr;
+    QString m_configurationError;
     QString m_sourceString;
     QString m_configFileVersion;
     QString m_targetFolder;

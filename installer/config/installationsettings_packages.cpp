@@ -247,3 +247,19 @@ void CInstallationSettings::ReleasePackageBackup()
             DestroyPackage(pkg);
     }
 }
+
+uint CInstallationSettings::GetNumberOfProductLinks(bool blocking) const
+{
+    return uint((blocking ? m_blockingLinks : m_requiredLinks).size());
+}
+
+bool CInstallationSettings::GetProductLink(bool blocking, uint index, productInfo_t &product,
+                                           QList<qint32> &packages) const
+{
+    const QList<productLink_t> &links = blocking ? m_blockingLinks : m_requiredLinks;
+    if (index >= uint(links.size()) || !links.at(int(index)).product)
+        return false;
+    product = *links.at(int(index)).product;
+    packages = links.at(int(index)).affectedPackages;
+    return true;
+}

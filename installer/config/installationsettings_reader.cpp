@@ -59,6 +59,15 @@ qint32 TakeTrailingNumber(QString &name)
 bool CInstallationSettings::LoadSettings(CUnicodeLineBuffer &buffer)
 {
     ExtractConfigurationFile(buffer);
+    // The installed language is kept below the manufacturer's key: without
+    // a usable name it could never be stored, so the configuration is
+    // refused here rather than losing it later without a word.
+    m_configurationError.clear();
+    if (!IsManufacturerKeyName(m_manufacturer)) {
+        m_configurationError =
+            QStringLiteral("MANUFACTURER is empty or cannot name a registry key: \"%1\"").arg(m_manufacturer);
+        TraceLine(QStringLiteral("CInstallationSettings::LoadSettings() ") + m_configurationError);
+    }
     TraceLine(QStringLiteral("CInstallationSettings::LoadSettings() END, retCode = 0"));
     return false;
 }
@@ -295,4 +304,16 @@ void CInstallationSettings::ExtractGeneralSettings(CUnicodeLineBuffer &buffer)
         // Any other GENERAL key is ignored without a message.
     });
     m_validator.ValidateGeneral();
+}
+
+bool CInstallationSettings::IsManufacturerKeyName(const QString &manufacturer)
+{
+    if (manufacturer.isEmpty())
+        return false;
+    const QStringList parts = manufacturer.split(QLatin1Char('\\'));
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 255)
+            return false;
+    }
+    return true;
 }

@@ -84,6 +84,11 @@ QString CInstallationSettings::InstalledLanguageKeyPath(const QString &productCo
 
 bool CInstallationSettings::CheckProductCode(const QString &productCode, const char *function) const
 {
+    if (!IsManufacturerKeyName(m_manufacturer)) {
+        TraceLine(QLatin1String(function) + QStringLiteral(": MANUFACTURER cannot name a registry key: ")
+                  + m_manufacturer);
+        return false;
+    }
     if (IsGuidText(productCode))
         return true;
     TraceLine(QLatin1String(function) + QStringLiteral(": product code is not a GUID, refused: ") + productCode);

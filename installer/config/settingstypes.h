@@ -97,6 +97,14 @@ struct productInfo_t
     QString versionMax;  // VERSIONMAX, as written
 };
 
+// A language- and system-specific variant of a package. No reader fills
+// these; the validator checks those a host adds.
+struct pkgVariant_t
+{
+    QList<quint32> languages; // Windows language ids
+    QSet<int> targetOSs;      // targetOs_t values
+};
+
 // One Windows Installer package of the suite (PKG segment, or a downloaded
 // package configuration). The configuration model owns every record it
 // hands out by pointer; callers never delete one.
@@ -135,6 +143,7 @@ struct pkgInfo_t
     bool selected = true;               // takes part in the operation
     qint32 installedState = 0;          // set by the package checks
     qint32 actionState = 0;             // set by the package checks
+    QList<pkgVariant_t> variants;       // see pkgVariant_t
 };
 
 // One custom-action program run before or after the packages.

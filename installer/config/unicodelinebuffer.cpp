@@ -49,8 +49,12 @@ void CUnicodeLineBuffer::Seek(int units)
     const qsizetype target = qMin<qsizetype>(qMax(units, 0) * qsizetype(2), m_text.size());
     m_position = int(target);
     m_lineNumber = 0;
+    // Line ends as ReadLine counts them: LF, CR LF, or a lone CR.
     for (qsizetype pos = 0; pos + 1 < target; pos += 2) {
-        if (UnitAt(pos) == kLineFeed)
+        const quint16 unit = UnitAt(pos);
+        if (unit == kLineFeed)
+            ++m_lineNumber;
+        else if (unit == kCarriageReturn && !(pos + 3 < m_text.size() && UnitAt(pos + 2) == kLineFeed))
             ++m_lineNumber;
     }
     m_lastLineStart = -1;
@@ -102,7 +106,9 @@ bool CUnicodeLineBuffer::ReadLine(QString &line)
             const quint16 unit = UnitAt(m_position);
             m_position += 2;
             if (unit == kCarriageReturn) {
-                m_position += 2; // the unit after a CR goes with it
+                // CR LF is one line end; a lone CR ends its line by itself.
+                if (m_position + 1 < size && UnitAt(m_position) == kLineFeed)
+                    m_position += 2;
                 break;
             }
             if (unit == kLineFeed)
@@ -133,10 +139,14 @@ void CUnicodeLineBuffer::UnreadLine()
     if (m_lastLineStart >= 0) {
         m_position = m_lastLineStart;
     } else {
-        // Without a remembered start: back behind the line end just
-        // consumed and one more unit, then to the nearest LF.
-        qsizetype pos = (qsizetype(m_position) - 6) & ~qsizetype(1);
-        while (pos >= 0 && UnitAt(pos) != kLineFeed)
+        // Without a remembered start: back before the line end just
+        // consumed, then to the nearest line end before it.
+        qsizetype pos = (qsizetype(m_position) - 2) & ~qsizetype(1);
+        if (pos >= 0 && UnitAt(pos) == kLineFeed)
+            pos -= 2;
+        if (pos >= 0 && UnitAt(pos) == kCarriageReturn)
+            pos -= 2;
+        while (pos >= 0 && UnitAt(pos) != kLineFeed && UnitAt(pos) != kCarriageReturn)
             pos -= 2;
         if (pos >= 0)
             m_position = int(pos + 2);

@@ -1,68 +1,78 @@
 #include "validatorlink.h"
 
-// No validator class is linked into the setup program: with none attached
-// the checks accept and the reports are dropped. A host that attaches a
-// validator forwards from here.
+#include "installationsettings.h"
+#include "validator.h"
+
+// With no validator attached the checks accept and the reports are
+// dropped; otherwise every hook forwards to the validator. The checks of a
+// whole segment also need the model that owns the link.
 
 bool validatorLink_t::ValidateGeneral() const
 {
-    return true;
+    return !validator || !owner || validator->ValidateGeneral(owner);
 }
 
 bool validatorLink_t::ValidateWebUpdate() const
 {
-    return true;
+    return !validator || !owner || validator->ValidateWebUpdate(owner);
 }
 
-bool validatorLink_t::ValidateBlockingProduct(const productInfo_t &) const
+bool validatorLink_t::ValidateBlockingProduct(const productInfo_t &product) const
 {
-    return true;
+    return !validator || !owner || validator->ValidateBlockingProduct(&product);
 }
 
-bool validatorLink_t::ValidateRequiredProduct(const productInfo_t &) const
+bool validatorLink_t::ValidateRequiredProduct(const productInfo_t &product) const
 {
-    return true;
+    return !validator || !owner || validator->ValidateRequiredProduct(&product);
 }
 
-bool validatorLink_t::ValidateAutostart(const autostartInfo_t &) const
+bool validatorLink_t::ValidateAutostart(const autostartInfo_t &autostart) const
 {
-    return true;
+    return !validator || !owner || validator->ValidateAutostart(&autostart);
 }
 
-bool validatorLink_t::ValidatePackage(const pkgInfo_t &, int) const
+bool validatorLink_t::ValidatePackage(const pkgInfo_t &pkg, int packageNumber) const
 {
-    return true;
+    return !validator || !owner || validator->ValidatePackage(&pkg, packageNumber);
 }
 
-bool validatorLink_t::ValidateOsSupport(const osSupportInfo_t &) const
+bool validatorLink_t::ValidateOsSupport(const osSupportInfo_t &osSupport) const
 {
-    return true;
+    return !validator || !owner || validator->ValidateOsSupport(&osSupport);
 }
 
 bool validatorLink_t::ValidateCrossReferences() const
 {
-    return true;
+    return !validator || !owner || validator->ValidateCrossReferences(owner);
 }
 
-bool validatorLink_t::CheckSetting(const QString &, const QString &, int, const QString &, const pkgInfo_t *) const
+bool validatorLink_t::CheckSetting(const QString &key, const QString &value, int line, const QString &packageName,
+                                   const pkgInfo_t *pkg) const
 {
-    return true;
+    return !validator || validator->CheckSetting(key, value, line, packageName, pkg);
 }
 
-bool validatorLink_t::CheckNumericSetting(const QString &, const QString &, int, const QString &,
-                                          const pkgInfo_t *) const
+bool validatorLink_t::CheckNumericSetting(const QString &key, const QString &value, int line,
+                                          const QString &packageName, const pkgInfo_t *pkg) const
 {
-    return true;
+    return !validator || validator->CheckNumericSetting(key, value, line, packageName, pkg);
 }
 
-void validatorLink_t::ReportUnknownSetting(const QString &, const QString &, int) const
+void validatorLink_t::ReportUnknownSetting(const QString &key, const QString &segmentName, int line) const
 {
+    if (validator)
+        validator->ReportUnknownSetting(key, segmentName, line);
 }
 
-void validatorLink_t::ReportBadLine(const QString &, int) const
+void validatorLink_t::ReportBadLine(const QString &lineText, int line) const
 {
+    if (validator)
+        validator->ReportBadLine(lineText, line);
 }
 
-void validatorLink_t::ReportBadValue(const QString &, int, const QString &) const
+void validatorLink_t::ReportBadValue(const QString &key, int line, const QString &value) const
 {
+    if (validator)
+        validator->ReportBadValue(key, line, value);
 }

@@ -86,7 +86,7 @@ void CCAWatch::run()
     QMutexLocker lock(&m_stopMutex);
     for (;;) {
         // Sleeps on the condition so that Stop ends the wait at once.
-        QDeadlineTimer deadline(qint64(m_interval) * 1000);
+        QDeadlineTimer deadline(qint64(m_interval.load()));
         while (!m_stopRequested) {
             if (!m_stopCondition.wait(&m_stopMutex, deadline))
                 break;
@@ -110,7 +110,7 @@ CInstallationController::CInstallationController()
 CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory> factory)
     : m_factory(factory ? std::move(factory) : std::make_unique<CEngineFactory>())
 {
-    m_caWatch = new CCAWatch(this, 2);
+    m_caWatch = new CCAWatch(this, m_caTickMs);
     connect(m_caWatch, &CCAWatch::notify, this, &CInstallationController::caProgressEvent);
 }
 
@@ -255,6 +255,10 @@ void CInstallationController::HandleCommand(int code)
 bool CInstallationController::Shutdown(unsigned long msecs)
 {
     QDeadlineTimer deadline{qint64(msecs)};
+    // The web-update worker reads and extends the configuration model: it
+    // must have stopped before the controller thread destroys the model.
+    if (!m_webUpdate.Stop(qMax<qint64>(0, deadline.remainingTime())))
+        return false;
     {
         QMutexLocker lock(&m_queueMutex);
         m_cancelRequested = true;
@@ -268,7 +272,6 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     }
     m_caWatchActive = false;
     m_caWatch->Stop();
-    m_webUpdate.Stop(qMax<qint64>(0, deadline.remainingTime()));
     if (!isRunning())
         return true;
     return wait(deadline);
@@ -316,6 +319,7 @@ void CInstallationController::StartOperation(int type)
     m_currentOperation = 0;
     m_progressStepsDone = 0;
     m_stepCount = 0;
+    m_preparedPackages.clear();
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -42,12 +43,15 @@ class CCAWatch : public QThread
 {
     Q_OBJECT
 public:
+    // interval in milliseconds.
     CCAWatch(CInstallationController *controller, int interval);
 
-    // Starts ticking every interval seconds (on a thread of its own).
+    // Starts ticking every interval (on a thread of its own).
     void Begin();
     // Ends the ticking and waits for the thread; safe when it does not run.
     void Stop();
+    // The interval of the next Begin, in milliseconds.
+    void SetInterval(int interval) { m_interval = interval; }
 
 signals:
     void notify();
@@ -57,7 +61,7 @@ protected:
 
 private:
     CInstallationController *m_controller = nullptr;
-    int m_interval = 2; // seconds
+    std::atomic<int> m_interval{2000}; // milliseconds
     QMutex m_stopMutex;
     QWaitCondition m_stopCondition;
     bool m_stopRequested = false;
@@ -131,6 +135,17 @@ public:
     QString GetUnpackFolder();
     void GetTeasers(QVector<teaserUiInfo_t *> &teasers);
     bool IsMediaFrameworkInstalled();
+
+    // Runs a custom-action program from the unpack folder (the package's
+    // CustomActions folder when packageDirectory is given, else the common
+    // one) and waits for it; answers its exit code, or 1 when it did not
+    // start. Nothing in the program calls it.
+    uint RunCustomAction(const QString &fileName, const QString &commandLine, const QString &packageDirectory);
+
+    // How often the watch ticks, in milliseconds (2000); each tick still
+    // counts as 2 seconds of the estimated duration. Tests shorten it. Set
+    // it only while no custom action runs.
+    void SetCustomActionTickInterval(int msecs);
 
     // Stops the controller thread and the workers it owns and waits for them
     // at most msecs in all; false when something did not stop in time.
@@ -229,6 +244,11 @@ private:
     void SetProgressSteps(uint packages, int type);
     void PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
                              CResourceHandler *resourceHandler);
+    // PreparePackageFiles once per package and operation.
+    void PreparePackageFilesOnce(const QString &productCode);
+    // The clean-up of old installations in the cache root, keeping the main
+    // package's folder; a cancel stops it.
+    void CleanOldInstallations();
     void InstallOperation(const QString &productCode);
     void UninstallOperation(const QString &productCode);
     void RepairOperation(const QString &productCode);
@@ -246,6 +266,16 @@ private:
     void EndWithSuccess();
     void EndWithCancel();
     void EndWithFailure(uint ec);
+
+    // The web update: the client's start, and the package updates it
+    // downloaded in this run, which the install then takes instead of the
+    // payload's older copies.
+    bool InitWebUpdate();
+    void ApplyDownloadedPackages();
+    // Moves the downloaded files of a package folder aside while the
+    // payload's copies are unpacked, and puts them back over those.
+    QStringList SetAsideDownloads(const QString &packageDirectory);
+    void RestoreDownloads(const QStringList &paths);
 
     // Languages, licence texts and teasers.
     friend class tst_ControllerResources;
@@ -281,7 +311,10 @@ private:
     QString m_downloadedInstaller;
     uint m_stepCount = 0;
     uint m_caTicks = 0;
-    uint m_caDurationMs = 0;
+    quint64 m_caDurationMs = 0;
+    int m_caTickMs = 2000;
+    // Packages whose files this operation has already prepared.
+    QSet<QString> m_preparedPackages;
     QList<operationInfo_t *> m_operations;
     int m_currentOperation = 0;
     uint m_progressStepsDone = 0;
@@ -289,6 +322,9 @@ private:
     QString m_unpackRoot;
     CCAWatch *m_caWatch = nullptr;
     int m_currentOS = 0;
+    // Package folder -> files the web update downloaded there (under
+    // m_queueMutex).
+    QMap<QString, QStringList> m_downloadedFiles;
 
     // An operation was started and has not reported its end yet.
     std::atomic<bool> m_operationActive{false};

@@ -4,9 +4,21 @@
 
 #include "config/pathrules.h"
 #include "config/trace.h"
+#include "platform/errors.h"
 #include "platform/session.h"
 
 #include <QMutexLocker>
+#include <QProcess>
+
+namespace {
+
+// How long RunCustomAction waits for its program.
+constexpr int kRunTimeoutMs = 1800000;
+constexpr int kRunStartTimeoutMs = 30000;
+// Windows' code for a process that ended abnormally.
+constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
+
+} // namespace
 
 // Custom-action steps: starting them, the watch's progress and completion.
 
@@ -24,9 +36,19 @@ void CInstallationController::StartCustomAction()
         caComplete(1);
         return;
     }
+    // A package's own action may need the package's files (its program
+    // comes with them): they are prepared before it runs.
+    if (!action.affectedProductCode.isEmpty()
+        && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR)) {
+        PreparePackageFilesOnce(action.affectedProductCode);
+        if (m_cancelRequested) {
+            EndWithCancel();
+            return;
+        }
+    }
     if (action.estimatedDuration > 0) {
         progressReset(1000);
-        m_caDurationMs = uint(action.estimatedDuration) * 1000u;
+        m_caDurationMs = quint64(action.estimatedDuration) * 1000u;
         m_caWatchActive = true;
         m_caWatch->Begin();
     }
@@ -43,7 +65,10 @@ void CInstallationController::StartCustomAction()
             platform::session()->OutputDebugString(
                 QStringLiteral("CInstallationController::execCurrentOperation() component path: %1\n").arg(path));
             action.commandLine = path;
-            handler->ExecCA(action);
+            // The path is one argument, blanks and all.
+            customActionInfo_t request = action;
+            request.commandLine = CInstallationPackageHandler::QuoteArgument(path);
+            handler->ExecCA(request);
         } else {
             platform::session()->OutputDebugString(
                 QStringLiteral("CInstallationController::execCurrentOperation() component path not found\n"));
@@ -80,6 +105,7 @@ void CInstallationController::caProgressEvent()
     }
     ++m_caTicks;
     TraceLine(QStringLiteral("CInstallationController::caProgressEvent() ") + QString::number(m_caTicks));
+    // Each tick stands for 2 seconds of the estimate.
     const quint64 elapsed = quint64(m_caTicks) * 2000u;
     if (elapsed > m_caDurationMs) {
         m_caWatchActive = false;
@@ -91,4 +117,51 @@ void CInstallationController::caProgressEvent()
     const uint value = m_caDurationMs ? uint(elapsed * 1000u / m_caDurationMs) : 0u;
     m_caMutex.unlock();
     progress(value, true);
+}
+
+void CInstallationController::SetCustomActionTickInterval(int msecs)
+{
+    m_caTickMs = qMax(1, msecs);
+    m_caWatch->SetInterval(m_caTickMs);
+}
+
+uint CInstallationController::RunCustomAction(const QString &fileName, const QString &commandLine,
+                                              const QString &packageDirectory)
+{
+    if (fileName.isEmpty())
+        return 1;
+    // Both names become parts of the program's path.
+    if (!IsSinglePathComponent(fileName)
+        || (!packageDirectory.isEmpty() && !IsSinglePathComponent(packageDirectory))) {
+        TraceLine(QStringLiteral("CInstallationController::RunCustomAction() file or folder name refused: ")
+                  + packageDirectory + QLatin1Char(' ') + fileName);
+        return 1;
+    }
+    QString folder;
+    GetUnpackRoot(folder, Settings());
+    if (folder.isEmpty())
+        return 1;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (!packageDirectory.isEmpty())
+        folder += QStringLiteral("Packages/") + packageDirectory + QStringLiteral("/CustomActions/");
+    else
+        folder += QStringLiteral("Installer/CommonCustomActions/");
+
+    QString program;
+    QStringList arguments;
+    CInstallationPackageHandler::SplitCommandLine(
+        QStringLiteral("\"%1\" %2").arg(folder + fileName, commandLine), program, arguments);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(kRunStartTimeoutMs))
+        return 1;
+    if (!process.waitForFinished(kRunTimeoutMs)) {
+        // Not waited for any longer; it is still running.
+        process.kill();
+        process.waitForFinished(kRunStartTimeoutMs);
+        return platform::STILL_ACTIVE;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? uint(process.exitCode()) : kProcessAborted;
 }

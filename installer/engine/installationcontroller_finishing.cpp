@@ -1,34 +1,158 @@
 #include "installationcontroller.h"
 
+#include "installationpackagehandler.h"
+
 #include "config/installationsettings.h"
 #include "config/trace.h"
+#include "platform/session.h"
 
+#include "platform/session.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The folder of an installed program: the text before its last separator;
+// empty when the path has none.
+QString ProgramFolderOf(const QString &path)
+{
+    const qsizetype separator = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return separator < 0 ? QString() : path.left(separator);
+}
+
+} // namespace
 
 // Actions that end a run: the downloaded installer, start programs, restart.
 
 void CInstallationController::downloadStatus(int status, const QString &path)
 {
+    CTraceScope trace(QStringLiteral("CInstallationController::downloadStatus()"));
+    trace.SetResult(qint64(status));
     m_downloading = false;
+    if (!path.isEmpty()) {
+        if (status == CWebUpdateCore::DOWNLOAD_OK && QFileInfo(path).isFile()) {
+            m_downloadedInstaller = path;
+            if (m_utils.IsSignedByManufacturer(path)) {
+                emit fullWebUpdateDownloaded();
+            } else {
+                QFile::remove(path);
+                emit fullWebUpdateCorrupted();
+            }
+            return;
+        }
+        // The client deleted an installer that failed its signature check.
+        if (status == CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) {
+            emit fullWebUpdateCorrupted();
+            return;
+        }
+    }
+    // Package updates that arrived whole replace the payload's packages for
+    // the install that follows.
+    if (status == CWebUpdateCore::DOWNLOAD_OK)
+        ApplyDownloadedPackages();
     emit wuFinished(status);
-    Q_UNUSED(path)
 }
 
 bool CInstallationController::StartDownloadedInstaller()
 {
+    CTraceScope trace(QStringLiteral("CInstallationController::StartDownloadedInstaller()"));
+    const QString path = m_downloadedInstaller;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    // Checked once more right before it runs: the file may have been
+    // changed since it was downloaded.
+    if (!m_utils.IsSignedByManufacturer(path)) {
+        TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() signature check failed: ") + path);
+        QFile::remove(path);
+        return false;
+    }
+    // The program itself comes first on its command line, so that the two
+    // arguments reach the new installer as its arguments.
+    const QString commandLine =
+        QStringLiteral("\"%1\" /L=\"%2\" /S=\"LRMTPF\"").arg(path, QString::number(GetLanguage()));
+    platform::ProcessInformation info;
+    if (platform::session()->CreateProcess(path, commandLine, 0, &info))
+        QCoreApplication::quit();
     return false;
 }
 
 void CInstallationController::AddAutostartsToRunOnce()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!settings || settings->IsAutorunDisabled() || settings->GetNumberOfAutostarts() == 0)
+        return;
+    // The entries go to the desktop user's own RunOnce key.
+    m_utils.ImpersonateExplorerUser();
+    for (uint i = 0; i < settings->GetNumberOfAutostarts(); ++i) {
+        autostartInfo_t autostart;
+        if (!settings->GetAutostart(i, autostart) || !autostart.includeInReboot)
+            continue;
+        QString path;
+        if (handler && handler->GetComponentPath(autostart.productCode, autostart.componentCode, path)
+            && !path.isEmpty())
+            settings->AddRunOnceAutostart(path, autostart.commandLine);
+    }
+    m_utils.RevertImpersonation();
 }
 
 bool CInstallationController::RebootSystem()
 {
-    return false;
+    platform::Session *s = platform::session();
+    platform::HANDLE token = 0;
+    if (!s->OpenProcessToken(s->GetCurrentProcess(), platform::TOKEN_ADJUST_PRIVILEGES | platform::TOKEN_QUERY,
+                             &token))
+        return false;
+    bool done = false;
+    quint64 luid = 0;
+    if (!s->LookupPrivilegeValue(QString(), QStringLiteral("SeShutdownPrivilege"), &luid)) {
+        TraceLine(QStringLiteral("LookupPrivilegeValue() failed!"));
+    } else if (!s->AdjustTokenPrivileges(token, false, luid, platform::SE_PRIVILEGE_ENABLED)
+               || s->GetLastError() != 0) {
+        // Succeeding without assigning the privilege counts as a failure.
+        TraceLine(QStringLiteral("AdjustTokenPrivileges() failed!"));
+    } else if (!s->ExitWindowsEx(platform::EWX_REBOOT,
+                                 platform::SHTDN_REASON_MAJOR_SOFTWARE | platform::SHTDN_REASON_MINOR_INSTALLATION)) {
+        TraceLine(QStringLiteral("ExitWindowsEx() failed!"));
+    } else {
+        TraceLine(QStringLiteral("Reboot initiated succesfully"));
+        done = true;
+    }
+    s->CloseHandle(token);
+    return done;
 }
 
 void CInstallationController::ExecuteAutostarts()
 {
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!settings || !handler)
+        return;
+    for (uint i = 0; i < settings->GetNumberOfAutostarts(); ++i) {
+        autostartInfo_t autostart;
+        if (!settings->GetAutostart(i, autostart) || !autostart.includeInNoReboot)
+            continue;
+        QString path;
+        if (!handler->GetComponentPath(autostart.productCode, autostart.componentCode, path) || path.isEmpty())
+            continue;
+        // The program starts in its own folder; the installer's current
+        // folder stays as it is.
+        const QString folder = ProgramFolderOf(path);
+        if (folder.isEmpty())
+            continue;
+        if (path.contains(QLatin1Char('"'))) {
+            TraceLine(QStringLiteral("CInstallationController::ExecuteAutostarts() path with a quote refused: ")
+                      + path);
+            continue;
+        }
+        const QString commandLine = QStringLiteral("\"%1\" %2").arg(path, autostart.commandLine);
+        platform::ProcessInformation info;
+        CInstallerUtils::CreateProcessWithExplorerIL(QString(), commandLine, &info, folder);
+        for (platform::HANDLE handle : {info.hThread, info.hProcess}) {
+            if (handle)
+                platform::session()->CloseHandle(handle);
+        }
+    }
 }

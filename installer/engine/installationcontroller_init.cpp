@@ -9,6 +9,7 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
+#include "platform/session.h"
 #include "platform/system.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,14 @@ void CInstallationController::InitCommand()
     unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
     settings->LoadSettings(buffer);
     settings->ParseCommandLine();
+    // The command line is read first, so that a silent run stays silent.
+    if (!settings->GetConfigurationError().isEmpty()) {
+        platform::session()->OutputDebugString(QStringLiteral("CInstallationController::InitCommand() configuration "
+                                                              "refused: %1\n")
+                                                   .arg(settings->GetConfigurationError()));
+        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        return;
+    }
 
     GetDefaultTargetFolder(m_targetFolder, settings);
     GetUnpackRoot(m_unpackRoot, settings);

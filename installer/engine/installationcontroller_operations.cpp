@@ -48,6 +48,16 @@ QString ProgramFolder()
     return WithSlash(QCoreApplication::applicationDirPath());
 }
 
+// Runs the clean-up of old installations for the main package's product
+// code, when the configuration names a main package.
+void CleanCache(CInstallationSettings *settings, CInstallationPackageHandler *handler, const QString &cacheRoot)
+{
+    pkgInfo_t *main = nullptr;
+    if (!settings || !handler || !settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
+        return;
+    handler->CleanOldInstallations(cacheRoot, main->productCode);
+}
+
 bool PackagePathPartsValid(const pkgInfo_t &pkg)
 {
     if (IsSinglePathComponent(pkg.packageDirectory) && IsSinglePathComponent(pkg.packageName))
@@ -70,6 +80,8 @@ void CInstallationController::InstallInitCommand()
         handler->RemoveNotSelectedInstallations(settings);
         AppendPackageSteps(false);
         InsertCustomActions(OPERATION_INSTALL);
+        if (settings->GetCleanCacheBeforeInstallation())
+            CleanOldInstallations();
     }
     StartPlannedOperation(OPERATION_INSTALL, true);
 }
@@ -85,6 +97,8 @@ void CInstallationController::UninstallInitCommand()
         // Packages are removed in the reverse of their configured order.
         AppendPackageSteps(true);
         InsertCustomActions(OPERATION_UNINSTALL);
+        if (settings->GetCleanCacheBeforeUninstallation())
+            CleanOldInstallations();
     }
     // An uninstall runs the custom actions an earlier install left behind.
     StartPlannedOperation(OPERATION_UNINSTALL, false);
@@ -102,6 +116,24 @@ void CInstallationController::RepairInitCommand()
         InsertCustomActions(OPERATION_REPAIR);
     }
     StartPlannedOperation(OPERATION_REPAIR, true);
+}
+
+void CInstallationController::CleanOldInstallations()
+{
+    if (m_cancelRequested)
+        return;
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!handler)
+        return;
+    QString cacheRoot;
+    GetCacheRoot(cacheRoot);
+    // While the clean-up runs, a cancel reaches it through the handler.
+    handler->ResetCancel();
+    m_busy = true;
+    if (m_cancelRequested)
+        handler->CancelOperation();
+    CleanCache(Settings(), handler, cacheRoot);
+    m_busy = false;
 }
 
 void CInstallationController::AppendPackageSteps(bool reverse)
@@ -172,19 +204,28 @@ void CInstallationController::InsertCustomActions(int type)
 
 void CInstallationController::InsertCustomAction(customActionInfo_t action, bool before)
 {
-    QString folder;
-    GetUnpackRoot(folder, Settings());
+    // The unpack root of the run (a web update may have changed the main
+    // package's product code since).
+    QString folder = m_unpackRoot;
+    if (folder.isEmpty())
+        GetUnpackRoot(folder, Settings());
     if (action.affectedProductCode.isEmpty()) {
         folder += QStringLiteral("Installer/CommonCustomActions/");
         int position = 0;
+        // A common action is a custom-action step without an affected
+        // package; a package's own actions stay next to their package.
+        auto isCommonAction = [this](int index) {
+            const operationInfo_t *op = m_operations.at(index);
+            return op->productCode.isEmpty() && op->customAction.affectedProductCode.isEmpty();
+        };
         if (before) {
             // Behind the common actions at the front, ahead of everything else.
-            while (position < m_operations.size() && m_operations.at(position)->productCode.isEmpty())
+            while (position < m_operations.size() && isCommonAction(position))
                 ++position;
         } else {
             // Directly behind the last step that is not a common action.
             position = int(m_operations.size());
-            while (position > 0 && m_operations.at(position - 1)->productCode.isEmpty())
+            while (position > 0 && isCommonAction(position - 1))
                 --position;
         }
         action.folder = folder;
@@ -268,7 +309,7 @@ void CInstallationController::execCurrentOperation()
     const QString productCode = op->productCode;
     switch (m_operationType) {
     case OPERATION_INSTALL:
-        PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
+        PreparePackageFilesOnce(productCode);
         if (m_cancelRequested)
             EndWithCancel();
         else
@@ -278,7 +319,7 @@ void CInstallationController::execCurrentOperation()
         UninstallOperation(productCode);
         break;
     case OPERATION_REPAIR:
-        PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
+        PreparePackageFilesOnce(productCode);
         if (m_cancelRequested)
             EndWithCancel();
         else
@@ -288,6 +329,15 @@ void CInstallationController::execCurrentOperation()
         m_busy = false;
         break;
     }
+}
+
+void CInstallationController::PreparePackageFilesOnce(const QString &productCode)
+{
+    // A package's before-action may already have brought its files.
+    if (m_preparedPackages.contains(productCode))
+        return;
+    m_preparedPackages.insert(productCode);
+    PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
 }
 
 void CInstallationController::PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
@@ -300,17 +350,18 @@ void CInstallationController::PreparePackageFiles(const QString &productCode, co
     pkgInfo_t *pkg = nullptr;
     if (!settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
         return;
+    // Files the web update downloaded are newer than the payload's copies.
+    const QStringList downloads = SetAsideDownloads(pkg->packageDirectory);
     if (unpacker->IsPacked()) {
         unpacker->UnpackPackageFolder(pkg->packageDirectory);
-        return;
+    } else if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR) {
+        const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
+        for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
+            const QString relative = packageFolder + QLatin1String(sub);
+            resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
+        }
     }
-    if (m_operationType != OPERATION_INSTALL && m_operationType != OPERATION_REPAIR)
-        return;
-    const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
-    for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
-        const QString relative = packageFolder + QLatin1String(sub);
-        resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
-    }
+    RestoreDownloads(downloads);
 }
 
 // The parts of a Windows Installer request that every operation shares.
@@ -325,6 +376,12 @@ bool CInstallationController::BuildRequest(const pkgInfo_t &pkg, bool withPatche
     CInstallationSettings *settings = Settings();
     if (!settings)
         return false;
+    // The log lies in the unpack root, named after the package folder; a
+    // folder name that is not one plain name could put it anywhere.
+    if (!IsSinglePathComponent(pkg.packageDirectory)) {
+        TraceLine(QStringLiteral("CInstallationController: package folder refused: ") + pkg.packageDirectory);
+        return false;
+    }
     request.options = settings->GetCommonCustomOptions() + QLatin1Char(' ') + pkg.customOptions;
     if (withPatches && !pkg.patchFiles.isEmpty())
         request.options += QStringLiteral(" PATCH=") + QuotedValue(pkg.patchFiles.join(QLatin1Char(';')));
@@ -343,7 +400,10 @@ void CInstallationController::InstallOperation(const QString &productCode)
         return;
     }
     PackageRequest request;
-    BuildRequest(*pkg, true, request);
+    if (!BuildRequest(*pkg, true, request)) {
+        EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
+        return;
+    }
     const QString setupFolder = m_unpackRoot + QStringLiteral("Packages/") + pkg->packageDirectory
         + QStringLiteral("/Setup/");
     QString transform;
@@ -364,7 +424,10 @@ void CInstallationController::UninstallOperation(const QString &productCode)
         return;
     }
     PackageRequest request;
-    BuildRequest(*pkg, false, request);
+    if (!BuildRequest(*pkg, false, request)) {
+        EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
+        return;
+    }
     handler->UninstallPackage(pkg->productCode, ProgramFolder(), request.options, ProgramFileName(),
                               request.logFile);
 }
@@ -382,7 +445,10 @@ void CInstallationController::RepairOperation(const QString &productCode)
     switch (pkg->installedState) {
     case 2: {
         PackageRequest request;
-        BuildRequest(*pkg, false, request);
+        if (!BuildRequest(*pkg, false, request)) {
+            EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
+            break;
+        }
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
         break;
@@ -418,6 +484,10 @@ bool CInstallationController::CheckAllOperationsDone()
         if (language != 0xFFFFFFFFu)
             settings->SetInstalledLanguage(main->productCode, language);
     }
+    if (settings
+        && ((m_operationType == OPERATION_INSTALL && settings->GetCleanCacheAfterInstallation())
+            || (m_operationType == OPERATION_UNINSTALL && settings->GetCleanCacheAfterUninstallation())))
+        CleanOldInstallations();
     EndWithSuccess();
     return true;
 }

@@ -1,23 +1,148 @@
 #include "installationcontroller.h"
 
+#include "installationpackagehandler.h"
+
+#include "config/installationsettings.h"
 #include "config/trace.h"
 
-// The controller's side of the web update.
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+// The controller's side of the web update: the check, the teasers, the
+// download, and the package updates it brings for the install.
+
+namespace {
+
+const QString kAsideSuffix = QStringLiteral(".download");
+
+} // namespace
+
+bool CInstallationController::InitWebUpdate()
+{
+    // No language chosen yet gives no language code.
+    const uint language = GetLanguage();
+    QString code;
+    if (language > 0)
+        code = m_utils.GetLanguageCode(language);
+    return m_webUpdate.Init(code, int(language), Settings(), PackageHandler(), GetUnpackFolder());
+}
 
 void CInstallationController::CheckWebUpdate()
 {
+    CTraceScope trace(QStringLiteral("CInstallationController::CheckWebUpdate()"));
     if (m_wuCheckStarted) {
         emit wuFound(m_updateCount > 0);
         return;
     }
-    emit wuFound(false);
+    if (InitWebUpdate()) {
+        m_webUpdate.DownloadTeasers();
+        m_webUpdate.CheckForUpdate();
+        m_wuCheckStarted = true;
+    } else {
+        emit wuFound(false);
+    }
 }
 
 void CInstallationController::UpdateTeasers()
 {
+    CTraceScope trace(QStringLiteral("CInstallationController::UpdateTeasers()"));
+    if (!m_webUpdate.IsInitialized())
+        InitWebUpdate();
+    m_webUpdate.UpdateTeaserInfo();
 }
 
 void CInstallationController::DownloadUpdate()
 {
+    CTraceScope trace(QStringLiteral("CInstallationController::DownloadUpdate()"));
     m_downloading = true;
+    if (!m_webUpdate.DownloadUpdate())
+        TraceLine(QStringLiteral("CInstallationController::DownloadUpdate() no download started"));
+}
+
+void CInstallationController::ApplyDownloadedPackages()
+{
+    CTraceScope trace(QStringLiteral("CInstallationController::ApplyDownloadedPackages()"));
+    CInstallationSettings *settings = Settings();
+    const QVector<updateFileInfo_t> files = m_webUpdate.GetDownloadedPackages();
+    if (!settings || files.isEmpty())
+        return;
+    const QString unpackRoot = GetUnpackFolder();
+    QMap<QString, QStringList> downloaded;
+    for (const updateFileInfo_t &file : files) {
+        downloaded[file.packageDirectory].append(file.fileName);
+        if (!file.isPackageFile)
+            continue;
+        pkgInfo_t *web = nullptr;
+        if (!settings->FindWebUpdatePackage(file.productCode, web) || !web)
+            continue;
+        pkgInfo_t *local = nullptr;
+        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+            pkgInfo_t *candidate = nullptr;
+            if (settings->GetPackage(i, candidate) && candidate && candidate->packageNumber == file.packageNumber) {
+                local = candidate;
+                break;
+            }
+        }
+        if (!local)
+            continue;
+        TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() PKG%1 takes %2 %3")
+                      .arg(file.packageNumber)
+                      .arg(file.fileName, web->version));
+        if (file.isPatch) {
+            local->patchFiles.append(unpackRoot + QStringLiteral("Packages/") + file.packageDirectory
+                                     + QStringLiteral("/Setup/") + file.fileName);
+            continue;
+        }
+        // What the rewritten configuration says of the package, as far as
+        // it decides what is installed and how; whether the package fits
+        // this system was settled at start-up.
+        local->packageName = file.fileName;
+        local->packageDirectory = file.packageDirectory;
+        local->version = web->version;
+        local->productCode = web->productCode;
+        local->upgradeCode = web->upgradeCode;
+        local->packageConfigUrl = web->packageConfigUrl;
+        local->langFilePrefix = web->langFilePrefix;
+        local->customOptions = web->customOptions;
+        local->transformsRequired = web->transformsRequired;
+        local->rebootRequired = web->rebootRequired;
+        local->repairAllowed = web->repairAllowed;
+        local->patchVersion = web->patchVersion;
+    }
+    QMutexLocker lock(&m_queueMutex);
+    m_downloadedFiles = downloaded;
+}
+
+QStringList CInstallationController::SetAsideDownloads(const QString &packageDirectory)
+{
+    QStringList names;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        names = m_downloadedFiles.value(packageDirectory);
+    }
+    QStringList moved;
+    const QString setup = m_unpackRoot + QStringLiteral("Packages/") + packageDirectory + QStringLiteral("/Setup/");
+    for (const QString &name : std::as_const(names)) {
+        const QString path = setup + name;
+        if (!QFileInfo::exists(path))
+            continue;
+        QFile::remove(path + kAsideSuffix);
+        if (QFile::rename(path, path + kAsideSuffix))
+            moved.append(path);
+        else
+            TraceLine(QStringLiteral("CInstallationController::SetAsideDownloads() cannot move ") + path);
+    }
+    return moved;
+}
+
+void CInstallationController::RestoreDownloads(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        // rename() replaces the payload's copy in one step.
+        if (std::rename(QFile::encodeName(path + kAsideSuffix).constData(), QFile::encodeName(path).constData()) != 0)
+            TraceLine(QStringLiteral("CInstallationController::RestoreDownloads() cannot restore ") + path);
+    }
 }

@@ -25,6 +25,13 @@ struct installedProductInfo_t
     QString version;     // "VersionString"
 };
 
+// One entry of the machine's uninstall information.
+struct uninstallInfo_t
+{
+    QString installSource;   // "InstallSource" in its long form
+    QString uninstallString; // "UninstallString", environment variables expanded
+};
+
 // Drives Windows Installer: installs, removes and repairs one package at a
 // time and runs custom-action programs, all on a worker thread of its own,
 // and reports the outcome with its signals (emitted on that thread). The
@@ -121,6 +128,25 @@ public:
     // CompareVersionStrings(a, b).
     static int CompareVersions(const QString &a, const QString &b, const QString &c, const QString &d);
 
+    // ---- Clean-up of old installations (calling thread) -------------------
+    // Removes the cache folders below cacheRoot, and package folders in
+    // them, that no installed product needs, and the installed-language keys
+    // of products Windows Installer does not know. The folder named keepCode
+    // (in any letter case) is never examined. Deletes nothing outside
+    // cacheRoot and never follows a link.
+    virtual void CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
+    void _CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
+    // 38 characters, "{" ... "}" with "-" at 9, 14, 19 and 24.
+    static bool IsValidGUID(const QString &name);
+    // Appends the entries of the machine's uninstall information.
+    void GetUninstallInfo(QList<uninstallInfo_t> &entries);
+    // Deletes rootPath with everything in it (a link: only the link), when
+    // it resolves below the canonical folder canonicalBoundary.
+    void ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary);
+    // Deletes the installed-language keys of products Windows Installer
+    // does not know.
+    void CleanInstallerRegistry();
+
     // ---- Helpers (public for tests) --------------------------------------
     // Appends " NAME="value"" with the value's quotes doubled; an empty value
     // adds nothing.
@@ -128,6 +154,9 @@ public:
     // The custom-action command line: "<folder><file>" <commandLine>, built
     // in one pass.
     static QString CustomActionCommandLine(const customActionInfo_t &action);
+    // One argument in double quotes as SplitCommandLine reads it back:
+    // blanks stay inside, quotes and the backslashes before them escaped.
+    static QString QuoteArgument(const QString &argument);
     // Splits a command line the way Windows does for a program started
     // without an application name: the program up to the closing quote
     // (or the first blank), the arguments by the C runtime's rules.

@@ -23,6 +23,28 @@ constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
 
 } // namespace
 
+QString CInstallationPackageHandler::QuoteArgument(const QString &argument)
+{
+    QString quoted(QLatin1Char('"'));
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            // 2n+1 backslashes and a quote read back as n backslashes and a quote.
+            quoted += QString(backslashes * 2 + 1, QLatin1Char('\\')) + QLatin1Char('"');
+        } else {
+            quoted += QString(backslashes, QLatin1Char('\\')) + c;
+        }
+        backslashes = 0;
+    }
+    // Backslashes before the closing quote are doubled so that it closes.
+    quoted += QString(backslashes * 2, QLatin1Char('\\')) + QLatin1Char('"');
+    return quoted;
+}
+
 void CInstallationPackageHandler::SplitCommandLine(const QString &commandLine, QString &program,
                                                    QStringList &arguments)
 {

@@ -327,7 +327,8 @@ bool CInstallerUtils::IsSignedByManufacturer(const QString &path)
 }
 
 HRESULT CInstallerUtils::CreateProcessWithExplorerIL(const QString &exe, const QString &cmdLine,
-                                                     platform::ProcessInformation *info)
+                                                     platform::ProcessInformation *info,
+                                                     const QString &currentDirectory)
 {
     const QString prefix = QStringLiteral("CInstallerUtils::CreateProcessWithExplorerIL");
     TraceLine(prefix + QStringLiteral("(exe: %1, cmdLine: %2)").arg(exe, cmdLine));
@@ -391,7 +392,7 @@ HRESULT CInstallerUtils::CreateProcessWithExplorerIL(const QString &exe, const Q
                 TraceLine(prefix + QStringLiteral(" LoadLibraryA(\"AdvApi32\") returns: %1").arg(1));
                 TraceLine(prefix + QStringLiteral(" fnCreateProcessWithTokenW =  %1").arg(found ? 1 : 0));
                 if (found) {
-                    if (!s->CreateProcessWithToken(duplicate, 0, exe, cmdLine, 0, info)) {
+                    if (!s->CreateProcessWithToken(duplicate, 0, exe, cmdLine, 0, info, currentDirectory)) {
                         result = lastErrorResult();
                         TraceLine(prefix + QStringLiteral(" fnCreateProcessWithTokenW failed, hr: %1").arg(result));
                     }
@@ -406,7 +407,7 @@ HRESULT CInstallerUtils::CreateProcessWithExplorerIL(const QString &exe, const Q
     }
 
     if (info->dwProcessId == 0) {
-        if (!s->CreateProcess(exe, cmdLine, 0, info))
+        if (!s->CreateProcess(exe, cmdLine, 0, info, currentDirectory))
             result = lastErrorResult();
     }
     return result;

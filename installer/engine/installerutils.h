@@ -63,9 +63,12 @@ public:
 
     // Starts a program at the desktop user's (medium) level when the
     // installer runs elevated and the shell at medium; otherwise an ordinary
-    // start. info receives the process; the caller owns its handles.
+    // start. info receives the process; the caller owns its handles. The
+    // program starts in currentDirectory (empty: the installer's current
+    // folder); the installer's own current folder is never changed.
     static platform::HRESULT CreateProcessWithExplorerIL(const QString &exe, const QString &cmdLine,
-                                                         platform::ProcessInformation *info);
+                                                         platform::ProcessInformation *info,
+                                                         const QString &currentDirectory = QString());
 
 private:
     QMap<quint32, QString> m_languageCodes;

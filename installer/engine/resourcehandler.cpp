@@ -54,6 +54,10 @@ QString withTrailingSlash(const QString &folder)
 bool copyFile(const QString &source, const QString &target)
 {
     const QFileInfo targetInfo(target);
+    // A file copied onto itself is already in place.
+    if (!targetInfo.isSymLink() && targetInfo.exists()
+        && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
+        return true;
     if (targetInfo.isSymLink() || targetInfo.exists()) {
         if (targetInfo.isDir() && !targetInfo.isSymLink())
             return false;
@@ -76,7 +80,21 @@ bool copyTree(const QString &source, const QString &target, const std::atomic<bo
     if (sourceInfo.isSymLink() || !sourceInfo.isDir())
         return false;
     const QFileInfo targetInfo(QDir::cleanPath(target));
-    if (targetInfo.isSymLink() || !QDir().mkpath(target) || !QFileInfo(target).isDir())
+    if (targetInfo.isSymLink())
+        return false;
+    // A folder copied onto itself (the program runs from its own unpack
+    // folder) is already in place; deleting its files first would lose them.
+    const QString sourceCanonical = sourceInfo.canonicalFilePath();
+    const QString targetCanonical = targetInfo.canonicalFilePath();
+    if (!targetCanonical.isEmpty() && targetCanonical == sourceCanonical)
+        return true;
+    // A target inside the source would be copied into itself without end.
+    const QString targetPath = targetCanonical.isEmpty() ? targetInfo.absoluteFilePath() : targetCanonical;
+    if (targetPath.startsWith(sourceCanonical + kSlash)) {
+        TraceLine(QStringLiteral("CResourceHandler::CopyFolder() target inside the source refused: ") + target);
+        return false;
+    }
+    if (!QDir().mkpath(target) || !QFileInfo(target).isDir())
         return false;
     bool ok = true;
     const QFileInfoList items = QDir(source).entryInfoList(

@@ -1,24 +1,194 @@
 #pragma once
 
-#include <QObject>
+#include "webrequest.h"
 
-// The web-update client: update check, downloads of the installer and teasers.
+#include "platform/internet.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class CInstallationPackageHandler;
+class CInstallationSettings;
+class CInstallerUtils;
+class QTimer;
+struct pkgInfo_t;
+
+// One file the update check found to download.
+struct updateFileInfo_t
+{
+    QString upgradeCode;       // UPGRADECODE of the downloaded package configuration
+    QString productCode;       // its PRODUCTCODE; finds the configuration again
+    qint32 packageNumber = 0;  // n of the local [PKG<n>] section the update replaces
+    QString downloadUrl;
+    QString packageDirectory;  // the folder below Packages/ that receives the file
+    QString fileName;
+    bool transformsRequired = false;
+    bool isPatch = false;      // the file patches the installed product
+    bool isPackageFile = false; // a package's own file (not a transform, not the installer)
+    QString fullTargetPath;    // the full installer only: where it goes
+};
+
+// The web-update client: the update check, the downloads of what it found,
+// the teasers, and the rewrite of the cached configuration once package
+// updates are in place. All network and file work runs on one worker thread
+// that serves one job at a time; the public operations only hand it jobs
+// and return, and the results come back through the signals.
+//
+// Every job stops cooperatively: Stop and the destructor close the
+// Internet session, which ends any blocked transfer at once, and wait for
+// the worker (which is never terminated).
 class CWebUpdateCore : public QObject
 {
     Q_OBJECT
 public:
+    // nStatus of downloadStatus.
+    enum downloadResult_t : int {
+        DOWNLOAD_OK = 0,
+        DOWNLOAD_CANCELLED = 1,
+        DOWNLOAD_TRANSFER_FAILED = 3, // no response, a bad status, or the body broke off
+        DOWNLOAD_ACCESS_DENIED = 5,   // a target file could not be created: access denied
+        DOWNLOAD_WRITE_FAILED = 6,    // a target file could not be created or written
+        DOWNLOAD_NOT_TRUSTED = 7,     // a downloaded file failed the signature check
+    };
+
+    // Configuration and teaser files larger than this are refused.
+    static constexpr qint64 kMaxSmallFileBytes = 1024 * 1024;
+    // A language-specific installer at least this large is taken instead
+    // of the one for all languages.
+    static constexpr qint64 kLanguageInstallerMinBytes = 2000000;
+
     CWebUpdateCore();
     ~CWebUpdateCore() override;
 
+    // Stores the language, settings, package handler and unpack folder
+    // (ending with '/'), opens the Internet session with the configured
+    // connect time-out and starts the worker. True when both worked. A
+    // client that runs already keeps what it has.
+    bool Init(const QString &languageCode, int languageId, CInstallationSettings *settings,
+              CInstallationPackageHandler *packageHandler, const QString &unpackFolder);
+    // True once Init stored a settings pointer.
     bool IsInitialized() const;
+    bool CheckForUpdate();
+    bool DownloadTeasers();
+    bool UpdateTeaserInfo();
+    // Starts a download run of the last check's files, with the estimate
+    // timer on the calling thread; false while a run is active.
+    bool DownloadUpdate();
+    // Cancels a running download at once.
     void Cancel();
-    // Stops the worker and waits for it (at most msecs).
-    void Stop(unsigned long msecs);
+    // Stops the worker and waits for it (at most msecs); true when it ended.
+    bool Stop(unsigned long msecs);
+
+    // "_" and the language code ("_chi_hk"); empty without a language.
+    QString GetLanguageSuffix() const;
+    // The files of the last check (valid once checkUpdateFinished came).
+    QVector<updateFileInfo_t> GetUpdateList() const;
+    // The records of the last download run of package updates that ended
+    // with every file downloaded and verified; empty otherwise.
+    QVector<updateFileInfo_t> GetDownloadedPackages() const;
+
+    // The remaining-time estimate of one timer tick (every tickSeconds)
+    // from the download counters; answers the new estimate in seconds.
+    static quint64 EstimateRemainingSeconds(quint64 totalBytes, quint64 downloadedBytes, quint64 bytesSinceTick,
+                                            quint64 lastEstimate, quint64 tickSeconds = 3);
+    // Download progress in percent, 0..100; -1 while the total is unknown.
+    static int ProgressPercent(quint64 downloadedBytes, quint64 totalBytes);
+    // Inserts text before the last "." of a file name (unchanged without
+    // one), and the "_ALL" rule: "_ALL" before the extension unless the
+    // name ends in it already.
+    static QString InsertBeforeExtension(const QString &name, const QString &text);
+    static QString AllLanguagesName(const QString &name);
 
 signals:
-    void checkUpdateFinished(int count, bool ok);
-    void downloadProgress(int percent);
-    void downloadStatus(int status, const QString &path);
-    void downloadTimer(int hours, int minutes, int seconds);
-    void downloadTeasers(bool ok);
+    void checkUpdateFinished(int updateCount, bool fSucceeded);
+    void downloadProgress(int nProgress);
+    void downloadStatus(int nStatus, const QString &strFullPackagePath);
+    void downloadTimer(int nHours, int nMinutes, int nSeconds);
+    void downloadTeasers(bool fSucceeded);
+
+private:
+    class Worker;
+    enum event_t : quint32 {
+        EVENT_CHECK = 1u << 0,
+        EVENT_DOWNLOAD = 1u << 1,
+        EVENT_STOP = 1u << 2,
+        EVENT_DOWNLOAD_TEASERS = 1u << 3,
+        EVENT_UPDATE_TEASER_INFO = 1u << 4,
+    };
+
+    bool SetEvent(quint32 event);
+    // The worker's loop: waits for the events and serves them in the order
+    // check, download, stop, teasers, teaser information.
+    void WebUpdateThread();
+
+    // Jobs, on the worker.
+    void _CheckForUpdate();
+    void CheckInstaller(const QString &configUrl, bool &installerFound);
+    void CheckPackage(const pkgInfo_t &local, bool &succeeded);
+    // What became of fetching and reading one package configuration.
+    enum configFetch_t { CONFIG_OK, CONFIG_NO_RESPONSE, CONFIG_UNUSABLE, CONFIG_NOT_PARSED };
+    // The package configuration at url added to the web-update list; the
+    // entry it added, or nullptr with the outcome.
+    pkgInfo_t *FetchPackageConfiguration(const QString &function, const QString &url, configFetch_t &outcome);
+    void _AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch);
+    bool _RewriteConfigurationFile();
+    void _DownloadUpdate();
+    // Downloads one record next to its target, verifies it and moves it
+    // into place; answers the download status.
+    int DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target, int &lastPercent);
+    void _DownloadTeasers();
+    void _UpdateTeaserInfo();
+    bool DownloadTeaserFile(const QUrl &url, const QString &localPath, bool parse);
+    bool readLocalTeasers(const QString &path);
+    QString TeaserFolder() const;
+
+    // The estimate timer's tick, on the thread that requested the download.
+    void DownloadTimer();
+    // Asks the timer's own thread to stop and delete it.
+    void StopEstimateTimer();
+
+    bool IsCancelled() const { return m_cancel.load(); }
+
+    std::unique_ptr<Worker> m_worker;
+    std::atomic<platform::HINTERNET> m_internet{0};
+
+    QMutex m_eventMutex;
+    QWaitCondition m_eventCondition;
+    quint32 m_pendingEvents = 0;
+
+    QString m_configPath;
+    QString m_unpackFolder;
+    QString m_languageSuffix;
+    int m_languageId = 0;
+    std::atomic<CInstallationSettings *> m_settings{nullptr};
+    CInstallationPackageHandler *m_packageHandler = nullptr;
+    std::unique_ptr<CInstallerUtils> m_utils;
+
+    // Worker only: the files of the last check, and whether the check
+    // asked for the configuration to be rewritten once they are in place.
+    QVector<updateFileInfo_t> m_updateList;
+    bool m_rewritePending = false;
+    // Copies for other threads.
+    mutable QMutex m_dataMutex;
+    QVector<updateFileInfo_t> m_publishedUpdateList;
+    QVector<updateFileInfo_t> m_downloadedPackages;
+
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_downloadRunning{false};
+    CWebRequestTracker m_downloadRequests;
+
+    // Download counters, written by the worker and read by the timer.
+    std::atomic<quint64> m_totalBytes{0};
+    std::atomic<quint64> m_downloadedBytes{0};
+    std::atomic<quint64> m_bytesSinceTick{0};
+    std::atomic<quint64> m_lastEstimate{0};
+    std::atomic<QTimer *> m_estimateTimer{nullptr};
 };

@@ -4,6 +4,7 @@
 
 #include "installermainwindow.h"
 
+#include "completepage.h"
 #include "copyfilesdlg.h"
 #include "installerstyle.h"
 #include "installerwizard.h"
@@ -221,24 +222,40 @@ void CInstallerMainWindow::download()
         m_controller->DownloadUpdate();
 }
 
+// The web-update results act only while the window waits for them: a result
+// that comes late (an operation runs, a cancel is being rolled back) leaves
+// the state, the row and any open question alone.
+
 void CInstallerMainWindow::wuChecked(bool updateFound)
 {
     Q_UNUSED(updateFound)
-    emit closeMessageBox();
+    if (m_state != STATE_WU_CHECK)
+        return;
     m_state = STATE_IDLE;
+    // A question open on another page is about that page, not the check.
+    if (isWelcomePageCurrent())
+        emit closeMessageBox();
 }
 
 void CInstallerMainWindow::wuFinished(int status)
 {
+    if (m_state != STATE_DOWNLOAD)
+        return;
     emit closeMessageBox();
     m_state = STATE_IDLE;
-    // A cancelled download returns from the download page.
+    // A cancelled download returns from the download page; a completed
+    // download of package updates goes on to the next page, and the install
+    // that follows takes the downloaded packages.
     if (status == 1 && m_wizard)
         m_wizard->backClicked();
+    else if (status == 0 && m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
+        m_wizard->nextClicked();
 }
 
 void CInstallerMainWindow::fullWuDownloaded()
 {
+    if (m_state != STATE_DOWNLOAD)
+        return;
     emit closeMessageBox();
     m_state = STATE_IDLE;
     m_fullUpdateDownloaded = true;
@@ -246,6 +263,8 @@ void CInstallerMainWindow::fullWuDownloaded()
 
 void CInstallerMainWindow::wuCorrupted()
 {
+    if (m_state != STATE_DOWNLOAD)
+        return;
     emit closeMessageBox();
     m_state = STATE_IDLE;
     if (m_wizard)
@@ -276,6 +295,9 @@ void CInstallerMainWindow::startOperation()
     default:
         break;
     }
+    // Until the operation ends the completion page claims nothing (it shows
+    // at once when the progress page is passed over).
+    setCompletionResult(CCompletePage::RESULT_RUNNING);
     if (m_controller)
         m_controller->StartOperation(type);
 }

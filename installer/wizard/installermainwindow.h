@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class CInstallerWizard;
+class CInstallerWizardPage;
+class QMargins;
 class QTranslator;
 
 // The installer's only top-level window and the switchboard between the
@@ -37,6 +39,9 @@ public:
         STATE_INSTALLING = 4,
         STATE_REPAIRING = 5,
         STATE_UNINSTALLING = 6,
+        // A cancel was confirmed; the engine is rolling back until it
+        // reports the end. Nothing may end the run meanwhile.
+        STATE_CANCELLING = 7,
     };
     Q_ENUM(busyState_t)
 
@@ -124,6 +129,10 @@ private:
     void createMaintenancePages();
     void createUninstallPages();
     void chooseMaintenance(int type, const char *middleStep);
+    // Gives a page its title and margins and registers it under its id.
+    void addPage(int id, CInstallerWizardPage *page, const QMargins &margins);
+    CInstallerWizardPage *currentPage() const;
+    bool isWelcomePageCurrent() const;
     void setSteps(const QStringList &sources);
     QString translateWithProductName(const QString &source) const;
     QString productName() const;
@@ -142,6 +151,8 @@ private:
     void endRun(int exitCode);
     void setCompletionResult(int result);
     bool hasCompletionPage() const;
+    // The completion page exists and is not passed over: the run ends there.
+    bool completionPageShows() const;
     static QString initErrorText(uint errorId, const QString &variable, const QString &productName,
                                  QString *header);
     static QString fillRecordFields(const QString &textTemplate, const QString &recordText);

@@ -3,12 +3,13 @@
 
 #include "installermainwindow.h"
 
-#include "installermessagedialog.h"
+#include "completepage.h"
 #include "installerwizard.h"
 #include "installerwizardpage.h"
 
 #include "platform/session.h"
 #include "platform/system.h"
+#include "widgets/marlmessagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,9 +21,9 @@ constexpr int KindCritical = 3;
 constexpr int KindInformation = 4;
 
 // Results of the completion page.
-constexpr int ResultSucceeded = 0;
-constexpr int ResultFailed = 1;
-constexpr int ResultCancelled = 2;
+constexpr int ResultSucceeded = CCompletePage::RESULT_SUCCEEDED;
+constexpr int ResultFailed = CCompletePage::RESULT_FAILED;
+constexpr int ResultCancelled = CCompletePage::RESULT_CANCELLED;
 
 // Windows dialog answers.
 constexpr int IdOk = 1;
@@ -144,9 +145,28 @@ int buttonsForMessageType(uint type)
     }
 }
 
+// The answer of a box closed without a button (title bar, Escape, or
+// closed from outside): Cancel where the set has it, else the set's
+// negative answer; OK only for the set that has nothing but OK.
+int closedBoxAnswer(uint type)
+{
+    const int buttons = buttonsForMessageType(type);
+    if (buttons & QMessageBox::Cancel)
+        return IdCancel;
+    if (buttons & QMessageBox::No)
+        return IdNo;
+    if (buttons & QMessageBox::Abort)
+        return IdAbort;
+    if (buttons == QMessageBox::Ok)
+        return IdOk;
+    return IdCancel;
+}
+
 int windowsAnswer(int button, uint type)
 {
     switch (button) {
+    case 0:
+        return closedBoxAnswer(type);
     case QMessageBox::Ok:
         return IdOk;
     case QMessageBox::Cancel:
@@ -199,7 +219,7 @@ installerSilentMode_t CInstallerMainWindow::runFlags() const
 int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const QString &text, int buttons,
                                       QWidget *parent, Qt::TextFormat format, bool closesOnActivityEnd)
 {
-    CInstallerMessageDialog box(iconKind, header, text, buttons, parent);
+    CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     if (closesOnActivityEnd)
@@ -231,11 +251,15 @@ bool CInstallerMainWindow::hasCompletionPage() const
     return m_wizard && m_wizard->page(PAGE_COMPLETE);
 }
 
+bool CInstallerMainWindow::completionPageShows() const
+{
+    return hasCompletionPage() && !m_wizard->page(PAGE_COMPLETE)->isSkipped();
+}
+
 void CInstallerMainWindow::setCompletionResult(int result)
 {
-    CInstallerWizardPage *page = m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr;
-    if (page && page->inherits("CCompletePage"))
-        QMetaObject::invokeMethod(page, "setResult", Qt::DirectConnection, Q_ARG(int, result));
+    if (auto *page = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
+        page->setResult(result);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,8 +370,9 @@ void CInstallerMainWindow::operationFailed(uint ec)
             text += QStringLiteral(" (%1)").arg(ec);
     }
     // Without a completion page to tell it (a fully silent run, a failure
-    // before the wizard exists) the failure ends the run.
-    if (flags.silent || !hasCompletionPage()) {
+    // before the wizard exists, a completion page not allowed) the failure
+    // ends the run.
+    if (flags.silent || !completionPageShows()) {
         if (flags.silent || (flags.E && ec != 0))
             showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
         else
@@ -387,7 +412,8 @@ QString CInstallerMainWindow::installerMessageText(const errorInfo_t &error) con
         const QString translated = QCoreApplication::translate("CInstallerMainWindow", message.text, message.comment);
         return fillRecordFields(translated, error.text);
     }
-    return QString();
+    // A message of the package's own: its text as Windows Installer gave it.
+    return error.text;
 }
 
 void CInstallerMainWindow::installerError(errorInfo_t *pError)
@@ -426,8 +452,20 @@ void CInstallerMainWindow::cancelClicked()
             endRun(EXIT_CANCELLED);
         return;
     case STATE_WU_CHECK:
-        if (m_wizard)
+        // Skipping the wait means leaving the welcome page; on any other
+        // page Next would accept the licence or start the operation.
+        if (isWelcomePageCurrent()) {
             m_wizard->nextClicked();
+            return;
+        }
+        if (execMessage(KindInformation, tr("Cancel installation?"),
+                        tr("Are you sure you want to close the application?"), QMessageBox::Yes | QMessageBox::No,
+                        this, Qt::PlainText, true)
+            == QMessageBox::Yes)
+            endRun(EXIT_CANCELLED);
+        return;
+    case STATE_CANCELLING:
+        // The engine is rolling back: the run ends when it reports the end.
         return;
     case STATE_DOWNLOAD:
         if (m_controller)
@@ -440,9 +478,9 @@ void CInstallerMainWindow::cancelClicked()
                         QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
                 == QMessageBox::Yes
             && m_controller) {
+            m_state = STATE_CANCELLING;
             m_controller->CancelOperation();
             emit cancelOngoingOperation();
-            m_state = STATE_IDLE;
         }
         return;
     case STATE_UNINSTALLING:
@@ -456,10 +494,10 @@ void CInstallerMainWindow::cancelClicked()
         if (execMessage(KindInformation, header, text, QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
                 == QMessageBox::Yes
             && m_controller) {
+            m_state = STATE_CANCELLING;
             m_controller->CancelOperation();
             if (m_wizard)
                 m_wizard->setButtonEnabled(CMarlWizardButtons::CancelButton, false);
-            m_state = STATE_IDLE;
         }
         return;
     }
@@ -472,12 +510,16 @@ void CInstallerMainWindow::operationFinished()
     m_operationSucceeded = true;
     m_runResult = EXIT_SUCCEEDED;
     emit closeMessageBox();
-    setCompletionResult(ResultSucceeded);
+    // The restart first: a completion page that already shows (its progress
+    // page passed over) takes both at once.
     if (m_wizard && m_controller)
         m_wizard->setRebootRequired(m_controller->IsRebootRequired());
+    setCompletionResult(ResultSucceeded);
     if (m_wizard)
         m_wizard->operationFinished();
-    if (pageFlags.silent)
+    // A silent run, or one whose completion page is not allowed, ends with
+    // the operation; nobody is there to press Finish.
+    if (pageFlags.silent || !completionPageShows())
         endRun(EXIT_SUCCEEDED);
 }
 
@@ -487,7 +529,7 @@ void CInstallerMainWindow::operationCanceled()
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
     setCompletionResult(ResultCancelled);
-    if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || !hasCompletionPage()) {
+    if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || !completionPageShows()) {
         endRun(EXIT_CANCELLED);
         return;
     }

@@ -3,12 +3,20 @@
 
 #include "installermainwindow.h"
 
+#include "completepage.h"
+#include "downloadpage.h"
 #include "installerwizard.h"
 #include "installerwizardpage.h"
+#include "languagepage.h"
+#include "licensepage.h"
+#include "maintenancepage.h"
+#include "progresspage.h"
+#include "welcomepage.h"
 
 #include "platform/session.h"
 
 #include <QApplication>
+#include <QMargins>
 #include <QTranslator>
 
 namespace {
@@ -19,7 +27,29 @@ constexpr uint LanguageHebrew = 1037;
 // Page ids the window titles.
 constexpr int PageIdLimit = 10;
 
+// Contents margins of the pages (left, top, right, bottom).
+const QMargins PageMargins(25, 0, 25, 25);
+const QMargins LicenseMargins(25, 0, 25, 0);
+const QMargins ProgressMargins(25, 0, 25, 15);
+
 } // namespace
+
+void CInstallerMainWindow::addPage(int id, CInstallerWizardPage *page, const QMargins &margins)
+{
+    page->setTitle(pageTitle(id));
+    m_wizard->setPage(id, page);
+    page->setContentsMargins(margins);
+}
+
+CInstallerWizardPage *CInstallerMainWindow::currentPage() const
+{
+    return m_wizard ? m_wizard->page(m_wizard->currentId()) : nullptr;
+}
+
+bool CInstallerMainWindow::isWelcomePageCurrent() const
+{
+    return m_wizard && m_wizard->currentId() == PAGE_WELCOME && currentPage();
+}
 
 void CInstallerMainWindow::createPages(CInstallationController::operationType type)
 {
@@ -36,9 +66,13 @@ void CInstallerMainWindow::createPages(CInstallationController::operationType ty
     case CInstallationController::OPERATION_REPAIR:
         // Never reported by the controller: a repair is chosen on the
         // maintenance page. A fully silent run repairs; otherwise the
-        // wizard stays empty until a page asks for the repair.
-        if (pageFlags.silent && !m_ending && m_controller)
-            m_controller->StartOperation(CInstallationController::OPERATION_REPAIR);
+        // maintenance page offers the choice.
+        if (pageFlags.silent) {
+            if (!m_ending && m_controller)
+                m_controller->StartOperation(CInstallationController::OPERATION_REPAIR);
+        } else {
+            createMaintenancePages();
+        }
         break;
     default:
         break;
@@ -56,6 +90,11 @@ void CInstallerMainWindow::createMaintenancePages()
     m_wizard->setStepCount(3);
     setSteps({QStringLiteral(QT_TR_NOOP("Get started")), QStringLiteral(QT_TR_NOOP("Repair/Uninstall")),
               QStringLiteral(QT_TR_NOOP("Finish"))});
+    auto *maintenance = new CMaintenancePage(true, m_wizard, true, 0, false);
+    addPage(PAGE_MAINTENANCE, maintenance, PageMargins);
+    connect(maintenance, &CMaintenancePage::repairSelected, this, &CInstallerMainWindow::initRepair);
+    connect(maintenance, &CMaintenancePage::uninstallSelected, this, &CInstallerMainWindow::initUninstall);
+    // Pages 7 and 8 come with the choice (chooseMaintenance).
 }
 
 void CInstallerMainWindow::createUninstallPages()
@@ -68,6 +107,12 @@ void CInstallerMainWindow::createUninstallPages()
     m_wizard->setStepCount(3);
     setSteps({QStringLiteral(QT_TR_NOOP("Start uninstallation")), QStringLiteral(QT_TR_NOOP("Uninstall %1")),
               QStringLiteral(QT_TR_NOOP("Complete uninstallation"))});
+    auto *maintenance = new CMaintenancePage(false, m_wizard, true, 0, false);
+    addPage(PAGE_MAINTENANCE, maintenance, PageMargins);
+    addPage(PAGE_PROGRESS, new CProgressPage(false, m_wizard, true, 1, !pageFlags.P), ProgressMargins);
+    addPage(PAGE_COMPLETE, new CCompletePage(m_wizard, true, 2, false, false), PageMargins);
+    connect(maintenance, &CMaintenancePage::repairSelected, this, &CInstallerMainWindow::initRepair);
+    connect(maintenance, &CMaintenancePage::uninstallSelected, this, &CInstallerMainWindow::initUninstall);
 }
 
 void CInstallerMainWindow::createInstallPages()
@@ -77,8 +122,21 @@ void CInstallerMainWindow::createInstallPages()
     uint cmdLineLanguage = uint(-1);
     m_controller->GetLanguages(languages, defaultLanguage, cmdLineLanguage);
     const uint language = cmdLineLanguage != uint(-1) ? cmdLineLanguage : defaultLanguage;
-    // Without a language page the run takes the language to use at once.
-    setLanguage(language);
+
+    if (!pageFlags.G || languages.size() <= 1) {
+        // Without a language page the run takes the language to use at once.
+        setLanguage(language);
+    } else {
+        if (language != uint(-1))
+            setLanguage(language);
+        auto *languagePage = new CLanguagePage(m_wizard, false, -1, false);
+        addPage(PAGE_LANGUAGE, languagePage, PageMargins);
+        QMap<int, QString> offered;
+        for (auto it = languages.cbegin(); it != languages.cend(); ++it)
+            offered.insert(int(it.key()), it.value());
+        languagePage->setLanguages(offered, int(language));
+        connect(languagePage, &CLanguagePage::languageChanged, this, &CInstallerMainWindow::setLanguage);
+    }
 
     if (pageFlags.silent) {
         if (!m_ending)
@@ -86,15 +144,52 @@ void CInstallerMainWindow::createInstallPages()
         return;
     }
 
+    const bool startedByUpdater = m_controller->IsStartedByUpdater();
     QStringList steps;
-    if (pageFlags.W || m_controller->IsStartedByUpdater())
+    int step = 0;
+    auto *welcome = new CWelcomePage(m_wizard, true, step, !pageFlags.W);
+    addPage(PAGE_WELCOME, welcome, PageMargins);
+    if (pageFlags.W || startedByUpdater) {
         steps << QStringLiteral(QT_TR_NOOP("Get started"));
-    if (pageFlags.L)
+        ++step;
+    }
+    connect(m_controller, &CInstallationController::wuFound, welcome, &CWelcomePage::wuResult);
+
+    if (m_controller->IsWebUpdateEnabled()) {
+        auto *downloadPage = new CDownloadPage(m_wizard, true, welcome->stepIndex(), !pageFlags.W);
+        addPage(PAGE_DOWNLOAD, downloadPage, PageMargins);
+        connect(m_controller, &CInstallationController::wuProgress, downloadPage, &CDownloadPage::wuProgress);
+        connect(m_controller, &CInstallationController::wuFinished, downloadPage, &CDownloadPage::wuFinished);
+        connect(m_controller, &CInstallationController::wuEstimatedTimeLeft, downloadPage,
+                &CDownloadPage::wuEstimatedTimeLeft);
+        connect(m_controller, &CInstallationController::fullWebUpdateDownloaded, downloadPage,
+                &CDownloadPage::wuFinishedForFullPackage);
+    }
+
+    QString eulaFolder, eulaPrefix, eulaFormat;
+    m_controller->GetEulaFileInfo(eulaFolder, eulaPrefix, eulaFormat);
+    addPage(PAGE_LICENSE, new CLicensePage(m_wizard, true, step, !pageFlags.L, eulaFolder, eulaPrefix, eulaFormat),
+            LicenseMargins);
+    if (pageFlags.L) {
         steps << QStringLiteral(QT_TR_NOOP("Accept agreement"));
-    if (pageFlags.P)
+        ++step;
+    }
+
+    auto *progress = new CProgressPage(true, m_wizard, true, step, !pageFlags.P);
+    addPage(PAGE_PROGRESS, progress, ProgressMargins);
+    if (pageFlags.P) {
         steps << QStringLiteral(QT_TR_NOOP("Install"));
+        ++step;
+        qRegisterMetaType<teaserUiInfo_t *>("teaserUiInfo_t*");
+        qRegisterMetaType<QVector<teaserUiInfo_t *>>("QVector<teaserUiInfo_t*>");
+        connect(m_controller, &CInstallationController::teasersReady, progress, &CProgressPage::setTeaserInfo);
+        connect(this, &CInstallerMainWindow::cancelOngoingOperation, progress, &CProgressPage::cancelClicked);
+    }
+
+    addPage(PAGE_COMPLETE, new CCompletePage(m_wizard, true, step, !pageFlags.F, startedByUpdater), PageMargins);
     if (pageFlags.F)
         steps << QStringLiteral(QT_TR_NOOP("Finish"));
+
     m_wizard->setStepCount(int(steps.size()));
     setSteps(steps);
 }
@@ -119,6 +214,11 @@ void CInstallerMainWindow::chooseMaintenance(int type, const char *middleStep)
     m_wizard->setStartId(PAGE_MAINTENANCE);
     setSteps({QStringLiteral(QT_TR_NOOP("Get started")), QLatin1String(middleStep),
               QStringLiteral(QT_TR_NOOP("Finish"))});
+    if (!m_wizard->page(PAGE_PROGRESS) && !m_wizard->page(PAGE_COMPLETE)) {
+        // The choice decides the operation: its progress is always shown.
+        addPage(PAGE_PROGRESS, new CProgressPage(false, m_wizard, true, 1, false), ProgressMargins);
+        addPage(PAGE_COMPLETE, new CCompletePage(m_wizard, true, 2, false, false), PageMargins);
+    }
     if (m_wizard->page(PAGE_PROGRESS) && m_wizard->page(PAGE_COMPLETE)) {
         const QString title = type == CInstallationController::OPERATION_REPAIR
             ? tr("Repair %1", "%1 = Name of the product").arg(productName())
@@ -184,7 +284,8 @@ QString CInstallerMainWindow::pageTitle(int pageId) const
         case PAGE_PROGRESS:
             return tr("Repair Corvane Marl Suite");
         case PAGE_COMPLETE:
-            return tr("Complete uninstallation", "Complete as a verb");
+            // Titled as the repair it completes, as the choice titled it.
+            return tr("Repair %1", "%1 = Name of the product").arg(productName());
         default:
             return QString();
         }

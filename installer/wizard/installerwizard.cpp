@@ -1,5 +1,6 @@
 #include "installerwizard.h"
 
+#include "completepage.h"
 #include "installerwizard_p.h"
 #include "installerwizardpage.h"
 
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -31,24 +31,6 @@ QString standardButtonText(const char *source)
 }
 
 } // namespace
-
-// Asks a page through its meta-object for a bool answer (an invokable
-// method or slot with that signature); false when the page has none.
-bool CInstallerWizard::askPage(const QObject *page, const char *signature)
-{
-    if (!page)
-        return false;
-    const QMetaObject *meta = page->metaObject();
-    const int index = meta->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
-    if (index < 0)
-        return false;
-    const QMetaMethod method = meta->method(index);
-    bool answer = false;
-    if (method.returnMetaType() != QMetaType::fromType<bool>()
-        || !method.invoke(const_cast<QObject *>(page), Qt::DirectConnection, Q_RETURN_ARG(bool, answer)))
-        return false;
-    return answer;
-}
 
 // ---------------------------------------------------------------------------
 // Construction and widgets
@@ -405,9 +387,9 @@ void CInstallerWizard::cancelClicked()
 
 void CInstallerWizard::finishClicked()
 {
-    CInstallerWizardPage *complete = page(PAGE_COMPLETE);
-    if (m_rebootRequired && complete && complete->inherits("CCompletePage")) {
-        emit accepted(true, askPage(complete, "isRestartNowChecked()"));
+    const auto *complete = qobject_cast<const CCompletePage *>(page(PAGE_COMPLETE));
+    if (m_rebootRequired && complete) {
+        emit accepted(true, complete->isRestartNowChecked());
         return;
     }
     emit accepted(m_rebootRequired, false);

@@ -35,9 +35,9 @@ enum installerPageId_t {
 // parent), relays the controller's progress to the pages and tells the main
 // window through its signals what the user decided.
 //
-// The welcome and completion pages are asked through their meta-objects:
-// the welcome page (id 1) for an invokable isDownloadSelected() and a
-// CCompletePage (id 8) for an invokable isRestartNowChecked().
+// Next on the welcome page (id 1) leads to the download page only when that
+// page is a CWelcomePage whose download choice is taken; Finish reports the
+// restart choice of a CCompletePage at id 8.
 class CInstallerWizard : public QFrame
 {
     Q_OBJECT
@@ -159,9 +159,6 @@ private:
     // Leaves the current page: hides it and forgets its row states.
     void leaveCurrentPage(Direction direction);
     bool hasEarlierShownPage(int id) const;
-    // Asks a page through its meta-object for a bool answer (an invokable
-    // method or slot of that signature); false when the page has none.
-    static bool askPage(const QObject *page, const char *signature);
 
     int m_operType = 0;
     QLabel *m_header = nullptr;

@@ -5,6 +5,7 @@
 
 #include "installerwizard_p.h"
 #include "installerwizardpage.h"
+#include "welcomepage.h"
 
 #include "widgets/marlphasedprogressbar.h"
 
@@ -135,8 +136,11 @@ int CInstallerWizard::nextId() const
     int candidate = m_currentId + 1;
     // The download page follows the welcome page only when the user chose
     // the download there.
-    if (m_currentId == PAGE_WELCOME && !askPage(page(PAGE_WELCOME), "isDownloadSelected()"))
-        candidate = PAGE_LICENSE;
+    if (m_currentId == PAGE_WELCOME) {
+        const auto *welcome = qobject_cast<const CWelcomePage *>(page(PAGE_WELCOME));
+        if (!welcome || !welcome->isDownloadSelected())
+            candidate = PAGE_LICENSE;
+    }
     while (!m_pages.contains(candidate) && candidate < kPageIdLimit)
         ++candidate;
     return m_pages.contains(candidate) ? candidate : -1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/debuginfo.h"
+#include "diagnostics/debuginfo.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 
 CInstallerWizardPage::CInstallerWizardPage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip)
     : QWidget(nullptr)
@@ -147,4 +148,17 @@ void CInstallerWizardPage::changeEvent(QEvent *event)
     else if (event->type() == QEvent::LayoutDirectionChange)
         layoutDirectionChanged(QApplication::layoutDirection());
     QWidget::changeEvent(event);
+}
+
+void CInstallerWizardPage::takeAllItems(QLayout *layout)
+{
+    while (layout->count() > 0) {
+        QLayoutItem *item = layout->takeAt(layout->count() - 1);
+        if (QLayout *inner = item->layout()) {
+            takeAllItems(inner);
+            delete inner;
+        } else {
+            delete item;
+        }
+    }
 }

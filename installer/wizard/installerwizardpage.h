@@ -7,6 +7,7 @@
 
 class CInstallerUtils;
 class CInstallerWizard;
+class QLayout;
 
 // Base of every page of the installer's wizard. Besides its contents a page
 // tells the wizard frame what to show while it is current: the header title,
@@ -65,6 +66,9 @@ public:
     virtual void buttonLayout(QList<int> &items);
     virtual void layoutDirectionChanged(Qt::LayoutDirection direction);
 
+    // Whether the frame has this page current.
+    bool isCurrentPage() const;
+
 signals:
     void enableWizardButton(int button, bool enable);
 
@@ -81,6 +85,10 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Takes every item out of a page's layout, last first, for a page that
+    // lays itself out anew; nested layouts go, their widgets stay children
+    // of the page.
+    static void takeAllItems(QLayout *layout);
 
     // The frame reads and sets these directly (setPage, applyCurrentPage).
     friend class CInstallerWizard;
@@ -100,5 +108,4 @@ protected:
 
 private:
     Q_DISABLE_COPY(CInstallerWizardPage)
-    bool isCurrentPage() const;
 };

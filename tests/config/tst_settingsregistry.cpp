@@ -65,6 +65,8 @@ private slots:
     void runOnceEntry_data();
     void runOnceEntry();
     void updatePathEnvironment();
+    void manufacturerMustNameAKey_data();
+    void manufacturerMustNameAKey();
 
 private:
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
@@ -83,6 +85,32 @@ void tst_SettingsRegistry::cleanup()
 {
     m_settings.reset();
     m_root.reset();
+}
+
+void tst_SettingsRegistry::manufacturerMustNameAKey_data()
+{
+    QTest::addColumn<QStringList>("general");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("named") << QStringList{S("Manufacturer=Corvane")} << true;
+    QTest::newRow("two parts") << QStringList{S("Manufacturer=Corvane\\Studio")} << true;
+    QTest::newRow("missing") << QStringList() << false;
+    QTest::newRow("empty") << QStringList{S("Manufacturer=")} << false;
+    QTest::newRow("empty part") << QStringList{S("Manufacturer=Corvane\\")} << false;
+}
+
+void tst_SettingsRegistry::manufacturerMustNameAKey()
+{
+    QFETCH(QStringList, general);
+    QFETCH(bool, usable);
+
+    CInstallationSettings settings;
+    configtest::load(settings, QStringList{S("[GENERAL]")} + general);
+    // Refused when read, with the reason; never a language lost on the way.
+    QCOMPARE(settings.GetConfigurationError().isEmpty(), usable);
+    QCOMPARE(settings.SetInstalledLanguage(kProduct, 1031), usable);
+    int language = 0;
+    QCOMPARE(settings.GetInstalledLanguage(kProduct, language), usable ? 1031 : -1);
 }
 
 void tst_SettingsRegistry::installedLanguageRoundTrip()

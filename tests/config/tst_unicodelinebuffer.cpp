@@ -42,8 +42,16 @@ void tst_UnicodeLineBuffer::readLines_data()
     QTest::newRow("trimmed including no-break space")
         << QStringLiteral(" \u00A0Key = v \t\r\n") << true << QStringList{QStringLiteral("Key = v")} << QList<int>{1}
         << 1;
-    QTest::newRow("lone CR swallows the next unit")
-        << QStringLiteral("A\rB\r\n") << true << QStringList{QStringLiteral("A")} << QList<int>{1} << 2;
+    QTest::newRow("lone CR ends its line and keeps the next character")
+        << QStringLiteral("A\rB\r\n") << true << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+        << QList<int>{1, 2} << 2;
+    QTest::newRow("lone CR before a key") << QStringLiteral("[GENERAL]\rMANUFACTURER=Corvane\n") << true
+                                          << QStringList{QStringLiteral("[GENERAL]"),
+                                                         QStringLiteral("MANUFACTURER=Corvane")}
+                                          << QList<int>{1, 2} << 2;
+    QTest::newRow("CR CR LF is two line ends")
+        << QStringLiteral("A\r\r\nB") << true << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+        << QList<int>{1, 3} << 3;
     QTest::newRow("last line without line end") << QStringLiteral("A\r\nB") << true
                                                 << QStringList{QStringLiteral("A"), QStringLiteral("B")}
                                                 << QList<int>{1, 2} << 2;
@@ -132,7 +140,7 @@ void tst_UnicodeLineBuffer::unreadLineRereadsSameLine_data()
     QTest::newRow("CR LF") << QStringLiteral("A=1\r\n[PKG1]\r\nB=2") << 2 << QStringLiteral("[PKG1]");
     QTest::newRow("after blank lines") << QStringLiteral("A\r\n\r\n  \r\n[X]\r\n") << 2 << QStringLiteral("[X]");
     QTest::newRow("last line without end") << QStringLiteral("A\r\nB") << 2 << QStringLiteral("B");
-    QTest::newRow("after a lone CR") << QStringLiteral("A\r_B\r\nC") << 2 << QStringLiteral("B");
+    QTest::newRow("after a lone CR") << QStringLiteral("A\r_B\r\nC") << 2 << QStringLiteral("_B");
     QTest::newRow("first line") << QStringLiteral("First\r\nSecond") << 1 << QStringLiteral("First");
 }
 

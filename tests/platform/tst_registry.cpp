@@ -55,6 +55,7 @@ private slots:
     void valuesSurviveReload();
     void perUserCurrentUser();
     void twoProcessesLoseNothing();
+    void damagedHiveIsKept();
 
 private:
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
@@ -353,6 +354,41 @@ void tst_Registry::twoProcessesLoseNothing()
         QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("a%1").arg(i), nullptr, &data), long(ERROR_SUCCESS));
         QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("b%1").arg(i), nullptr, &data), long(ERROR_SUCCESS));
     }
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::damagedHiveIsKept()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    const QString path = m_root->filePath(QStringLiteral("registry/HKLM.json"));
+    QFile hive(path);
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    const QByteArray good = hive.readAll();
+    hive.close();
+    // Cut short, as by a disk that filled up under another program.
+    const QByteArray damaged = good.left(good.size() / 2);
+    QVERIFY(testsupport::writeFile(path, damaged));
+
+    // Every call on the hive fails; nothing replaces the file.
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
+             long(ERROR_REGISTRY_CORRUPT));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
+             long(ERROR_REGISTRY_CORRUPT));
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    QCOMPARE(hive.readAll(), damaged);
+    hive.close();
+    // The other hives work on.
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Own"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+
+    // Mended, the hive is read again with everything in it.
+    QVERIFY(testsupport::writeFile(path, good));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
 }
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <thread>
@@ -80,6 +82,7 @@ private slots:
     void terminalServices();
     void commandLineSplitting_data();
     void commandLineSplitting();
+    void startsInTheGivenFolder();
 };
 
 void tst_Session::impersonationChangesHkcuPerThread()
@@ -285,6 +288,35 @@ void tst_Session::startsProcessWithToken()
     QCOMPARE(none.dwProcessId, 0u);
     for (HANDLE h : {shell, primary, impersonation, info.hProcess, info.hThread})
         s->CloseHandle(h);
+}
+
+void tst_Session::startsInTheGivenFolder()
+{
+    testsupport::TempSystemRoot root;
+    Session *s = session();
+    const QString folder = root.filePath(QStringLiteral("drive/Program Files/Corvane Studio"));
+    const QString script = folder + QStringLiteral("/where.sh");
+    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\npwd > \"$0.folder\"\n"));
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    const QString current = QDir::currentPath();
+
+    ProcessInformation info;
+    QVERIFY(s->CreateProcess(QString(), QLatin1Char('"') + script + QLatin1Char('"'), 0, &info, folder));
+    QCOMPARE(QDir::currentPath(), current);
+    QFile noted(script + QStringLiteral(".folder"));
+    QTRY_VERIFY_WITH_TIMEOUT(noted.size() > 0, 20000);
+    QVERIFY(noted.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(noted.readAll()).trimmed(), QFileInfo(folder).canonicalFilePath());
+    QVERIFY(sessionLog().last().contains(QStringLiteral("currentDirectory=\"%1\"").arg(folder)));
+    s->CloseHandle(info.hProcess);
+    s->CloseHandle(info.hThread);
+
+    // A folder that is not there fails the start.
+    ProcessInformation none;
+    QVERIFY(!s->CreateProcess(QString(), QLatin1Char('"') + script + QLatin1Char('"'), 0, &none,
+                              folder + QStringLiteral("/missing")));
+    QCOMPARE(s->GetLastError(), quint32(ERROR_DIRECTORY));
+    QCOMPARE(none.dwProcessId, 0u);
 }
 
 void tst_Session::failedStartIsRecorded()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QtTest>
 
 #include <functional>
@@ -143,6 +144,9 @@ private slots:
     void queriesOfUnknownProducts();
     void logIsWritten();
     void secondInstallationWaits();
+    void installerOfAnotherProcessBlocks();
+    void patchFilesAreChecked_data();
+    void patchFilesAreChecked();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -699,6 +703,56 @@ void tst_WindowsInstaller::secondInstallationWaits()
     };
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     QCOMPARE(nested, long(ERROR_INSTALL_ALREADY_RUNNING));
+}
+
+void tst_WindowsInstaller::installerOfAnotherProcessBlocks()
+{
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    // The machine-wide lock of an installation, as another process holds it.
+    QLockFile other(m_root->filePath(QStringLiteral("msi-install.lock")));
+    QVERIFY(other.tryLock(0));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_INSTALL_ALREADY_RUNNING));
+    other.unlock();
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+}
+
+void tst_WindowsInstaller::patchFilesAreChecked_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<long>("result");
+
+    QTest::newRow("text file") << QStringLiteral("text") << long(ERROR_PATCH_PACKAGE_INVALID);
+    QTest::newRow("a package, not a patch") << QStringLiteral("msi") << long(ERROR_PATCH_PACKAGE_INVALID);
+    QTest::newRow("missing file") << QStringLiteral("missing") << long(ERROR_PATCH_PACKAGE_OPEN_FAILED);
+    QTest::newRow("patch") << QStringLiteral("patch") << long(ERROR_SUCCESS);
+}
+
+void tst_WindowsInstaller::patchFilesAreChecked()
+{
+    QFETCH(QString, kind);
+    QFETCH(long, result);
+
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QString patch = m_root->filePath(QStringLiteral("fix.msp"));
+    if (kind == QLatin1String("text")) {
+        QVERIFY(testsupport::writeFile(patch, "not a patch"));
+    } else if (kind == QLatin1String("msi")) {
+        patch = package;
+    } else if (kind == QLatin1String("patch")) {
+        // A compound file whose root storage carries the patch class.
+        QByteArray bytes(1024, '\0');
+        bytes.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+        bytes[30] = 9; // 512-byte sectors
+        bytes.replace(512 + 80, 16, QByteArray("\x86\x10\x0C\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16));
+        QVERIFY(testsupport::writeFile(patch, bytes));
+    }
+    QString quoted = patch;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QStringLiteral("PATCH=\"%1\"").arg(quoted)), result);
+    // Nothing is installed when a patch is refused.
+    QCOMPARE(QFileInfo::exists(programFiles() + QStringLiteral("Sample App/app.txt")), result == ERROR_SUCCESS);
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsInstaller)

@@ -213,9 +213,8 @@ void tst_InstallerMainWindow::dispatch_data()
         << int(CInstallationController::OPERATION_INSTALL) << InstallSteps
         << QStringList{QStringLiteral(
                "Windows Media Feature Pack needed|Corvane Marl Suite requires that the Media Feature Pack for N and "
-               "KN editions of Windows 7 is installed on your computer. You can download the pack from <a "
-               "href=\"https://www.microsoft.com/\">Microsoft</a>. After "
-               "installing the pack, you can try to install Corvane Marl Suite again.")}
+               "KN editions of Windows 7 is installed on your computer. You can download the pack from Microsoft. "
+               "After installing the pack, you can try to install Corvane Marl Suite again.")}
         << noPortableDevices;
 }
 
@@ -317,7 +316,7 @@ void tst_InstallerMainWindow::copyDialogAndReentry()
     connect(controller.get(), &CInstallationController::operationTypeDetected, this,
             [&](CInstallationController::operationType type) { types << type; });
     bool dialogAliveAtBox = false;
-    answerer.beforeAnswer = [&](CInstallerMessageDialog *) {
+    answerer.beforeAnswer = [&](CMarlMessageBox *) {
         dialogAliveAtBox = copyDialogExists();
         return true;
     };
@@ -626,7 +625,7 @@ void tst_InstallerMainWindow::cancelDuringAnInstall()
     auto controller = makeController(script, &factory);
     BoxAnswerer answerer({answer});
     bool released = false;
-    answerer.beforeAnswer = [&](CInstallerMessageDialog *) {
+    answerer.beforeAnswer = [&](CMarlMessageBox *) {
         if (whileAsking != QLatin1String("end"))
             return true;
         // The install goes on and ends while the question is open.
@@ -683,33 +682,53 @@ void tst_InstallerMainWindow::busyStateFollowsTheWebUpdate()
 {
     Script script;
     script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
-    auto controller = makeController(script);
+    script.suiteInstalled = true;
+    script.holdStep = kCodecsCode;
+    Factory *factory = nullptr;
+    auto controller = makeController(script, &factory);
     CInstallerMainWindow window;
     QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
     window.setController(controller.get());
     QTRY_VERIFY(window.isVisible());
 
     window.checkWebUpdate();
-    // Not configured: the check answers at once, which ends the state.
-    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 1);
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
+    // Not configured: the check ends without an update, which ends the state.
+    // No question is closed: the welcome page is not the current page.
+    QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+    QCOMPARE(closes.count(), 0);
 
     window.updateTeasers();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_TEASER_UPDATE);
+    // A download result while no download runs changes nothing.
     window.wuFinished(0);
-    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 2);
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_TEASER_UPDATE);
+    QCOMPARE(closes.count(), 0);
 
     window.download();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_DOWNLOAD);
     emit controller->fullWebUpdateCorrupted();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 3);
+    QCOMPARE(closes.count(), 1);
 
     window.download();
     emit controller->fullWebUpdateDownloaded();
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
-    QCOMPARE(closes.count(), 4);
+    QCOMPARE(closes.count(), 2);
+
+    // Late results while an operation runs leave it alone.
+    window.initUninstall();
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_UNINSTALLING);
+    QTRY_VERIFY(factory->handler.load()->holding());
+    emit controller->wuFound(true);
+    emit controller->wuFinished(1);
+    emit controller->fullWebUpdateCorrupted();
+    emit controller->fullWebUpdateDownloaded();
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_UNINSTALLING);
+    QCOMPARE(closes.count(), 2);
+    QCOMPARE(window.wizard()->currentId(), int(PAGE_PROGRESS));
+    factory->handler.load()->release();
+    QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
 }
 
 void tst_InstallerMainWindow::languageOfTheRun()
@@ -761,7 +780,7 @@ void tst_InstallerMainWindow::pageTitles_data()
     QTest::newRow("repair") << int(CInstallationController::OPERATION_REPAIR)
                             << QStringList{QString(), QStringLiteral("Maintenance"),
                                            QStringLiteral("Repair Corvane Marl Suite"),
-                                           QStringLiteral("Complete uninstallation")};
+                                           QStringLiteral("Repair Corvane Marl Suite")};
 }
 
 void tst_InstallerMainWindow::pageTitles()

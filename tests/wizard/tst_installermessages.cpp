@@ -1,15 +1,16 @@
-// The main window's messages: the installer's message dialog, the messages
-// that end a run, a failed operation, the answers to Windows Installer's
-// errors and warnings, the cancel questions and how a run ends.
+// The main window's messages, shown in the widget set's message box: the
+// messages that end a run, a failed operation, the answers to Windows
+// Installer's errors and warnings, the cancel questions and how a run ends.
 
+#include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
-#include "wizard/installermessagedialog.h"
 #include "wizard/installerwizard.h"
 #include "wizard/installerwizardpage.h"
 
 #include "platform/session.h"
 #include "widgets/marldialogtitlebar.h"
 #include "widgets/marlgradientbutton.h"
+#include "widgets/marlmessagebox.h"
 
 #include "testsupport.h"
 #include "windowtestengine.h"
@@ -25,21 +26,6 @@
 #include <thread>
 
 using namespace windowtest;
-
-// The completion page as the window tells it the result.
-class CCompletePage : public CInstallerWizardPage
-{
-    Q_OBJECT
-public:
-    explicit CCompletePage(CInstallerWizard *wizard)
-        : CInstallerWizardPage(wizard, true, 3, false)
-    {
-    }
-    Q_INVOKABLE void setResult(int value) { results << value; }
-    void retranslate() override {}
-
-    QList<int> results;
-};
 
 namespace {
 
@@ -96,9 +82,6 @@ private slots:
     void init();
     void cleanup();
 
-    void messageDialog_data();
-    void messageDialog();
-    void messageDialogCloses();
     void finalMessages_data();
     void finalMessages();
     void operationFailed_data();
@@ -145,108 +128,55 @@ void tst_InstallerMessages::startWizardRun(CInstallerMainWindow &window, CInstal
     QCOMPARE(runLoop([&] { return window.wizard() && window.isVisible() == visible; }), StoppedByTest);
 }
 
-void tst_InstallerMessages::messageDialog_data()
-{
-    QTest::addColumn<int>("buttons");
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QList<bool>>("positive");
-
-    QTest::newRow("ok") << int(QMessageBox::Ok) << QStringList{QStringLiteral("OK")} << QList<bool>{true};
-    QTest::newRow("ok cancel") << int(QMessageBox::Ok | QMessageBox::Cancel)
-                               << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}
-                               << QList<bool>{true, false};
-    QTest::newRow("abort retry ignore")
-        << int(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)
-        << QStringList{QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore")}
-        << QList<bool>{false, true, false};
-    QTest::newRow("help yes no") << int(QMessageBox::Help | QMessageBox::Yes | QMessageBox::No)
-                                 << QStringList{QStringLiteral("Help"), QStringLiteral("Yes"), QStringLiteral("No")}
-                                 << QList<bool>{false, true, false};
-    QTest::newRow("none") << 0 << QStringList() << QList<bool>();
-}
-
-void tst_InstallerMessages::messageDialog()
-{
-    QFETCH(int, buttons);
-    QFETCH(QStringList, texts);
-    QFETCH(QList<bool>, positive);
-
-    CInstallerMessageDialog box(4, QStringLiteral("Header"), QStringLiteral("<b>Text</b>"), buttons);
-    QCOMPARE(box.windowTitle(), QStringLiteral("Header"));
-    QCOMPARE(box.header(), QStringLiteral("Header"));
-    QVERIFY(box.titleBar());
-    QCOMPARE(box.titleBarColor(), CMarlDialogTitleBar::Blue);
-    QVERIFY(box.contentFrame());
-    QVERIFY(box.bottomFrame());
-    QStringList seen;
-    QList<bool> types;
-    for (QAbstractButton *button : box.buttons()) {
-        seen << button->text();
-        types << (static_cast<CMarlGradientButton *>(button)->buttonType() == CMarlGradientButton::Positive);
-    }
-    QCOMPARE(seen, texts);
-    QCOMPARE(types, positive);
-    // Texts from outside are shown as they are.
-    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("text"))->textFormat(), Qt::PlainText);
-}
-
-void tst_InstallerMessages::messageDialogCloses()
-{
-    CInstallerMessageDialog box(4, QString(), QStringLiteral("Text"), QMessageBox::Help | QMessageBox::Cancel);
-    QVERIFY(box.findChild<QLabel *>(QStringLiteral("header"))->isHidden());
-    int result = -1;
-    QTimer::singleShot(0, &box, [&] {
-        // Help answers nothing; Cancel closes with its value.
-        box.button(QMessageBox::Help)->click();
-        QVERIFY(box.isVisible());
-        box.button(QMessageBox::Cancel)->click();
-    });
-    result = box.exec();
-    QCOMPARE(result, int(QMessageBox::Cancel));
-    QTimer::singleShot(0, &box, [&] { box.titleBar()->closeButton()->click(); });
-    QCOMPARE(box.exec(), 0);
-}
-
 void tst_InstallerMessages::finalMessages_data()
 {
     QTest::addColumn<FinalMessage>("message");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("hasParent");
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<QStringList>("links");
 
     const QString product = QStringLiteral("Corvane Marl Suite");
     QTest::newRow("custom action failed")
         << FinalMessage([](CInstallerMainWindow &w) { w.customActionFailed(1603); })
-        << QStringLiteral("Critical error") << QStringLiteral("Crital error (code: 1603). Cannot proceed.") << true;
+        << QStringLiteral("Critical error") << QStringLiteral("Crital error (code: 1603). Cannot proceed.") << true << 3
+        << QStringList();
     QTest::newRow("newer version installed")
         << FinalMessage([](CInstallerMainWindow &w) { w.newerVersionInstalled(); })
         << QStringLiteral("Corvane Marl Suite already installed.")
         << QStringLiteral("The version of Corvane Marl Suite already installed on this computer is newer than the one "
                           "you are trying to install. Installation will not continue.")
-        << true;
+        << true << 4
+        << QStringList();
     QTest::newRow("unknown start-up mode")
         << FinalMessage([](CInstallerMainWindow &w) { w.unknownStartupMode(); })
-        << QStringLiteral("Initialisation failed") << QStringLiteral("Installer can not proceed.") << false;
+        << QStringLiteral("Initialisation failed") << QStringLiteral("Installer can not proceed.") << false << 3
+        << QStringList();
     QTest::newRow("initialisation failed")
         << FinalMessage([](CInstallerMainWindow &w) {
                w.setOperationType(CInstallationController::OPERATION_INIT_FAILED);
            })
         << QStringLiteral("Initialising failed") << QStringLiteral("Unable to proceed with the Installer execution.")
-        << true;
+        << true << 3
+        << QStringList();
     QTest::newRow("20123") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20123); }) << product
                            << QStringLiteral("You do not have sufficient privileges to complete this installation. "
                                              "Log on as an administrator and retry installation.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20126") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20126); }) << product
                            << QStringLiteral("This operating system is not supported. Installation will not continue.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20127") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(20127, QStringLiteral("2"));
     }) << product
                            << QStringLiteral("This installation requires at least Service Pack 2 for your operating "
                                              "system. You must update the Windows Service Pack before installation "
                                              "can continue.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20185") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(20185, QStringLiteral("Other Studio"));
     }) << product
@@ -254,12 +184,25 @@ void tst_InstallerMessages::finalMessages_data()
                                              "cancelled because Other Studio and Corvane Marl Suite cannot function "
                                              "flawlessly on the same computer. To use Corvane Marl Suite on this "
                                              "computer, uninstall the other software.")
-                           << false;
+                           << false << 4
+        << QStringList();
+    // A name from outside is text, not markup.
+    QTest::newRow("20185 with markup in the name")
+        << FinalMessage([](CInstallerMainWindow &w) {
+               w.showInitError(20185, QStringLiteral("<b>Other</b> <a href=\"file:///x\">Studio</a>"));
+           })
+        << product
+        << QStringLiteral("Installation found <b>Other</b> <a href=\"file:///x\">Studio</a> on this computer. "
+                          "Installation was cancelled because <b>Other</b> <a href=\"file:///x\">Studio</a> and "
+                          "Corvane Marl Suite cannot function flawlessly on the same computer. To use Corvane Marl "
+                          "Suite on this computer, uninstall the other software.")
+        << false << 4 << QStringList();
     QTest::newRow("20245") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(20245); }) << product
                            << QStringLiteral("Installation cannot continue because a required product was not found "
                                              "on your computer. Check the application requirements and install the "
                                              "missing product.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("20401") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(20401, QStringLiteral("Old Studio"));
     }) << product
@@ -267,18 +210,20 @@ void tst_InstallerMessages::finalMessages_data()
                                              "cancelled because Old Studio and Corvane Marl Suite cannot function "
                                              "flawlessly in the same computer. To use Corvane Marl Suite on this "
                                              "computer, please update the other software to the latest version.")
-                           << false;
+                           << false << 4
+        << QStringList();
     QTest::newRow("23000") << FinalMessage([](CInstallerMainWindow &w) {
         w.showInitError(23000, QStringLiteral("https://example.invalid/pack?a=1&b=2"));
     }) << QStringLiteral("Windows Media Feature Pack needed")
                            << QStringLiteral("Corvane Marl Suite requires that the Media Feature Pack for N and KN "
                                              "editions of Windows 7 is installed on your computer. You can download "
-                                             "the pack from <a href=\"https://example.invalid/pack?a=1&amp;b=2\">"
-                                             "Microsoft</a>. After installing the pack, you can try to install "
-                                             "Corvane Marl Suite again.")
-                           << false;
+                                             "the pack from Microsoft. After installing the pack, you can try to "
+                                             "install Corvane Marl Suite again.")
+                           << false << 4
+        << QStringList{QStringLiteral("https://example.invalid/pack?a=1&b=2")};
     QTest::newRow("unknown code") << FinalMessage([](CInstallerMainWindow &w) { w.showInitError(777); }) << product
-                                  << QStringLiteral("Unknown error (code: 777).") << false;
+                                  << QStringLiteral("Unknown error (code: 777).") << false << 4
+        << QStringList();
 }
 
 void tst_InstallerMessages::finalMessages()
@@ -287,6 +232,8 @@ void tst_InstallerMessages::finalMessages()
     QFETCH(QString, header);
     QFETCH(QString, text);
     QFETCH(bool, hasParent);
+    QFETCH(int, iconKind);
+    QFETCH(QStringList, links);
 
     BoxAnswerer answerer;
     ShowRecorder shows;
@@ -305,7 +252,15 @@ void tst_InstallerMessages::finalMessages()
     QCOMPARE(box.buttons, int(QMessageBox::Ok));
     QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("OK")});
     QCOMPARE(box.hasParent, hasParent);
-    QCOMPARE(shows.shown, QStringList{QStringLiteral("CInstallerMessageDialog")});
+    // The window's message convention: the widget set's box, the kind of
+    // the message, no check box, a blue title bar; only the Media Feature
+    // Pack message is rich text.
+    QCOMPARE(shows.shown, QStringList{QStringLiteral("CMarlMessageBox")});
+    QCOMPARE(box.iconKind, iconKind);
+    QVERIFY(!box.checkBoxVisible);
+    QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
+    QCOMPARE(box.textFormat, links.isEmpty() ? Qt::PlainText : Qt::RichText);
+    QCOMPARE(box.links, links);
 }
 
 void tst_InstallerMessages::operationFailed_data()
@@ -337,15 +292,15 @@ void tst_InstallerMessages::operationFailed()
     CInstallerMainWindow window;
     QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
     startWizardRun(window, controller.get());
-    auto *complete = new CCompletePage(window.wizard());
-    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
     window.startOperation();
     QTRY_COMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
 
     QTimer::singleShot(0, &window, [&] { emit controller->fatalError(code); });
     QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }), StoppedByTest);
     QCOMPARE(joined(answerer.boxes), box);
-    QCOMPARE(complete->results.last(), 1);
+    QCOMPARE(complete->result(), 1);
     QVERIFY(closes.count() >= 1);
     QVERIFY(window.isVisible());
 
@@ -378,8 +333,18 @@ void tst_InstallerMessages::installerErrorAnswers_data()
     QTest::newRow("retry ignore cancel: ignore")
         << 6u << int(QMessageBox::Ignore)
         << QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry"), QStringLiteral("Ignore")} << 11;
-    QTest::newRow("unknown button set") << 7u << 0 << QStringList() << 1;
-    QTest::newRow("closed without a button") << 4u << 0 << yesNo << 1;
+    // A box closed without a button answers Cancel where the set has it,
+    // else the set's negative answer; OK only for the OK-only set.
+    QTest::newRow("unknown button set, closed") << 7u << 0 << QStringList() << 2;
+    QTest::newRow("ok, closed") << 0u << 0 << QStringList{QStringLiteral("OK")} << 1;
+    QTest::newRow("ok cancel, closed") << 1u << 0 << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}
+                                       << 2;
+    QTest::newRow("abort retry ignore, closed") << 2u << 0 << abortRetryIgnore << 3;
+    QTest::newRow("yes no cancel, closed")
+        << 3u << 0 << QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")} << 2;
+    QTest::newRow("yes no, closed") << 4u << 0 << yesNo << 7;
+    QTest::newRow("retry cancel, closed") << 5u << 0 << QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")}
+                                          << 2;
 }
 
 void tst_InstallerMessages::installerErrorAnswers()
@@ -400,9 +365,13 @@ void tst_InstallerMessages::installerErrorAnswers()
     QVERIFY(worker.answered);
     QCOMPARE(worker.result.load(), result);
     QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Installer"));
-    QCOMPARE(answerer.boxes.first().buttonTexts, buttons);
-    QVERIFY(!answerer.boxes.first().hasParent);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, QStringLiteral("Installer"));
+    QCOMPARE(box.buttonTexts, buttons);
+    QVERIFY(!box.hasParent);
+    QCOMPARE(box.iconKind, 4);
+    QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
+    QCOMPARE(box.textFormat, Qt::PlainText);
 }
 
 void tst_InstallerMessages::installerErrorTexts_data()
@@ -423,7 +392,10 @@ void tst_InstallerMessages::installerErrorTexts_data()
                           "continue.");
     QTest::newRow("without fields") << 25002 << QStringLiteral("1: 25002")
                                     << QStringLiteral("Given path is not valid. Please choose another path.");
-    QTest::newRow("unknown id") << 30000 << QStringLiteral("1: 30000 2: x") << QString();
+    // A message of the package's own shows its own text, as it stands.
+    QTest::newRow("message without a text of the window's")
+        << 30000 << QStringLiteral("Close <b>Studio</b> before you go on.")
+        << QStringLiteral("Close <b>Studio</b> before you go on.");
 }
 
 void tst_InstallerMessages::installerErrorTexts()
@@ -442,6 +414,7 @@ void tst_InstallerMessages::installerErrorTexts()
     QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes.first().text, text);
+    QVERIFY(answerer.boxes.first().links.isEmpty());
     QCOMPARE(worker.result.load(), 1);
 }
 
@@ -512,11 +485,12 @@ void tst_InstallerMessages::cancelQuestions()
     BoxAnswerer answerer({QMessageBox::Yes});
     CInstallerMainWindow window;
     startWizardRun(window, controller.get());
-    auto *complete = new CCompletePage(window.wizard());
-    window.wizard()->setPage(PAGE_COMPLETE, complete);
     if (repair)
         window.initRepair();
-    window.startOperation();
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
+    if (!repair)
+        window.startOperation();
     QCOMPARE(window.busyState(),
              repair ? CInstallerMainWindow::STATE_REPAIRING : CInstallerMainWindow::STATE_UNINSTALLING);
     QTRY_VERIFY(factory->handler.load()->holding());
@@ -528,7 +502,7 @@ void tst_InstallerMessages::cancelQuestions()
     QCOMPARE(answerer.boxes.first().header, header);
     QCOMPARE(answerer.boxes.first().text, text);
     QVERIFY(!window.wizard()->button(CMarlWizardButtons::CancelButton)->isEnabled());
-    QCOMPARE(complete->results.last(), 2);
+    QCOMPARE(complete->result(), 2);
     QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
 
     QTimer::singleShot(0, &window, [&] { window.wizardFinished(false, false); });
@@ -553,12 +527,12 @@ void tst_InstallerMessages::finishEndsTheRun()
     auto controller = makeController(script);
     CInstallerMainWindow window;
     startWizardRun(window, controller.get());
-    auto *complete = new CCompletePage(window.wizard());
-    window.wizard()->setPage(PAGE_COMPLETE, complete);
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
     QSignalSpy finished(window.wizard(), &CInstallerWizard::finish);
     window.startOperation();
     QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(complete->results, QList<int>{0});
+    QCOMPARE(complete->result(), 0);
 
     bool hidden = false;
     QTimer::singleShot(0, &window, [&] {

@@ -1,5 +1,9 @@
+#include "wizard/completepage.h"
 #include "wizard/installerwizard.h"
 #include "wizard/installerwizardpage.h"
+#include "wizard/welcomepage.h"
+
+#include "widgets/marlradiobutton.h"
 
 #include "engine/installationcontroller.h"
 #include "widgets/marlphasedprogressbar.h"
@@ -61,8 +65,7 @@ private slots:
     void languageChange();
 
 private:
-    // Registers test pages (a CWelcomePage for id 1, a CCompletePage for
-    // id 8) and returns them by id.
+    // Registers recording test pages and returns them by id.
     QMap<int, TestPage *> addPages(const QList<PageSetup> &setups);
     void showHost();
 
@@ -92,13 +95,7 @@ QMap<int, TestPage *> tst_InstallerWizard::addPages(const QList<PageSetup> &setu
 {
     QMap<int, TestPage *> pages;
     for (const PageSetup &setup : setups) {
-        TestPage *page;
-        if (setup.id == PAGE_WELCOME)
-            page = new CWelcomePage(m_wizard, setup.id, true, setup.stepIndex, setup.skip, &m_log);
-        else if (setup.id == PAGE_COMPLETE)
-            page = new CCompletePage(m_wizard, setup.id, true, setup.stepIndex, setup.skip, &m_log);
-        else
-            page = new TestPage(m_wizard, setup.id, true, setup.stepIndex, setup.skip, &m_log);
+        auto *page = new TestPage(m_wizard, setup.id, true, setup.stepIndex, setup.skip, &m_log);
         m_wizard->setPage(setup.id, page);
         pages.insert(setup.id, page);
     }
@@ -209,10 +206,17 @@ void tst_InstallerWizard::installForwardAndBack()
 void tst_InstallerWizard::downloadChosenOnTheWelcomePage()
 {
     m_wizard->setOperType(CInstallationController::OPERATION_INSTALL);
-    auto pages = addPages({{1, false, 0}, {2, false, 0}, {3, false, 1}});
+    // The real welcome page: the check found an update, whose download is
+    // preselected.
+    auto *welcome = new CWelcomePage(m_wizard, true, 0, false);
+    m_wizard->setPage(PAGE_WELCOME, welcome);
+    addPages({{2, false, 0}, {3, false, 1}});
     QSignalSpy downloads(m_wizard, &CInstallerWizard::download);
     showHost();
-    static_cast<CWelcomePage *>(pages.value(1))->downloadSelected = true;
+    // Without a result Next cannot lead to the download page.
+    QVERIFY(!welcome->isDownloadSelected());
+    welcome->wuResult(true);
+    QVERIFY(welcome->isDownloadSelected());
     m_wizard->nextClicked();
     QCOMPARE(m_wizard->currentId(), 2);
     QCOMPARE(downloads.count(), 1);
@@ -519,15 +523,22 @@ void tst_InstallerWizard::finishReportsTheRestartChoice()
     QFETCH(bool, chosen);
 
     m_wizard->setOperType(CInstallationController::OPERATION_INSTALL);
+    CCompletePage *complete = nullptr;
     if (completionPage) {
-        auto pages = addPages({{8, false, 0}});
-        static_cast<CCompletePage *>(pages.value(8))->restartNow = restartNow;
+        complete = new CCompletePage(m_wizard, true, 0, false, false);
+        m_wizard->setPage(PAGE_COMPLETE, complete);
     } else {
         m_wizard->setPage(8, new TestPage(nullptr, 8, true, 0, false, &m_log));
     }
     m_wizard->setRebootRequired(rebootRequired);
     QCOMPARE(m_wizard->rebootRequired(), rebootRequired);
     showHost();
+    if (complete && rebootRequired) {
+        // The page offers the restart, "now" first; the user may change it.
+        QVERIFY(complete->restartNowButton()->isChecked());
+        if (!restartNow)
+            complete->restartLaterButton()->click();
+    }
     QSignalSpy accepted(m_wizard, &CInstallerWizard::accepted);
     m_wizard->button(CMarlWizardButtons::ExitButton)->click();
     QCOMPARE(accepted.count(), 1);

@@ -4,11 +4,17 @@
 // answering its message boxes and watching what it shows.
 
 #include "wizard/copyfilesdlg.h"
-#include "wizard/installermessagedialog.h"
+
+#include "widgets/marlmessagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
+#include <QLayout>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -39,6 +45,32 @@ inline int runLoop(const std::function<bool()> &stop = {}, int timeoutMs = 30000
     return QCoreApplication::exec();
 }
 
+// The buttons of a message box in the order of its row.
+inline QList<QAbstractButton *> rowButtons(CMarlMessageBox *box)
+{
+    QList<QAbstractButton *> buttons;
+    QLayout *row = box->bottomFrame() ? box->bottomFrame()->layout() : nullptr;
+    for (int i = 0; row && i < row->count(); ++i) {
+        if (auto *button = qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
+            buttons << button;
+    }
+    return buttons;
+}
+
+// The link targets in a message box's text.
+inline QStringList links(CMarlMessageBox *box)
+{
+    QStringList found;
+    auto *body = box->findChild<QTextBrowser *>(QStringLiteral("text"));
+    for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isAnchor())
+                found << it.fragment().charFormat().anchorHref();
+        }
+    }
+    return found;
+}
+
 // Answers the installer's message boxes as they open, with the scripted
 // standard buttons in order (0 rejects the box); when the script runs out,
 // the first button of the row is pressed.
@@ -48,12 +80,17 @@ public:
     struct Box
     {
         QString header;
+        // As shown: rich text without its markup.
         QString text;
+        QStringList links;
+        Qt::TextFormat textFormat = Qt::PlainText;
         int buttons = 0;
         QStringList buttonTexts;
         bool hasParent = false;
         int iconKind = 0;
         QString windowTitle;
+        CMarlDialogTitleBar::Color titleBarColor = CMarlDialogTitleBar::Gray;
+        bool checkBoxVisible = true;
     };
 
     explicit BoxAnswerer(QList<int> answers = {})
@@ -66,16 +103,16 @@ public:
 
     // Called for each box before it is answered; may leave it open by
     // returning false (it is looked at again on the next tick).
-    std::function<bool(CInstallerMessageDialog *)> beforeAnswer;
+    std::function<bool(CMarlMessageBox *)> beforeAnswer;
 
     QList<Box> boxes;
     // Open boxes seen but not answered yet, by the test's choice.
-    QPointer<CInstallerMessageDialog> open;
+    QPointer<CMarlMessageBox> open;
 
 private:
     void check()
     {
-        auto *box = qobject_cast<CInstallerMessageDialog *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
         open = box;
@@ -84,16 +121,21 @@ private:
         Box seen;
         seen.header = box->header();
         seen.text = box->text();
+        seen.links = links(box);
+        seen.textFormat = box->textFormat();
         seen.buttons = box->standardButtons();
-        for (QAbstractButton *button : box->buttons())
+        const QList<QAbstractButton *> row = rowButtons(box);
+        for (QAbstractButton *button : row)
             seen.buttonTexts << button->text();
         seen.hasParent = box->parentWidget() != nullptr;
         seen.iconKind = box->iconKind();
         seen.windowTitle = box->windowTitle();
+        seen.titleBarColor = box->titleBarColor();
+        seen.checkBoxVisible = box->isCheckBoxVisible();
         boxes.append(seen);
         QAbstractButton *button = nullptr;
         if (m_answers.isEmpty())
-            button = box->buttons().value(0);
+            button = row.value(0);
         else if (const int answer = m_answers.takeFirst())
             button = box->button(answer);
         if (button)

@@ -71,26 +71,6 @@ private:
     QLabel *m_label = nullptr;
 };
 
-// The welcome page as the frame asks it: did the user choose the download?
-class CWelcomePage : public TestPage
-{
-    Q_OBJECT
-public:
-    using TestPage::TestPage;
-    Q_INVOKABLE bool isDownloadSelected() const { return downloadSelected; }
-    bool downloadSelected = false;
-};
-
-// The completion page as the frame asks it: restart now?
-class CCompletePage : public TestPage
-{
-    Q_OBJECT
-public:
-    using TestPage::TestPage;
-    Q_INVOKABLE bool isRestartNowChecked() const { return restartNow; }
-    bool restartNow = false;
-};
-
 // Stands in for the main window: the wizard's parent, which sees the keys.
 class Host : public QWidget
 {

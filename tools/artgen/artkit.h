@@ -98,5 +98,7 @@ void addProgressPictures(PictureList &list);
 void addPanelPictures(PictureList &list);
 void addIconPictures(PictureList &list);
 void addInstallerPictures(PictureList &list);
+// The widget graphics plug-in's pictures (a set of their own).
+void addWidgetartPictures(PictureList &list);
 
 } // namespace art

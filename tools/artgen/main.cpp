@@ -1,6 +1,7 @@
-// artgen: draws every picture of the installer's resource bundle.
+// artgen: draws every picture of the installer's resource bundle, or of the
+// widget graphics plug-in.
 //
-// usage: artgen --output <images folder> --list <file>
+// usage: artgen [--set installer|widgetart] --output <images folder> --list <file>
 //
 // Writes each picture under the images folder with its bundle name, then the
 // list of names (one per line, relative to the folder), which the build uses
@@ -151,26 +152,34 @@ int main(int argc, char *argv[])
 
     QString outputDir;
     QString listFile;
+    QString set = QStringLiteral("installer");
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--output"))
             outputDir = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--list"))
             listFile = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--set"))
+            set = args.at(i + 1);
     }
-    if (outputDir.isEmpty() || listFile.isEmpty()) {
-        fail(QStringLiteral("usage: artgen --output <images folder> --list <file>"));
+    const bool installerSet = set == QLatin1String("installer");
+    if (outputDir.isEmpty() || listFile.isEmpty() || (!installerSet && set != QLatin1String("widgetart"))) {
+        fail(QStringLiteral("usage: artgen [--set installer|widgetart] --output <images folder> --list <file>"));
         return 2;
     }
 
     art::PictureList pictures;
-    art::addWindowPictures(pictures);
-    art::addControlPictures(pictures);
-    art::addScrollBarPictures(pictures);
-    art::addProgressPictures(pictures);
-    art::addPanelPictures(pictures);
-    art::addIconPictures(pictures);
-    art::addInstallerPictures(pictures);
+    if (installerSet) {
+        art::addWindowPictures(pictures);
+        art::addControlPictures(pictures);
+        art::addScrollBarPictures(pictures);
+        art::addProgressPictures(pictures);
+        art::addPanelPictures(pictures);
+        art::addIconPictures(pictures);
+        art::addInstallerPictures(pictures);
+    } else {
+        art::addWidgetartPictures(pictures);
+    }
 
     QStringList names;
     QSet<QString> seen;

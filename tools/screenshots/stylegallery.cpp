@@ -7,21 +7,35 @@
 // window.png     the installer's window: title, page, progress, buttons
 // dialogs.png    a message box, the copy dialog, tooltips and controls
 // widgets.png    real widgets drawn by the style (phased bar, option group)
+// dialog.png     a standard window with a dialog over it, as the screen shows
+//                them (needs a real display)
+// controls.png   controls drawn by the style by role, in their states:
+//                buttons, progress bars, menu items, indicators, title
+//                bars, scroll bars, line edits, combo box, tooltip, labels
 // details.png    parts of the above enlarged three times, to judge edges
 // icons.png      the icons enlarged three times
 
 #include "style/marlwindowsstyle.h"
+#include "widgets/marldialog.h"
+#include "widgets/marldialogtitlebar.h"
+#include "widgets/marlgradientbutton.h"
+#include "widgets/marlstandardwindow.h"
 #include "widgets/marlstylevalues.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
 #include <QStyleOption>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -419,6 +433,352 @@ QImage renderWidgets(CMarlWindowsStyle *style)
     return page.grab().toImage();
 }
 
+// A question in a dialog of the widget set: title bar, content and a bottom
+// frame with a positive and a negative button.
+class GalleryDialog : public CMarlDialog
+{
+public:
+    explicit GalleryDialog(QWidget *parent)
+        : CMarlDialog(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(new CMarlDialogTitleBar(this));
+        auto *content = new QFrame;
+        content->setObjectName(QStringLiteral("contentFrame"));
+        content->setFrameShape(QFrame::StyledPanel);
+        auto *text = new QLabel(QStringLiteral("Do you really want to cancel the installation?"), content);
+        text->setWordWrap(true);
+        auto *contentLayout = new QVBoxLayout(content);
+        contentLayout->setContentsMargins(15, 15, 15, 15);
+        contentLayout->addWidget(text);
+        content->setParent(this);
+        layout->addWidget(content);
+        auto *bottom = new QFrame;
+        bottom->setObjectName(QStringLiteral("bottomFrame"));
+        bottom->setFrameShape(QFrame::StyledPanel);
+        bottom->setFixedHeight(42);
+        auto *buttons = new QHBoxLayout(bottom);
+        buttons->setContentsMargins(10, 6, 10, 6);
+        buttons->addStretch();
+        auto *yes = new CMarlGradientButton(bottom, CMarlGradientButton::Positive);
+        yes->setText(QStringLiteral("Yes"));
+        auto *no = new CMarlGradientButton(bottom, CMarlGradientButton::Negative);
+        no->setText(QStringLiteral("No"));
+        buttons->addWidget(yes);
+        buttons->addWidget(no);
+        bottom->setParent(this);
+        layout->addWidget(bottom);
+        setFixedWidth(330);
+        setTitleBarColor(CMarlDialogTitleBar::Blue);
+    }
+};
+
+// The widget set's window and dialog on the screen, drawn by the style.
+QImage renderDialog()
+{
+    CMarlStandardWindow window(nullptr, Qt::Window | Qt::WindowMinimizeButtonHint);
+    window.setWindowTitle(QStringLiteral("Installer"));
+    auto *content = new QLabel(QStringLiteral("Welcome to the setup of the suite."));
+    content->setAlignment(Qt::AlignCenter);
+    content->setMinimumHeight(300);
+    window.addContentWidget(content);
+    window.setGeometry(40, 40, 553, 382);
+    window.show();
+    GalleryDialog dialog(&window);
+    dialog.show();
+    QEventLoop settle;
+    QTimer::singleShot(800, &settle, &QEventLoop::quit);
+    settle.exec();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage().copy(20, 20, 600, 420) : QImage();
+}
+
+// A widget that only carries a role for the style to read.
+class RoleCarrier
+{
+public:
+    explicit RoleCarrier(const char *role)
+    {
+        m_widget.setProperty(MarlStyleRoleProperty, QString(QLatin1String(MarlStyleRolePrefix) + QLatin1String(role)));
+    }
+    QWidget *operator->() { return &m_widget; }
+    const QWidget *get() const { return &m_widget; }
+
+private:
+    QWidget m_widget;
+};
+
+void caption(QPainter &p, const QPoint &at, const QString &text)
+{
+    p.save();
+    p.setPen(QColor(120, 120, 120));
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+    p.drawText(at, text);
+    p.restore();
+}
+
+// The style's own drawing of controls by role, in the states a screenshot
+// of live widgets cannot show at once.
+QImage renderControls(const CMarlWindowsStyle &style)
+{
+    QImage image(760, 640, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const QPalette base = style.standardPalette();
+    const QStyle::State enabled = QStyle::State_Enabled | QStyle::State_Active;
+
+    // Gradient buttons: normal, hover, pressed, disabled.
+    {
+        QPalette palette = base;
+        const QFont font = roleFont(style, QStringLiteral("widgetlibrary.button.gradient.label"), &palette);
+        p.setFont(font);
+        const QStyle::State states[] = {enabled, enabled | QStyle::State_MouseOver, enabled | QStyle::State_Sunken,
+                                        QStyle::State_None};
+        const char *names[] = {"normal", "hover", "pressed", "disabled"};
+        const char *roles[] = {"button.gradient.Positive", "button.gradient.Negative"};
+        for (int row = 0; row < 2; ++row) {
+            RoleCarrier widget(roles[row]);
+            for (int i = 0; i < 4; ++i) {
+                QStyleOptionButton option;
+                option.rect = QRect(20 + i * 100, 20 + row * 40, 87, 30);
+                option.state = states[i];
+                option.text = row == 0 ? QStringLiteral("Next") : QStringLiteral("Cancel");
+                option.palette = palette;
+                option.palette.setCurrentColorGroup((states[i] & QStyle::State_Enabled) ? QPalette::Active
+                                                                                         : QPalette::Disabled);
+                option.fontMetrics = QFontMetrics(font);
+                style.drawControl(QStyle::CE_PushButton, &option, &p, widget.get());
+                if (row == 1)
+                    caption(p, QPoint(option.rect.left() + 20, 112), QLatin1String(names[i]));
+            }
+        }
+    }
+
+    // Progress bars: empty, part, full, busy, range-less, disabled.
+    {
+        RoleCarrier widget("progressbar");
+        const struct
+        {
+            int minimum, maximum, progress;
+            bool busy;
+            QStyle::State state;
+            const char *name;
+        } bars[] = {{0, 100, 0, false, enabled, "0 %"},          {0, 100, 45, false, enabled, "45 %"},
+                    {0, 100, 100, false, enabled, "100 %"},      {0, 100, 60, true, enabled, "busy 60 %"},
+                    {0, 0, 0, false, enabled, "no range"},       {0, 100, 45, false, QStyle::State_None, "disabled"}};
+        int y = 125;
+        for (const auto &bar : bars) {
+            CMarlStyleOptionProgressBar option;
+            option.rect = QRect(20, y, 300, 25);
+            option.state = bar.state;
+            option.minimum = bar.minimum;
+            option.maximum = bar.maximum;
+            option.progress = bar.progress;
+            option.busy = bar.busy;
+            style.drawControl(QStyle::CE_ProgressBar, &option, &p, widget.get());
+            caption(p, QPoint(330, y + 16), QLatin1String(bar.name));
+            y += 28;
+        }
+    }
+
+    // A menu: panel, items (selected, disabled, checked, sub-menu), frame.
+    {
+        RoleCarrier widget("menu");
+        const QRect menu(460, 20, 200, 150);
+        QStyleOption panel;
+        panel.rect = menu;
+        panel.palette = base;
+        style.drawPrimitive(QStyle::PE_PanelMenu, &panel, &p, widget.get());
+        const struct
+        {
+            const char *text;
+            QStyleOptionMenuItem::MenuItemType type;
+            QStyle::State state;
+            bool checked;
+        } items[] = {{"&Restore", QStyleOptionMenuItem::Normal, enabled, false},
+                     {"&Move", QStyleOptionMenuItem::Normal, QStyle::State_None, false},
+                     {"Show &tips", QStyleOptionMenuItem::Normal, enabled | QStyle::State_Selected, true},
+                     {"", QStyleOptionMenuItem::Separator, enabled, false},
+                     {"&Language", QStyleOptionMenuItem::SubMenu, enabled, false},
+                     {"&Close\tAlt+F4", QStyleOptionMenuItem::Normal, enabled, false}};
+        int y = menu.top() + 2;
+        for (const auto &item : items) {
+            QStyleOptionMenuItem option;
+            const int height = item.type == QStyleOptionMenuItem::Separator ? 9 : 22;
+            option.rect = QRect(menu.left() + 1, y, menu.width() - 2, height);
+            option.menuRect = menu;
+            option.state = item.state;
+            option.text = QLatin1String(item.text);
+            option.menuItemType = item.type;
+            option.menuHasCheckableItems = true;
+            option.checkType = QStyleOptionMenuItem::NonExclusive;
+            option.checked = item.checked;
+            option.palette = base;
+            option.font = roleFont(style, QStringLiteral("widgetlibrary.menu.item.label"));
+            option.fontMetrics = QFontMetrics(option.font);
+            p.setPen(base.color(QPalette::WindowText));
+            style.drawControl(QStyle::CE_MenuItem, &option, &p, widget.get());
+            y += height;
+        }
+        QStyleOptionFrame frame;
+        frame.rect = QRect(menu.topLeft(), QSize(menu.width(), y - menu.top() + 3));
+        frame.palette = base;
+        frame.palette.setColor(QPalette::Window, QColor(187, 188, 186));
+        style.drawPrimitive(QStyle::PE_FrameMenu, &frame, &p, widget.get());
+    }
+
+    // Check boxes and radio buttons in their six states.
+    {
+        const QStyle::State states[] = {enabled | QStyle::State_Off,
+                                        enabled | QStyle::State_Off | QStyle::State_MouseOver,
+                                        enabled | QStyle::State_On,
+                                        enabled | QStyle::State_On | QStyle::State_MouseOver,
+                                        QStyle::State_On,
+                                        QStyle::State_Off};
+        RoleCarrier box("checkbox");
+        RoleCarrier radio("radiobutton");
+        for (int i = 0; i < 6; ++i) {
+            QStyleOptionButton option;
+            option.rect = QRect(460 + i * 30, 200, 13, 13);
+            option.state = states[i];
+            style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, box.get());
+            option.rect.translate(0, 24);
+            style.drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &p, radio.get());
+        }
+        caption(p, QPoint(460, 262), QStringLiteral("off, hover, on, hover, disabled on, disabled off"));
+        // A read-only check box: the enabled picture, faded.
+        RoleCarrier readOnly("checkbox");
+        readOnly->setProperty("readOnly", true);
+        QStyleOptionButton option;
+        option.rect = QRect(660, 200, 13, 13);
+        option.state = QStyle::State_On;
+        style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, readOnly.get());
+        caption(p, QPoint(680, 211), QStringLiteral("read-only"));
+    }
+
+    // Dialog title bars by colour word, and the main window's.
+    {
+        const char *roles[] = {"window.dialog.titleBar.Green", "window.dialog.titleBar.Purple",
+                               "window.dialog.titleBar.Blue", "window.dialog.titleBar.Gray",
+                               "window.dialog.titleBar.Yellow", "window.dialog.titleBar.Unknown",
+                               "window.main.titleBar"};
+        int y = 300;
+        for (const char *role : roles) {
+            RoleCarrier widget(role);
+            QStyleOptionTitleBar option;
+            option.rect = QRect(20, y, 300, 25);
+            option.subControls = QStyle::SC_TitleBarSysMenu;
+            option.titleBarFlags = Qt::Window | Qt::WindowSystemMenuHint;
+            style.drawComplexControl(QStyle::CC_TitleBar, &option, &p, widget.get());
+            caption(p, QPoint(330, y + 16), QLatin1String(role).mid(7));
+            y += 30;
+        }
+    }
+
+    // Scroll bars: normal, slider hovered, disabled.
+    {
+        RoleCarrier widget("scrollbar");
+        const QStyle::State states[] = {enabled, enabled | QStyle::State_MouseOver, QStyle::State_None};
+        for (int i = 0; i < 3; ++i) {
+            QStyleOptionSlider option;
+            option.rect = QRect(460, 290 + i * 28, 200, 21);
+            option.orientation = Qt::Horizontal;
+            option.state = states[i] | QStyle::State_Horizontal;
+            option.subControls = QStyle::SC_All;
+            option.activeSubControls = i == 1 ? QStyle::SC_ScrollBarSlider : QStyle::SC_None;
+            option.maximum = 100;
+            option.pageStep = 30;
+            option.sliderPosition = option.sliderValue = 40;
+            option.palette = base;
+            // The geometry is relative to the bar's own origin.
+            p.save();
+            p.translate(option.rect.topLeft());
+            option.rect.moveTopLeft(QPoint(0, 0));
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &p, widget.get());
+            p.restore();
+        }
+        QStyleOptionSlider option;
+        option.rect = QRect(0, 0, 21, 200);
+        option.orientation = Qt::Vertical;
+        option.state = enabled;
+        option.subControls = QStyle::SC_All;
+        option.maximum = 100;
+        option.pageStep = 30;
+        option.sliderPosition = option.sliderValue = 70;
+        option.palette = base;
+        p.save();
+        p.translate(700, 290);
+        style.drawComplexControl(QStyle::CC_ScrollBar, &option, &p, widget.get());
+        p.restore();
+    }
+
+    // Line edits, combo box, tooltip, fading label, item-list rows.
+    {
+        RoleCarrier edit("lineedit");
+        for (int i = 0; i < 2; ++i) {
+            QStyleOptionFrame option;
+            option.rect = QRect(20 + i * 160, 520, 150, 28);
+            option.lineWidth = 1;
+            option.state = enabled | (i == 1 ? QStyle::State_HasFocus : QStyle::State_None);
+            style.drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, edit.get());
+        }
+        caption(p, QPoint(20, 562), QStringLiteral("line edit, without and with focus"));
+
+        RoleCarrier combo("combobox");
+        QStyleOptionComboBox box;
+        box.rect = QRect(360, 520, 164, 27);
+        box.state = enabled;
+        box.currentText = QStringLiteral("English (UK)");
+        box.palette = base;
+        box.subControls = QStyle::SC_All;
+        style.drawComplexControl(QStyle::CC_ComboBox, &box, &p, combo.get());
+        p.setFont(QApplication::font());
+        box.fontMetrics = p.fontMetrics();
+        style.drawControl(QStyle::CE_ComboBoxLabel, &box, &p, combo.get());
+
+        RoleCarrier tip("tooltip");
+        QStyleOption tipOption;
+        tipOption.rect = QRect(560, 515, 170, 34);
+        style.drawPrimitive(QStyle::PE_PanelTipLabel, &tipOption, &p, tip.get());
+        p.setPen(base.color(QPalette::WindowText));
+        p.drawText(tipOption.rect.adjusted(10, 0, -8, -4), Qt::AlignVCenter, QStringLiteral("A tip of the style"));
+
+        CMarlStyleOptionTextLabel label;
+        label.rect = QRect(20, 585, 180, 20);
+        label.state = enabled;
+        label.palette = base;
+        label.text = QStringLiteral("A fading label that does not fit its place");
+        label.fade = true;
+        label.textFlags = Qt::AlignLeft | Qt::AlignVCenter;
+        p.setPen(base.color(QPalette::WindowText));
+        style.drawControl(CE_MarlTextLabel, &label, &p, nullptr);
+
+        QStandardItemModel model(3, 1);
+        RoleCarrier list("itemlist.view");
+        const char *texts[] = {"First row", "Second row, selected", "Third row"};
+        for (int row = 0; row < 3; ++row) {
+            CMarlStyleOptionItemListRow option;
+            option.rect = QRect(360, 560 + row * 24, 300, 24);
+            option.state = enabled | (row == 1 ? QStyle::State_Selected : QStyle::State_None);
+            option.palette = base;
+            option.text = QLatin1String(texts[row]);
+            option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            option.checkState = row == 0 ? Qt::Checked : Qt::Unchecked;
+            option.index = model.index(row, 0);
+            option.separatorAbove = true;
+            option.showDecorationSelected = true;
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            option.font = QApplication::font();
+            option.fontMetrics = QFontMetrics(option.font);
+            style.drawControl(QStyle::CE_ItemViewItem, &option, &p, list.get());
+        }
+    }
+    p.end();
+    return image;
+}
+
 // Enlarged crops: buttons, indicators, title bar and progress bar.
 QImage renderDetails(const QImage &window, const QImage &dialogs)
 {
@@ -530,5 +890,7 @@ int main(int argc, char *argv[])
     ok = save(renderDetails(window, dialogs), folder, QStringLiteral("details.png")) && ok;
     ok = save(renderIcons(), folder, QStringLiteral("icons.png")) && ok;
     ok = save(renderWidgets(style), folder, QStringLiteral("widgets.png")) && ok;
+    ok = save(renderControls(*style), folder, QStringLiteral("controls.png")) && ok;
+    ok = save(renderDialog(), folder, QStringLiteral("dialog.png")) && ok;
     return ok ? 0 : 1;
 }

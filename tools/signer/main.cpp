@@ -1,3 +1,4 @@
+#include "certificatemaker.h"
 #include "filesigner.h"
 
 #include <QCommandLineParser>
@@ -6,6 +7,7 @@
 #include <cstdio>
 
 // signer --key <key.pem> --cert <cert.pem> [--chain <certs.pem>] [--output <file>] <file>
+// signer --new-certificate <common name> --key <key.pem> --cert <cert.pem>
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -26,9 +28,27 @@ int main(int argc, char *argv[])
     const QCommandLineOption outputOption(QStringLiteral("output"),
                                           QStringLiteral("Where to write the signed file (default: in place)."),
                                           QStringLiteral("file"));
-    parser.addOptions({keyOption, certOption, chainOption, outputOption});
+    const QCommandLineOption newCertificateOption(
+        QStringLiteral("new-certificate"),
+        QStringLiteral("Make a new key and a self-signed code-signing certificate for the name instead of signing."),
+        QStringLiteral("common name"));
+    parser.addOptions({keyOption, certOption, chainOption, outputOption, newCertificateOption});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to sign."));
     parser.process(app);
+
+    if (parser.isSet(newCertificateOption)) {
+        if (!parser.isSet(keyOption) || !parser.isSet(certOption)) {
+            std::fputs(qPrintable(parser.helpText()), stderr);
+            return 2;
+        }
+        QString error;
+        if (!MakeSigningCertificate(parser.value(newCertificateOption), 3650, parser.value(keyOption),
+                                    parser.value(certOption), &error)) {
+            std::fprintf(stderr, "signer: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
 
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1 || !parser.isSet(keyOption) || !parser.isSet(certOption)) {

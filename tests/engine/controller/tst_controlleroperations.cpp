@@ -4,16 +4,23 @@
 
 #include "engine/installationcontroller.h"
 #include "engine/installationpackagehandler.h"
+#include "engine/installerutils.h"
 #include "engine/resourcehandler.h"
 #include "engine/unpacker.h"
 
 #include "config/installationsettings.h"
+#include "config/trace.h"
 #include "config/unicodelinebuffer.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/session.h"
 
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -60,6 +67,23 @@ QString baseConfiguration(const QString &mainPackageKeys = QString(),
         .arg(kMain, kCodecs, kTools, mainPackageKeys, targetFolder);
 }
 
+// What happened in which order across the fakes: package files brought
+// into place and custom actions started.
+QMutex g_timelineMutex;
+QStringList g_timeline;
+
+void recordEvent(const QString &event)
+{
+    QMutexLocker lock(&g_timelineMutex);
+    g_timeline.append(event);
+}
+
+QStringList timeline()
+{
+    QMutexLocker lock(&g_timelineMutex);
+    return g_timeline;
+}
+
 QByteArray encode(const QString &text)
 {
     QString crlf = text;
@@ -98,7 +122,12 @@ public:
         emit resourceFilesCopied(true);
         return 0;
     }
-    bool CopyFolder(CResourceHandler *, const QString &, const QString &) override { return true; }
+    bool CopyFolder(CResourceHandler *, const QString &, const QString &target) override
+    {
+        if (target.endsWith(QStringLiteral("/CustomActions/")))
+            recordEvent(QStringLiteral("files ") + target.section(QLatin1Char('/'), -3, -3));
+        return true;
+    }
 };
 
 // Records every request and answers it the way the test scripted.
@@ -139,8 +168,29 @@ public:
     bool ExecCA(customActionInfo_t action) override
     {
         record(QStringLiteral("ca ") + action.fileName, {action.folder, action.commandLine});
+        recordEvent(QStringLiteral("ca ") + action.fileName);
+        // A held action runs until the test releases it.
+        if (action.fileName == held) {
+            running = true;
+            return true;
+        }
         emit caComplete(0);
         return true;
+    }
+    bool GetComponentPath(const QString &productCode, const QString &componentCode, QString &path) override
+    {
+        path = components.value(productCode + componentCode);
+        return components.contains(productCode + componentCode);
+    }
+    void CleanOldInstallations(const QString &cacheRoot, const QString &keepCode) override
+    {
+        record(QStringLiteral("clean ") + QString::number(cleanups++), {cacheRoot, keepCode});
+    }
+    // Ends the held action (on the test's thread).
+    void release(uint ec)
+    {
+        running = false;
+        emit caComplete(ec);
     }
     bool GetInstalledProduct(const QString &upgradeCode, QList<installedProductInfo_t> &products) override
     {
@@ -164,6 +214,10 @@ public:
     // Result per package file or product code; a step without one succeeds.
     QMap<QString, uint> results;
     QMap<QString, installedProductInfo_t> installed;
+    QMap<QString, QString> components; // product code + component code -> path
+    QString held;
+    std::atomic<bool> running{false};
+    std::atomic<int> cleanups{0};
 
 private:
     void record(const QString &step, const QStringList &args)
@@ -177,8 +231,8 @@ private:
         emit progressReset(100);
         emit progress(50, true);
         const uint result = results.value(key, 0);
-        if (result == 0)
-            emit finish(false);
+        if (result == 0 || result == platform::ERROR_SUCCESS_REBOOT_REQUIRED)
+            emit finish(result != 0);
         else
             emit operationFailed(result);
     }
@@ -211,6 +265,8 @@ public:
         auto created = std::make_unique<RecordingHandler>();
         created->results = results;
         created->installed = installed;
+        created->components = components;
+        created->held = held;
         handler = created.get();
         return created;
     }
@@ -221,6 +277,8 @@ public:
 
     QMap<QString, uint> results;
     QMap<QString, installedProductInfo_t> installed;
+    QMap<QString, QString> components;
+    QString held;
     std::atomic<RecordingHandler *> handler{nullptr};
 
 private:
@@ -248,12 +306,15 @@ struct Run
 
 // Starts a controller and waits until its checks reported.
 Run startRun(const QString &configuration, const QStringList &arguments = {},
-             const QMap<QString, uint> &results = {}, const QMap<QString, installedProductInfo_t> &installed = {})
+             const QMap<QString, uint> &results = {}, const QMap<QString, installedProductInfo_t> &installed = {},
+             const std::function<void(Factory &)> &prepare = {})
 {
     Run run;
     auto factory = std::make_unique<Factory>(configuration, arguments);
     factory->results = results;
     factory->installed = installed;
+    if (prepare)
+        prepare(*factory);
     run.factory = factory.get();
     run.controller.reset(new CInstallationController(std::move(factory)));
     run.types = std::make_unique<QSignalSpy>(run.controller.get(), &CInstallationController::operationTypeDetected);
@@ -291,6 +352,21 @@ private slots:
     void stepResults_data();
     void stepResults();
     void repairSkipsNewerPackages();
+    void commonActionsAheadOfPackageActions();
+    void packageFilesBeforeTheirOwnAction();
+    void componentPathIsOneArgument();
+    void refusedPackageFolder_data();
+    void refusedPackageFolder();
+    void cacheCleanupFlags_data();
+    void cacheCleanupFlags();
+    void watchTicksAndOverrun();
+    void longEstimateDoesNotOverflow();
+    void restartPendingSkipsAction_data();
+    void restartPendingSkipsAction();
+    void cancelWhileActionRuns();
+    void runCustomAction();
+    void finishingActions_data();
+    void finishingActions();
 
 private:
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
@@ -298,6 +374,10 @@ private:
 
 void tst_ControllerOperations::init()
 {
+    {
+        QMutexLocker lock(&g_timelineMutex);
+        g_timeline.clear();
+    }
     m_root = std::make_unique<testsupport::TempSystemRoot>();
     qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
 }
@@ -605,6 +685,414 @@ void tst_ControllerOperations::repairSkipsNewerPackages()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(run.factory->handler.load()->steps(),
              QStringList({QStringLiteral("repair ") + kMain, QStringLiteral("install tools.msi")}));
+}
+
+void tst_ControllerOperations::commonActionsAheadOfPackageActions()
+{
+    // The package actions are configured first: the common ones still run
+    // ahead of and behind everything.
+    const QString actions = QStringLiteral(
+        "[CUSTOMACTION]\nFILENAME=pb.exe\nEXECUTE=BeforeInstall\nAFFECTEDPKG=PKG1\n"
+        "[CUSTOMACTION]\nFILENAME=b1.exe\nEXECUTE=BeforeInstall\n"
+        "[CUSTOMACTION]\nFILENAME=pa.exe\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG3\n"
+        "[CUSTOMACTION]\nFILENAME=a1.exe\nEXECUTE=AfterInstall\n");
+    Run run = startRun(baseConfiguration() + actions);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(run.factory->handler.load()->steps(),
+             QStringList({QStringLiteral("ca b1.exe"), QStringLiteral("ca pb.exe"), QStringLiteral("install studio.msi"),
+                          QStringLiteral("install codecs.msi"), QStringLiteral("install tools.msi"),
+                          QStringLiteral("ca pa.exe"), QStringLiteral("ca a1.exe")}));
+}
+
+void tst_ControllerOperations::packageFilesBeforeTheirOwnAction()
+{
+    const QString actions = QStringLiteral(
+        "[CUSTOMACTION]\nFILENAME=pb.exe\nEXECUTE=BeforeInstall\nAFFECTEDPKG=PKG2\n"
+        "[CUSTOMACTION]\nFILENAME=pa.exe\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG2\n");
+    Run run = startRun(baseConfiguration() + actions);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    // The package's files are in place before its own before-action, and
+    // are not brought a second time for the package's step.
+    QCOMPARE(timeline(), QStringList({QStringLiteral("files Studio"), QStringLiteral("files Codecs"),
+                                      QStringLiteral("ca pb.exe"), QStringLiteral("ca pa.exe"),
+                                      QStringLiteral("files Tools")}));
+}
+
+void tst_ControllerOperations::componentPathIsOneArgument()
+{
+    const QString component = QStringLiteral("{CCCCCCCC-0000-4000-8000-000000000001}");
+    const QString path = QStringLiteral("C:\\Program Files\\Corvane Studio\\studio.exe");
+    const QString actions = QStringLiteral(
+        "[CUSTOMACTION]\nFILENAME=reg.exe\nEXECUTE=AfterInstall\nCOMMANDLINE=component\n"
+        "COMPONENTPRODUCTCODE=%1\nCOMPONENTCODE=%2\n"
+        "[CUSTOMACTION]\nFILENAME=gone.exe\nEXECUTE=AfterInstall\nCOMMANDLINE=COMPONENT\n"
+        "COMPONENTPRODUCTCODE=%1\nCOMPONENTCODE={CCCCCCCC-0000-4000-8000-00000000FFFF}\n")
+                                .arg(kMain, component);
+    platform::DebugOutputCapture capture;
+    Run run = startRun(baseConfiguration() + actions, {}, {}, {},
+                       [&](Factory &factory) { factory.components.insert(kMain + component, path); });
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+
+    RecordingHandler *handler = run.factory->handler;
+    // The action whose component is not installed is skipped.
+    QVERIFY(!handler->steps().contains(QStringLiteral("ca gone.exe")));
+    QVERIFY(capture.lines().contains(
+        QStringLiteral("CInstallationController::execCurrentOperation() component path not found")));
+    QVERIFY(capture.lines().contains(
+        QStringLiteral("CInstallationController::execCurrentOperation() component path: ") + path));
+
+    customActionInfo_t action;
+    action.folder = handler->arguments(QStringLiteral("ca reg.exe")).at(0);
+    action.fileName = QStringLiteral("reg.exe");
+    action.commandLine = handler->arguments(QStringLiteral("ca reg.exe")).at(1);
+    QString program;
+    QStringList arguments;
+    CInstallationPackageHandler::SplitCommandLine(CInstallationPackageHandler::CustomActionCommandLine(action),
+                                                  program, arguments);
+    QCOMPARE(program, unpackRoot(*m_root) + QStringLiteral("Installer/CommonCustomActions/reg.exe"));
+    QCOMPARE(arguments, QStringList{path});
+}
+
+void tst_ControllerOperations::refusedPackageFolder_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("skippedStep");
+
+    QTest::newRow("install") << int(CInstallationController::OPERATION_INSTALL) << QStringLiteral("install codecs.msi");
+    QTest::newRow("uninstall") << int(CInstallationController::OPERATION_UNINSTALL)
+                               << QStringLiteral("uninstall ") + kCodecs;
+    QTest::newRow("repair") << int(CInstallationController::OPERATION_REPAIR) << QStringLiteral("repair ") + kCodecs;
+}
+
+void tst_ControllerOperations::refusedPackageFolder()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, skippedStep);
+
+    // An edited cached configuration names a folder outside the cache.
+    QString configuration = baseConfiguration();
+    configuration.replace(QStringLiteral("PACKAGEDIRECTORY=Codecs"),
+                          QStringLiteral("PACKAGEDIRECTORY=..\\..\\..\\Outside"));
+    QMap<QString, installedProductInfo_t> installed;
+    if (operation != CInstallationController::OPERATION_INSTALL) {
+        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
+                         {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
+        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000002}"),
+                         {QStringLiteral("Codecs"), kCodecs, QStringLiteral("1.0")});
+        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000003}"),
+                         {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
+    }
+    Run run = startRun(configuration, {}, {}, installed);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy failed(run.controller.get(), &CInstallationController::fatalError);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(operation);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    QCOMPARE(ended.count(), 0);
+    RecordingHandler *handler = run.factory->handler;
+    QVERIFY(!handler->steps().isEmpty());
+    QVERIFY(!handler->steps().contains(skippedStep));
+    const QStringList steps = handler->steps();
+    for (const QString &step : steps) {
+        const QStringList arguments = handler->arguments(step);
+        for (const QString &argument : arguments)
+            QVERIFY2(!argument.contains(QStringLiteral("Outside")), qPrintable(argument));
+    }
+}
+
+void tst_ControllerOperations::cacheCleanupFlags_data()
+{
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QStringList>("cleanSteps");
+
+    const QString all = QStringLiteral("[CLEANCACHE]\nBEFOREINSTALLATION=1\nAFTERINSTALLATION=1\n"
+                                       "BEFOREUNINSTALLATION=1\nAFTERUNINSTALLATION=1\n");
+    const int install = CInstallationController::OPERATION_INSTALL;
+    const int uninstall = CInstallationController::OPERATION_UNINSTALL;
+    const int repair = CInstallationController::OPERATION_REPAIR;
+    // The main package's step and the numbered clean-ups as the handler saw them.
+    QTest::newRow("install, flags off") << QString() << install << QStringList{QStringLiteral("install studio.msi")};
+    QTest::newRow("install, all flags") << all << install
+                                        << QStringList{QStringLiteral("clean 0"), QStringLiteral("install studio.msi"),
+                                                       QStringLiteral("clean 1")};
+    QTest::newRow("install, after only")
+        << QStringLiteral("[CLEANCACHE]\nAFTERINSTALLATION=1\n") << install
+        << QStringList{QStringLiteral("install studio.msi"), QStringLiteral("clean 0")};
+    QTest::newRow("install, uninstall flags only")
+        << QStringLiteral("[CLEANCACHE]\nBEFOREUNINSTALLATION=1\nAFTERUNINSTALLATION=1\n") << install
+        << QStringList{QStringLiteral("install studio.msi")};
+    QTest::newRow("uninstall, all flags")
+        << all << uninstall
+        << QStringList{QStringLiteral("clean 0"), QStringLiteral("uninstall ") + kMain, QStringLiteral("clean 1")};
+    QTest::newRow("uninstall, before only") << QStringLiteral("[CLEANCACHE]\nBEFOREUNINSTALLATION=1\n") << uninstall
+                                            << QStringList{QStringLiteral("clean 0"), QStringLiteral("uninstall ") + kMain};
+    QTest::newRow("repair never cleans") << all << repair << QStringList{QStringLiteral("repair ") + kMain};
+}
+
+void tst_ControllerOperations::cacheCleanupFlags()
+{
+    QFETCH(QString, flags);
+    QFETCH(int, operation);
+    QFETCH(QStringList, cleanSteps);
+
+    QMap<QString, installedProductInfo_t> installed;
+    if (operation != CInstallationController::OPERATION_INSTALL)
+        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
+                         {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
+    Run run = startRun(baseConfiguration() + flags, {}, {}, installed);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(operation);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    RecordingHandler *handler = run.factory->handler;
+    QStringList seen;
+    const QStringList steps = handler->steps();
+    for (const QString &step : steps) {
+        if (step.startsWith(QStringLiteral("clean")) || step.contains(QStringLiteral("studio.msi"))
+            || step.endsWith(kMain))
+            seen.append(step);
+    }
+    QCOMPARE(seen, cleanSteps);
+    const QString cacheRoot = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/"));
+    for (const QString &step : std::as_const(seen)) {
+        if (step.startsWith(QStringLiteral("clean")))
+            QCOMPARE(handler->arguments(step), QStringList({cacheRoot, kMain}));
+    }
+}
+
+void tst_ControllerOperations::watchTicksAndOverrun()
+{
+    // The action runs ahead of three packages: four steps, 2500 each.
+    const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=slow.exe\nEXECUTE=BeforeInstall\n"
+                                           "ESTIMATEDDURATION=120\n");
+    SetTraceOn(true);
+    platform::DebugOutputCapture capture;
+    Run run = startRun(baseConfiguration() + actions, {}, {}, {},
+                       [](Factory &factory) { factory.held = QStringLiteral("slow.exe"); });
+    run.controller->SetCustomActionTickInterval(2);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy progress(run.controller.get(), &CInstallationController::installProgress);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    const QString overrun = QStringLiteral("CInstallationController::caProgressEvent() estimated duration exceeded!");
+    QTRY_VERIFY_WITH_TIMEOUT(capture.lines().contains(overrun), 20000);
+    SetTraceOn(false);
+
+    // Tick n stands for 2n seconds of 120: n * 2000 * 1000 / 120000 on the
+    // step's scale of 1000 (16, 33, 50, ...); the 60th reaches 1000 and the
+    // 61st stops the watch.
+    QList<uint> expected;
+    for (uint n = 1; n <= 60; ++n)
+        expected.append((n * 2000u * 1000u / 120000u) * 2500u / 1000u);
+    QCOMPARE(expected.mid(0, 3), QList<uint>({16u * 2500u / 1000u, 33u * 2500u / 1000u, 50u * 2500u / 1000u}));
+    QList<uint> values;
+    for (const QList<QVariant> &arguments : std::as_const(progress))
+        values.append(arguments.at(0).toUInt());
+    QCOMPARE(values, expected);
+    QVERIFY(capture.lines().contains(QStringLiteral("CInstallationController::caProgressEvent() 61")));
+    QVERIFY(!capture.lines().contains(QStringLiteral("CInstallationController::caProgressEvent() 62")));
+
+    // The operation waits for the action itself.
+    RecordingHandler *handler = run.factory->handler;
+    QVERIFY(handler->running);
+    QCOMPARE(ended.count(), 0);
+    handler->release(0);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    // The packages' shares follow the action's full share.
+    QVERIFY(progress.last().at(0).toUInt() >= 2500u);
+}
+
+void tst_ControllerOperations::longEstimateDoesNotOverflow()
+{
+    // 4294968 seconds are more milliseconds than 32 bits hold; cut to 32
+    // bits they would be 704 ms, which the first tick exceeds.
+    const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=slow.exe\nEXECUTE=BeforeInstall\n"
+                                           "ESTIMATEDDURATION=4294968\n");
+    SetTraceOn(true);
+    platform::DebugOutputCapture capture;
+    Run run = startRun(baseConfiguration() + actions, {}, {}, {},
+                       [](Factory &factory) { factory.held = QStringLiteral("slow.exe"); });
+    run.controller->SetCustomActionTickInterval(2);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy progress(run.controller.get(), &CInstallationController::installProgress);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 3, 20000);
+    SetTraceOn(false);
+    QVERIFY(!capture.lines().contains(
+        QStringLiteral("CInstallationController::caProgressEvent() estimated duration exceeded!")));
+    QCOMPARE(progress.at(0).at(0).toUInt(), 0u);
+    RecordingHandler *handler = run.factory->handler;
+    handler->release(0);
+}
+
+void tst_ControllerOperations::restartPendingSkipsAction_data()
+{
+    QTest::addColumn<uint>("studioResult");
+    QTest::addColumn<bool>("actionRuns");
+
+    QTest::newRow("restart requested") << uint(platform::ERROR_SUCCESS_REBOOT_REQUIRED) << false;
+    QTest::newRow("no restart") << 0u << true;
+}
+
+void tst_ControllerOperations::restartPendingSkipsAction()
+{
+    QFETCH(uint, studioResult);
+    QFETCH(bool, actionRuns);
+
+    const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=late.exe\nEXECUTE=AfterInstall\n"
+                                           "IGNOREINREBOOTCASE=1\n");
+    QMap<QString, uint> results;
+    results.insert(QStringLiteral("studio.msi"), studioResult);
+    Run run = startRun(baseConfiguration() + actions, {}, results);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(run.factory->handler.load()->steps().contains(QStringLiteral("ca late.exe")), actionRuns);
+    QCOMPARE(run.controller->IsRebootRequired(), !actionRuns);
+}
+
+void tst_ControllerOperations::cancelWhileActionRuns()
+{
+    const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=slow.exe\nEXECUTE=BeforeInstall\n"
+                                           "ESTIMATEDDURATION=10\n");
+    Run run = startRun(baseConfiguration() + actions, {}, {}, {},
+                       [](Factory &factory) { factory.held = QStringLiteral("slow.exe"); });
+    run.controller->SetCustomActionTickInterval(2);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy canceled(run.controller.get(), &CInstallationController::installCanceled);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_VERIFY_WITH_TIMEOUT(run.factory->handler.load() && run.factory->handler.load()->running, 20000);
+    RecordingHandler *handler = run.factory->handler;
+    run.controller->CancelOperation();
+    // The action runs to its end; only its completion reports the cancel.
+    QCoreApplication::processEvents();
+    QCOMPARE(canceled.count(), 0);
+    handler->release(0);
+    QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 20000);
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(handler->steps(), QStringList{QStringLiteral("ca slow.exe")});
+}
+
+void tst_ControllerOperations::runCustomAction()
+{
+    Run run = startRun(baseConfiguration());
+    QTRY_COMPARE(run.types->count(), 1);
+    const QString root = unpackRoot(*m_root);
+    const QByteArray script = "#!/bin/sh\nexit $1\n";
+    for (const QString &folder :
+         {QStringLiteral("Installer/CommonCustomActions/"), QStringLiteral("Packages/Codecs/CustomActions/")}) {
+        const QString path = root + folder + QStringLiteral("code.sh");
+        QVERIFY(testsupport::writeFile(path, script));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    QCOMPARE(run.controller->RunCustomAction(QStringLiteral("code.sh"), QStringLiteral("7"), QString()), 7u);
+    QCOMPARE(run.controller->RunCustomAction(QStringLiteral("code.sh"), QStringLiteral("9"), QStringLiteral("Codecs")),
+             9u);
+    QCOMPARE(run.controller->RunCustomAction(QString(), QStringLiteral("7"), QString()), 1u);
+    QCOMPARE(run.controller->RunCustomAction(QStringLiteral("missing.sh"), QString(), QString()), 1u);
+    // Names that would leave the unpack folder are refused.
+    QCOMPARE(run.controller->RunCustomAction(QStringLiteral("../Codecs/CustomActions/code.sh"), QStringLiteral("7"),
+                                             QStringLiteral("x")),
+             1u);
+    QCOMPARE(run.controller->RunCustomAction(QStringLiteral("code.sh"), QStringLiteral("7"), QStringLiteral("..")),
+             1u);
+}
+
+void tst_ControllerOperations::finishingActions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("runOnce");
+
+    QTest::newRow("start programs allowed") << QStringList() << true;
+    QTest::newRow("autorun disabled") << QStringList{QStringLiteral("/D=AUTORUN")} << false;
+}
+
+void tst_ControllerOperations::finishingActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, runOnce);
+
+    const QString first = QStringLiteral("{CCCCCCCC-0000-4000-8000-000000000001}");
+    const QString second = QStringLiteral("{CCCCCCCC-0000-4000-8000-000000000002}");
+    const QString folder = m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio"));
+    // Each program notes the folder it was started in.
+    for (const QString &name : {QStringLiteral("start.sh"), QStringLiteral("after.sh")}) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QVERIFY(testsupport::writeFile(path, "#!/bin/sh\npwd > \"$0.folder\"\necho \"$@\" > \"$0.arguments\"\n"));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    const QString autostarts = QStringLiteral(
+        "[AUTOSTART1]\nCOMPONENTCODE=%2\nPRODUCTCODE=%1\nCOMMANDLINE=/first \"two words\"\n"
+        "[AUTOSTART2]\nCOMPONENTCODE=%3\nPRODUCTCODE=%1\nINCLUDEINREBOOT=0\n"
+        "[AUTOSTART3]\nCOMPONENTCODE={CCCCCCCC-0000-4000-8000-00000000FFFF}\nPRODUCTCODE=%1\n")
+                                   .arg(kMain, first, second);
+    Run run = startRun(baseConfiguration() + autostarts, arguments, {}, {}, [&](Factory &factory) {
+        factory.components.insert(kMain + first, folder + QStringLiteral("/start.sh"));
+        factory.components.insert(kMain + second, folder + QStringLiteral("/after.sh"));
+    });
+    QTRY_COMPARE(run.types->count(), 1);
+
+    // After a restart: run-once entries for the desktop user.
+    run.controller->AddAutostartsToRunOnce();
+    CInstallerUtils utils;
+    utils.ImpersonateExplorerUser();
+    platform::RegKey key = 0;
+    const long opened = platform::registry()->RegOpenKeyEx(
+        platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+        platform::KEY_READ, &key);
+    QStringList entries;
+    QString name;
+    QByteArray data;
+    for (quint32 i = 0; opened == platform::ERROR_SUCCESS
+                        && platform::registry()->RegEnumValue(key, i, &name, nullptr, &data) == platform::ERROR_SUCCESS;
+         ++i)
+        entries.append(name + QLatin1Char('=') + platform::regStringFromData(data));
+    platform::registry()->RegCloseKey(key);
+    utils.RevertImpersonation();
+    QCOMPARE(entries, runOnce ? QStringList{QStringLiteral("start.sh=\"%1/start.sh\" /first \"two words\"").arg(folder)}
+                              : QStringList());
+
+    // Without a restart: the programs start in their own folder, and the
+    // installer's current folder stays.
+    const QString current = QDir::currentPath();
+    run.controller->ExecuteAutostarts();
+    QCOMPARE(QDir::currentPath(), current);
+    for (const QString &program : {QStringLiteral("start.sh"), QStringLiteral("after.sh")}) {
+        const QString noted = folder + QLatin1Char('/') + program + QStringLiteral(".folder");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(noted).size() > 0, 20000);
+        QFile file(noted);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(file.readAll()).trimmed(), QFileInfo(folder).canonicalFilePath());
+    }
+    QFile startArguments(folder + QStringLiteral("/start.sh.arguments"));
+    QTRY_VERIFY_WITH_TIMEOUT(startArguments.size() > 0, 20000);
+    QVERIFY(startArguments.open(QIODevice::ReadOnly));
+    QCOMPARE(startArguments.readAll().trimmed(), QByteArray("/first two words"));
+
+    // The restart is asked for with the software-installation reason.
+    QVERIFY(run.controller->RebootSystem());
+    QFile log(m_root->filePath(QStringLiteral("session.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString session = QString::fromUtf8(log.readAll());
+    QVERIFY2(session.contains(QStringLiteral("ExitWindowsEx flags=0x00000002 reason=0x00030002")), qPrintable(session));
+    // Started at the desktop user's (medium) level, in their own folder.
+    const QStringList starts = session.split(QLatin1Char('\n')).filter(QStringLiteral("start.sh"));
+    QCOMPARE(starts.size(), 1);
+    QVERIFY2(starts.first().startsWith(QStringLiteral("CreateProcessWithTokenW ")), qPrintable(starts.first()));
+    QVERIFY(starts.first().contains(QStringLiteral(" integrityLevel=8192 ")));
+    QVERIFY(starts.first().contains(QStringLiteral("currentDirectory=\"%1\"").arg(folder)));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerOperations)

@@ -130,7 +130,11 @@ void tst_InstallationController::commandsServedInOrder()
         c.QueueCommand(code);
     QVERIFY(c.waitServed(8));
     QCOMPARE(c.codes(), QList<int>({1, 3, 99, 5, 7, 4, 6, 8, -3}));
-    QCOMPARE(capture.texts(), QStringList({QStringLiteral("installInit\n"), QStringLiteral("uninstallInit\n"),
+    // Command 1 finds no usable configuration here and says so; the texts
+    // of the other commands follow in order.
+    QStringList texts = capture.texts();
+    texts.removeIf([](const QString &text) { return text.startsWith(QStringLiteral("CInstallationController::InitCommand()")); });
+    QCOMPARE(texts, QStringList({QStringLiteral("installInit\n"), QStringLiteral("uninstallInit\n"),
                                            QStringLiteral("repairInit\n"), QStringLiteral("operContinue\n"),
                                            QStringLiteral("operContinue\n"), QStringLiteral("operContinue\n")}));
     QVERIFY(c.Shutdown(10000));

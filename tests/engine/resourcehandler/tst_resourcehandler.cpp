@@ -45,6 +45,7 @@ private slots:
     void resourceCopy();
     void copyFolderReplacesFiles();
     void copyFolderFailures();
+    void copyOntoItselfKeepsFiles();
     void copyNeverFollowsLinks();
     void destroyedWhileCopying();
     void packageFolderCopy();
@@ -187,6 +188,27 @@ void tst_ResourceHandler::copyFolderReplacesFiles()
     QCOMPARE(readFile(target() + QStringLiteral("Data/kept.txt")), QByteArray("kept"));
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Copy")));
     QCOMPARE(readFile(target() + QStringLiteral("Copy/file.txt")), QByteArray("new"));
+}
+
+void tst_ResourceHandler::copyOntoItselfKeepsFiles()
+{
+    // The program runs from its own unpack folder: source and target are
+    // the same folder, once by another spelling of its path.
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Installer/Language/installer_eng.qm"), "catalogue"));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Studio/Setup/studio.msi"), "package"));
+    ProgramFileUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Installer/Language/"),
+                               source() + QStringLiteral("Installer/Language/")));
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Packages/Studio/Setup/*"),
+                               source() + QStringLiteral("Packages/../Packages/Studio/Setup")));
+    QCOMPARE(readFile(source() + QStringLiteral("Installer/Language/installer_eng.qm")), QByteArray("catalogue"));
+    QCOMPARE(readFile(source() + QStringLiteral("Packages/Studio/Setup/studio.msi")), QByteArray("package"));
+    // A target inside its own source is refused rather than copied into
+    // itself without end.
+    QVERIFY(!handler.CopyFolder(&handler, source() + QStringLiteral("Packages/"),
+                                source() + QStringLiteral("Packages/Studio/Copy/")));
+    QCOMPARE(readFile(source() + QStringLiteral("Packages/Studio/Setup/studio.msi")), QByteArray("package"));
 }
 
 void tst_ResourceHandler::copyFolderFailures()

@@ -1,4 +1,4 @@
-#include "debuginfo.h"
+#include "diagnostics/debuginfo.h"
 
 #include "platform/session.h"
 #include "platform/system.h"
@@ -124,6 +124,8 @@ void CDebugInfo::LogEnd(const int &pluginId, const int &line, const QString &fil
 
 int CDebugInfo::RegisterPluginToLogger(const QString &name)
 {
+    // Registration changes the list that logging threads read.
+    QMutexLocker lock(&g_logMutex);
     debugOutput(QStringLiteral("CDebugInfo::RegisterPluginToLogger(): BEGIN, Plugin name is ") + quoted(name));
     if (name.isEmpty())
         return -1;
@@ -133,12 +135,18 @@ int CDebugInfo::RegisterPluginToLogger(const QString &name)
     }
     g_plugins.append({name, LevelInfo | LevelError | LevelWarning});
     const int id = int(g_plugins.size()) - 1;
-    ReadConfigurationFile(id);
+    readConfigurationFile(id);
     debugOutput(QStringLiteral("CDebugInfo::RegisterPluginToLogger(): END, Plugin Id is ") + QString::number(id));
     return id;
 }
 
 void CDebugInfo::ReadConfigurationFile(const int &pluginId)
+{
+    QMutexLocker lock(&g_logMutex);
+    readConfigurationFile(pluginId);
+}
+
+void CDebugInfo::readConfigurationFile(int pluginId)
 {
     if (g_plugins.isEmpty() || !validId(pluginId))
         return;
@@ -178,7 +186,7 @@ void CDebugInfo::ReadConfigurationFile(const int &pluginId)
         if (!ok)
             mask = LevelInfo | LevelError | LevelWarning;
         if (pieces.at(0).compare(g_plugins.at(pluginId).name, Qt::CaseInsensitive) == 0) {
-            SetPluginLevel(pluginId, mask);
+            setPluginLevel(pluginId, mask);
             found = true;
             break;
         }
@@ -243,7 +251,21 @@ QString CDebugInfo::GetPluginName(const int &pluginId)
 
 void CDebugInfo::SetPluginLevel(const int &pluginId, const int &mask)
 {
+    QMutexLocker lock(&g_logMutex);
+    setPluginLevel(pluginId, mask);
+}
+
+void CDebugInfo::setPluginLevel(int pluginId, int mask)
+{
     if (!validId(pluginId))
         return;
     g_plugins[pluginId] = {g_plugins.at(pluginId).name, mask};
+}
+
+void CDebugInfo::ResetForTesting()
+{
+    QMutexLocker lock(&g_logMutex);
+    g_plugins.clear();
+    g_fileLog = false;
+    g_firstWrite = true;
 }

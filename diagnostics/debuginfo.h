@@ -7,7 +7,9 @@
 // A source registers by name and logs lines at a level; lines pass a level
 // mask per source read from debug_conf.txt beside the program and go to the
 // debug output and, when that file switches it on, to debug_log.txt in the
-// temporary folder. Unregistered ids log nothing.
+// temporary folder. Unregistered ids log nothing. Every operation that reads
+// or changes the plug-in list holds the logger's lock, so sources may
+// register while other threads log.
 class CDebugInfo : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,14 @@ public:
     static QString GetPluginName(const int &pluginId);
     static void SetPluginLevel(const int &pluginId, const int &mask);
 
+    // Back to the state at start: no plug-ins, file logging off, the next
+    // logged line starts a new log file (tests).
+    static void ResetForTesting();
+
 private:
     CDebugInfo() = delete;
+    // The work of the operations of the same name; the caller holds the
+    // logger's lock.
+    static void readConfigurationFile(int pluginId);
+    static void setPluginLevel(int pluginId, int mask);
 };

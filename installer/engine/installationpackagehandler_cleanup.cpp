@@ -1,0 +1,421 @@
+#include "installationpackagehandler.h"
+
+#include "unpacker.h"
+
+#include "config/installationsettings.h"
+#include "config/pathrules.h"
+#include "config/trace.h"
+#include "config/unicodelinebuffer.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/windowsinstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+
+// Clean-up of old installations: cache folders and package folders that no
+// installed product needs any more, and installed-language keys of products
+// that Windows Installer no longer knows.
+//
+// Everything it deletes lies inside the cache root: folder names from old
+// configurations must be single path components, every path is checked to
+// resolve below the root before it goes, and links are removed, never
+// followed.
+
+namespace {
+
+const QString kUninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+const QString kInstallerKey = QStringLiteral("SOFTWARE\\Corvane\\Installer");
+const QString kInstallSource = QStringLiteral("InstallSource");
+const QString kUninstallString = QStringLiteral("UninstallString");
+// The texts of an uninstall entry had to fit 260 units with the terminator.
+constexpr qsizetype kMaxPathUnits = 259;
+
+QString WithSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+// The Windows error code for the errno of a failed delete.
+quint32 DeleteError(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return platform::ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return platform::ERROR_ACCESS_DENIED;
+    case ENOTEMPTY:
+    case EEXIST:
+        return 145; // ERROR_DIR_NOT_EMPTY
+    default:
+        return platform::ERROR_WRITE_FAULT;
+    }
+}
+
+// A path that names an entry strictly below the canonical folder root: its
+// last part is a real name and its parent resolves to root or below it.
+bool ResolvesInside(const QString &path, const QString &canonicalRoot)
+{
+    if (canonicalRoot.isEmpty())
+        return false;
+    const QFileInfo info(QDir::cleanPath(path));
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty())
+        return false;
+    return parent == canonicalRoot || parent.startsWith(WithSlash(canonicalRoot));
+}
+
+// A link, a file or a folder as lstat sees it (a link is never followed).
+bool IsLink(const QFileInfo &info)
+{
+    return info.isSymLink();
+}
+
+bool IsPresent(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    return IsLink(info) || info.exists();
+}
+
+bool IsRealFolder(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    return !IsLink(info) && info.isDir();
+}
+
+bool RemoveEntry(const QString &path)
+{
+    // A read-only file goes all the same.
+    const QFileInfo info(path);
+    if (!IsLink(info))
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    errno = 0;
+    if (QFile::remove(path))
+        return true;
+    TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() file delete failed, ec = ")
+              + QString::number(DeleteError(errno)));
+    return false;
+}
+
+void RemoveTree(const QString &folder)
+{
+    // The folder's own entries can only go while it is writable.
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOwner);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.filePath();
+        if (!IsLink(entry) && entry.isDir()) {
+            RemoveTree(path);
+            continue;
+        }
+        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting file: ") + path);
+        RemoveEntry(path);
+    }
+    TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder: ") + folder);
+    errno = 0;
+    if (!QDir().rmdir(folder))
+        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder failed, ec = ")
+                  + QString::number(DeleteError(errno)));
+}
+
+// Replaces %NAME% references with the process's environment variables
+// (names compared without regard to case); unknown references stay.
+QString ExpandEnvironmentStrings(const QString &text)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QStringList names = environment.keys();
+    QString result;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('%'), pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
+        if (open < 0 || close < 0) {
+            result += text.mid(pos);
+            break;
+        }
+        result += text.mid(pos, open - pos);
+        const QString name = text.mid(open + 1, close - open - 1);
+        bool known = false;
+        for (const QString &candidate : names) {
+            if (!name.isEmpty() && candidate.compare(name, Qt::CaseInsensitive) == 0) {
+                result += environment.value(candidate);
+                known = true;
+                break;
+            }
+        }
+        if (known) {
+            pos = close + 1;
+        } else {
+            result += text.mid(open, close - open);
+            pos = close;
+        }
+    }
+    return result;
+}
+
+QString ReadStringValue(platform::RegKey key, const QString &name)
+{
+    quint32 type = platform::REG_NONE;
+    QByteArray data;
+    if (platform::registry()->RegQueryValueEx(key, name, &type, &data) != platform::ERROR_SUCCESS)
+        return QString();
+    if (type != platform::REG_SZ && type != platform::REG_EXPAND_SZ)
+        return QString();
+    return platform::regStringFromData(data).left(kMaxPathUnits);
+}
+
+} // namespace
+
+bool CInstallationPackageHandler::IsValidGUID(const QString &name)
+{
+    TraceLine(QStringLiteral("CInstallationPackageHandler::IsValidGUID() ") + name);
+    return name.size() == 38 && name.startsWith(QLatin1Char('{')) && name.endsWith(QLatin1Char('}'))
+        && name.at(9) == QLatin1Char('-') && name.at(14) == QLatin1Char('-') && name.at(19) == QLatin1Char('-')
+        && name.at(24) == QLatin1Char('-');
+}
+
+void CInstallationPackageHandler::CleanOldInstallations(const QString &cacheRoot, const QString &keepCode)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::CleanOldInstallations()"));
+    _CleanOldInstallations(cacheRoot, keepCode);
+}
+
+void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoot, const QString &keepCode)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations()"));
+    TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() strUnpackRoot: ") + cacheRoot);
+
+    const QString root = QDir::cleanPath(cacheRoot);
+    const QString canonicalRoot = IsRealFolder(root) ? QFileInfo(root).canonicalFilePath() : QString();
+    QList<uninstallInfo_t> uninstallInfo;
+    bool uninstallInfoRead = false;
+
+    const QFileInfoList entries = canonicalRoot.isEmpty()
+        ? QFileInfoList()
+        : QDir(root).entryInfoList(QStringList{QStringLiteral("{*")},
+                                   QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                   QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        // Product codes name the same product in any letter case.
+        if (!IsValidGUID(name) || name.compare(keepCode, Qt::CaseInsensitive) == 0 || IsCancelled())
+            continue;
+        const QString folder = root + QLatin1Char('/') + name;
+        if (IsLink(entry)) {
+            // A link is never followed: it goes, what it points to stays.
+            if (ResolvesInside(folder, canonicalRoot)) {
+                TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() removing link: ")
+                          + folder);
+                RemoveEntry(folder);
+            }
+            continue;
+        }
+        if (!entry.isDir())
+            continue;
+
+        bool keep = false;
+        bool referenced = false;
+        const bool olderLayout = !IsRealFolder(folder + QStringLiteral("/Installer"))
+            && IsRealFolder(folder + QStringLiteral("/Installations"));
+        if (olderLayout)
+            TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() old folder structure."));
+
+        CUnpacker unpacker;
+        CUnicodeLineBuffer buffer;
+        const QString configFolder = folder + QStringLiteral("/Installer/");
+        // The configuration is read only from a real file inside the folder.
+        const QFileInfo configInfo(configFolder + QStringLiteral("Configuration.icf"));
+        const int unpacked = IsRealFolder(configFolder) && !IsLink(configInfo)
+            ? unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), configFolder, buffer, false)
+            : int(CUnpacker::UNPACK_NOT_FOUND);
+        if (unpacked != 0) {
+            TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() config file unpack "
+                                     "failed, ec = ")
+                      + QString::number(unpacked));
+        } else {
+            CInstallationSettings settings(&unpacker);
+            if (!settings.LoadSettingsForValidator(buffer)) {
+                TraceLine(QStringLiteral(
+                    "CInstallationPackageHandler::_CleanOldInstallations() LoadSettingsForValidator() failed."));
+            } else {
+                for (uint i = 0; i < settings.GetNumberOfPackages() && !IsCancelled(); ++i) {
+                    pkgInfo_t *pkg = nullptr;
+                    if (!settings.GetPackage(i, pkg) || !pkg)
+                        continue;
+                    if (!IsSinglePathComponent(pkg->packageDirectory)) {
+                        TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() package "
+                                                 "folder refused, keeping the cache folder: ")
+                                  + pkg->packageDirectory);
+                        keep = true;
+                        break;
+                    }
+                    const QString packageFolder = folder
+                        + (olderLayout ? QStringLiteral("/Installations/") : QStringLiteral("/Packages/"))
+                        + pkg->packageDirectory;
+                    const QString location = olderLayout ? packageFolder : packageFolder + QStringLiteral("/Setup");
+                    if (!IsPresent(packageFolder))
+                        continue;
+                    TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Calling "
+                                             "MsiGetProductInfo() for ")
+                              + pkg->productCode);
+                    QString source;
+                    const long result =
+                        platform::windowsInstaller()->MsiGetProductInfo(pkg->productCode, kInstallSource, &source);
+                    if (result == platform::ERROR_UNKNOWN_PRODUCT) {
+                        TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Installation "
+                                                 "not found -> can be cleaned."));
+                        ReoveFilesAndFolder(packageFolder, canonicalRoot);
+                    } else if (result != platform::ERROR_SUCCESS) {
+                        TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() "
+                                                 "MsiGetProductInfo() failed -> not cleaning, nRet = ")
+                                  + QString::number(result));
+                        keep = true;
+                    } else {
+                        source = source.left(kMaxPathUnits);
+                        TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Installation "
+                                                 "found from: ")
+                                  + source);
+                        TraceLine(QStringLiteral(
+                                      "CInstallationPackageHandler::_CleanOldInstallations() Package location: ")
+                                  + location);
+                        if (WithSlash(location).compare(WithSlash(source), Qt::CaseInsensitive) == 0) {
+                            TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() this is "
+                                                     "the installed package -> no cleaning."));
+                            keep = true;
+                        } else {
+                            TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() this is "
+                                                     "not the installed package -> can be cleaned."));
+                            ReoveFilesAndFolder(packageFolder, canonicalRoot);
+                        }
+                    }
+                }
+            }
+        }
+        if (keep)
+            continue;
+
+        TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() checking if there is a "
+                                 "reference in unistall info."));
+        if (!uninstallInfoRead) {
+            GetUninstallInfo(uninstallInfo);
+            uninstallInfoRead = true;
+        }
+        // There are no short path names here: the short form is the path.
+        const QString upperFolder = folder.toUpper();
+        for (const uninstallInfo_t &info : std::as_const(uninstallInfo)) {
+            if (info.installSource.startsWith(folder, Qt::CaseInsensitive)
+                || info.uninstallString.toUpper().contains(upperFolder)) {
+                referenced = true;
+                break;
+            }
+        }
+        TraceLine(referenced ? QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() refernce found "
+                                              "-> no cleaning.")
+                             : QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() refernce not "
+                                              "found -> can be cleaned."));
+        if (!referenced)
+            ReoveFilesAndFolder(folder, canonicalRoot);
+    }
+
+    CleanInstallerRegistry();
+    emit cleanCacheComplete();
+}
+
+void CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entries)
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::GetUninstallInfo()"));
+    platform::Registry *registry = platform::registry();
+    platform::RegKey uninstall = 0;
+    if (registry->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, kUninstallKey, platform::KEY_READ, &uninstall)
+        != platform::ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegOpenKeyEx() failed for key: ") + kUninstallKey);
+        return;
+    }
+    QString name;
+    for (quint32 index = 0; registry->RegEnumKeyEx(uninstall, index, &name) == platform::ERROR_SUCCESS; ++index) {
+        platform::RegKey product = 0;
+        if (registry->RegOpenKeyEx(uninstall, name, platform::KEY_QUERY_VALUE, &product) != platform::ERROR_SUCCESS)
+            continue;
+        uninstallInfo_t info;
+        const QString source = ReadStringValue(product, kInstallSource);
+        if (!source.isEmpty()) {
+            // A source whose long form cannot be had (it is gone) still
+            // refers to its folder.
+            const QString longForm = platform::system()->GetLongPathName(source);
+            info.installSource = (longForm.isEmpty() ? source : longForm).left(kMaxPathUnits);
+        }
+        // Each value is read on its own: a missing uninstall string stays
+        // empty rather than repeating the install source.
+        info.uninstallString = ExpandEnvironmentStrings(ReadStringValue(product, kUninstallString)).left(kMaxPathUnits);
+        registry->RegCloseKey(product);
+        if (!info.installSource.isEmpty() || !info.uninstallString.isEmpty())
+            entries.append(info);
+    }
+    registry->RegCloseKey(uninstall);
+}
+
+void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary)
+{
+    TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() strRootPath: ") + rootPath);
+    const QString path = QDir::cleanPath(rootPath);
+    if (!ResolvesInside(path, canonicalBoundary)) {
+        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() outside the cache, refused: ")
+                  + rootPath);
+        return;
+    }
+    const QFileInfo info(path);
+    if (IsLink(info)) {
+        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting file: ") + path);
+        RemoveEntry(path);
+        return;
+    }
+    if (!info.isDir())
+        return;
+    RemoveTree(path);
+}
+
+void CInstallationPackageHandler::CleanInstallerRegistry()
+{
+    CTraceScope trace(QStringLiteral("CInstallationPackageHandler::CleanInstallerRegistry()"));
+    platform::Registry *registry = platform::registry();
+    platform::RegKey key = 0;
+    if (registry->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, kInstallerKey, platform::KEY_READ, &key)
+        != platform::ERROR_SUCCESS) {
+        TraceLine(QStringLiteral("RegOpenKeyEx() failed for key: ") + kInstallerKey);
+        return;
+    }
+    // The keys to go are collected first, so that deleting one does not
+    // move another out of the enumeration's way.
+    QStringList unknown;
+    QString name;
+    for (quint32 index = 0; registry->RegEnumKeyEx(key, index, &name) == platform::ERROR_SUCCESS; ++index) {
+        QString source;
+        if (platform::windowsInstaller()->MsiGetProductInfo(name, kInstallSource, &source)
+            == platform::ERROR_UNKNOWN_PRODUCT)
+            unknown.append(name);
+    }
+    for (const QString &product : std::as_const(unknown)) {
+        const long result = registry->RegDeleteKey(key, product);
+        if (result == platform::ERROR_SUCCESS) {
+            TraceLine(QStringLiteral("CInstallationPackageHandler::CleanInstallerRegistry() Deleted key: ") + product);
+        } else {
+            TraceLine(QStringLiteral("CInstallationPackageHandler::CleanInstallerRegistry() Failed to delete key: ")
+                      + product);
+            TraceLine(QStringLiteral("CInstallationPackageHandler::CleanInstallerRegistry() Error code: ")
+                      + QString::number(result));
+        }
+    }
+    registry->RegCloseKey(key);
+}

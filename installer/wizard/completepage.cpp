@@ -1,0 +1,284 @@
+#include "completepage.h"
+
+#include "installerstyle.h"
+#include "installerwizard.h"
+
+#include "widgets/marlradiobutton.h"
+#include "widgets/marlstylevalues.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTitleWidth = 178;
+constexpr int kTopMargin = 16;
+constexpr int kIconTitleSpacing = 5;
+constexpr int kTextSpacing = 10;
+constexpr int kSplitterSpacing = 20;
+
+constexpr int kInstall = 3;
+constexpr int kUninstall = 4;
+constexpr int kRepair = 5;
+
+QVBoxLayout *column()
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip,
+                             bool startedByUpdater)
+    : CInstallerWizardPage(wizard, showSteps, stepIndex, skip)
+    , m_startedByUpdater(startedByUpdater)
+{
+    setDefaultButton(CMarlWizardButtons::ExitButton);
+
+    m_iconLabel = new QLabel(this);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setFixedWidth(kTitleWidth);
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setAlignment(Qt::AlignHCenter);
+    m_titleLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
+    m_messageLabel = new QLabel(this);
+    m_detailLabel = new QLabel(this);
+    for (QLabel *label : {m_messageLabel, m_detailLabel}) {
+        label->setWordWrap(true);
+        label->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
+    }
+    m_splitterLabel = new QLabel(this);
+    const QPixmap splitter = style()->standardPixmap(SP_InstallerSplitter, nullptr, this);
+    m_splitterLabel->setPixmap(splitter);
+    m_splitterLabel->setFixedSize(splitter.size());
+    m_restartNowButton = new CMarlRadioButton(this);
+    m_restartLaterButton = new CMarlRadioButton(this);
+    for (CMarlRadioButton *button : {m_restartNowButton, m_restartLaterButton}) {
+        button->hide();
+        button->setWordWrap(true);
+        button->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
+    }
+    retranslate();
+    m_mainLayout = new QHBoxLayout;
+    m_mainLayout->setContentsMargins(0, kTopMargin, 0, 0);
+    m_mainLayout->setSpacing(0);
+}
+
+CCompletePage::~CCompletePage()
+{
+    if (!m_mainLayout->parent())
+        delete m_mainLayout;
+}
+
+void CCompletePage::setResult(int result)
+{
+    m_result = result;
+    // A result that comes while the page shows (the operation ran behind
+    // it) replaces what it said, and the buttons with it.
+    if (isCurrentPage() && !isSkipped()) {
+        initializePage();
+        updateWizardButtons();
+    }
+}
+
+bool CCompletePage::isRestartNowChecked() const
+{
+    return m_restartNowButton->isChecked();
+}
+
+QString CCompletePage::titleText() const
+{
+    return m_titleLabel->text();
+}
+
+QString CCompletePage::messageText() const
+{
+    return m_messageLabel->text();
+}
+
+QString CCompletePage::detailText() const
+{
+    return m_detailLabel->text();
+}
+
+bool CCompletePage::rebootRequired() const
+{
+    return wizard() && wizard()->rebootRequired();
+}
+
+int CCompletePage::operation() const
+{
+    return wizard() ? wizard()->operType() : 0;
+}
+
+void CCompletePage::retranslate()
+{
+    const int type = operation();
+    if (type != kInstall && type != kRepair && type != kUninstall)
+        return;
+    const QString product = tr("Corvane Marl Suite");
+    auto withName = [&product](const QString &text) { return text.arg(product); };
+    QString title, message, detail, restartNow, restartLater;
+    const bool restart = rebootRequired();
+    const QString restartDetail = tr("Before you can use the application, you must restart your computer.");
+
+    if (m_result == RESULT_RUNNING) {
+        // The progress page's own words while the operation goes on.
+        const char *status = type == kInstall ? "Installing %1" : type == kRepair ? "Repairing %1" : "Uninstalling %1";
+        title = QCoreApplication::translate("CProgressPage", status, "%1 = Name of the product").arg(product);
+        message = QCoreApplication::translate("CProgressPage", "This may take several minutes. Please wait.");
+    } else if (type == kInstall) {
+        if (m_result != RESULT_SUCCEEDED) {
+            title = withName(tr("%1 not installed", "%1 = Name of the product"));
+            message = withName(tr("%1 was not installed on your computer.", "%1 = Name of the product"));
+        } else {
+            title = withName(tr("%1 installed", "%1 = Name of the product"));
+            message = withName(tr("%1 has been successfully installed on your computer.", "%1 = Name of the product"));
+            if (restart) {
+                detail = restartDetail;
+                restartNow = tr("I want to restart my computer now (highly recommended)");
+                restartLater = tr("I will restart my computer later");
+            } else if (!m_startedByUpdater) {
+                detail = tr("Click Finish to start a wizard, which will guide you to make the most of your new "
+                            "application in a few easy steps.");
+            }
+        }
+    } else if (type == kRepair) {
+        if (m_result == RESULT_SUCCEEDED) {
+            title = withName(tr("%1 repaired", "%1 = Name of the product"));
+            if (restart) {
+                message = withName(tr("%1 has been successfully repaired.", "%1 = Name of the product"));
+                detail = restartDetail;
+                restartNow = tr("I want to restart my computer now (highly recommended)");
+                restartLater = tr("I will restart my computer later");
+            } else {
+                message = withName(tr("%1 has been successfully repaired. Click Finish to finish the repair.",
+                                      "%1 = Name of the product"));
+            }
+        } else {
+            title = withName(tr("%1 not repaired", "%1 = Name of the product"));
+            message = m_result == RESULT_CANCELLED
+                ? withName(tr("%1 repair was cancelled. Click Back to go to the maintenance menu and complete the "
+                              "repair.",
+                              "%1 = Name of the product"))
+                : withName(tr("%1 repair failed. Click Back to go to the maintenance menu and complete the repair.",
+                              "%1 = Name of the product"));
+            detail = tr("Click Cancel to exit without completing the repair.");
+        }
+    } else {
+        if (m_result == RESULT_SUCCEEDED) {
+            title = withName(tr("%1 uninstalled", "%1 = Name of the product"));
+            message = withName(tr("%1 has been successfully uninstalled. Click Finish to finish the uninstallation.",
+                                  "%1 = Name of the product"));
+        } else {
+            title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
+            message = m_result == RESULT_CANCELLED
+                ? withName(tr("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and "
+                              "complete the uninstallation.",
+                              "%1 = Name of the product"))
+                : withName(tr("%1 uninstallation failed. Click Back to go to the maintenance menu to retry the "
+                              "uninstallation.",
+                              "%1 = Name of the product"));
+            detail = tr("Click Cancel to exit without completing the uninstallation.");
+        }
+    }
+    m_titleLabel->setText(title);
+    m_messageLabel->setText(message);
+    m_detailLabel->setText(detail);
+    m_restartNowButton->setText(restartNow);
+    m_restartLaterButton->setText(restartLater);
+}
+
+void CCompletePage::initializePage()
+{
+    retranslate();
+    takeAllItems(m_mainLayout);
+
+    if (m_result == RESULT_RUNNING) {
+        m_iconLabel->clear();
+        m_iconLabel->setFixedSize(0, 0);
+    } else {
+        const QPixmap icon = style()->standardPixmap(
+            m_result == RESULT_SUCCEEDED ? SP_InstallerSuccess : SP_InstallerFailure, nullptr, this);
+        m_iconLabel->setPixmap(icon);
+        m_iconLabel->setFixedSize(icon.size());
+    }
+
+    QVBoxLayout *left = column();
+    left->setAlignment(Qt::AlignVCenter);
+    left->addStretch();
+    left->addWidget(m_iconLabel, 0, Qt::AlignCenter);
+    left->addSpacing(kIconTitleSpacing);
+    left->addWidget(m_titleLabel);
+    left->addStretch();
+
+    QVBoxLayout *right = column();
+    right->addStretch();
+    right->addWidget(m_messageLabel);
+    right->addSpacing(kTextSpacing);
+    right->addWidget(m_detailLabel);
+    const bool offerRestart = rebootRequired() && m_result == RESULT_SUCCEEDED;
+    if (offerRestart) {
+        m_restartNowButton->setChecked(true);
+        m_restartNowButton->show();
+        m_restartLaterButton->show();
+        right->addSpacing(kTextSpacing);
+        right->addWidget(m_restartNowButton);
+        right->addSpacing(kTextSpacing);
+        right->addWidget(m_restartLaterButton);
+    } else {
+        m_restartNowButton->hide();
+        m_restartLaterButton->hide();
+    }
+    right->addStretch();
+
+    m_mainLayout->addLayout(left);
+    m_mainLayout->addSpacing(kSplitterSpacing);
+    m_mainLayout->addWidget(m_splitterLabel);
+    m_mainLayout->addSpacing(kSplitterSpacing);
+    m_mainLayout->addLayout(right);
+    if (layout() != m_mainLayout)
+        setLayout(m_mainLayout);
+}
+
+void CCompletePage::buttonLayout(QList<int> &items)
+{
+    const bool maintenance = operation() == kRepair || operation() == kUninstall;
+    const auto backRow = [this, &items] {
+        items << CMarlWizardButtons::Stretch << CMarlWizardButtons::BackButton << CMarlWizardButtons::NextButton
+              << CMarlWizardButtons::Spacing << CMarlWizardButtons::ExitButton;
+        setButtonVisible(CMarlWizardButtons::NextButton, false);
+        setButtonEnabled(CMarlWizardButtons::ExitButton, true);
+        setButtonText(CMarlWizardButtons::ExitButton, tr("Cancel"));
+    };
+    // A row without Back: Next hidden by an earlier result no longer is.
+    const auto finishRow = [this, &items](bool enabled) {
+        items << CMarlWizardButtons::Stretch << CMarlWizardButtons::ExitButton;
+        setButtonVisible(CMarlWizardButtons::NextButton, true);
+        setButtonEnabled(CMarlWizardButtons::ExitButton, enabled);
+    };
+    switch (m_result) {
+    case RESULT_SUCCEEDED:
+        finishRow(true);
+        break;
+    case RESULT_CANCELLED:
+        backRow();
+        break;
+    case RESULT_FAILED:
+        if (maintenance)
+            backRow();
+        else
+            finishRow(true);
+        break;
+    case RESULT_RUNNING:
+        finishRow(false);
+        break;
+    default:
+        break;
+    }
+}

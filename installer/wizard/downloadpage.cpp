@@ -1,0 +1,162 @@
+#include "downloadpage.h"
+
+#include "widgets/marlprogressbar.h"
+#include "widgets/marlwizardbuttons.h"
+#include "widgets/marlstylevalues.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kBarSize(178, 13);
+constexpr int kTopSpacing = 83;
+constexpr int kBarTextSpacing = 21;
+constexpr int kTextSpacing = 3;
+constexpr int kCompleteSideRoom = 50;
+constexpr int kColumnStretch = 132;
+
+} // namespace
+
+CDownloadPage::CDownloadPage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip)
+    : CInstallerWizardPage(wizard, showSteps, stepIndex, skip)
+{
+    m_progressBar = new CMarlProgressBar(this);
+    m_progressBar->setFixedSize(kBarSize);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+
+    m_timeLeftLabel = new QLabel(this);
+    m_timeLeftLabel->setAlignment(Qt::AlignHCenter);
+    m_timeLeftLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.hinttext"));
+    m_timeLeftLabel->hide();
+    m_downloadingLabel = new QLabel(this);
+    m_downloadingLabel->setAlignment(Qt::AlignHCenter);
+    m_downloadingLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
+    m_completeLabel = new QLabel(this);
+    m_completeLabel->setWordWrap(true);
+    m_completeLabel->setAlignment(Qt::AlignHCenter);
+    m_completeLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
+    m_completeLabel->hide();
+
+    m_mainLayout = new QHBoxLayout;
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+}
+
+CDownloadPage::~CDownloadPage()
+{
+    if (!m_mainLayout->parent())
+        delete m_mainLayout;
+}
+
+QString CDownloadPage::timeLeftText() const
+{
+    return m_timeLeftLabel->text();
+}
+
+bool CDownloadPage::isTimeLeftShown() const
+{
+    return !m_timeLeftLabel->isHidden();
+}
+
+QString CDownloadPage::timeLeftText(int hours, int minutes, int seconds)
+{
+    if (hours > 0)
+        return tr("About %1 hours %2 minutes left", "%1 = remaining hours, %2 = remaining minutes")
+            .arg(hours)
+            .arg(minutes);
+    if (minutes > 0)
+        return tr("About %1 minutes %2 seconds left", "%1 = remaining minutes, %2 = remaining seconds")
+            .arg(minutes)
+            .arg(seconds);
+    if (seconds > 0)
+        return tr("About %1 seconds left", "%1 = remaining seconds").arg(seconds);
+    return QString();
+}
+
+void CDownloadPage::retranslate()
+{
+    m_downloadingLabel->setText(tr("Downloading %1", "%1 = Name of the product").arg(tr("Corvane Marl Suite")));
+    m_completeLabel->setText(tr("Download complete. Corvane Installer must be restarted in order to continue with "
+                                "the installation. Click Restart to restart the installer and to proceed to the "
+                                "license agreement."));
+}
+
+void CDownloadPage::initializePage()
+{
+    m_progressBar->setValue(0);
+    retranslate();
+    rebuildLayout();
+}
+
+void CDownloadPage::wuProgress(int percent)
+{
+    m_progressBar->setValue(percent);
+}
+
+void CDownloadPage::wuFinished(int status)
+{
+    Q_UNUSED(status)
+    m_timeLeftLabel->hide();
+}
+
+void CDownloadPage::wuEstimatedTimeLeft(int hours, int minutes, int seconds)
+{
+    const QString text = timeLeftText(hours, minutes, seconds);
+    m_timeLeftLabel->setText(text);
+    m_timeLeftLabel->setVisible(!text.isEmpty() && !m_downloadComplete);
+}
+
+void CDownloadPage::wuFinishedForFullPackage()
+{
+    m_downloadComplete = true;
+    rebuildLayout();
+    updateWizardButtons();
+}
+
+void CDownloadPage::rebuildLayout()
+{
+    for (QWidget *widget : {static_cast<QWidget *>(m_completeLabel), static_cast<QWidget *>(m_progressBar),
+                            static_cast<QWidget *>(m_downloadingLabel), static_cast<QWidget *>(m_timeLeftLabel)})
+        widget->hide();
+    takeAllItems(m_mainLayout);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(kTopSpacing);
+    if (m_downloadComplete) {
+        m_completeLabel->setMaximumWidth(qMax(0, width() - kCompleteSideRoom));
+        m_completeLabel->show();
+        column->addWidget(m_completeLabel);
+    } else {
+        m_progressBar->show();
+        m_downloadingLabel->show();
+        m_timeLeftLabel->show();
+        column->addWidget(m_progressBar);
+        column->addSpacing(kBarTextSpacing);
+        column->addWidget(m_downloadingLabel);
+        column->addSpacing(kTextSpacing);
+        column->addWidget(m_timeLeftLabel);
+    }
+    column->addStretch();
+    m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    m_mainLayout->addLayout(column, kColumnStretch);
+    m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    if (layout() != m_mainLayout)
+        setLayout(m_mainLayout);
+}
+
+void CDownloadPage::buttonLayout(QList<int> &items)
+{
+    if (m_downloadComplete) {
+        items << CMarlWizardButtons::Stretch << CMarlWizardButtons::ExitButton;
+        setButtonText(CMarlWizardButtons::ExitButton, tr("Restart"));
+        setButtonEnabled(CMarlWizardButtons::ExitButton, true);
+    } else {
+        items << CMarlWizardButtons::Stretch << CMarlWizardButtons::CancelButton;
+        setButtonEnabled(CMarlWizardButtons::CancelButton, true);
+    }
+}

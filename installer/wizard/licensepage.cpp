@@ -1,0 +1,207 @@
+#include "licensepage.h"
+
+#include "installerwizard.h"
+
+#include "config/trace.h"
+#include "engine/installerutils.h"
+#include "widgets/marlstylevalues.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTopSpacing = 17;
+constexpr int kIntroSpacing = 14;
+constexpr int kSaveLinkSpacing = 3;
+// Right-to-left texts are laid out once the page is on screen.
+constexpr int kLateLoadDelayMs = 15;
+
+const char kProductName[] = "Corvane Marl Suite";
+
+QString defaultChooser(const QString &defaultFile, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, QString(), defaultFile, filter);
+}
+
+} // namespace
+
+CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip,
+                           const QString &folder, const QString &prefix, const QString &format)
+    : CInstallerWizardPage(wizard, showSteps, stepIndex, skip)
+    , m_eulaFolder(folder)
+    , m_eulaPrefix(prefix)
+    , m_eulaFormat(format)
+    , m_fileChooser(defaultChooser)
+{
+    m_introLabel = new QLabel;
+    m_introLabel->setWordWrap(true);
+    m_introLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_browser->setFrameShape(QFrame::StyledPanel);
+    m_browser->setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.listview"));
+    m_browser->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &CLicensePage::linkClicked);
+
+    m_saveLabel = new QLabel(this);
+    connect(m_saveLabel, &QLabel::linkActivated, this, &CLicensePage::onSaveAsTextFile);
+
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(kTopSpacing);
+    layout->addWidget(m_introLabel);
+    layout->addSpacing(kIntroSpacing);
+    layout->addWidget(m_browser);
+    layout->addSpacing(kSaveLinkSpacing);
+    layout->addWidget(m_saveLabel);
+    layout->addSpacing(kSaveLinkSpacing);
+    setLayout(layout);
+
+    retranslate();
+    setDefaultButton(-1);
+}
+
+CLicensePage::~CLicensePage() = default;
+
+void CLicensePage::setFileChooser(FileChooser chooser)
+{
+    m_fileChooser = chooser ? std::move(chooser) : FileChooser(defaultChooser);
+}
+
+void CLicensePage::retranslate()
+{
+    m_introLabel->setText(tr("Read the following licence agreement carefully. You need to accept the terms of the "
+                             "agreement to be able to install %1.",
+                             "%1 = Name of the product")
+                              .arg(QLatin1String(kProductName)));
+    m_saveLabel->setText(QStringLiteral("<a href=\".\" style=\"text-decoration:none\">%1</a>")
+                             .arg(tr("Save as text file").toHtmlEscaped()));
+}
+
+bool CLicensePage::loadsLate(const QString &languageCode)
+{
+    return languageCode == QLatin1String("ara") || languageCode == QLatin1String("heb");
+}
+
+QString CLicensePage::languageCode() const
+{
+    return wizard() ? wizard()->languageCode() : QString();
+}
+
+QString CLicensePage::eulaFilePath(const QString &languageCode)
+{
+    if (m_eulaFormat.isEmpty())
+        m_eulaFormat = QStringLiteral(".htm");
+    else if (!m_eulaFormat.startsWith(QLatin1Char('.')))
+        m_eulaFormat.prepend(QLatin1Char('.'));
+    // The prefix and format come from the configuration: together with the
+    // code they must name one file inside the licence folder.
+    const QString name = CInstallerUtils::GetEulaFileName(m_eulaPrefix, languageCode, m_eulaFormat);
+    return name.isEmpty() ? QString() : m_eulaFolder + name;
+}
+
+void CLicensePage::load(const QString &path)
+{
+    if (path.isEmpty() || !QFile::exists(path)) {
+        // As with a file the browser cannot open: an empty text, and the
+        // page goes on.
+        TraceLine(QStringLiteral("CLicensePage: licence file not found: ") + path);
+        m_browser->clear();
+    } else {
+        m_browser->setSource(QUrl::fromLocalFile(path));
+    }
+    m_loadedPath = path;
+    m_loadedLanguage = languageCode();
+}
+
+void CLicensePage::initializePage()
+{
+    retranslate();
+    m_browser->setFocus(Qt::OtherFocusReason);
+    const QString code = languageCode();
+    if (code == m_loadedLanguage)
+        return;
+    m_browser->clear();
+    setButtonEnabled(CMarlWizardButtons::NextButton, false);
+    if (loadsLate(code))
+        return;
+    // The browser was just cleared: load even a path shown before.
+    load(eulaFilePath(code));
+    setButtonEnabled(CMarlWizardButtons::NextButton, true);
+}
+
+void CLicensePage::setVisible(bool visible)
+{
+    if (visible && languageCode() != m_loadedLanguage && loadsLate(languageCode())) {
+        setButtonEnabled(CMarlWizardButtons::NextButton, false);
+        qDebug("NextButton disabled");
+        QTimer::singleShot(kLateLoadDelayMs, this, &CLicensePage::loadEulaFile);
+    }
+    CInstallerWizardPage::setVisible(visible);
+}
+
+void CLicensePage::loadEulaFile()
+{
+    qDebug("loadEulaFile");
+    const QString code = languageCode();
+    const QString path = eulaFilePath(code);
+    if (code != m_loadedLanguage)
+        load(path);
+    qDebug("loadEulaFile - end");
+    // The page's own entry too, so that applying the page again keeps Next.
+    setButtonEnabled(CMarlWizardButtons::NextButton, true);
+    // The row belongs to the current page only: after a quick Back the
+    // late load must not enable another page's Next.
+    if (wizard() && isCurrentPage())
+        wizard()->setButtonEnabled(CMarlWizardButtons::NextButton, true);
+    qDebug("NextButton enabled");
+}
+
+void CLicensePage::cleanupPage()
+{
+    setButtonEnabled(CMarlWizardButtons::NextButton, true);
+}
+
+void CLicensePage::pageShown()
+{
+    m_browser->setFocus(Qt::OtherFocusReason);
+}
+
+void CLicensePage::linkClicked(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void CLicensePage::onSaveAsTextFile()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString defaultFile =
+        documents + QLatin1Char('/')
+        + tr("%1 Licence Agreement.txt", "%1 = Name of the product; file name for license agreement")
+              .arg(QLatin1String(kProductName));
+    const QString fileName = m_fileChooser(defaultFile, tr("(*.txt)"));
+
+    // Written whole or not at all: a half-written copy never replaces an
+    // existing file.
+    QSaveFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
+        return;
+    }
+    file.write(m_browser->toPlainText().toUtf8());
+    if (!file.commit())
+        TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
+}

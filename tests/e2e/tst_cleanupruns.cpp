@@ -1,0 +1,171 @@
+// The built program with a real payload, run fully silent against a
+// prepared system root: the clean-up of old installations that the
+// configuration's CLEANCACHE flags ask for, and nothing when they do not.
+
+#include "e2esuite.h"
+#include "suitefixture.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+using namespace e2esuite;
+using namespace suitefixture;
+
+namespace {
+
+const QString kStaleCode = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000001}");
+const QString kClimbingCode = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000002}");
+const QString kLinkCode = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000003}");
+const QString kUnknownA = QStringLiteral("{0F0F0F0F-0000-4000-8000-0000000000A1}");
+const QString kUnknownB = QStringLiteral("{0F0F0F0F-0000-4000-8000-0000000000A2}");
+const QString kLanguageKeys = QStringLiteral("SOFTWARE\\Corvane\\Installer\\");
+
+// An old cache folder's configuration with one package.
+QByteArray oldConfiguration(const QString &directory, const QString &productCode)
+{
+    return testsupport::utf16le(QStringLiteral("[GENERAL]\r\nMANUFACTURER=Corvane\r\nMAINPACKAGE=PKG1\r\n[PKG1]\r\n"
+                                               "PACKAGENAME=old.msi\r\nPACKAGEDIRECTORY=%1\r\nVERSION=1.0\r\n"
+                                               "PRODUCTCODE=%2\r\nUPGRADECODE={0F0F0F0F-0000-4000-8000-0000000000FF}\r\n")
+                                    .arg(directory, productCode));
+}
+
+// The installer of the two-package suite with extra configuration text.
+QString buildInstallerWith(const QString &workFolder, const QString &extra, QString *error)
+{
+    Suite suite(workFolder);
+    if (!buildTwoPackageSuite(suite, error))
+        return QString();
+    QFile written(suite.payloadFolder() + QStringLiteral("/Installer/Configuration.icf"));
+    if (!written.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("configuration not written");
+        return QString();
+    }
+    const QByteArray bytes = written.readAll().mid(2); // without the byte-order mark
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    text.remove(QLatin1Char('\r'));
+    if (!suite.setConfiguration(text + extra)) {
+        *error = QStringLiteral("configuration not rewritten");
+        return QString();
+    }
+    return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
+}
+
+} // namespace
+
+class tst_CleanupRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cleanupFlags_data();
+    void cleanupFlags();
+
+private:
+    QString cache(const QString &relative) const
+    {
+        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + relative);
+    }
+    void prepareRoot();
+
+    QTemporaryDir m_work;
+    QString m_withFlags;
+    QString m_withoutFlags;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_CleanupRuns::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    m_withFlags = buildInstallerWith(m_work.filePath(QStringLiteral("flags")),
+                                     QStringLiteral("[CLEANCACHE]\nBEFOREINSTALLATION=1\nAFTERINSTALLATION=1\n"), &error);
+    QVERIFY2(!m_withFlags.isEmpty(), qPrintable(error));
+    m_withoutFlags = buildInstallerWith(m_work.filePath(QStringLiteral("plain")), QString(), &error);
+    QVERIFY2(!m_withoutFlags.isEmpty(), qPrintable(error));
+}
+
+void tst_CleanupRuns::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_CleanupRuns::cleanup()
+{
+    m_root.reset();
+}
+
+void tst_CleanupRuns::prepareRoot()
+{
+    // A stale cache folder of a product that is not installed.
+    QVERIFY(testsupport::writeFile(cache(kStaleCode + QStringLiteral("/Installer/Configuration.icf")),
+                                   oldConfiguration(QStringLiteral("Old"), kStaleCode)));
+    QVERIFY(testsupport::writeFile(cache(kStaleCode + QStringLiteral("/Packages/Old/Setup/old.msi")), "old"));
+    // An edited configuration whose folder climbs out of the cache.
+    QVERIFY(testsupport::writeFile(cache(kClimbingCode + QStringLiteral("/Installer/Configuration.icf")),
+                                   oldConfiguration(QStringLiteral("../../.."), kClimbingCode)));
+    // A link named like a product code, pointing outside.
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+    QVERIFY(testsupport::writeFile(outside + QStringLiteral("/precious.txt"), "keep me"));
+    QVERIFY(QFile::link(outside, cache(kLinkCode)));
+    // Look-alikes.
+    QVERIFY(QDir().mkpath(cache(QStringLiteral("{ABC}"))));
+    QVERIFY(testsupport::writeFile(cache(QStringLiteral("{0F0F0F0F-0000-4000-8000-0000000000F1}")), "file"));
+    // Installed-language keys of two products Windows Installer does not know.
+    for (const QString &code : {kUnknownA, kUnknownB}) {
+        RegKey key = 0;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, kLanguageKeys + code, KEY_ALL_ACCESS, &key),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+    }
+}
+
+void tst_CleanupRuns::cleanupFlags_data()
+{
+    QTest::addColumn<bool>("flags");
+    QTest::newRow("clean-up asked for") << true;
+    QTest::newRow("flags off") << false;
+}
+
+void tst_CleanupRuns::cleanupFlags()
+{
+    QFETCH(bool, flags);
+    prepareRoot();
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+
+    const RunResult result = run(flags ? m_withFlags : m_withoutFlags, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+
+    // The installed product's own folder is kept, and its language stored.
+    QVERIFY(QFileInfo::exists(cache(kStudioCode + QStringLiteral("/Packages/Studio/Setup/studio.msi"))));
+    QVERIFY(machineKeyExists(kLanguageKeys + kStudioCode));
+
+    QCOMPARE(QFileInfo::exists(cache(kStaleCode)), !flags);
+    QCOMPARE(QFileInfo(cache(kLinkCode)).isSymLink(), !flags);
+    QCOMPARE(machineKeyExists(kLanguageKeys + kUnknownA), !flags);
+    QCOMPARE(machineKeyExists(kLanguageKeys + kUnknownB), !flags);
+
+    // Whatever the flags: nothing outside the cache, and no look-alike.
+    QVERIFY(QFileInfo::exists(cache(kClimbingCode + QStringLiteral("/Installer/Configuration.icf"))));
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
+    QVERIFY(QFileInfo::exists(m_root->filePath(QStringLiteral("system.ini"))));
+    QVERIFY(QFileInfo(cache(QStringLiteral("{ABC}"))).isDir());
+    QVERIFY(QFileInfo(cache(QStringLiteral("{0F0F0F0F-0000-4000-8000-0000000000F1}"))).isFile());
+}
+
+QTEST_GUILESS_MAIN(tst_CleanupRuns)
+#include "tst_cleanupruns.moc"

@@ -1,0 +1,255 @@
+// The window's messages on the whole road: the real main window and
+// controller, a payload of real packages and the Windows Installer stand-in,
+// with the package's questions scripted in msi-behaviour.ini and the
+// message boxes answered as a user would.
+
+#include "engine/installationcontroller.h"
+#include "engine/resourcehandler.h"
+#include "config/installationsettings.h"
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
+
+#include "platform/registry.h"
+
+#include "programfileunpacker.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+#include "windowtestrun.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace suitefixture;
+using namespace windowtest;
+
+namespace {
+
+// Engine objects that see the test's program as the running program.
+class PayloadFactory : public CEngineFactory
+{
+public:
+    explicit PayloadFactory(QString program)
+        : m_program(std::move(program))
+    {
+    }
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
+    std::unique_ptr<CInstallationSettings> CreateSettings() override
+    {
+        auto settings = CEngineFactory::CreateSettings();
+        settings->SetArguments(QStringList{m_program});
+        return settings;
+    }
+    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
+    {
+        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
+        handler->SetRoot(QFileInfo(m_program).absolutePath());
+        return handler;
+    }
+
+private:
+    QString m_program;
+};
+
+// Stops the controller thread once the window is gone.
+struct ShutdownDeleter
+{
+    void operator()(CInstallationController *controller) const
+    {
+        controller->Shutdown(20000);
+        delete controller;
+    }
+};
+using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
+
+// The configuration of the payload, as UTF-16LE text with a byte-order mark.
+QString readConfiguration(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+}
+
+} // namespace
+
+class tst_WindowMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void packageQuestionAnsweredRetry();
+    void cancelQuestionDuringAnInstall();
+    void mediaFeaturePackMessage();
+
+private:
+    ControllerPtr controller(const QString &program) const;
+    // Shows the window and waits until the wizard of the install is up.
+    void startWizard(CInstallerMainWindow &window, CInstallationController *controller);
+    QString installedFile(const QString &relative) const;
+
+    QTemporaryDir m_work;
+    QString m_program;
+    QString m_mediaCheckProgram;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_WindowMessages::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    QVERIFY(m_work.isValid());
+    Suite suite(m_work.path());
+    QString error;
+    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+    m_program = suite.makePayloadProgram(&error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+
+    // The same suite asking for the media components check.
+    QString configuration = readConfiguration(suite.payloadFolder() + QStringLiteral("/Installer/Configuration.icf"));
+    QVERIFY(configuration.contains(QLatin1String("[GENERAL]\r\n")));
+    configuration.replace(QStringLiteral("[GENERAL]\r\n"), QStringLiteral("[GENERAL]\r\nEXECUTEWMFCHECK=1\r\n"));
+    configuration.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QVERIFY(suite.setConfiguration(configuration));
+    m_mediaCheckProgram = suite.makePayloadProgram(&error, QString(), m_work.filePath(QStringLiteral("media.exe")));
+    QVERIFY2(!m_mediaCheckProgram.isEmpty(), qPrintable(error));
+}
+
+void tst_WindowMessages::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_WindowMessages::cleanup()
+{
+    m_root.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+ControllerPtr tst_WindowMessages::controller(const QString &program) const
+{
+    return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(program)));
+}
+
+void tst_WindowMessages::startWizard(CInstallerMainWindow &window, CInstallationController *controller)
+{
+    window.setController(controller);
+    // The copy dialog comes and goes first.
+    QCOMPARE(runLoop([&] { return window.wizard() && window.isVisible() && !copyDialogExists(); }),
+             StoppedByTest);
+    QCOMPARE(window.operationType(), int(CInstallationController::OPERATION_INSTALL));
+}
+
+QString tst_WindowMessages::installedFile(const QString &relative) const
+{
+    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + relative);
+}
+
+void tst_WindowMessages::packageQuestionAnsweredRetry()
+{
+    // The package reports files in use (answered without a question) and
+    // then asks to retry or cancel, in a text of its own.
+    const QString question = QStringLiteral("Studio cannot write <b>studio.txt</b>: "
+                                            "<a href=\"file:///tmp\">the disk</a> is busy.");
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1.install]\n"
+                                                  "message1=filesinuse;0x0;1: Corvane Studio 2: studio.exe\n"
+                                                  "message2=error;0x5;%2\n")
+                                       .arg(kStudioCode, question)
+                                       .toUtf8()));
+    auto engine = controller(m_program);
+    BoxAnswerer answerer({QMessageBox::Retry});
+    CInstallerMainWindow window;
+    startWizard(window, engine.get());
+    QSignalSpy ends(engine.get(), &CInstallationController::installEnd);
+    window.startOperation();
+    QCOMPARE(runLoop([&] { return !ends.isEmpty(); }, 120000), StoppedByTest);
+
+    // One box: the package's question, as it stands, with its own buttons.
+    QCOMPARE(answerer.boxes.size(), 1);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, QStringLiteral("Installer"));
+    QCOMPARE(box.text, question);
+    QVERIFY(box.links.isEmpty());
+    QCOMPARE(box.buttonTexts, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")}));
+    QCOMPARE(box.iconKind, 4);
+    QVERIFY(!box.hasParent);
+    QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
+
+    // The files in use asked nobody, and Retry let the install go on to its
+    // end.
+    QVERIFY(QFile::exists(installedFile(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(QFile::exists(installedFile(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+    QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+}
+
+void tst_WindowMessages::cancelQuestionDuringAnInstall()
+{
+    // Slow steps, so that the question comes while the package installs.
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1.install]\ndelay=300\n").arg(kStudioCode).toUtf8()));
+    auto engine = controller(m_program);
+    BoxAnswerer answerer({QMessageBox::Yes});
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        startWizard(window, engine.get());
+        QSignalSpy progress(engine.get(), &CInstallationController::installProgress);
+        window.startOperation();
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_INSTALLING);
+        QCOMPARE(runLoop([&] { return !progress.isEmpty(); }, 60000), StoppedByTest);
+        // The caption bar's close button asks as the wizard's Cancel does.
+        QTimer::singleShot(0, &window, [&] { window.close(); });
+        result = runLoop({}, 120000);
+    }
+    QCOMPARE(result, int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(answerer.boxes.size(), 1);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, QStringLiteral("Cancel installation?"));
+    QCOMPARE(box.text, QStringLiteral("Are you sure you want to cancel the Corvane Marl Suite installation?"));
+    QCOMPARE(box.buttonTexts, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+    QVERIFY(box.hasParent);
+    // The cancelled package was rolled back.
+    QVERIFY(!QFile::exists(installedFile(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WindowMessages::mediaFeaturePackMessage()
+{
+    m_root->writeSystemIni("[system]\nportableDevices=false\n");
+    auto engine = controller(m_mediaCheckProgram);
+    BoxAnswerer answerer;
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        result = runLoop({}, 60000);
+    }
+    QCOMPARE(result, int(CInstallerMainWindow::EXIT_FAILED));
+    QCOMPARE(answerer.boxes.size(), 1);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, QStringLiteral("Windows Media Feature Pack needed"));
+    // The one rich message: the address is a link, not text.
+    QCOMPARE(box.textFormat, Qt::RichText);
+    QCOMPARE(box.text, QStringLiteral("Corvane Marl Suite requires that the Media Feature Pack for N and KN editions "
+                                      "of Windows 7 is installed on your computer. You can download the pack from "
+                                      "Microsoft. After installing the pack, you can try to install Corvane Marl "
+                                      "Suite again."));
+    QCOMPARE(box.links, QStringList{QStringLiteral("https://www.microsoft.com/")});
+    QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("OK")});
+    QVERIFY(!QFile::exists(installedFile(QStringLiteral("Studio/studio.txt"))));
+}
+
+QTEST_MAIN(tst_WindowMessages)
+#include "tst_windowmessages.moc"

@@ -1,0 +1,303 @@
+// The clean-up of old installations on a prepared cache root: which cache
+// and package folders go, which stay, links, folder names from old
+// configurations, the uninstall references and the registry keys.
+
+#include "engine/installationpackagehandler.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/windowsinstaller.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// Knows the products the test declares installed; every other product
+// code is unknown (1605), one answers a failure of its own.
+class ProductTable : public WindowsInstaller
+{
+public:
+    int MsiSetInternalUI(int, quintptr *) override { return 0; }
+    INSTALLUI_HANDLER MsiSetExternalUI(INSTALLUI_HANDLER, quint32, void *) override { return nullptr; }
+    long MsiEnableLog(quint32, const QString &, quint32) override { return ERROR_SUCCESS; }
+    long MsiInstallProduct(const QString &, const QString &) override { return ERROR_INSTALL_FAILURE; }
+    long MsiConfigureProductEx(const QString &, int, int, const QString &) override { return ERROR_INSTALL_FAILURE; }
+    long MsiReinstallProduct(const QString &, quint32) override { return ERROR_INSTALL_FAILURE; }
+    long MsiGetProductInfo(const QString &productCode, const QString &property, QString *value) override
+    {
+        if (property != QLatin1String("InstallSource"))
+            return ERROR_UNKNOWN_PROPERTY;
+        if (failing.contains(productCode))
+            return ERROR_BAD_CONFIGURATION;
+        if (!sources.contains(productCode))
+            return ERROR_UNKNOWN_PRODUCT;
+        *value = sources.value(productCode);
+        return ERROR_SUCCESS;
+    }
+    long MsiEnumRelatedProducts(const QString &, quint32, quint32, QString *) override { return ERROR_NO_MORE_ITEMS; }
+    int MsiGetComponentPath(const QString &, const QString &, QString *) override { return -1; }
+
+    QMap<QString, QString> sources; // product code -> install source
+    QStringList failing;
+};
+
+QString guid(int n)
+{
+    return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+// A cache folder's configuration with one PKG segment per (folder, code).
+QByteArray configuration(const QList<QPair<QString, QString>> &packages)
+{
+    QString text = QStringLiteral("[GENERAL]\r\nMANUFACTURER=Corvane\r\nMAINPACKAGE=PKG1\r\n");
+    int number = 1;
+    for (const auto &package : packages)
+        text += QStringLiteral("[PKG%1]\r\nPACKAGENAME=p.msi\r\nPACKAGEDIRECTORY=%2\r\nVERSION=1.0\r\n"
+                               "PRODUCTCODE=%3\r\nUPGRADECODE=%4\r\n")
+                    .arg(number++)
+                    .arg(package.first, package.second, guid(900 + number));
+    return testsupport::utf16le(text);
+}
+
+void setString(RegKey key, const QString &name, const QString &text)
+{
+    QCOMPARE(registry()->RegSetValueEx(key, name, REG_SZ, regStringData(text)), long(ERROR_SUCCESS));
+}
+
+bool keyExists(const QString &path)
+{
+    RegKey key = 0;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    registry()->RegCloseKey(key);
+    return true;
+}
+
+} // namespace
+
+class tst_CleanOldInstallations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void isValidGuid_data();
+    void isValidGuid();
+    void preparedCacheRoot();
+    void keepCodeInAnyCase();
+    void uninstallInfoReadsEachValue();
+    void cancelStopsExamining();
+
+private:
+    QString cache(const QString &relative = QString()) const
+    {
+        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + relative);
+    }
+    void writeConfiguration(const QString &folder, const QList<QPair<QString, QString>> &packages)
+    {
+        QVERIFY(testsupport::writeFile(cache(folder + QStringLiteral("/Installer/Configuration.icf")),
+                                       configuration(packages)));
+    }
+    void writePackage(const QString &relative)
+    {
+        QVERIFY(testsupport::writeFile(cache(relative + QStringLiteral("/Setup/p.msi")), "package"));
+    }
+
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    ProductTable m_products;
+};
+
+void tst_CleanOldInstallations::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    m_products = ProductTable();
+    setWindowsInstaller(&m_products);
+}
+
+void tst_CleanOldInstallations::cleanup()
+{
+    setWindowsInstaller(nullptr);
+    m_root.reset();
+}
+
+void tst_CleanOldInstallations::isValidGuid_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("product code") << QStringLiteral("{12345678-1234-1234-1234-123456789012}") << true;
+    QTest::newRow("only the shape counts") << QStringLiteral("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}") << true;
+    QTest::newRow("short") << QStringLiteral("{ABC}") << false;
+    QTest::newRow("no braces") << QStringLiteral("12345678-1234-1234-1234-1234567890123") << false;
+    QTest::newRow("dash misplaced") << QStringLiteral("{123456781-234-1234-1234-123456789012}") << false;
+}
+
+void tst_CleanOldInstallations::isValidGuid()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(CInstallationPackageHandler::IsValidGUID(name), valid);
+}
+
+void tst_CleanOldInstallations::preparedCacheRoot()
+{
+    const QString current = guid(1);
+    const QString stale = guid(2);       // its only package is unknown
+    const QString installed = guid(3);   // one package installed from here, one unknown
+    const QString byLocation = guid(4);  // no configuration; an install source lies in it
+    const QString byCommand = guid(5);   // no configuration; an uninstall string names it
+    const QString withLink = guid(6);    // stale, with a link to an outside folder in it
+    const QString rootLink = guid(7);    // a link in the cache root itself
+    const QString climbing = guid(8);    // PACKAGEDIRECTORY=../../..
+    const QString failing = guid(9);     // Windows Installer cannot answer for its package
+
+    // The current product's folder is never examined.
+    writeConfiguration(current, {{QStringLiteral("Main"), guid(101)}});
+    writePackage(current + QStringLiteral("/Packages/Main"));
+
+    writeConfiguration(stale, {{QStringLiteral("Old"), guid(102)}});
+    writePackage(stale + QStringLiteral("/Packages/Old"));
+
+    writeConfiguration(installed, {{QStringLiteral("Kept"), guid(103)}, {QStringLiteral("Gone"), guid(104)}});
+    writePackage(installed + QStringLiteral("/Packages/Kept"));
+    writePackage(installed + QStringLiteral("/Packages/Gone"));
+    m_products.sources.insert(guid(103), cache(installed + QStringLiteral("/Packages/Kept/Setup/")).toUpper());
+
+    QVERIFY(testsupport::writeFile(cache(byLocation + QStringLiteral("/data.bin")), "x"));
+    QVERIFY(testsupport::writeFile(cache(byCommand + QStringLiteral("/data.bin")), "x"));
+
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+    QVERIFY(testsupport::writeFile(outside + QStringLiteral("/precious.txt"), "keep me"));
+    writeConfiguration(withLink, {{QStringLiteral("Linked"), guid(106)}});
+    QVERIFY(QDir().mkpath(cache(withLink + QStringLiteral("/Packages"))));
+    QVERIFY(QFile::link(outside, cache(withLink + QStringLiteral("/Packages/Linked"))));
+    QVERIFY(QFile::link(outside, cache(withLink + QStringLiteral("/elsewhere"))));
+    QVERIFY(QFile::link(outside, cache(rootLink)));
+
+    writeConfiguration(climbing, {{QStringLiteral("../../.."), guid(108)}});
+    writeConfiguration(failing, {{QStringLiteral("Busy"), guid(109)}});
+    writePackage(failing + QStringLiteral("/Packages/Busy"));
+    m_products.failing.append(guid(109));
+
+    // Names that only look like product codes, or are files, stay.
+    QVERIFY(QDir().mkpath(cache(QStringLiteral("{ABC}"))));
+    QVERIFY(testsupport::writeFile(cache(guid(10)), "a file named like a product code"));
+
+    // Uninstall information that refers to two folders, and one entry
+    // without an uninstall string.
+    RegKey key = 0;
+    const QString uninstall = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("A"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    setString(key, QStringLiteral("InstallSource"), cache(byLocation + QStringLiteral("/Setup/")));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("B"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    setString(key, QStringLiteral("UninstallString"),
+              QStringLiteral("\"%1/setup.exe\" /uninstall").arg(cache(byCommand).toLower()));
+    registry()->RegCloseKey(key);
+
+    // Installed-language keys: two of unknown products, one of an
+    // installed one.
+    const QString languages = QStringLiteral("SOFTWARE\\Corvane\\Installer\\");
+    for (const QString &code : {guid(201), guid(202), guid(103)}) {
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, languages + code, KEY_ALL_ACCESS, &key),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+    }
+
+    CInstallationPackageHandler handler(nullptr, false);
+    QSignalSpy complete(&handler, &CInstallationPackageHandler::cleanCacheComplete);
+    handler.CleanOldInstallations(cache(), current);
+    QCOMPARE(complete.count(), 1);
+
+    QVERIFY(QFileInfo::exists(cache(current + QStringLiteral("/Packages/Main/Setup/p.msi"))));
+    QVERIFY(!QFileInfo::exists(cache(stale)));
+    QVERIFY(QFileInfo::exists(cache(installed + QStringLiteral("/Packages/Kept/Setup/p.msi"))));
+    QVERIFY(!QFileInfo::exists(cache(installed + QStringLiteral("/Packages/Gone"))));
+    QVERIFY(QFileInfo::exists(cache(installed + QStringLiteral("/Installer/Configuration.icf"))));
+    QVERIFY(QFileInfo::exists(cache(byLocation + QStringLiteral("/data.bin"))));
+    QVERIFY(QFileInfo::exists(cache(byCommand + QStringLiteral("/data.bin"))));
+    // Links go; what they point to stays.
+    QVERIFY(!QFileInfo(cache(withLink)).exists() && !QFileInfo(cache(withLink)).isSymLink());
+    QVERIFY(!QFileInfo(cache(rootLink)).isSymLink());
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
+    // A folder name that climbs out keeps the whole cache folder.
+    QVERIFY(QFileInfo::exists(cache(climbing + QStringLiteral("/Installer/Configuration.icf"))));
+    QVERIFY(QFileInfo::exists(m_root->filePath(QStringLiteral("system.ini"))));
+    QVERIFY(QFileInfo::exists(cache(failing + QStringLiteral("/Packages/Busy/Setup/p.msi"))));
+    QVERIFY(QFileInfo(cache(QStringLiteral("{ABC}"))).isDir());
+    QVERIFY(QFileInfo(cache(guid(10))).isFile());
+
+    // Both unknown products' keys go in one run.
+    QVERIFY(!keyExists(languages + guid(201)));
+    QVERIFY(!keyExists(languages + guid(202)));
+    QVERIFY(keyExists(languages + guid(103)));
+}
+
+void tst_CleanOldInstallations::keepCodeInAnyCase()
+{
+    const QString current = QStringLiteral("{abcdef01-0000-4000-8000-00000000000a}");
+    writeConfiguration(current, {{QStringLiteral("Main"), guid(101)}});
+    writePackage(current + QStringLiteral("/Packages/Main"));
+    CInstallationPackageHandler handler(nullptr, false);
+    handler.CleanOldInstallations(cache(), current.toUpper());
+    QVERIFY(QFileInfo::exists(cache(current + QStringLiteral("/Packages/Main/Setup/p.msi"))));
+}
+
+void tst_CleanOldInstallations::uninstallInfoReadsEachValue()
+{
+    RegKey key = 0;
+    const QString uninstall = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("OnlySource"), KEY_ALL_ACCESS,
+                                        &key),
+             long(ERROR_SUCCESS));
+    setString(key, QStringLiteral("InstallSource"), QStringLiteral("/media/source/"));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("OnlyCommand"), KEY_ALL_ACCESS,
+                                        &key),
+             long(ERROR_SUCCESS));
+    qputenv("CLEANUP_TEST_FOLDER", "/opt/tools");
+    setString(key, QStringLiteral("UninstallString"), QStringLiteral("%cleanup_test_folder%/remove"));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("Nothing"), KEY_ALL_ACCESS,
+                                        &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+
+    CInstallationPackageHandler handler(nullptr, false);
+    QList<uninstallInfo_t> entries;
+    handler.GetUninstallInfo(entries);
+    QCOMPARE(entries.size(), 2);
+    // Subkeys enumerate by name: OnlyCommand, OnlySource.
+    QCOMPARE(entries.at(0).installSource, QString());
+    QCOMPARE(entries.at(0).uninstallString, QStringLiteral("/opt/tools/remove"));
+    QCOMPARE(entries.at(1).installSource, QStringLiteral("/media/source/"));
+    // A missing uninstall string stays empty.
+    QCOMPARE(entries.at(1).uninstallString, QString());
+}
+
+void tst_CleanOldInstallations::cancelStopsExamining()
+{
+    const QString stale = guid(2);
+    writeConfiguration(stale, {{QStringLiteral("Old"), guid(102)}});
+    CInstallationPackageHandler handler(nullptr, false);
+    handler.CancelOperation();
+    QSignalSpy complete(&handler, &CInstallationPackageHandler::cleanCacheComplete);
+    handler.CleanOldInstallations(cache(), guid(1));
+    QVERIFY(QFileInfo::exists(cache(stale + QStringLiteral("/Installer/Configuration.icf"))));
+    QCOMPARE(complete.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_CleanOldInstallations)
+#include "tst_cleanoldinstallations.moc"

@@ -1,0 +1,524 @@
+// The controller's web update on the whole road: a payload of real
+// packages, a scripted web server on loopback, and signed downloads. The
+// teasers reach the progress page's signal, a package update is installed
+// instead of the payload's package, a full installer is started (or not),
+// and a cancel ends a running download.
+
+#include "programfileunpacker.h"
+#include "suitefixture.h"
+
+#include "engine/installationcontroller.h"
+#include "engine/resourcehandler.h"
+#include "engine/webupdatecore.h"
+
+#include "config/installationsettings.h"
+#include "platform/sysroot.h"
+
+#include "scriptedhttpserver.h"
+#include "signingfixture.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::HttpResponse;
+using testsupport::ScriptedHttpServer;
+using namespace suitefixture;
+
+namespace {
+
+const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A26}");
+
+class PayloadFactory : public CEngineFactory
+{
+public:
+    explicit PayloadFactory(QString program)
+        : m_program(std::move(program))
+    {
+    }
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
+    std::unique_ptr<CInstallationSettings> CreateSettings() override
+    {
+        auto settings = CEngineFactory::CreateSettings();
+        settings->SetArguments(QStringList{m_program});
+        return settings;
+    }
+
+private:
+    QString m_program;
+};
+
+struct ShutdownDeleter
+{
+    void operator()(CInstallationController *controller) const
+    {
+        controller->Shutdown(20000);
+        delete controller;
+    }
+};
+using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
+
+// The controller's signals as the window sees them; all of them reach this
+// object on the test's thread.
+class Log : public QObject
+{
+public:
+    explicit Log(CInstallationController *c)
+    {
+        connect(c, &CInstallationController::operationTypeDetected, this,
+                [this](CInstallationController::operationType t) { entries << QStringLiteral("type %1").arg(int(t)); });
+        connect(c, &CInstallationController::wuFound, this,
+                [this](bool found) { entries << QStringLiteral("wuFound %1").arg(found); });
+        connect(c, &CInstallationController::wuFinished, this,
+                [this](int status) { entries << QStringLiteral("wuFinished %1").arg(status); });
+        connect(c, &CInstallationController::wuProgress, this, [this](int percent) { progress << percent; });
+        connect(c, &CInstallationController::fullWebUpdateDownloaded, this,
+                [this] { entries << QStringLiteral("fullWebUpdateDownloaded"); });
+        connect(c, &CInstallationController::fullWebUpdateCorrupted, this,
+                [this] { entries << QStringLiteral("fullWebUpdateCorrupted"); });
+        connect(c, &CInstallationController::installEnd, this,
+                [this](bool ok) { entries << QStringLiteral("installEnd %1").arg(ok); });
+        connect(c, &CInstallationController::installCanceled, this,
+                [this] { entries << QStringLiteral("installCanceled"); });
+        connect(c, &CInstallationController::fatalError, this,
+                [this](uint ec) { entries << QStringLiteral("fatalError %1").arg(ec); });
+        connect(c, &CInstallationController::teasersReady, this, [this](QVector<teaserUiInfo_t *> list) {
+            entries << QStringLiteral("teasersReady");
+            teasers << list;
+        });
+    }
+    bool waitFor(const QString &entry, int timeoutMs = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!entries.contains(entry) && timer.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        return entries.contains(entry);
+    }
+    QStringList entries;
+    QList<int> progress;
+    QList<QVector<teaserUiInfo_t *>> teasers;
+};
+
+QByteArray icf(const QStringList &lines)
+{
+    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QByteArray png(Qt::GlobalColor color)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_ControllerWebUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void teasersReachTheProgressPage_data();
+    void teasersReachTheProgressPage();
+    void skippedWelcomePageReadsLocalTeasers();
+    void packageUpdateIsInstalled_data();
+    void packageUpdateIsInstalled();
+    void cancelEndsTheDownload();
+    // Last: a started installer ends the application's event loops.
+    void fullInstaller_data();
+    void fullInstaller();
+
+private:
+    ControllerPtr startToInstall(Log **log);
+    QByteArray signedFile(const QString &source);
+    QString unpackRoot() const
+    {
+        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode + QLatin1Char('/'));
+    }
+
+    QTemporaryDir m_work;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    signingfixture::Identity m_maker;
+    QString m_program;
+    QByteArray m_newStudio; // the signed 2.6.0 package
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    std::unique_ptr<Log> m_log;
+};
+
+void tst_ControllerWebUpdate::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    qRegisterMetaType<QVector<teaserUiInfo_t *>>("QVector<teaserUiInfo_t*>");
+    QVERIFY(m_work.isValid());
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->isListening());
+
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+    m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.certificate.isEmpty(), qPrintable(factory.lastError()));
+
+    Suite suite(m_work.path());
+    QString error;
+    QVERIFY2(suite.addPackage(studioPackage(), &error) && suite.addPackage(codecsPackage(), &error),
+             qPrintable(error));
+    const QString base = m_server->url(QString());
+    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
+                                                  "MANUFACTURER=Corvane\n"
+                                                  "TARGETFOLDER=Corvane Studio\n"
+                                                  "LANGUAGES=1031,2057\n"
+                                                  "DEFAULTLANGUAGE=2057\n"
+                                                  "EULAFILEPREFIX=eula_\n"
+                                                  "MAINPACKAGE=PKG1\n"
+                                                  "TEASERCONFIGURL=%1/teasers/Teasers.icf\n"
+                                                  "[PKG1]\n"
+                                                  "PACKAGENAME=studio.msi\n"
+                                                  "PACKAGEDIRECTORY=Studio\n"
+                                                  "VERSION=2.5.0\n"
+                                                  "PRODUCTCODE=%2\n"
+                                                  "UPGRADECODE=%3\n"
+                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
+                                                  "PACKAGECONFIGURL=%1/studio.icf\n"
+                                                  "[PKG2]\n"
+                                                  "PACKAGENAME=codecs.msi\n"
+                                                  "PACKAGEDIRECTORY=Codecs\n"
+                                                  "VERSION=1.2.0\n"
+                                                  "PRODUCTCODE=%4\n"
+                                                  "UPGRADECODE=%5\n"
+                                                  "[TEASER1]\n"
+                                                  "PICTUREFILE=local.png\n"
+                                                  "TEXTFILE=local.txt\n"
+                                                  "[WEBUPDATE]\n"
+                                                  "ENABLED=1\n"
+                                                  "CONNECTIONTIMEOUTINSECONDS=5\n"
+                                                  "INSTALLERCONFIGURL=%1/installer.icf\n")
+                                   .arg(base, kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/Teasers.icf"),
+                          icf({QStringLiteral("[TEASER2]"), QStringLiteral("PictureFile=payload.png")})));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/local.png"), png(Qt::red)));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/payload.png"), png(Qt::green)));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/local.txt"), "1 Local teaser\n2 Second line\n"));
+    m_program = suite.makePayloadProgram(&error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+
+    Package newer = studioPackage();
+    newer.productCode = kStudioNew;
+    newer.version = QStringLiteral("2.6.0");
+    const QString built = m_work.filePath(QStringLiteral("studio-2.6.msi"));
+    QVERIFY2(suite.buildPackage(newer, built, &error), qPrintable(error));
+    m_newStudio = signedFile(built);
+    QVERIFY(!m_newStudio.isEmpty());
+}
+
+void tst_ControllerWebUpdate::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    m_server->clearResponses();
+    m_server->clearRequests();
+    // Nothing newer by default.
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
+                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.5.0"),
+                                                QStringLiteral("ProductCode=") + kStudioCode,
+                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade})));
+}
+
+void tst_ControllerWebUpdate::cleanup()
+{
+    m_log.reset();
+    m_root.reset();
+}
+
+QByteArray tst_ControllerWebUpdate::signedFile(const QString &source)
+{
+    const QString copy = source + QStringLiteral(".signed");
+    QFile::remove(copy);
+    QString errors;
+    if (!signingfixture::signFile(m_maker, source, copy, &errors)) {
+        qWarning("%s", qPrintable(errors));
+        return QByteArray();
+    }
+    return readFile(copy);
+}
+
+ControllerPtr tst_ControllerWebUpdate::startToInstall(Log **log)
+{
+    ControllerPtr controller(new CInstallationController(std::make_unique<PayloadFactory>(m_program)));
+    m_log = std::make_unique<Log>(controller.get());
+    *log = m_log.get();
+    controller->Start();
+    if (!m_log->waitFor(QStringLiteral("type 3")))
+        qWarning("%s", qPrintable(m_log->entries.join(QStringLiteral(", "))));
+    controller->setLanguage(2057);
+    return controller;
+}
+
+void tst_ControllerWebUpdate::teasersReachTheProgressPage_data()
+{
+    QTest::addColumn<bool>("webList");
+    QTest::addColumn<QList<QColor>>("colours"); // of the pictures, in order
+    QTest::addColumn<QString>("firstText");
+
+    QTest::newRow("web list") << true << QList<QColor>{Qt::red, Qt::blue} << QStringLiteral("Local teaser");
+    QTest::newRow("no web list") << false << QList<QColor>{Qt::red, Qt::green} << QStringLiteral("Local teaser");
+}
+
+void tst_ControllerWebUpdate::teasersReachTheProgressPage()
+{
+    QFETCH(bool, webList);
+    QFETCH(QList<QColor>, colours);
+    QFETCH(QString, firstText);
+    if (webList) {
+        m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
+                              HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=web.png"),
+                                                    QStringLiteral("PictureFileRTL=web_rtl.png")})));
+        m_server->setResponse(QStringLiteral("/teasers/web.png"), HttpResponse::ok(png(Qt::blue)));
+        m_server->setResponse(QStringLiteral("/teasers/web_rtl.png"), HttpResponse::ok(png(Qt::yellow)));
+    }
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    QVERIFY(log->entries.contains(QStringLiteral("type 3")));
+    // The window passes the teasers on to the progress page, which may live
+    // on another thread than the controller's signals come from.
+    QThread pageThread;
+    QObject page;
+    page.moveToThread(&pageThread);
+    pageThread.start();
+    std::atomic<int> pageReceived{0};
+    connect(controller.get(), &CInstallationController::teasersReady, &page,
+            [&pageReceived](QVector<teaserUiInfo_t *> list) { pageReceived += int(list.size()); });
+
+    controller->CheckWebUpdate();
+    QVERIFY(log->waitFor(QStringLiteral("wuFound 0")));
+    QVERIFY(log->waitFor(QStringLiteral("teasersReady")));
+    QTest::qWait(100);
+    QCOMPARE(log->teasers.size(), 1);
+    const QVector<teaserUiInfo_t *> teasers = log->teasers.at(0);
+    QCOMPARE(teasers.size(), colours.size());
+    for (int i = 0; i < teasers.size(); ++i) {
+        QVERIFY(!teasers.at(i)->picture.isNull());
+        QCOMPARE(QColor(teasers.at(i)->picture.pixel(2, 2)), colours.at(i));
+    }
+    QCOMPARE(teasers.at(0)->texts.value(1), firstText);
+    if (webList)
+        QCOMPARE(QColor(teasers.at(1)->pictureRtl.pixel(2, 2)), QColor(Qt::yellow));
+    QTRY_COMPARE(pageReceived.load(), int(colours.size()));
+    pageThread.quit();
+    pageThread.wait();
+
+    // A second check answers at once and builds nothing new.
+    log->entries.clear();
+    controller->CheckWebUpdate();
+    QCOMPARE(log->entries, QStringList{QStringLiteral("wuFound 0")});
+    controller->UpdateTeasers();
+    QTest::qWait(200);
+    QCOMPARE(log->teasers.size(), 1);
+}
+
+void tst_ControllerWebUpdate::skippedWelcomePageReadsLocalTeasers()
+{
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    controller->UpdateTeasers();
+    QVERIFY(log->waitFor(QStringLiteral("teasersReady")));
+    QCOMPARE(log->teasers.at(0).size(), 2);
+    QCOMPARE(QColor(log->teasers.at(0).at(1)->picture.pixel(1, 1)), QColor(Qt::green));
+    QCOMPARE(m_server->requests().size(), 0);
+    QVERIFY(!log->entries.contains(QStringLiteral("wuFound 0")));
+}
+
+void tst_ControllerWebUpdate::packageUpdateIsInstalled_data()
+{
+    QTest::addColumn<bool>("signedPackage");
+    QTest::addColumn<QString>("installedVersion");
+    QTest::addColumn<QString>("installedCode");
+    QTest::newRow("signed") << true << QStringLiteral("2.6.0") << kStudioNew;
+    QTest::newRow("unsigned") << false << QStringLiteral("2.5.0") << kStudioCode;
+}
+
+void tst_ControllerWebUpdate::packageUpdateIsInstalled()
+{
+    QFETCH(bool, signedPackage);
+    QFETCH(QString, installedVersion);
+    QFETCH(QString, installedCode);
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
+                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
+                                                QStringLiteral("ProductCode=") + kStudioNew,
+                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade,
+                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))})));
+    const QByteArray unsignedPackage = m_newStudio.left(m_newStudio.size() - 16);
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"),
+                          HttpResponse::ok(signedPackage ? m_newStudio : unsignedPackage));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    controller->CheckWebUpdate();
+    QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
+    controller->DownloadUpdate();
+    const QString finished = QStringLiteral("wuFinished %1")
+                                 .arg(signedPackage ? int(CWebUpdateCore::DOWNLOAD_OK)
+                                                    : int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED));
+    QVERIFY2(log->waitFor(finished), qPrintable(log->entries.join(QStringLiteral(", "))));
+    if (signedPackage) {
+        QCOMPARE(log->progress.last(), 100);
+        QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")), m_newStudio);
+    }
+
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    // The payload's older copy did not overwrite the download.
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + installedCode,
+                          QStringLiteral("DisplayVersion")),
+             installedVersion);
+    QCOMPARE(readFile(m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/Studio/studio.txt"))),
+             QByteArray("Corvane Studio ") + installedVersion.toLatin1() + '\n');
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + installedCode, QStringLiteral("LangID")),
+             QStringLiteral("2057"));
+    // The cached configuration describes what was installed.
+    const QByteArray config = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
+    QCOMPARE(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)), signedPackage);
+}
+
+void tst_ControllerWebUpdate::cancelEndsTheDownload()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
+                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
+                                                QStringLiteral("ProductCode=") + kStudioNew,
+                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade,
+                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))})));
+    HttpResponse stalled = HttpResponse::ok(m_newStudio);
+    stalled.stallAfter = 1000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    controller->CheckWebUpdate();
+    QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
+    controller->DownloadUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.part")).size()
+                                 >= 1000,
+                             20000);
+    log->entries.clear();
+    controller->CancelOperation();
+    QVERIFY(log->waitFor(QStringLiteral("wuFinished 1")));
+    QTest::qWait(100);
+    QCOMPARE(log->entries, QStringList{QStringLiteral("wuFinished 1")});
+    // Nothing took the place of the payload's studio.
+    QVERIFY(!QFile::exists(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")));
+    QVERIFY(!QFile::exists(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.part")));
+}
+
+void tst_ControllerWebUpdate::fullInstaller_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("unsigned") << "unsigned" << "fullWebUpdateCorrupted" << false;
+    QTest::newRow("another signer's name") << "other signer" << "fullWebUpdateCorrupted" << false;
+    QTest::newRow("changed after the download") << "changed" << "fullWebUpdateDownloaded" << false;
+    // A name that is no plain file name is not offered at all.
+    QTest::newRow("hostile name") << "hostile" << "" << false;
+    QTest::newRow("signed") << "signed" << "fullWebUpdateDownloaded" << true;
+}
+
+void tst_ControllerWebUpdate::fullInstaller()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, signal);
+    QFETCH(bool, started);
+    // A stand-in for the newer installer: a script that notes its arguments.
+    const QString marker = m_root->filePath(QStringLiteral("started.txt"));
+    qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));
+    const QString script = m_work.filePath(QStringLiteral("newer-installer.sh"));
+    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho \"$@\" > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
+    QByteArray body;
+    if (kind == QLatin1String("unsigned")) {
+        body = readFile(script);
+    } else if (kind == QLatin1String("other signer")) {
+        // Trusted, but not the maker's name.
+        signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+        const signingfixture::Identity other = factory.selfSigned(QStringLiteral("other"), QStringLiteral("Someone Else"));
+        QVERIFY(signingfixture::trustCertificate(other, QStringLiteral("other.pem")));
+        const QString copy = script + QStringLiteral(".other");
+        QFile::remove(copy);
+        QVERIFY(signingfixture::signFile(other, script, copy));
+        body = readFile(copy);
+    } else {
+        body = signedFile(script);
+    }
+    const QString name = kind == QLatin1String("hostile") ? QStringLiteral("..\\..\\Setup.exe") : QStringLiteral("Setup.exe");
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + name,
+                                                QStringLiteral("Version=3.0.0"), QStringLiteral("UseFullUpgrade=ALWAYS"),
+                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/Setup.exe"))})));
+    m_server->setResponse(QStringLiteral("/dl/Setup_eng.exe"), HttpResponse::ok(body));
+    m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), HttpResponse::ok(body));
+
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    controller->CheckWebUpdate();
+    if (signal.isEmpty()) {
+        QVERIFY(log->waitFor(QStringLiteral("wuFound 0")));
+        QVERIFY(QDir(m_root->filePath(QStringLiteral("drive/Temp"))).isEmpty());
+        QCOMPARE(m_server->requestCount(QStringLiteral("/dl/Setup_ALL.exe")), 0);
+        return;
+    }
+    QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/studio.icf")), 0);
+    controller->DownloadUpdate();
+    QVERIFY2(log->waitFor(signal), qPrintable(log->entries.join(QStringLiteral(", "))));
+
+    QStringList temp = QDir(m_root->filePath(QStringLiteral("drive/Temp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(temp.size(), 1);
+    const QString downloaded = m_root->filePath(QStringLiteral("drive/Temp/%1/Setup_ALL.exe").arg(temp.at(0)));
+    QCOMPARE(QFile::exists(downloaded), signal == QLatin1String("fullWebUpdateDownloaded"));
+    if (kind == QLatin1String("changed")) {
+        QFile file(downloaded);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(20);
+        file.write("x");
+    }
+
+    controller->StartDownloadedInstaller();
+    const QString sessionLog = m_root->filePath(QStringLiteral("session.log"));
+    if (!started) {
+        QTest::qWait(200);
+        QVERIFY(!readFile(sessionLog).contains("CreateProcess"));
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!QFile::exists(downloaded));
+        return;
+    }
+    const QString line = QString::fromUtf8(readFile(sessionLog)).trimmed();
+    QVERIFY2(line.startsWith(QLatin1String("CreateProcess ")), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral("program=\"%1\"").arg(downloaded)), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral("/L=\\\"2057\\\" /S=\\\"LRMTPF\\\"")), qPrintable(line));
+    QVERIFY2(line.contains(QLatin1String("result=started")), qPrintable(line));
+    QTRY_COMPARE(readFile(marker), QByteArray("/L=2057 /S=LRMTPF\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_ControllerWebUpdate)
+#include "tst_controllerwebupdate.moc"

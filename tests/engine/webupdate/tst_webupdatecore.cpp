@@ -1,0 +1,1028 @@
+// The web-update client against a real HTTP server on loopback: the
+// update check (installer by version and USEFULLUPGRADE, language files,
+// packages, patches, related products, transforms, failing configurations,
+// error pages, hostile names), the downloads (signed and unsigned files,
+// cancel, short bodies, create failures, the private installer folder), the
+// rewrite after a download, the teasers, the estimate, and the stop.
+
+#include "engine/installationpackagehandler.h"
+#include "engine/webupdatecore.h"
+
+#include "config/installationsettings.h"
+#include "config/unicodelinebuffer.h"
+#include "platform/msiproductstore.h"
+#include "platform/sysroot.h"
+
+#include "scriptedhttpserver.h"
+#include "signingfixture.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::HttpResponse;
+using testsupport::ScriptedHttpServer;
+
+namespace {
+
+const QString kStudio = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A5B}");
+const QString kStudioUpgrade = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A00}");
+const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A99}");
+const QString kCodecs = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}");
+const QString kCodecsUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}");
+const QString kSounds = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F809}");
+
+QByteArray icf(const QStringList &lines)
+{
+    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// A "[PKG]" file of the web.
+QByteArray webPackage(const QString &name, const QString &directory, const QString &version,
+                      const QString &productCode, const QString &upgradeCode, const QString &url,
+                      const QStringList &more = QStringList())
+{
+    return icf(QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + name,
+                           QStringLiteral("PackageDirectory=") + directory, QStringLiteral("Version=") + version,
+                           QStringLiteral("ProductCode=") + productCode, QStringLiteral("UpgradeCode=") + upgradeCode,
+                           QStringLiteral("PackageUrl=") + url}
+               + more);
+}
+
+void registerInstalled(const QString &productCode, const QString &upgradeCode, const QString &version)
+{
+    platform::MsiProductRecord record;
+    record.productCode = productCode;
+    record.upgradeCode = upgradeCode;
+    record.version = version;
+    record.productName = QStringLiteral("Installed ") + version;
+    QVERIFY(platform::MsiProductStore::write(record));
+}
+
+// The client's signals, received on the test's thread (queued).
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(CWebUpdateCore *client)
+    {
+        connect(client, &CWebUpdateCore::checkUpdateFinished, this,
+                [this](int count, bool ok) { checks.append({count, ok}); });
+        connect(client, &CWebUpdateCore::downloadProgress, this, [this](int percent) { progress.append(percent); });
+        connect(client, &CWebUpdateCore::downloadStatus, this,
+                [this](int status, const QString &path) { statuses.append({status, path}); });
+        connect(client, &CWebUpdateCore::downloadTeasers, this, [this](bool ok) { teasers.append(ok); });
+        connect(client, &CWebUpdateCore::downloadTimer, this,
+                [this](int hours, int minutes, int seconds) { timers.append(hours * 3600 + minutes * 60 + seconds); });
+    }
+    QList<QPair<int, bool>> checks;
+    QList<int> progress;
+    QList<QPair<int, QString>> statuses;
+    QList<bool> teasers;
+    QList<int> timers; // estimates in seconds
+};
+
+} // namespace
+
+class tst_WebUpdateCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void disabledMakesNoRequest();
+    void installerCheck_data();
+    void installerCheck();
+    void languageInstaller_data();
+    void languageInstaller();
+    void packageCheck_data();
+    void packageCheck();
+    void failingPackageConfiguration_data();
+    void failingPackageConfiguration();
+    void eachPackageMeetsItsOwnEntry();
+
+    void packageDownloadAndRewrite();
+    void untrustedDownloadReplacesNothing_data();
+    void untrustedDownloadReplacesNothing();
+    void cancelInTheMiddle();
+    void createFailure();
+    void emptyListDownloadsNothing();
+    void installerDownload_data();
+    void installerDownload();
+    void hostileNamesWriteNothingOutside();
+
+    void teasers_data();
+    void teasers();
+    void teaserFilesFetchedOnce();
+
+    void estimate_data();
+    void estimate();
+    void estimateTimerDuringADownload();
+    void progressPercent();
+    void stopEndsAStalledDownload();
+
+private:
+    // Loads the configuration (with %1 for the server's base URL) and
+    // initialises the client.
+    void start(const QStringList &configuration, const QString &languageCode = QString(), int languageId = 0);
+    bool runCheck(int *count = nullptr, bool *ok = nullptr);
+    bool runDownload(int *status, QString *path = nullptr);
+    QByteArray signedBytes(const QByteArray &content);
+    QString cacheFile(const QString &relative) const { return m_unpack + relative; }
+    QStringList baseConfiguration(bool studioConfigUrl = true, bool codecsConfigUrl = false) const;
+
+    QTemporaryDir m_work;
+    signingfixture::Identity m_maker;
+    signingfixture::Identity m_stranger;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<CInstallationSettings> m_settings;
+    std::unique_ptr<CInstallationPackageHandler> m_handler;
+    std::unique_ptr<CWebUpdateCore> m_client;
+    std::unique_ptr<Recorder> m_recorder;
+    QString m_unpack;
+};
+
+void tst_WebUpdateCore::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+    m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
+    m_stranger = factory.selfSigned(QStringLiteral("stranger"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.certificate.isEmpty() && !m_stranger.certificate.isEmpty(), qPrintable(factory.lastError()));
+}
+
+void tst_WebUpdateCore::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    // Only the maker's certificate is trusted; the stranger uses the same name.
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->isListening());
+    m_unpack = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudio + QLatin1Char('/'));
+}
+
+void tst_WebUpdateCore::cleanup()
+{
+    if (m_client)
+        QVERIFY(m_client->Stop(10000));
+    m_recorder.reset();
+    m_client.reset();
+    m_handler.reset();
+    m_settings.reset();
+    m_server.reset();
+    m_root.reset();
+}
+
+QStringList tst_WebUpdateCore::baseConfiguration(bool studioConfigUrl, bool codecsConfigUrl) const
+{
+    QStringList lines{QStringLiteral("[GENERAL]"), QStringLiteral("Manufacturer=Corvane"),
+                      QStringLiteral("MainPackage=PKG1"), QStringLiteral("Languages=1031,2057"),
+                      QStringLiteral("[PKG1]"), QStringLiteral("PackageName=studio.msi"),
+                      QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.5.0"),
+                      QStringLiteral("ProductCode=") + kStudio, QStringLiteral("UpgradeCode=") + kStudioUpgrade};
+    if (studioConfigUrl)
+        lines << QStringLiteral("PackageConfigUrl=%1/studio.icf");
+    lines << QStringLiteral("[PKG2]") << QStringLiteral("PackageName=codecs.msi")
+          << QStringLiteral("PackageDirectory=Codecs") << QStringLiteral("Version=1.2.0")
+          << QStringLiteral("ProductCode=") + kCodecs << QStringLiteral("UpgradeCode=") + kCodecsUpgrade;
+    if (codecsConfigUrl)
+        lines << QStringLiteral("PackageConfigUrl=%1/codecs.icf");
+    lines << QStringLiteral("[WEBUPDATE]") << QStringLiteral("Enabled=1")
+          << QStringLiteral("ConnectionTimeoutInSeconds=5");
+    return lines;
+}
+
+void tst_WebUpdateCore::start(const QStringList &configuration, const QString &languageCode, int languageId)
+{
+    QStringList lines;
+    for (const QString &line : configuration)
+        lines << (line.contains(QLatin1String("%1")) ? line.arg(m_server->url(QString())) : line);
+    const QByteArray bytes = icf(lines);
+    // The cached copy the rewrite edits.
+    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Configuration.icf")), bytes));
+    m_settings = std::make_unique<CInstallationSettings>();
+    CUnicodeLineBuffer buffer(bytes);
+    m_settings->LoadSettings(buffer);
+    m_handler = std::make_unique<CInstallationPackageHandler>(nullptr, false);
+    m_client = std::make_unique<CWebUpdateCore>();
+    m_recorder = std::make_unique<Recorder>(m_client.get());
+    QVERIFY(m_client->Init(languageCode, languageId, m_settings.get(), m_handler.get(), m_unpack));
+    QVERIFY(m_client->IsInitialized());
+}
+
+bool tst_WebUpdateCore::runCheck(int *count, bool *ok)
+{
+    const int before = m_recorder->checks.size();
+    if (!m_client->CheckForUpdate())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_recorder->checks.size() == before && timer.elapsed() < 20000)
+        QTest::qWait(5);
+    if (m_recorder->checks.size() == before)
+        return false;
+    if (count)
+        *count = m_recorder->checks.last().first;
+    if (ok)
+        *ok = m_recorder->checks.last().second;
+    return true;
+}
+
+bool tst_WebUpdateCore::runDownload(int *status, QString *path)
+{
+    const int before = m_recorder->statuses.size();
+    if (!m_client->DownloadUpdate())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_recorder->statuses.size() == before && timer.elapsed() < 30000)
+        QTest::qWait(5);
+    if (m_recorder->statuses.size() == before)
+        return false;
+    *status = m_recorder->statuses.last().first;
+    if (path)
+        *path = m_recorder->statuses.last().second;
+    return true;
+}
+
+QByteArray tst_WebUpdateCore::signedBytes(const QByteArray &content)
+{
+    static int serial = 0;
+    const QString file = m_work.filePath(QStringLiteral("sign%1.bin").arg(++serial));
+    if (!testsupport::writeFile(file, content))
+        return QByteArray();
+    QString errors;
+    if (!signingfixture::signFile(m_maker, file, QString(), &errors)) {
+        qWarning("%s", qPrintable(errors));
+        return QByteArray();
+    }
+    QFile signedFile(file);
+    signedFile.open(QIODevice::ReadOnly);
+    return signedFile.readAll();
+}
+
+// ---------------------------------------------------------------------------
+// The check
+
+void tst_WebUpdateCore::disabledMakesNoRequest()
+{
+    QStringList lines = baseConfiguration(true, true);
+    lines.replace(lines.indexOf(QStringLiteral("Enabled=1")), QStringLiteral("Enabled=0"));
+    lines << QStringLiteral("InstallerConfigUrl=%1/installer.icf");
+    start(lines);
+    int count = -1;
+    bool ok = false;
+    QVERIFY(runCheck(&count, &ok));
+    QCOMPARE(count, 0);
+    QVERIFY(ok);
+    QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_WebUpdateCore::installerCheck_data()
+{
+    QTest::addColumn<QString>("webVersion");
+    QTest::addColumn<QString>("useFullUpgrade");
+    QTest::addColumn<QString>("webName");
+    QTest::addColumn<QString>("expectedName"); // empty: no installer offered
+
+    QTest::newRow("newer, always") << "2.6.0" << "ALWAYS" << "Setup.exe" << "Setup_ALL.exe";
+    QTest::newRow("same version") << "2.5.0" << "ALWAYS" << "Setup.exe" << "";
+    QTest::newRow("older") << "2.4.9" << "ALWAYS" << "Setup.exe" << "";
+    QTest::newRow("never") << "3.0.0" << "NEVER" << "Setup.exe" << "";
+    // USEFULLUPGRADE names the version below which the installer is offered.
+    QTest::newRow("below the named version") << "2.6.0" << "2.6.0" << "Setup.exe" << "Setup_ALL.exe";
+    QTest::newRow("at the named version") << "2.6.0" << "2.5.0" << "Setup.exe" << "";
+    QTest::newRow("already _ALL") << "2.6.0" << "ALWAYS" << "Setup_ALL.exe" << "Setup_ALL.exe";
+    QTest::newRow("no extension") << "2.6.0" << "ALWAYS" << "Setup" << "Setup";
+}
+
+void tst_WebUpdateCore::installerCheck()
+{
+    QFETCH(QString, webVersion);
+    QFETCH(QString, useFullUpgrade);
+    QFETCH(QString, webName);
+    QFETCH(QString, expectedName);
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(webPackage(webName, QStringLiteral("Setup"), webVersion, kStudioNew,
+                                                      kStudioUpgrade, m_server->url(QStringLiteral("/dl/")) + webName,
+                                                      {QStringLiteral("UseFullUpgrade=") + useFullUpgrade})));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.7.0"), kStudio, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    start(baseConfiguration() << QStringLiteral("InstallerConfigUrl=%1/installer.icf"));
+    int count = -1;
+    bool ok = false;
+    QVERIFY(runCheck(&count, &ok));
+    QVERIFY(ok);
+    const QVector<updateFileInfo_t> list = m_client->GetUpdateList();
+    QCOMPARE(count, int(list.size()));
+    if (expectedName.isEmpty()) {
+        // Without an installer the packages are checked: studio 2.7.0.
+        QCOMPARE(count, 1);
+        QVERIFY(list.at(0).isPackageFile);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/studio.icf")), 1);
+        return;
+    }
+    // An installer found: exactly one record, and no package is checked.
+    QCOMPARE(count, 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/studio.icf")), 0);
+    const updateFileInfo_t &record = list.at(0);
+    QVERIFY(!record.isPackageFile);
+    QCOMPARE(QFileInfo(record.fullTargetPath).fileName(), expectedName);
+    QCOMPARE(QFileInfo(record.fullTargetPath).absolutePath(), m_root->filePath(QStringLiteral("drive/Temp")));
+    QCOMPARE(QUrl(record.downloadUrl).path(), QStringLiteral("/dl/") + expectedName);
+}
+
+void tst_WebUpdateCore::languageInstaller_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("languageSize"); // -1: the language file is missing (404)
+    QTest::addColumn<QString>("expectedName");
+
+    QTest::newRow("large enough") << "chi-hk" << qint64(2000000) << "Setup_chi_hk.exe";
+    QTest::newRow("too small") << "chi-hk" << qint64(1999999) << "Setup_ALL.exe";
+    QTest::newRow("missing") << "ger" << qint64(-1) << "Setup_ALL.exe";
+    // No language: no "_" suffix, no request for a language file.
+    QTest::newRow("no language") << "" << qint64(3000000) << "Setup_ALL.exe";
+}
+
+void tst_WebUpdateCore::languageInstaller()
+{
+    QFETCH(QString, code);
+    QFETCH(qint64, languageSize);
+    QFETCH(QString, expectedName);
+    // The host name has a dot of its own, which the suffix must not touch.
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("Setup.exe"), QStringLiteral("Setup"),
+                                                      QStringLiteral("3.0.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/Setup.exe")),
+                                                      {QStringLiteral("UseFullUpgrade=ALWAYS")})));
+    if (languageSize >= 0) {
+        HttpResponse file;
+        file.generatedSize = languageSize;
+        const QString suffix = code.isEmpty() ? QString() : QLatin1Char('_') + QString(code).replace(QLatin1Char('-'), QLatin1Char('_'));
+        m_server->setResponse(QStringLiteral("/dl/Setup%1.exe").arg(suffix), file);
+    }
+    start(baseConfiguration(false) << QStringLiteral("InstallerConfigUrl=%1/installer.icf"), code,
+          code.isEmpty() ? 0 : 3076);
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 1);
+    const updateFileInfo_t record = m_client->GetUpdateList().at(0);
+    QCOMPARE(QFileInfo(record.fullTargetPath).fileName(), expectedName);
+    QCOMPARE(QUrl(record.downloadUrl).toString(),
+             m_server->url(QStringLiteral("/dl/")) + expectedName);
+    if (code.isEmpty())
+        QCOMPARE(m_server->requests().size(), 1);
+}
+
+void tst_WebUpdateCore::packageCheck_data()
+{
+    QTest::addColumn<QString>("installed");     // "", "same:<version>" or "related:<version>"
+    QTest::addColumn<QString>("webVersion");
+    QTest::addColumn<QString>("webProduct");
+    QTest::addColumn<QStringList>("webMore");
+    QTest::addColumn<int>("languageId");
+    QTest::addColumn<QStringList>("files");     // file names of the records
+    QTest::addColumn<bool>("isPatch");
+
+    const QStringList none;
+    QTest::newRow("not installed, newer") << "" << "2.6.0" << kStudioNew << none << 0
+                                          << QStringList{"studio26.msi"} << false;
+    QTest::newRow("not installed, same") << "" << "2.5.0" << kStudioNew << none << 0 << QStringList{} << false;
+    QTest::newRow("installed product, newer web, patch")
+        << "same:2.5.0" << "2.5.1" << kStudio << QStringList{QStringLiteral("PatchVersion=2.5.1")} << 0
+        << QStringList{"studio26.msi"} << true;
+    QTest::newRow("installed product, no patch version")
+        << "same:2.5.0" << "2.5.1" << kStudio << none << 0 << QStringList{"studio26.msi"} << false;
+    QTest::newRow("related product older") << "related:2.0.0" << "2.6.0" << kStudioNew << none << 0
+                                           << QStringList{"studio26.msi"} << false;
+    QTest::newRow("related product newer") << "related:3.0.0" << "2.6.0" << kStudioNew << none << 0
+                                           << QStringList{} << false;
+    QTest::newRow("transforms, German") << "" << "2.6.0" << kStudioNew
+                                        << QStringList{QStringLiteral("TransformsRequired=1")} << 1031
+                                        << QStringList{"studio26.msi", "1031.mst"} << false;
+    QTest::newRow("transforms, no language") << "" << "2.6.0" << kStudioNew
+                                             << QStringList{QStringLiteral("TransformsRequired=1")} << 0
+                                             << QStringList{"studio26.msi"} << false;
+}
+
+void tst_WebUpdateCore::packageCheck()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, webVersion);
+    QFETCH(QString, webProduct);
+    QFETCH(QStringList, webMore);
+    QFETCH(int, languageId);
+    QFETCH(QStringList, files);
+    QFETCH(bool, isPatch);
+
+    if (installed.startsWith(QLatin1String("same:")))
+        registerInstalled(kStudio, kStudioUpgrade, installed.mid(5));
+    else if (installed.startsWith(QLatin1String("related:")))
+        registerInstalled(QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A77}"), kStudioUpgrade, installed.mid(8));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio26.msi"), QStringLiteral("Studio26"),
+                                                      webVersion, webProduct, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/v26/studio26.msi")), webMore)));
+    start(baseConfiguration(), languageId ? QStringLiteral("ger") : QString(), languageId);
+    int count = -1;
+    bool ok = false;
+    QVERIFY(runCheck(&count, &ok));
+    QVERIFY(ok);
+    const QVector<updateFileInfo_t> list = m_client->GetUpdateList();
+    QStringList names;
+    for (const updateFileInfo_t &record : list)
+        names << record.fileName;
+    QCOMPARE(names, files);
+    QCOMPARE(count, int(files.size()));
+    if (files.isEmpty())
+        return;
+    const updateFileInfo_t &package = list.at(0);
+    QVERIFY(package.isPackageFile);
+    QCOMPARE(package.isPatch, isPatch);
+    QCOMPARE(package.packageNumber, 1);
+    QCOMPARE(package.packageDirectory, QStringLiteral("Studio26"));
+    QCOMPARE(package.productCode, webProduct);
+    if (files.size() > 1) {
+        QVERIFY(!list.at(1).isPackageFile);
+        QCOMPARE(list.at(1).downloadUrl, m_server->url(QStringLiteral("/dl/v26/1031.mst")));
+        QCOMPARE(list.at(1).packageDirectory, QStringLiteral("Studio26"));
+    }
+}
+
+void tst_WebUpdateCore::failingPackageConfiguration_data()
+{
+    QTest::addColumn<HttpResponse>("codecsAnswer"); // for the second of three packages
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("thirdChecked");
+
+    HttpResponse refused = HttpResponse::redirect("ftp://127.0.0.1/codecs.icf");
+    QTest::newRow("no response") << refused << false << 1 << false;
+    QTest::newRow("adds no package") << HttpResponse::ok(icf({QStringLiteral("// nothing here")})) << false << 1
+                                     << false;
+    // A missing file is passed over; the check goes on.
+    QTest::newRow("404 page") << HttpResponse::notFound() << true << 2 << true;
+    QTest::newRow("error page with 200") << HttpResponse::ok("<html><head><TITLE>Not Found</TITLE></head></html>")
+                                         << true << 2 << true;
+    HttpResponse huge;
+    huge.generatedSize = CWebUpdateCore::kMaxSmallFileBytes + 1;
+    QTest::newRow("too large") << huge << true << 2 << true;
+    HttpResponse cut = HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
+                                                   QStringLiteral("9.0.0"), kCodecs, kCodecsUpgrade,
+                                                   QStringLiteral("http://x.invalid/c.msi")));
+    cut.cutAfter = 20;
+    QTest::newRow("short body") << cut << true << 2 << true;
+}
+
+void tst_WebUpdateCore::failingPackageConfiguration()
+{
+    QFETCH(HttpResponse, codecsAnswer);
+    QFETCH(bool, succeeded);
+    QFETCH(int, count);
+    QFETCH(bool, thirdChecked);
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/codecs.icf"), codecsAnswer);
+    m_server->setResponse(QStringLiteral("/sounds.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("sounds.msi"), QStringLiteral("Sounds"),
+                                                      QStringLiteral("1.5.0"), kSounds, kSounds,
+                                                      m_server->url(QStringLiteral("/dl/sounds.msi")))));
+    QStringList lines = baseConfiguration(true, true);
+    lines << QStringLiteral("[PKG3]") << QStringLiteral("PackageName=sounds.msi")
+          << QStringLiteral("PackageDirectory=Sounds") << QStringLiteral("Version=1.0.0")
+          << QStringLiteral("ProductCode=") + kSounds << QStringLiteral("PackageConfigUrl=%1/sounds.icf");
+    start(lines);
+    int found = -1;
+    bool ok = !succeeded;
+    QVERIFY(runCheck(&found, &ok));
+    QCOMPARE(ok, succeeded);
+    QCOMPARE(found, count);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/sounds.icf")), thirdChecked ? 1 : 0);
+    QCOMPARE(m_client->GetUpdateList().at(0).fileName, QStringLiteral("studio.msi"));
+}
+
+void tst_WebUpdateCore::eachPackageMeetsItsOwnEntry()
+{
+    // Each package is compared with the entry its own file added: the
+    // codecs' web version is older, the studio's newer.
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/codecs.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
+                                                      QStringLiteral("1.1.0"), kCodecs, kCodecsUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/codecs.msi")))));
+    start(baseConfiguration(true, true));
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 1);
+    QCOMPARE(m_client->GetUpdateList().at(0).packageNumber, 1);
+    QCOMPARE(m_settings->GetNumberOfWebUpdatePackages(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Downloads
+
+void tst_WebUpdateCore::packageDownloadAndRewrite()
+{
+    const QByteArray package = signedBytes(QByteArray("studio 2.6 package\n").repeated(5000));
+    const QByteArray transform = signedBytes("German transform");
+    QVERIFY(!package.isEmpty() && !transform.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    m_server->setResponse(QStringLiteral("/dl/1031.mst"), HttpResponse::ok(transform));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")),
+                                                      {QStringLiteral("TransformsRequired=1")})));
+    start(baseConfiguration(), QStringLiteral("ger"), 1031);
+    const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    QVERIFY(testsupport::writeFile(target, "the payload's studio 2.5"));
+    const QByteArray configBefore = [&] {
+        QFile f(cacheFile(QStringLiteral("Installer/Configuration.icf")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    int count = 0;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 2);
+    // Nothing is rewritten before the files are in place.
+    QFile config(cacheFile(QStringLiteral("Installer/Configuration.icf")));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), configBefore);
+    config.close();
+
+    int status = -1;
+    QString path = QStringLiteral("unset");
+    QVERIFY(runDownload(&status, &path));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    QCOMPARE(path, QString());
+    QFile studio(target);
+    QVERIFY(studio.open(QIODevice::ReadOnly));
+    QCOMPARE(studio.readAll(), package);
+    QFile mst(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst")));
+    QVERIFY(mst.open(QIODevice::ReadOnly));
+    QCOMPARE(mst.readAll(), transform);
+    QVERIFY(QDir(cacheFile(QStringLiteral("Packages/Studio/Setup"))).entryList({QStringLiteral("*.part")}).isEmpty());
+    QTRY_VERIFY(!m_recorder->progress.isEmpty());
+    QCOMPARE(m_recorder->progress.last(), 100);
+    QVERIFY(std::is_sorted(m_recorder->progress.cbegin(), m_recorder->progress.cend()));
+    QCOMPARE(m_client->GetDownloadedPackages().size(), 2);
+
+    // The configuration now describes the new studio; the codecs' section
+    // is the same bytes.
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray after = config.readAll();
+    CInstallationSettings reread;
+    CUnicodeLineBuffer buffer(after);
+    reread.LoadSettings(buffer);
+    pkgInfo_t *pkg = nullptr;
+    QVERIFY(reread.FindPackage(kStudioNew, pkg));
+    QCOMPARE(pkg->version, QStringLiteral("2.6.0"));
+    const QByteArray codecs = testsupport::utf16le(QStringLiteral("[PKG2]"), false);
+    QCOMPARE(after.mid(after.indexOf(codecs)), configBefore.mid(configBefore.indexOf(codecs)));
+}
+
+void tst_WebUpdateCore::untrustedDownloadReplacesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("unsigned") << "unsigned";
+    QTest::newRow("tampered") << "tampered";
+    QTest::newRow("untrusted signer") << "stranger";
+}
+
+void tst_WebUpdateCore::untrustedDownloadReplacesNothing()
+{
+    QFETCH(QString, kind);
+    const QByteArray content = QByteArray("studio 2.6 package\n").repeated(100);
+    QByteArray body;
+    if (kind == QLatin1String("unsigned")) {
+        body = content;
+    } else if (kind == QLatin1String("tampered")) {
+        body = signedBytes(content);
+        body[10] = 'X';
+    } else {
+        const QString file = m_work.filePath(QStringLiteral("stranger.bin"));
+        QVERIFY(testsupport::writeFile(file, content));
+        QVERIFY(signingfixture::signFile(m_stranger, file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        body = f.readAll();
+    }
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(body));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    start(baseConfiguration());
+    const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    QVERIFY(testsupport::writeFile(target, "the payload's studio 2.5"));
+    QVERIFY(runCheck());
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED));
+    QFile studio(target);
+    QVERIFY(studio.open(QIODevice::ReadOnly));
+    QCOMPARE(studio.readAll(), QByteArray("the payload's studio 2.5"));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    QVERIFY(m_client->GetDownloadedPackages().isEmpty());
+    // The configuration still names the payload's studio.
+    QFile config(cacheFile(QStringLiteral("Installer/Configuration.icf")));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(config.readAll().contains(testsupport::utf16le(QStringLiteral("Version=2.5.0"), false)));
+}
+
+void tst_WebUpdateCore::cancelInTheMiddle()
+{
+    const QByteArray first = signedBytes("codecs 1.3");
+    QVERIFY(!first.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/codecs.msi"), HttpResponse::ok(first));
+    HttpResponse stalled;
+    stalled.generatedSize = 500000;
+    stalled.stallAfter = 100000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/dl/sounds.msi"), HttpResponse::ok(signedBytes("sounds 1.5")));
+    m_server->setResponse(QStringLiteral("/codecs.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
+                                                      QStringLiteral("1.3.0"), kCodecs, kCodecsUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/codecs.msi")))));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/sounds.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("sounds.msi"), QStringLiteral("Sounds"),
+                                                      QStringLiteral("1.5.0"), kSounds, kSounds,
+                                                      m_server->url(QStringLiteral("/dl/sounds.msi")))));
+    // Codecs first, studio second, sounds third.
+    QStringList lines = baseConfiguration(false, true);
+    lines << QStringLiteral("[PKG3]") << QStringLiteral("PackageName=studio.msi")
+          << QStringLiteral("PackageDirectory=Studio") << QStringLiteral("Version=2.5.0")
+          << QStringLiteral("ProductCode={5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A33}")
+          << QStringLiteral("PackageConfigUrl=%1/studio.icf") << QStringLiteral("[PKG4]")
+          << QStringLiteral("PackageName=sounds.msi") << QStringLiteral("PackageDirectory=Sounds")
+          << QStringLiteral("Version=1.0.0") << QStringLiteral("ProductCode=") + kSounds
+          << QStringLiteral("PackageConfigUrl=%1/sounds.icf");
+    start(lines);
+    const QString studio = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    QVERIFY(testsupport::writeFile(studio, "the payload's studio"));
+    int count = 0;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 3);
+
+    QVERIFY(m_client->DownloadUpdate());
+    // A second run cannot start while this one is active.
+    QVERIFY(!m_client->DownloadUpdate());
+    // The transfer of the second file stalls once the server has sent part of it.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(studio + QStringLiteral(".part")).size() >= 100000, 20000);
+    m_client->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 10000);
+    QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+    QFile codecs(cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi")));
+    QVERIFY(codecs.open(QIODevice::ReadOnly));
+    QCOMPARE(codecs.readAll(), first);
+    QFile kept(studio);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the payload's studio"));
+    QVERIFY(!QFile::exists(studio + QStringLiteral(".part")));
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Sounds/Setup/sounds.msi"))));
+    QVERIFY(m_client->GetDownloadedPackages().isEmpty());
+    // The run has ended: a new one may start.
+    int status = -1;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(signedBytes("studio 2.6")));
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+}
+
+void tst_WebUpdateCore::createFailure()
+{
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(signedBytes("studio 2.6")));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    start(baseConfiguration());
+    // A file where the package folder should be.
+    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Packages/Studio")), "in the way"));
+    QVERIFY(runCheck());
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_WRITE_FAILED));
+
+    if (::geteuid() == 0)
+        return; // the super-user is never denied access
+    QVERIFY(QFile::remove(cacheFile(QStringLiteral("Packages/Studio"))));
+    const QString setup = cacheFile(QStringLiteral("Packages/Studio/Setup"));
+    QVERIFY(QDir().mkpath(setup));
+    QVERIFY(QFile::setPermissions(setup, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(runDownload(&status));
+    QFile::setPermissions(setup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_ACCESS_DENIED));
+}
+
+void tst_WebUpdateCore::emptyListDownloadsNothing()
+{
+    start(baseConfiguration(false));
+    QVERIFY(runCheck());
+    m_server->clearRequests();
+    int status = -1;
+    QString path = QStringLiteral("unset");
+    QVERIFY(runDownload(&status, &path));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    QCOMPARE(path, QString());
+    QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_WebUpdateCore::installerDownload_data()
+{
+    QTest::addColumn<bool>("signedFile");
+    QTest::addColumn<qint64>("cutAfter");
+    QTest::addColumn<int>("status");
+    QTest::newRow("signed") << true << qint64(-1) << int(CWebUpdateCore::DOWNLOAD_OK);
+    QTest::newRow("unsigned") << false << qint64(-1) << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED);
+    QTest::newRow("short body") << true << qint64(500) << int(CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED);
+}
+
+void tst_WebUpdateCore::installerDownload()
+{
+    QFETCH(bool, signedFile);
+    QFETCH(qint64, cutAfter);
+    QFETCH(int, status);
+    const QByteArray content = QByteArray("#!/bin/sh\nexit 0\n") + QByteArray(4000, '#');
+    HttpResponse installer = HttpResponse::ok(signedFile ? signedBytes(content) : content);
+    installer.cutAfter = cutAfter;
+    m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), installer);
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("Setup.exe"), QStringLiteral("Setup"),
+                                                      QStringLiteral("3.0.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/Setup.exe")),
+                                                      {QStringLiteral("UseFullUpgrade=ALWAYS")})));
+    start(baseConfiguration(false) << QStringLiteral("InstallerConfigUrl=%1/installer.icf"));
+    QVERIFY(runCheck());
+    int result = -1;
+    QString path;
+    QVERIFY(runDownload(&result, &path));
+    QCOMPARE(result, status);
+    const QString temp = m_root->filePath(QStringLiteral("drive/Temp"));
+    if (status == CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED) {
+        QCOMPARE(path, QString());
+        return;
+    }
+    // A folder of its own below the temporary folder, for this user only.
+    const QFileInfo file(path);
+    QCOMPARE(file.fileName(), QStringLiteral("Setup_ALL.exe"));
+    QCOMPARE(QFileInfo(file.absolutePath()).absolutePath(), temp);
+    QVERIFY(file.absolutePath() != temp);
+    struct stat folder {};
+    QCOMPARE(::stat(QFile::encodeName(file.absolutePath()).constData(), &folder), 0);
+    QCOMPARE(int(folder.st_mode & 0777), 0700);
+    QCOMPARE(file.exists(), signedFile);
+    if (signedFile)
+        QVERIFY(file.isExecutable());
+    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+}
+
+void tst_WebUpdateCore::hostileNamesWriteNothingOutside()
+{
+    // Package names, a package folder and teaser names that climb out.
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("../../../evil.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/evil.msi")))));
+    m_server->setResponse(QStringLiteral("/codecs.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("../.."),
+                                                      QStringLiteral("9.0.0"), kCodecs, kCodecsUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/codecs.msi")))));
+    m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=../../x.png"),
+                                                QStringLiteral("TextFile=..\\x.exe"),
+                                                QStringLiteral("FontFile=/hostile-absolute/abs.ttf"),
+                                                QStringLiteral("PictureFileRTL=ok.png")})));
+    HttpResponse anything = HttpResponse::ok(signedBytes("payload"));
+    for (const QString &path : {QStringLiteral("/x.png"), QStringLiteral("/teasers/ok.png"), QStringLiteral("/dl/evil.msi"),
+                                QStringLiteral("/dl/codecs.msi"), QStringLiteral("/x.exe"), QStringLiteral("/hostile-absolute/abs.ttf")})
+        m_server->setResponse(path, anything);
+    start(baseConfiguration(true, true) << QStringLiteral("[GENERAL]")
+                                        << QStringLiteral("TeaserConfigUrl=%1/teasers/Teasers.icf"));
+    const QStringList before = [this] {
+        QStringList files;
+        QDirIterator it(m_root->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }();
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 0);
+    QVERIFY(m_client->DownloadTeasers());
+    QTRY_COMPARE(m_recorder->teasers.size(), 1);
+
+    QStringList added;
+    QDirIterator it(m_root->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!before.contains(file))
+            added << QDir(m_root->path()).relativeFilePath(file);
+    }
+    added.sort();
+    const QString teasers = QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudio
+        + QStringLiteral("/Installer/Teasers/");
+    QCOMPARE(added, QStringList({teasers + QStringLiteral("Teasers.icf"), teasers + QStringLiteral("ok.png")}));
+    QVERIFY(!QFile::exists(QStringLiteral("/hostile-absolute/abs.ttf")));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/x.png")), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Teasers
+
+void tst_WebUpdateCore::teasers_data()
+{
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("teaserUrl");     // %1: the server
+    QTest::addColumn<QStringList>("pictures");  // the teasers in the model afterwards
+    QTest::addColumn<bool>("result");
+
+    QTest::newRow("disabled: local") << "0" << "%1/t/Teasers.icf" << QStringList{"conf.png", "local.png"} << true;
+    QTest::newRow("enabled: web") << "1" << "%1/t/Teasers.icf"
+                                  << QStringList{"conf.png", "web1.png", "web2.png"} << true;
+    QTest::newRow("web missing: local") << "1" << "%1/t/Missing.icf" << QStringList{"conf.png", "local.png"} << true;
+    QTest::newRow("no address: local") << "1" << "" << QStringList{"conf.png", "local.png"} << true;
+}
+
+void tst_WebUpdateCore::teasers()
+{
+    QFETCH(QString, enabled);
+    QFETCH(QString, teaserUrl);
+    QFETCH(QStringList, pictures);
+    QFETCH(bool, result);
+    m_server->setResponse(QStringLiteral("/t/Teasers.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=web1.png"),
+                                                QStringLiteral("[TEASER2]"), QStringLiteral("PictureFile=web2.png")})));
+    m_server->setResponse(QStringLiteral("/t/web1.png"), HttpResponse::ok("picture one"));
+    m_server->setResponse(QStringLiteral("/t/web2.png"), HttpResponse::ok("picture two"));
+    QStringList lines = baseConfiguration(false);
+    lines.replace(lines.indexOf(QStringLiteral("Enabled=1")), QStringLiteral("Enabled=") + enabled);
+    lines << QStringLiteral("[GENERAL]") << QStringLiteral("TeaserConfigUrl=") + teaserUrl
+          << QStringLiteral("[TEASER1]") << QStringLiteral("PictureFile=conf.png");
+    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Teasers/Teasers.icf")),
+                                   icf({QStringLiteral("[TEASER3]"), QStringLiteral("PictureFile=local.png")})));
+    start(lines);
+    QVERIFY(m_client->DownloadTeasers());
+    QTRY_COMPARE(m_recorder->teasers.size(), 1);
+    QCOMPARE(m_recorder->teasers.at(0), result);
+    QStringList found;
+    for (uint i = 0; i < m_settings->GetNumberOfTeasers(); ++i) {
+        teaserInfo_t teaser;
+        QVERIFY(m_settings->GetTeaser(i, teaser));
+        found << teaser.pictureFile;
+    }
+    QCOMPARE(found, pictures);
+    if (enabled == QLatin1String("0"))
+        QCOMPARE(m_server->requests().size(), 0);
+    if (pictures.contains(QStringLiteral("web1.png"))) {
+        QFile picture(cacheFile(QStringLiteral("Installer/Teasers/web2.png")));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(picture.readAll(), QByteArray("picture two"));
+    }
+}
+
+void tst_WebUpdateCore::teaserFilesFetchedOnce()
+{
+    m_server->setResponse(QStringLiteral("/t/Teasers.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=have.png"),
+                                                QStringLiteral("TextFile=new.txt")})));
+    m_server->setResponse(QStringLiteral("/t/new.txt"), HttpResponse::ok("1 New"));
+    m_server->setResponse(QStringLiteral("/t/have.png"), HttpResponse::ok("web picture"));
+    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Teasers/have.png")), "local picture"));
+    start(baseConfiguration(false) << QStringLiteral("[GENERAL]") << QStringLiteral("TeaserConfigUrl=%1/t/Teasers.icf"));
+    QVERIFY(m_client->DownloadTeasers());
+    QTRY_COMPARE(m_recorder->teasers.size(), 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/t/have.png")), 0);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/t/new.txt")), 1);
+    QFile picture(cacheFile(QStringLiteral("Installer/Teasers/have.png")));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QCOMPARE(picture.readAll(), QByteArray("local picture"));
+    // Re-reading the teaser information reads the list now on disk: the
+    // web's, once more, and nothing else.
+    QVERIFY(m_client->UpdateTeaserInfo());
+    QTRY_COMPARE(m_recorder->teasers.size(), 2);
+    QCOMPARE(m_settings->GetNumberOfTeasers(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Estimate, progress, stop
+
+void tst_WebUpdateCore::estimate_data()
+{
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<quint64>("downloaded");
+    QTest::addColumn<quint64>("sinceTick");
+    QTest::addColumn<quint64>("last");
+    QTest::addColumn<quint64>("expected");
+
+    QTest::newRow("first tick") << quint64(30000000) << quint64(1000000) << quint64(1000000) << quint64(0) << quint64(90);
+    QTest::newRow("later tick") << quint64(30000000) << quint64(10000000) << quint64(2000000) << quint64(90)
+                                << quint64(30);
+    QTest::newRow("nothing new keeps the estimate") << quint64(30000000) << quint64(10000000) << quint64(0)
+                                                    << quint64(42) << quint64(42);
+    QTest::newRow("nothing yet") << quint64(30000000) << quint64(0) << quint64(0) << quint64(0) << quint64(0);
+    QTest::newRow("unknown total") << quint64(0) << quint64(5000000) << quint64(5000000) << quint64(0) << quint64(0);
+    QTest::newRow("more than declared") << quint64(1000) << quint64(2000) << quint64(500) << quint64(7) << quint64(0);
+    QTest::newRow("beyond 4 GiB") << quint64(12000000000ull) << quint64(6000000000ull) << quint64(300000000)
+                                  << quint64(100) << quint64(60);
+}
+
+void tst_WebUpdateCore::estimate()
+{
+    QFETCH(quint64, total);
+    QFETCH(quint64, downloaded);
+    QFETCH(quint64, sinceTick);
+    QFETCH(quint64, last);
+    QFETCH(quint64, expected);
+    QCOMPARE(CWebUpdateCore::EstimateRemainingSeconds(total, downloaded, sinceTick, last), expected);
+}
+
+void tst_WebUpdateCore::estimateTimerDuringADownload()
+{
+    // A download that stalls after a tenth of its bytes.
+    HttpResponse stalled;
+    stalled.generatedSize = 1000000;
+    stalled.stallAfter = 100000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    start(baseConfiguration());
+    QVERIFY(runCheck());
+    QVERIFY(m_client->DownloadUpdate());
+    // The first tick, on this thread, takes the rate of its first three
+    // seconds for the whole download: 3 s x 10 = 30 s once the tenth is in.
+    // (At most that tenth came in, so the estimate is no shorter.)
+    QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->timers.isEmpty(), 10000);
+    QVERIFY2(m_recorder->timers.first() >= 30, qPrintable(QString::number(m_recorder->timers.first())));
+    QTRY_COMPARE(m_recorder->progress.last(), 10);
+    m_client->Cancel();
+    QTRY_COMPARE(m_recorder->statuses.size(), 1);
+    QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+    // The run stopped its timer.
+    const int ticks = m_recorder->timers.size();
+    QTest::qWait(3500);
+    QCOMPARE(m_recorder->timers.size(), ticks);
+}
+
+void tst_WebUpdateCore::progressPercent()
+{
+    QCOMPARE(CWebUpdateCore::ProgressPercent(0, 0), -1);
+    QCOMPARE(CWebUpdateCore::ProgressPercent(10, 0), -1);
+    QCOMPARE(CWebUpdateCore::ProgressPercent(0, 10), 0);
+    QCOMPARE(CWebUpdateCore::ProgressPercent(999, 1000), 99);
+    QCOMPARE(CWebUpdateCore::ProgressPercent(5000000000ull, 10000000000ull), 50);
+    QCOMPARE(CWebUpdateCore::ProgressPercent(2000, 1000), 100);
+}
+
+void tst_WebUpdateCore::stopEndsAStalledDownload()
+{
+    HttpResponse stalled;
+    stalled.generatedSize = 1000000;
+    stalled.stallAfter = 1000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
+                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+    start(baseConfiguration());
+    QVERIFY(runCheck());
+    QVERIFY(m_client->DownloadUpdate());
+    const QString part = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.part"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() >= 1000, 20000);
+    // Stopped within the wait, without killing the thread.
+    QVERIFY(m_client->Stop(5000));
+    QVERIFY(!QFile::exists(part));
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))));
+    // A stopped client takes no more work.
+    QVERIFY(!m_client->DownloadUpdate());
+}
+
+QTEST_GUILESS_MAIN(tst_WebUpdateCore)
+#include "tst_webupdatecore.moc"

@@ -1,0 +1,675 @@
+// The widget set's message box: its form, the standard buttons of a mask,
+// what exec() answers, header and text, plain and rich text, the
+// suppression options in the application's settings, the picture column,
+// the progress area and the static helpers.
+
+#include "widgets/marlanimationwidget.h"
+#include "widgets/marlcheckbox.h"
+#include "widgets/marldialogtitlebar.h"
+#include "widgets/marlgradientbutton.h"
+#include "widgets/marlmessagebox.h"
+#include "widgets/marloverlappinglabel.h"
+#include "widgets/marlprogressbar.h"
+#include "widgets/marlstylevalues.h"
+#include "widgets/marltextbrowser.h"
+
+#include "marltestproxystyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// Answers the dialog's bottom frame height when asked to (with another
+// number than the form's, so that the box is seen to ask), and gives the
+// wait animation two frames.
+class BoxStyle : public CMarlTestProxyStyle
+{
+public:
+    static inline int bottomHeight = 0;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_MarlDialogBottomFrameHeight)
+            return bottomHeight;
+        if (metric == PM_MarlWaitAnimationFrameCount)
+            return 2;
+        return CMarlTestProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (pixmap == SP_MarlWaitAnimationFrame) {
+            QPixmap frame(16, 16);
+            frame.fill(Qt::darkGray);
+            return frame;
+        }
+        return CMarlTestProxyStyle::standardPixmap(pixmap, option, widget);
+    }
+};
+
+// The row as it stands: button texts, "|" for a spacer.
+QStringList row(CMarlMessageBox &box)
+{
+    QStringList items;
+    QLayout *layout = box.bottomFrame()->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->spacerItem())
+            items << QStringLiteral("|");
+        else if (auto *button = qobject_cast<QAbstractButton *>(item->widget()))
+            items << button->text();
+    }
+    return items;
+}
+
+// The links of a document.
+QStringList anchors(const QTextDocument *document)
+{
+    QStringList found;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor())
+                found << format.anchorHref();
+        }
+    }
+    return found;
+}
+
+CMarlTextBrowser *body(CMarlMessageBox &box)
+{
+    return box.findChild<CMarlTextBrowser *>(QStringLiteral("text"));
+}
+
+CMarlOverlappingLabel *headerLabel(CMarlMessageBox &box)
+{
+    return box.findChild<CMarlOverlappingLabel *>(QStringLiteral("header"));
+}
+
+// Turns the "OK" of the button row into "Jawohl".
+class ButtonTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (qstrcmp(context, "Button text") == 0 && qstrcmp(sourceText, "OK") == 0)
+            return QStringLiteral("Jawohl");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Runs the box and does something once it shows.
+int execWith(CMarlMessageBox &box, const std::function<void()> &action)
+{
+    QTimer::singleShot(0, &box, action);
+    return box.exec();
+}
+
+} // namespace
+
+class tst_MarlMessageBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void form();
+    void buttonRow_data();
+    void buttonRow();
+    void execResults_data();
+    void execResults();
+    void helpKeepsTheBoxOpen();
+    void addedButtonsCloseWithTheirRole();
+    void headerAndText_data();
+    void headerAndText();
+    void outsideTextShowsLiterally();
+    void richTextWhenAsked();
+    void suppressionOptions_data();
+    void suppressionOptions();
+    void suppressionFlagsOutsideTheBox_data();
+    void suppressionFlagsOutsideTheBox();
+    void picture_data();
+    void picture();
+    void defaultAndPositiveButtons();
+    void buttonTextsFollowTheTranslator();
+    void bottomFrameHeightFromTheStyle();
+    void progressArea();
+    void adjustHeightForWidth();
+    void staticHelpers();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void tst_MarlMessageBox::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    // The suppression flags go where Qt keeps the application's settings:
+    // here a folder of the test, never the real home folder.
+    QCoreApplication::setOrganizationName(QStringLiteral("CorvaneMessageBoxTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_marlmessagebox"));
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, m_settings.filePath(QStringLiteral("user")));
+        QSettings::setPath(format, QSettings::SystemScope, m_settings.filePath(QStringLiteral("system")));
+    }
+    QApplication::setStyle(new BoxStyle);
+}
+
+void tst_MarlMessageBox::init()
+{
+    QSettings().clear();
+    BoxStyle::bottomHeight = 0;
+}
+
+void tst_MarlMessageBox::cleanup()
+{
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_MarlMessageBox::form()
+{
+    CMarlMessageBox box(QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok, 1);
+    QCOMPARE(box.objectName(), QStringLiteral("Form"));
+    QCOMPARE(box.property(MarlStyleRoleProperty).toString(), QStringLiteral("marl.commonuilibrary.window.dialog"));
+    QCOMPARE(box.minimumWidth(), 290);
+    QCOMPARE(box.maximumWidth(), 350);
+    QVERIFY(box.titleBar());
+    QCOMPARE(box.titleBar()->objectName(), QStringLiteral("marlDialogTitleBar"));
+    QVERIFY(box.contentFrame());
+    QCOMPARE(box.contentFrame()->property(MarlStyleRoleProperty).toString(),
+             QStringLiteral("marl.commonuilibrary.window.dialog.contentFrame"));
+    QVERIFY(box.bottomFrame());
+    QCOMPARE(box.bottomFrame()->property(MarlStyleRoleProperty).toString(),
+             QStringLiteral("marl.commonuilibrary.window.dialog.bottomFrame"));
+    // A style without the widget set's values leaves the form's height.
+    QCOMPARE(box.bottomFrame()->minimumHeight(), 42);
+    QCOMPARE(box.bottomFrame()->maximumHeight(), 42);
+    QCOMPARE(headerLabel(box)->lineSpacing(), -10);
+    QCOMPARE(headerLabel(box)->property(MarlFontRoleProperty).toString(),
+             QStringLiteral("common.dialog.header.label"));
+    QCOMPARE(body(box)->property(MarlFontRoleProperty).toString(), QStringLiteral("common.dialog.body.normal"));
+    QVERIFY(body(box)->autoResize());
+    QCOMPARE(body(box)->textInteractionFlags(), Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QVERIFY(box.openExternalLinks());
+    for (const char *name : {"iconHolder", "icon", "progressBar", "animationWidget", "checkBox"})
+        QVERIFY2(box.findChild<QWidget *>(QLatin1String(name)), name);
+    QVERIFY(box.findChild<QWidget *>(QStringLiteral("progressBar"))->isHidden());
+    QVERIFY(box.findChild<QWidget *>(QStringLiteral("animationWidget"))->isHidden());
+    // The window flags of the dialog base.
+    QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);
+}
+
+void tst_MarlMessageBox::buttonRow_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QList<int>>("negative");
+    QTest::addColumn<QList<int>>("keys");
+
+    const auto list = [](const char *items) {
+        return QString::fromLatin1(items).split(QLatin1Char(','));
+    };
+    QTest::newRow("none") << 0 << QStringList{QStringLiteral("|")} << QList<int>() << QList<int>();
+    QTest::newRow("ok") << int(QMessageBox::Ok) << list("|,|,OK") << QList<int>() << QList<int>{QMessageBox::Ok};
+    QTest::newRow("ok cancel") << 0x400400 << list("|,|,OK,Cancel") << QList<int>{QMessageBox::Cancel}
+                               << QList<int>{QMessageBox::Ok, QMessageBox::Cancel};
+    QTest::newRow("abort retry ignore")
+        << 0x1c0000 << list("|,|,Abort,Retry,Ignore") << QList<int>{QMessageBox::Abort, QMessageBox::Ignore}
+        << QList<int>{QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    QTest::newRow("retry cancel") << int(QMessageBox::Retry | QMessageBox::Cancel) << list("|,|,Cancel,Retry")
+                                  << QList<int>{QMessageBox::Cancel}
+                                  << QList<int>{QMessageBox::Retry, QMessageBox::Cancel};
+    QTest::newRow("yes no cancel") << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                                   << list("|,|,Yes,No,Cancel") << QList<int>{QMessageBox::No, QMessageBox::Cancel}
+                                   << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    QTest::newRow("helpers between the spacers")
+        << int(QMessageBox::RestoreDefaults | QMessageBox::Reset | QMessageBox::Help | QMessageBox::Ok)
+        << list("|,Help,Reset,Restore default settings,|,OK")
+        << QList<int>{QMessageBox::Help, QMessageBox::Reset, QMessageBox::RestoreDefaults}
+        << QList<int>{QMessageBox::Ok, QMessageBox::Help, QMessageBox::Reset, QMessageBox::RestoreDefaults};
+    QTest::newRow("all")
+        << 0x0ffffc00
+        << list("|,Help,Reset,Restore default settings,|,OK,Yes,Yes to all,Open,Save,Save all,No,No to all,Cancel,"
+                "Close,Discard,Apply,Abort,Retry,Ignore")
+        << QList<int>{QMessageBox::SaveAll, QMessageBox::YesToAll, QMessageBox::No, QMessageBox::NoToAll,
+                      QMessageBox::Abort, QMessageBox::Ignore, QMessageBox::Close, QMessageBox::Cancel,
+                      QMessageBox::Discard, QMessageBox::Help, QMessageBox::Reset, QMessageBox::RestoreDefaults}
+        << QList<int>{0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000,
+                      0x80000, 0x100000, 0x200000, 0x400000, 0x800000, 0x1000000, 0x2000000, 0x4000000, 0x8000000};
+    // Bits outside the table make no button.
+    QTest::newRow("unknown bits") << 0x3 << QStringList{QStringLiteral("|"), QStringLiteral("|")} << QList<int>()
+                                  << QList<int>();
+}
+
+void tst_MarlMessageBox::buttonRow()
+{
+    QFETCH(int, mask);
+    QFETCH(QStringList, row);
+    QFETCH(QList<int>, negative);
+    QFETCH(QList<int>, keys);
+
+    CMarlMessageBox box(QStringLiteral("Header"), QStringLiteral("Text"), mask, 1);
+    QCOMPARE(box.standardButtons(), mask);
+    QCOMPARE(::row(box), row);
+    QList<int> seenKeys;
+    const QList<QAbstractButton *> buttons = box.buttons();
+    for (QAbstractButton *button : buttons) {
+        const int value = box.standardButton(button);
+        seenKeys << value;
+        QCOMPARE(box.button(value), button);
+        auto *gradient = qobject_cast<CMarlGradientButton *>(button);
+        QVERIFY(gradient);
+        QCOMPARE(gradient->buttonType(),
+                 negative.contains(value) ? CMarlGradientButton::Negative : CMarlGradientButton::Positive);
+        QCOMPARE(button->toolTip(), button->text());
+        QCOMPARE(button->parentWidget(), box.bottomFrame());
+    }
+    // buttons() goes by ascending value.
+    std::sort(keys.begin(), keys.end());
+    QCOMPARE(seenKeys, keys);
+    QVERIFY(!box.button(QMessageBox::Ok) || mask & QMessageBox::Ok);
+    QCOMPARE(box.standardButton(nullptr), 0);
+}
+
+void tst_MarlMessageBox::execResults_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("press"); // 0: reject(), -1: the title bar's close button
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("cancel") << 0x400400 << int(QMessageBox::Cancel) << 0x400000;
+    QTest::newRow("ok") << 0x400400 << int(QMessageBox::Ok) << 0x400;
+    QTest::newRow("retry") << 0x1c0000 << int(QMessageBox::Retry) << 0x80000;
+    QTest::newRow("no") << 0x14000 << int(QMessageBox::No) << 0x10000;
+    QTest::newRow("reject") << 0x14000 << 0 << 0;
+    QTest::newRow("title bar close") << 0x14000 << -1 << 0;
+    QTest::newRow("reject without buttons") << 0 << 0 << 0;
+}
+
+void tst_MarlMessageBox::execResults()
+{
+    QFETCH(int, mask);
+    QFETCH(int, press);
+    QFETCH(int, result);
+
+    CMarlMessageBox box(4, QStringLiteral("Header"), QStringLiteral("Text"), mask, 1);
+    const int answer = execWith(box, [&] {
+        if (press > 0)
+            box.button(press)->click();
+        else if (press == 0)
+            box.reject();
+        else
+            box.titleBar()->findChild<QToolButton *>()->click();
+    });
+    QCOMPARE(answer, result);
+}
+
+void tst_MarlMessageBox::helpKeepsTheBoxOpen()
+{
+    CMarlMessageBox box(QString(), QStringLiteral("Text"), QMessageBox::Help | QMessageBox::Cancel, 1);
+    bool openAfterHelp = false;
+    const int answer = execWith(box, [&] {
+        box.button(QMessageBox::Help)->click();
+        QCoreApplication::processEvents();
+        openAfterHelp = box.isVisible();
+        box.button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(openAfterHelp);
+    QCOMPARE(answer, int(QMessageBox::Cancel));
+}
+
+void tst_MarlMessageBox::addedButtonsCloseWithTheirRole()
+{
+    CMarlMessageBox box(QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok, 1);
+    auto *first = new QPushButton(QStringLiteral("First"));
+    auto *last = new QPushButton(QStringLiteral("Last"));
+    box.addButton(first, 77, true);
+    box.addButton(last, 78, false);
+    QCOMPARE(::row(box), (QStringList{QStringLiteral("First"), QStringLiteral("|"), QStringLiteral("|"),
+                                      QStringLiteral("OK"), QStringLiteral("Last")}));
+    // Not among the box's own buttons.
+    QCOMPARE(box.buttons().size(), 1);
+    QCOMPARE(box.standardButton(first), 0);
+    QCOMPARE(execWith(box, [&] { first->click(); }), 77);
+    QCOMPARE(execWith(box, [&] { last->click(); }), 78);
+    QCOMPARE(execWith(box, [&] { box.button(QMessageBox::Ok)->click(); }), int(QMessageBox::Ok));
+}
+
+void tst_MarlMessageBox::headerAndText_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("both") << QStringLiteral("Header") << QStringLiteral("Text");
+    QTest::newRow("no header") << QString() << QStringLiteral("Text");
+    QTest::newRow("no text") << QStringLiteral("Header") << QString();
+    QTest::newRow("neither") << QString() << QString();
+}
+
+void tst_MarlMessageBox::headerAndText()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, text);
+
+    CMarlMessageBox box(header, text, QMessageBox::Ok, 1);
+    QCOMPARE(box.windowTitle(), header);
+    QCOMPARE(box.header(), header);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(headerLabel(box)->isHidden(), header.isEmpty());
+    QCOMPARE(body(box)->isHidden(), text.isEmpty());
+
+    // Setting them later shows and hides them the same way; the title stays.
+    box.setHeader(QStringLiteral("Later"));
+    box.setText(QString());
+    QVERIFY(!headerLabel(box)->isHidden());
+    QVERIFY(body(box)->isHidden());
+    QCOMPARE(box.windowTitle(), header);
+    QCOMPARE(box.property("header").toString(), QStringLiteral("Later"));
+
+    CMarlMessageBox empty;
+    QCOMPARE(empty.windowTitle(), QString());
+    QCOMPARE(empty.standardButtons(), 0);
+    QVERIFY(headerLabel(empty)->isHidden());
+    QVERIFY(body(empty)->isHidden());
+}
+
+void tst_MarlMessageBox::outsideTextShowsLiterally()
+{
+    const QString outside = QStringLiteral("<b>Studio</b> needs <a href=\"file:///etc/passwd\">this</a> & more\n"
+                                           "second line");
+    CMarlMessageBox box(4, QStringLiteral("Installer"), outside, QMessageBox::Ok, 1);
+    QCOMPARE(box.textFormat(), Qt::PlainText);
+    QCOMPARE(box.text(), outside);
+    QVERIFY(anchors(body(box)->document()).isEmpty());
+}
+
+void tst_MarlMessageBox::richTextWhenAsked()
+{
+    const QString rich = QStringLiteral("Download it from <a href=\"https://example.invalid/pack\">the maker</a>.");
+    CMarlMessageBox box(4, QStringLiteral("Header"), rich, QMessageBox::Ok, 1);
+    box.setTextFormat(Qt::RichText);
+    QCOMPARE(box.text(), QStringLiteral("Download it from the maker."));
+    QCOMPARE(anchors(body(box)->document()), QStringList{QStringLiteral("https://example.invalid/pack")});
+    QVERIFY(box.openExternalLinks());
+
+    // Back to plain: the same text as it stands.
+    box.setTextFormat(Qt::PlainText);
+    QCOMPARE(box.text(), rich);
+
+    // Automatic: decided by the text, as the toolkit does.
+    box.setTextFormat(Qt::AutoText);
+    QCOMPARE(box.text(), QStringLiteral("Download it from the maker."));
+    box.setText(QStringLiteral("a < b"));
+    QCOMPARE(box.text(), QStringLiteral("a < b"));
+}
+
+void tst_MarlMessageBox::suppressionOptions_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("1: none") << 1 << QString();
+    QTest::newRow("2: delete item") << 2 << QStringLiteral("DeleteItemDialogSuppressed");
+    QTest::newRow("3: delete item group") << 3 << QStringLiteral("DeleteItemGroupDialogSuppressed");
+    QTest::newRow("4: copying from device") << 4 << QStringLiteral("CopyingFromDeviceToPCDialogSuppressed");
+    // Outside 1 to 4: as 1, never bound to an empty key.
+    QTest::newRow("0") << 0 << QString();
+    QTest::newRow("5") << 5 << QString();
+    QTest::newRow("-1") << -1 << QString();
+}
+
+void tst_MarlMessageBox::suppressionOptions()
+{
+    QFETCH(int, option);
+    QFETCH(QString, key);
+
+    CMarlMessageBox box(QStringLiteral("Delete?"), QStringLiteral("Text"), QMessageBox::Yes | QMessageBox::No, option);
+    box.setCheckBoxText(QStringLiteral("Do not ask again"));
+    QCOMPARE(box.checkBoxText(), QStringLiteral("Do not ask again"));
+    QCOMPARE(box.isCheckBoxVisible(), !key.isEmpty());
+    QVERIFY(!CMarlMessageBox::isSuppressed(option));
+
+    // Ticking writes the flag at once, before the box closes.
+    box.setCheckBoxChecked(true);
+    QVERIFY(box.isCheckBoxChecked());
+    {
+        QSettings settings;
+        if (key.isEmpty()) {
+            QVERIFY2(settings.allKeys().isEmpty(), qPrintable(settings.allKeys().join(QLatin1Char(','))));
+        } else {
+            QCOMPARE(settings.value(QStringLiteral("Common/CommonMessageBox/") + key).toBool(), true);
+            QCOMPARE(settings.allKeys(), QStringList{QStringLiteral("Common/CommonMessageBox/") + key});
+        }
+    }
+    QCOMPARE(CMarlMessageBox::isSuppressed(option), !key.isEmpty());
+
+    box.setCheckBoxChecked(false);
+    QVERIFY(!CMarlMessageBox::isSuppressed(option));
+    if (!key.isEmpty())
+        QCOMPARE(QSettings().value(QStringLiteral("Common/CommonMessageBox/") + key, true).toBool(), false);
+}
+
+void tst_MarlMessageBox::suppressionFlagsOutsideTheBox_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("1") << 1 << false;
+    QTest::newRow("3") << 3 << true;
+    QTest::newRow("9") << 9 << false;
+}
+
+void tst_MarlMessageBox::suppressionFlagsOutsideTheBox()
+{
+    QFETCH(int, option);
+    QFETCH(bool, stored);
+
+    CMarlMessageBox::setSuppressed(option, true);
+    QCOMPARE(CMarlMessageBox::isSuppressed(option), stored);
+    QCOMPARE(QSettings().allKeys().size(), stored ? 1 : 0);
+    // The flags outlast the objects: another settings object reads them.
+    QSettings settings;
+    settings.sync();
+    CMarlMessageBox::setSuppressed(option, false);
+    QVERIFY(!CMarlMessageBox::isSuppressed(option));
+}
+
+void tst_MarlMessageBox::picture_data()
+{
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<bool>("picture");
+
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("question") << 1 << true;
+    QTest::newRow("warning") << 2 << true;
+    QTest::newRow("critical") << 3 << true;
+    QTest::newRow("information") << 4 << true;
+    QTest::newRow("5") << 5 << false;
+}
+
+void tst_MarlMessageBox::picture()
+{
+    QFETCH(int, iconKind);
+    QFETCH(bool, picture);
+
+    CMarlMessageBox box(iconKind, QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok, 1);
+    QCOMPARE(box.iconKind(), iconKind);
+    QWidget *holder = box.findChild<QWidget *>(QStringLiteral("iconHolder"));
+    QCOMPARE(!holder->isHidden(), picture);
+    QCOMPARE(!box.pixmap().isNull(), picture);
+
+    QPixmap own(16, 16);
+    own.fill(Qt::red);
+    box.setPixmap(own);
+    QVERIFY(!holder->isHidden());
+    QCOMPARE(box.pixmap().toImage(), own.toImage());
+
+    CMarlMessageBox plain(QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok, 1);
+    QVERIFY(plain.pixmap().isNull());
+    QVERIFY(plain.findChild<QWidget *>(QStringLiteral("iconHolder"))->isHidden());
+}
+
+void tst_MarlMessageBox::defaultAndPositiveButtons()
+{
+    CMarlMessageBox box(QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Yes | QMessageBox::No, 1);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setDefaultButton(QMessageBox::No);
+    auto *no = qobject_cast<QPushButton *>(box.button(QMessageBox::No));
+    QVERIFY(no->isDefault());
+    QTRY_VERIFY(no->hasFocus());
+    box.setDefaultButton(QMessageBox::Ok); // no such button: nothing happens
+    QVERIFY(no->isDefault());
+
+    QVERIFY(box.setButtonPositive(QMessageBox::No, true));
+    QCOMPARE(qobject_cast<CMarlGradientButton *>(no)->buttonType(), CMarlGradientButton::Positive);
+    QVERIFY(box.setButtonPositive(QMessageBox::Yes, false));
+    QCOMPARE(qobject_cast<CMarlGradientButton *>(box.button(QMessageBox::Yes))->buttonType(),
+             CMarlGradientButton::Negative);
+    QVERIFY(!box.setButtonPositive(QMessageBox::Cancel, true));
+
+    // Return presses the focused button.
+    QTest::keyClick(no, Qt::Key_Return);
+    QCOMPARE(box.result(), int(QMessageBox::No));
+}
+
+void tst_MarlMessageBox::buttonTextsFollowTheTranslator()
+{
+    ButtonTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    {
+        CMarlMessageBox box(QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel, 1);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("Jawohl"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    CMarlMessageBox box(QString(), QString(), QMessageBox::Ok, 1);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+}
+
+void tst_MarlMessageBox::bottomFrameHeightFromTheStyle()
+{
+    BoxStyle::bottomHeight = 44;
+    CMarlMessageBox box(QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok, 1);
+    QCOMPARE(box.bottomFrame()->minimumHeight(), 44);
+    QCOMPARE(box.bottomFrame()->maximumHeight(), 44);
+}
+
+void tst_MarlMessageBox::progressArea()
+{
+    CMarlMessageBox box(QStringLiteral("Copying"), QStringLiteral("Copying the files"), QMessageBox::Cancel, 1);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *animation = box.findChild<CMarlAnimationWidget *>(QStringLiteral("animationWidget"));
+
+    CMarlProgressBar *bar = box.showProgressBar();
+    QCOMPARE(bar, box.findChild<CMarlProgressBar *>(QStringLiteral("progressBar")));
+    QVERIFY(bar->isVisible());
+    QVERIFY(animation->isVisible());
+    QVERIFY(animation->isRunning());
+
+    box.showBusy();
+    QVERIFY(body(box)->isVisible());
+    QCOMPARE(box.text(), QString());
+    QList<CMarlTextBrowser *> browsers = box.findChildren<CMarlTextBrowser *>();
+    browsers.removeOne(body(box));
+    QCOMPARE(browsers.size(), 1);
+    QVERIFY(browsers.first()->isVisible());
+    QCOMPARE(browsers.first()->toPlainText(), QStringLiteral("Copying the files"));
+    QCOMPARE(animation->size(), animation->sizeHint());
+
+    box.showDone();
+    QCOMPARE(bar->value(), 100);
+    QVERIFY(bar->isVisible());
+    QVERIFY(!animation->isVisible());
+    // Hidden, not stopped.
+    QVERIFY(animation->isRunning());
+    animation->stop();
+}
+
+void tst_MarlMessageBox::adjustHeightForWidth()
+{
+    CMarlMessageBox box(QStringLiteral("Header"),
+                        QStringLiteral("A text long enough to take several lines in the box, so that its height "
+                                       "depends on the width it is given."),
+                        QMessageBox::Ok, 1);
+    box.adjustHeightForWidth();
+    QCOMPARE(box.minimumHeight(), box.maximumHeight());
+    QVERIFY(box.height() >= box.sizeHint().height() - 1);
+    QVERIFY(box.width() >= 290 && box.width() <= 350);
+}
+
+void tst_MarlMessageBox::staticHelpers()
+{
+    // The default button has the focus when the box runs.
+    bool focused = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        focused = box->focusWidget() == box->button(QMessageBox::No);
+        box->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(CMarlMessageBox::execModal(nullptr, QStringLiteral("Header"), QStringLiteral("Text"),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+             int(QMessageBox::No));
+    QVERIFY(focused);
+
+    QPixmap picture(8, 8);
+    picture.fill(Qt::blue);
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(!box->pixmap().isNull());
+        box->reject();
+    });
+    QCOMPARE(CMarlMessageBox::execModalWithPixmap(nullptr, QStringLiteral("Header"), QStringLiteral("Text"),
+                                                  QMessageBox::Ok, QMessageBox::Ok, picture),
+             0);
+
+    // A non-modal box returns at once and deletes itself when closed.
+    QPointer<CMarlMessageBox> seen;
+    bool answered = false;
+    CMarlDialogTitleBar::Color colour = CMarlDialogTitleBar::Gray;
+    bool pictureShown = true;
+    QTimer answer;
+    answer.setInterval(5);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        answered = true;
+        seen = box;
+        colour = box->titleBarColor();
+        pictureShown = !box->findChild<QWidget *>(QStringLiteral("iconHolder"))->isHidden();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    CMarlMessageBox::showNonModal(nullptr, QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok,
+                                  QMessageBox::Ok, QPixmap(), CMarlDialogTitleBar::Green);
+    QVERIFY(!QApplication::activeModalWidget());
+    QTRY_VERIFY(answered);
+    QCOMPARE(colour, CMarlDialogTitleBar::Green);
+    QVERIFY(!pictureShown);
+    QTRY_VERIFY(seen.isNull());
+}
+
+QTEST_MAIN(tst_MarlMessageBox)
+#include "tst_marlmessagebox.moc"

@@ -1,0 +1,843 @@
+// Walks through the real window over the real controller and the Windows
+// Installer stand-in with a suite of real packages: install, language,
+// right to left, repair, removal, forced removal, cancelling, and the runs
+// that once ended wrongly.
+
+#include "wizard/completepage.h"
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
+#include "wizard/languagepage.h"
+#include "wizard/licensepage.h"
+#include "wizard/maintenancepage.h"
+#include "wizard/progresspage.h"
+#include "wizard/welcomepage.h"
+
+#include "engine/installationcontroller.h"
+#include "engine/resourcehandler.h"
+
+#include "config/installationsettings.h"
+#include "widgets/marlgradientbutton.h"
+#include "widgets/marllistview.h"
+#include "widgets/marlprogressbar.h"
+#include "widgets/marlradiobutton.h"
+
+#include "programfileunpacker.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+#include "windowtestrun.h"
+#include "wizardrow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace suitefixture;
+using windowtest::BoxAnswerer;
+using wizardrow::visibleButtons;
+using Buttons = CMarlWizardButtons;
+
+namespace {
+
+constexpr int WalkFailed = 77;
+constexpr int WalkTimedOut = 99;
+
+const QString kInstalled = QStringLiteral("Corvane Marl Suite installed");
+
+// Engine objects that see the test's payload program as the running
+// program, with the test's command line.
+class PayloadFactory : public CEngineFactory
+{
+public:
+    PayloadFactory(QString program, QStringList arguments)
+        : m_program(std::move(program))
+        , m_arguments(std::move(arguments))
+    {
+    }
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
+    std::unique_ptr<CInstallationSettings> CreateSettings() override
+    {
+        auto settings = CEngineFactory::CreateSettings();
+        settings->SetArguments(QStringList{m_program} + m_arguments);
+        return settings;
+    }
+    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
+    {
+        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
+        handler->SetRoot(QFileInfo(m_program).absolutePath());
+        return handler;
+    }
+
+private:
+    QString m_program;
+    QStringList m_arguments;
+};
+
+struct ShutdownDeleter
+{
+    void operator()(CInstallationController *controller) const
+    {
+        controller->Shutdown(20000);
+        delete controller;
+    }
+};
+using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
+
+// A run of the window in the application's event loop, driven by steps: each
+// waits for its condition, then acts (and may check). The result is the
+// run's exit code, WalkFailed after a failed check, WalkTimedOut when a step
+// waited in vain.
+class Walk : public QObject
+{
+public:
+    struct Step
+    {
+        QString name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    void step(const QString &name, std::function<bool()> ready, std::function<void()> act = {})
+    {
+        m_steps.append({name, std::move(ready), std::move(act)});
+    }
+
+    int run(int timeoutMs = 60000)
+    {
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [this, &poll] {
+            if (m_done)
+                return;
+            if (QTest::currentTestFailed()) {
+                m_done = true;
+                QCoreApplication::exit(WalkFailed);
+                return;
+            }
+            if (m_next >= m_steps.size() || !m_steps.at(m_next).ready())
+                return;
+            const Step current = m_steps.at(m_next++);
+            if (current.act)
+                current.act();
+            if (QTest::currentTestFailed()) {
+                m_done = true;
+                QCoreApplication::exit(WalkFailed);
+            }
+            // The next step comes a full interval after this one, as a
+            // user's next click would: the row ignores a click that follows
+            // the last one at once.
+            poll.start();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [this] {
+            m_done = true;
+            QCoreApplication::exit(WalkTimedOut);
+        });
+        poll.start();
+        watchdog.start(timeoutMs);
+        const int code = QCoreApplication::exec();
+        m_done = true;
+        if (code == WalkTimedOut)
+            qWarning("walk: step %lld (%s) never became ready", m_next,
+                     qPrintable(m_steps.value(m_next).name));
+        return code;
+    }
+
+    // Steps acted on.
+    qsizetype stepsDone() const { return m_next; }
+    qsizetype stepCount() const { return m_steps.size(); }
+
+private:
+    QList<Step> m_steps;
+    qsizetype m_next = 0;
+    bool m_done = false;
+};
+
+} // namespace
+
+class tst_WizardWalks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fullInstall();
+    void onlyLanguageAndLicence();
+    void rightToLeftLicenceLoadsLate();
+    void repairThenUninstall();
+    void forcedUninstall();
+    void cancelDuringInstall();
+    void cancelDuringRepair();
+    void keyboardInstall();
+
+    void secondCancelDuringCheckAsks();
+    void lateWebUpdateResultChangesNothing();
+    void closingWhileCancellingWaits();
+    void completionWaitsWithoutProgressPage_data();
+    void completionWaitsWithoutProgressPage();
+    void closedErrorBoxCancels();
+
+private:
+    ControllerPtr controller(const QStringList &arguments = {});
+    void installSilently();
+    QString target(const QString &file) const;
+    CInstallerWizardPage *page(CInstallerMainWindow &window, int id) const;
+    void click(CInstallerMainWindow &window, int button);
+    void writeBehaviour(const QString &text);
+
+    QTemporaryDir m_work;
+    QString m_program;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_WizardWalks::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    // The row drops a click that follows another within half this time.
+    QApplication::setDoubleClickInterval(2);
+    QVERIFY(m_work.isValid());
+    Suite suite(m_work.path());
+    QString error;
+    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+    // Three languages, one of them right to left.
+    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
+                                                  "MANUFACTURER=Corvane\n"
+                                                  "TARGETFOLDER=Corvane Studio\n"
+                                                  "LANGUAGES=1031,2057,1025\n"
+                                                  "DEFAULTLANGUAGE=2057\n"
+                                                  "EULAFILEPREFIX=eula_\n"
+                                                  "EULAFILEFORMAT=htm\n"
+                                                  "MAINPACKAGE=PKG1\n"
+                                                  "LOGGINGSTRING=/L*v\n"
+                                                  "[PKG1]\n"
+                                                  "PACKAGENAME=studio.msi\n"
+                                                  "PACKAGEDIRECTORY=Studio\n"
+                                                  "VERSION=2.5.0\n"
+                                                  "PRODUCTCODE=%1\n"
+                                                  "UPGRADECODE=%2\n"
+                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
+                                                  "REPAIR=1\n"
+                                                  "[PKG2]\n"
+                                                  "PACKAGENAME=codecs.msi\n"
+                                                  "PACKAGEDIRECTORY=Codecs\n"
+                                                  "VERSION=1.2.0\n"
+                                                  "PRODUCTCODE=%3\n"
+                                                  "UPGRADECODE=%4\n"
+                                                  "UNINSTALLMODE=ALWAYS\n")
+                                       .arg(kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_ara.htm"),
+                          QStringLiteral("<p>اتفاقية الترخيص</p>").toUtf8()));
+    m_program = suite.makePayloadProgram(&error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+}
+
+void tst_WizardWalks::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_WizardWalks::cleanup()
+{
+    m_root.reset();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+ControllerPtr tst_WizardWalks::controller(const QStringList &arguments)
+{
+    return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(m_program, arguments)));
+}
+
+QString tst_WizardWalks::target(const QString &file) const
+{
+    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
+}
+
+CInstallerWizardPage *tst_WizardWalks::page(CInstallerMainWindow &window, int id) const
+{
+    return window.wizard() ? window.wizard()->page(id) : nullptr;
+}
+
+void tst_WizardWalks::click(CInstallerMainWindow &window, int button)
+{
+    QAbstractButton *row = window.wizard()->button(button);
+    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
+    row->click();
+}
+
+void tst_WizardWalks::writeBehaviour(const QString &text)
+{
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), text.toUtf8()));
+}
+
+void tst_WizardWalks::installSilently()
+{
+    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
+    CInstallerMainWindow window;
+    window.setController(engine.get());
+    QCOMPARE(windowtest::runLoop(), 0);
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+// ---------------------------------------------------------------------------
+
+void tst_WizardWalks::fullInstall()
+{
+    auto engine = controller();
+    CInstallerMainWindow window;
+    QList<int> barValues;
+    int barMaximum = 0;
+    Walk walk;
+    walk.step(QStringLiteral("language page"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+              [&] {
+                  auto *languages = static_cast<CLanguagePage *>(page(window, PAGE_LANGUAGE));
+                  QCOMPARE(languages->names(), QStringList({QStringLiteral("Arabic"), QStringLiteral("English (UK)"),
+                                                            QStringLiteral("German")}));
+                  QCOMPARE(languages->listView()->currentIndex().data().toString(), QStringLiteral("English (UK)"));
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
+                  languages->listView()->setCurrentIndex(languages->listView()->model()->index(2, 0));
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("welcome in German"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+        QCOMPARE(window.wizard()->languageCode(), QStringLiteral("ger"));
+        QCOMPARE(engine->GetLanguage(), 1031u);
+        QCOMPARE(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->checkState(),
+                 int(CWelcomePage::CHECK_NO_UPDATE));
+        QCOMPARE(visibleButtons(window.wizard()),
+                 QStringList({QStringLiteral("Back"), QStringLiteral("Next"), QStringLiteral("Cancel")}));
+        click(window, Buttons::BackButton);
+    });
+    walk.step(QStringLiteral("language page again"), [&] { return window.wizard()->currentId() == PAGE_LANGUAGE; }, [&] {
+        auto *languages = static_cast<CLanguagePage *>(page(window, PAGE_LANGUAGE));
+        QCOMPARE(languages->listView()->currentIndex().data().toString(), QStringLiteral("German"));
+        languages->listView()->setCurrentIndex(languages->listView()->model()->index(1, 0));
+        click(window, Buttons::NextButton);
+    });
+    walk.step(QStringLiteral("welcome in English"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+        QCOMPARE(window.wizard()->languageCode(), QStringLiteral("eng"));
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+        click(window, Buttons::NextButton);
+    });
+    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; }, [&] {
+        auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+        QCOMPARE(licence->browser()->toPlainText(), QStringLiteral("Licence"));
+        QCOMPARE(visibleButtons(window.wizard()),
+                 QStringList({QStringLiteral("Back"), QStringLiteral("I accept"), QStringLiteral("Cancel")}));
+        auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
+        connect(progress->progressBar(), &QProgressBar::valueChanged, &walk, [&, progress](int value) {
+            barValues << value;
+            barMaximum = qMax(barMaximum, progress->progressBar()->maximum());
+        });
+        click(window, Buttons::NextButton);
+    });
+    walk.step(QStringLiteral("progress"), [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
+        QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_INSTALLING);
+    });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+        QCOMPARE(complete->result(), int(CCompletePage::RESULT_SUCCEEDED));
+        QCOMPARE(complete->titleText(), kInstalled);
+        QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+
+    // The bar moved through its range.
+    QCOMPARE(barMaximum, 10000);
+    QVERIFY(std::any_of(barValues.cbegin(), barValues.cend(), [](int v) { return v > 0 && v < 10000; }));
+    QVERIFY(barValues.last() >= 9900);
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID")),
+             QStringLiteral("2057"));
+}
+
+void tst_WizardWalks::onlyLanguageAndLicence()
+{
+    auto engine = controller({QStringLiteral("/S=GL")});
+    CInstallerMainWindow window;
+    QList<int> shown;
+    Walk walk;
+    walk.step(QStringLiteral("wizard"), [&] { return window.wizard() != nullptr; }, [&] {
+        // The first page is current by now.
+        shown << window.wizard()->currentId();
+        connect(window.wizard(), &CInstallerWizard::currentIdChanged, &walk, [&](int id) {
+            if (page(window, id) && !page(window, id)->isSkipped())
+                shown << id;
+        });
+    });
+    walk.step(QStringLiteral("language page"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+              [&] {
+                  QCOMPARE(window.stepSources(), QStringList{QStringLiteral("Accept agreement")});
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    window.setController(engine.get());
+    // Nobody presses Finish: the run ends with the operation.
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(shown, QList<int>({PAGE_LANGUAGE, PAGE_LICENSE}));
+    QVERIFY(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+}
+
+void tst_WizardWalks::rightToLeftLicenceLoadsLate()
+{
+    auto engine = controller({QStringLiteral("/L=1025")});
+    CInstallerMainWindow window;
+    auto *answerer = new BoxAnswerer({QMessageBox::Yes});
+    std::unique_ptr<BoxAnswerer> guard(answerer);
+    Walk walk;
+    walk.step(QStringLiteral("language page"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+              [&] {
+                  QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+                  QCOMPARE(window.layoutDirection(), Qt::RightToLeft);
+                  auto *languages = static_cast<CLanguagePage *>(page(window, PAGE_LANGUAGE));
+                  QCOMPARE(languages->listView()->currentIndex().data().toString(), QStringLiteral("Arabic"));
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              }, [&] {
+        QTest::ignoreMessage(QtDebugMsg, "NextButton disabled");
+        QTest::ignoreMessage(QtDebugMsg, "loadEulaFile");
+        QTest::ignoreMessage(QtDebugMsg, "loadEulaFile - end");
+        QTest::ignoreMessage(QtDebugMsg, "NextButton enabled");
+        click(window, Buttons::NextButton);
+        // Entered: empty, and "I accept" waits for the text.
+        auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_LICENSE));
+        QCOMPARE(licence->browser()->toPlainText(), QString());
+        QVERIFY(!window.wizard()->button(Buttons::NextButton)->isEnabled());
+    });
+    walk.step(QStringLiteral("licence loaded"),
+              [&] {
+                  auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+                  return !licence->browser()->toPlainText().isEmpty();
+              },
+              [&] {
+                  auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+                  QCOMPARE(licence->browser()->toPlainText(), QStringLiteral("اتفاقية الترخيص"));
+                  QVERIFY(window.wizard()->button(Buttons::NextButton)->isEnabled());
+                  QCOMPARE(window.wizard()->button(Buttons::NextButton)->text(), QStringLiteral("I accept"));
+                  // Right to left: Cancel stands left of "I accept".
+                  QCOMPARE(visibleButtons(window.wizard()),
+                           QStringList({QStringLiteral("Cancel"), QStringLiteral("I accept"), QStringLiteral("Back")}));
+                  click(window, Buttons::CancelButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes.first().text, QStringLiteral("Are you sure you want to close the application?"));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_WizardWalks::repairThenUninstall()
+{
+    installSilently();
+    QFile::remove(target(QStringLiteral("Studio/studio.txt")));
+    {
+        auto engine = controller();
+        CInstallerMainWindow window;
+        Walk walk;
+        walk.step(QStringLiteral("maintenance"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+                  [&] {
+                      QCOMPARE(window.wizard()->languageCode(), QStringLiteral("ger"));
+                      QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
+                      auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                      QVERIFY(maintenance->repairButton()->isVisible());
+                      maintenance->repairButton()->click();
+                      QCOMPARE(window.operationType(), int(CInstallationController::OPERATION_REPAIR));
+                      QCOMPARE(window.stepSources(), QStringList({QStringLiteral("Get started"), QStringLiteral("Repair"),
+                                                                  QStringLiteral("Finish")}));
+                  });
+        walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+            auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+            QCOMPARE(complete->titleText(), QStringLiteral("Corvane Marl Suite repaired"));
+            QCOMPARE(complete->title(), QStringLiteral("Repair Corvane Marl Suite"));
+            QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
+            click(window, Buttons::ExitButton);
+        });
+        window.setController(engine.get());
+        QCOMPARE(walk.run(), 0);
+        QCOMPARE(walk.stepsDone(), walk.stepCount());
+        QVERIFY2(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), "the repair lays the file out again");
+    }
+    {
+        auto engine = controller();
+        CInstallerMainWindow window;
+        Walk walk;
+        walk.step(QStringLiteral("maintenance"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+                  [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->uninstallButton()->click(); });
+        walk.step(QStringLiteral("progress"), [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
+            QCOMPARE(static_cast<CProgressPage *>(page(window, PAGE_PROGRESS))->statusText(),
+                     QStringLiteral("Uninstalling Corvane Marl Suite"));
+        });
+        walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+            QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->titleText(),
+                     QStringLiteral("Corvane Marl Suite uninstalled"));
+            click(window, Buttons::ExitButton);
+        });
+        window.setController(engine.get());
+        QCOMPARE(walk.run(), 0);
+        QCOMPARE(walk.stepsDone(), walk.stepCount());
+        QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+        QVERIFY(!uninstallEntryExists(kStudioCode));
+        QVERIFY(!uninstallEntryExists(kCodecsCode));
+    }
+}
+
+void tst_WizardWalks::forcedUninstall()
+{
+    installSilently();
+    auto engine = controller({QStringLiteral("/X")});
+    CInstallerMainWindow window;
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&] {
+                  auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                  QVERIFY(!maintenance->repairButton()->isVisible());
+                  QCOMPARE(maintenance->title(), QStringLiteral("Start uninstallation"));
+                  QCOMPARE(visibleButtons(window.wizard()),
+                           QStringList({QStringLiteral("Continue"), QStringLiteral("Cancel")}));
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(page(window, PAGE_COMPLETE)->title(), QStringLiteral("Complete uninstallation"));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WizardWalks::cancelDuringInstall()
+{
+    // The second package takes its time, so that the cancel meets it.
+    writeBehaviour(QStringLiteral("[%1]\ndelay=300\n").arg(kCodecsCode));
+    auto engine = controller({QStringLiteral("/S=LPF")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    QSignalSpy cancelled(engine.get(), &CInstallationController::installCanceled);
+    Walk walk;
+    walk.step(QStringLiteral("licence"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("second package"),
+              [&] {
+                  auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
+                  return progress->progressBar()->value() > 5000;
+              },
+              [&] { click(window, Buttons::CancelButton); });
+    walk.step(QStringLiteral("cancelling"), [&] { return window.busyState() == CInstallerMainWindow::STATE_CANCELLING; },
+              [&] {
+                  auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
+                  QCOMPARE(progress->statusText(), QStringLiteral("Cancelling..."));
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel (off)")});
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
+    // The package that was cancelled left nothing behind.
+    QVERIFY(!QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+void tst_WizardWalks::cancelDuringRepair()
+{
+    installSilently();
+    writeBehaviour(QStringLiteral("[%1.repair]\ndelay=300\n").arg(kStudioCode));
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
+    walk.step(QStringLiteral("progress"), [&] { return window.wizard()->currentId() == PAGE_PROGRESS; },
+              [&] { click(window, Buttons::CancelButton); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+        QCOMPARE(complete->result(), int(CCompletePage::RESULT_CANCELLED));
+        QCOMPARE(complete->titleText(), QStringLiteral("Corvane Marl Suite not repaired"));
+        QCOMPARE(complete->messageText(), QStringLiteral("Corvane Marl Suite repair was cancelled. Click Back to go to "
+                                                         "the maintenance menu and complete the repair."));
+        QCOMPARE(visibleButtons(window.wizard()), QStringList({QStringLiteral("Back"), QStringLiteral("Cancel")}));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel repair?"));
+    // The suite stays installed.
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+void tst_WizardWalks::keyboardInstall()
+{
+    auto engine = controller();
+    CInstallerMainWindow window;
+    auto focusedKey = [](int key) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key));
+    };
+    Walk walk;
+    walk.step(QStringLiteral("language page"), [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+              [&] { focusedKey(Qt::Key_Return); });
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
+              [&] { focusedKey(Qt::Key_Return); });
+    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; }, [&] {
+        // The licence page has no default button: Return does nothing.
+        focusedKey(Qt::Key_Return);
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_LICENSE));
+        QAbstractButton *accept = window.wizard()->button(Buttons::NextButton);
+        for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != accept; ++tabs)
+            focusedKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), accept);
+        focusedKey(Qt::Key_Space);
+    });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] { focusedKey(Qt::Key_Return); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+// ---------------------------------------------------------------------------
+// Runs that once ended wrongly
+
+void tst_WizardWalks::secondCancelDuringCheckAsks()
+{
+    auto engine = controller({QStringLiteral("/S=GWLPF")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::No});
+    Walk walk;
+    walk.step(QStringLiteral("language page"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+              [&] {
+                  // The check will not answer: it is still running.
+                  disconnect(engine.get(), &CInstallationController::wuFound, nullptr, nullptr);
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("welcome"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; },
+              [&] {
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
+                  // The first Cancel skips the wait.
+                  click(window, Buttons::CancelButton);
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_LICENSE));
+                  QVERIFY(answerer.boxes.isEmpty());
+              });
+    walk.step(QStringLiteral("licence"), [] { return true; }, [&] {
+        // The second one asks, and No keeps the licence page.
+        click(window, Buttons::CancelButton);
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes.first().text, QStringLiteral("Are you sure you want to close the application?"));
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_LICENSE));
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
+        click(window, Buttons::NextButton);
+    });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] { click(window, Buttons::ExitButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_WizardWalks::lateWebUpdateResultChangesNothing()
+{
+    writeBehaviour(QStringLiteral("[%1]\ndelay=200\n").arg(kCodecsCode));
+    auto engine = controller({QStringLiteral("/S=WLPF")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::No});
+    QSignalSpy closes(&window, &CInstallerMainWindow::closeMessageBox);
+    bool lateSent = false;
+    answerer.beforeAnswer = [&](CMarlMessageBox *) {
+        if (!lateSent) {
+            // Results of a check and a download that nobody waits for any
+            // more, while the cancel question is open.
+            lateSent = true;
+            emit engine->wuFound(true);
+            emit engine->fullWebUpdateCorrupted();
+            emit engine->wuFinished(1);
+            return false;
+        }
+        return true;
+    };
+    Walk walk;
+    // The web-update check answers from its own thread: Next is enabled
+    // once it has.
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("progress"), [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
+        closes.clear();
+        const QString nextText = window.wizard()->buttonText(Buttons::NextButton);
+        click(window, Buttons::CancelButton);
+        // Back from the question, answered No after the late results.
+        QVERIFY(lateSent);
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(closes.count(), 0);
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_INSTALLING);
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_PROGRESS));
+        QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
+        QCOMPARE(window.wizard()->buttonText(Buttons::NextButton), nextText);
+    });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] { click(window, Buttons::ExitButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+}
+
+void tst_WizardWalks::closingWhileCancellingWaits()
+{
+    writeBehaviour(QStringLiteral("[%1]\ndelay=300\n").arg(kCodecsCode));
+    auto engine = controller({QStringLiteral("/S=LPF")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    QSignalSpy cancelled(engine.get(), &CInstallationController::installCanceled);
+    Walk walk;
+    walk.step(QStringLiteral("licence"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("second package"),
+              [&] { return static_cast<CProgressPage *>(page(window, PAGE_PROGRESS))->progressBar()->value() > 5000; },
+              [&] { click(window, Buttons::CancelButton); });
+    walk.step(QStringLiteral("rolling back"), [&] { return answerer.boxes.size() == 1; },
+              [&] {
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_CANCELLING);
+                  QCOMPARE(cancelled.count(), 0);
+                  // Alt+F4 and the close button during the rollback.
+                  window.close();
+                  window.close();
+                  QCOMPARE(answerer.boxes.size(), 1);
+                  QVERIFY(window.isVisible());
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    // The run ended only once the engine had reported the cancel.
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(!QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+}
+
+void tst_WizardWalks::completionWaitsWithoutProgressPage_data()
+{
+    QTest::addColumn<QString>("silent");
+    QTest::addColumn<bool>("completionShown");
+    QTest::addColumn<bool>("restart");
+
+    QTest::newRow("progress page not allowed") << QStringLiteral("/S=WLF") << true << false;
+    QTest::newRow("progress page not allowed, restart needed") << QStringLiteral("/S=WLF") << true << true;
+    QTest::newRow("completion page not allowed") << QStringLiteral("/S=WLP") << false << false;
+}
+
+void tst_WizardWalks::completionWaitsWithoutProgressPage()
+{
+    QFETCH(QString, silent);
+    QFETCH(bool, completionShown);
+    QFETCH(bool, restart);
+
+    QString behaviour = QStringLiteral("[%1]\ndelay=100\n").arg(kCodecsCode);
+    if (restart)
+        behaviour += QStringLiteral("[%1.install]\nresult=3010\n").arg(kStudioCode);
+    writeBehaviour(behaviour);
+    auto engine = controller({silent});
+    CInstallerMainWindow window;
+    QSignalSpy ends(engine.get(), &CInstallationController::installEnd);
+    Walk walk;
+    // The web-update check answers from its own thread: Next is enabled
+    // once it has.
+    walk.step(QStringLiteral("welcome"),
+              [&] {
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    if (completionShown) {
+        walk.step(QStringLiteral("completion while the operation runs"),
+                  [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+                      QCOMPARE(ends.count(), 0);
+                      auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+                      QCOMPARE(complete->result(), int(CCompletePage::RESULT_RUNNING));
+                      QVERIFY(complete->titleText() != kInstalled);
+                      QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish (off)")});
+                  });
+        walk.step(QStringLiteral("completion after the operation"), [&] { return ends.count() == 1; }, [&] {
+            auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+            QCOMPARE(complete->titleText(), kInstalled);
+            QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
+            // The restart the operation asks for is offered at once.
+            QCOMPARE(complete->restartNowButton()->isVisible(), restart);
+            if (restart)
+                complete->restartLaterButton()->click();
+            click(window, Buttons::ExitButton);
+        });
+    }
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(ends.count(), 1);
+    QVERIFY(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+}
+
+void tst_WizardWalks::closedErrorBoxCancels()
+{
+    // Windows Installer asks with OK and Cancel; the box is closed without
+    // a button. That is Cancel, not OK: the package is not installed.
+    writeBehaviour(QStringLiteral("[%1.install]\nmessage1=error;0x01;1: 2 2: The disk is busy.\n").arg(kStudioCode));
+    auto engine = controller({QStringLiteral("/S=ELPF")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({0});
+    Walk walk;
+    walk.step(QStringLiteral("licence"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().buttonTexts, QStringList({QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+QTEST_MAIN(tst_WizardWalks)
+#include "tst_wizardwalks.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTextBrowser>
+
+#include <memory>
+
+class CMarlTextBrowserPrivate;
+
+// A read-only rich-text view on a transparent background. With autoResize
+// on, it grows and shrinks with its document (document height plus the
+// frame) instead of scrolling; the width is left to the layout.
+class CMarlTextBrowser : public QTextBrowser
+{
+    Q_OBJECT
+    Q_PROPERTY(QString com_corvane_qstyleRole READ qstyleRole CONSTANT)
+    Q_PROPERTY(bool autoResize READ autoResize WRITE setAutoResize)
+public:
+    explicit CMarlTextBrowser(QWidget *parent = nullptr);
+    ~CMarlTextBrowser() override;
+
+    QString qstyleRole() const;
+
+    bool autoResize() const;
+    // Follows the layout of the document the browser has now; a document
+    // set later is not followed.
+    void setAutoResize(bool enabled);
+
+private slots:
+    void onAutoResize(const QSizeF &size);
+
+private:
+    Q_DISABLE_COPY(CMarlTextBrowser)
+    std::unique_ptr<CMarlTextBrowserPrivate> d;
+};
