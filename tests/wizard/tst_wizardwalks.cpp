@@ -198,7 +198,14 @@ void tst_WizardWalks::fullInstall()
                   languages->listView()->setCurrentIndex(languages->listView()->model()->index(2, 0));
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("welcome in German"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+    walk.step(QStringLiteral("welcome in German"),
+              [&] {
+                  // Once the web-update check, which answers from its own
+                  // thread, has ended.
+                  return window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
+              [&] {
         QCOMPARE(window.wizard()->languageCode(), QStringLiteral("ger"));
         QCOMPARE(engine->GetLanguage(), 1031u);
         QCOMPARE(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->checkState(),
@@ -213,7 +220,14 @@ void tst_WizardWalks::fullInstall()
         languages->listView()->setCurrentIndex(languages->listView()->model()->index(1, 0));
         click(window, Buttons::NextButton);
     });
-    walk.step(QStringLiteral("welcome in English"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+    walk.step(QStringLiteral("welcome in English"),
+              [&] {
+                  // Once the web-update check, which answers from its own
+                  // thread, has ended.
+                  return window.wizard()->currentId() == PAGE_WELCOME
+                         && window.wizard()->button(Buttons::NextButton)->isEnabled();
+              },
+              [&] {
         QCOMPARE(window.wizard()->languageCode(), QStringLiteral("eng"));
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
         click(window, Buttons::NextButton);
