@@ -385,6 +385,19 @@ void CInstallerMainWindow::operationFailed(uint ec)
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
 
+void CInstallerMainWindow::downloadFailed()
+{
+    if (runFlags().E)
+        execMessage(KindInformation, tr("Download failed"),
+                    tr("The latest version of %1 could not be downloaded. The current version will be installed.",
+                       "%1 = Name of the product")
+                        .arg(productName()),
+                    QMessageBox::Ok, this);
+    // The run may have been told to end while the message was open.
+    if (!m_ending && m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
+        m_wizard->nextClicked();
+}
+
 QString CInstallerMainWindow::fillRecordFields(const QString &textTemplate, const QString &recordText)
 {
     QStringList values;
