@@ -74,9 +74,12 @@ bool CInstallationController::StartDownloadedInstaller()
     // exit(), not quit(): a GUI application's quit() first asks every window
     // to close, and the installer's window answers a close with its question
     // whether to leave.
-    if (platform::session()->CreateProcess(path, commandLine, 0, &info))
-        QCoreApplication::exit(0);
-    return false;
+    if (!platform::session()->CreateProcess(path, commandLine, 0, &info)) {
+        TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() could not start: ") + path);
+        return false;
+    }
+    QCoreApplication::exit(0);
+    return true;
 }
 
 void CInstallationController::AddAutostartsToRunOnce()

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
@@ -91,6 +92,7 @@ private slots:
     void failedDownloadInstallsTheCurrentVersion();
     void cancelledDownloadReturnsToTheChoice();
     void downloadAgainAfterAFailure();
+    void changedInstallerIsNotStarted();
     // Last: the started installer ends the application's event loop.
     void newerInstallerStartsOnRestart();
 
@@ -101,6 +103,9 @@ private:
     // Steps from the start to the welcome page's offer, where Next reads
     // "Download" and is pressed.
     void downloadFromWelcome(Walk &walk, CInstallerMainWindow &window);
+    // The web offers a newer full installer: a signed script that writes its
+    // arguments to the marker file when it is started.
+    void offerNewerInstaller(const QString &marker);
     QString target(const QString &file) const
     {
         return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
@@ -451,10 +456,9 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
     QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
-void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
+void tst_WebUpdateWalks::offerNewerInstaller(const QString &marker)
 {
     // A stand-in for the newer installer: a script that notes its arguments.
-    const QString marker = m_root->filePath(QStringLiteral("started.txt"));
     qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));
     const QString script = m_work.filePath(QStringLiteral("newer-installer.sh"));
     QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho \"$@\" > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
@@ -466,6 +470,43 @@ void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
                                                 QStringLiteral("Version=3.0.0"), QStringLiteral("UseFullUpgrade=ALWAYS"),
                                                 QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/Setup.exe"))})));
     m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), HttpResponse::ok(readFile(signedScript)));
+}
+
+void tst_WebUpdateWalks::changedInstallerIsNotStarted()
+{
+    // The downloaded installer is changed after its download: it fails its
+    // second check right before it would start, and the run says so and
+    // ends as failed instead of as if the new version were running.
+    const QString marker = m_root->filePath(QStringLiteral("started.txt"));
+    offerNewerInstaller(marker);
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("download complete"),
+              [&] { return static_cast<CDownloadPage *>(page(window, PAGE_DOWNLOAD))->isDownloadComplete(); }, [&] {
+                  QDirIterator it(m_root->filePath(QStringLiteral("drive/Temp")), {QStringLiteral("Setup*.exe")},
+                                  QDir::Files, QDirIterator::Subdirectories);
+                  QVERIFY(it.hasNext());
+                  QFile downloaded(it.next());
+                  QVERIFY(downloaded.open(QIODevice::Append));
+                  downloaded.write("x");
+                  downloaded.close();
+                  click(window, Buttons::ExitButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_FAILED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Update failed"));
+    QVERIFY(!QFile::exists(marker));
+}
+
+void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
+{
+    const QString marker = m_root->filePath(QStringLiteral("started.txt"));
+    offerNewerInstaller(marker);
 
     auto engine = controller();
     CInstallerMainWindow window;
