@@ -69,4 +69,10 @@ public:
 System *system();
 void setSystem(System *replacement);
 
+// ExpandEnvironmentStringsW over the process's environment: each %NAME%
+// becomes the variable's value. Names are not case-sensitive on the system
+// these texts come from: an exact match wins, else any spelling does.
+// Unknown references stay as written.
+QString ExpandEnvironmentStrings(const QString &text);
+
 } // namespace platform

@@ -8,9 +8,9 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #include <QDir>
-#include <QProcessEnvironment>
 
 #include <cerrno>
 
@@ -28,51 +28,6 @@ constexpr qsizetype kMaxRunOnceData = 519;
 // Sizes of the buffers the machine Path is read and expanded into.
 constexpr qsizetype kMaxPathValueBytes = 3000;
 constexpr qsizetype kMaxExpandedPathUnits = 3000;
-
-// Replaces %NAME% references with the process's environment variables;
-// unknown references stay as written.
-QString ExpandEnvironmentReferences(const QString &text)
-{
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QStringList names = environment.keys();
-    QString result;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('%'), pos);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
-        if (open < 0 || close < 0) {
-            result += text.mid(pos);
-            break;
-        }
-        result += text.mid(pos, open - pos);
-        const QString name = text.mid(open + 1, close - open - 1);
-        QString found;
-        bool known = false;
-        // Environment names are not case-sensitive on the system these
-        // values come from: an exact match wins, else any spelling does.
-        if (!name.isEmpty() && environment.contains(name)) {
-            found = environment.value(name);
-            known = true;
-        } else if (!name.isEmpty()) {
-            for (const QString &candidate : names) {
-                if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
-                    found = environment.value(candidate);
-                    known = true;
-                    break;
-                }
-            }
-        }
-        if (known) {
-            result += found;
-            pos = close + 1;
-        } else {
-            // Keep the "%" and look for a reference starting at the next one.
-            result += text.mid(open, close - open);
-            pos = close;
-        }
-    }
-    return result;
-}
 
 } // namespace
 
@@ -221,7 +176,7 @@ void CInstallationSettings::UpdatePathEnvironment()
     if (queried != ERROR_SUCCESS) {
         TraceLine(QStringLiteral("RegQueryValueEx failed, ec = ") + QString::number(queried));
     } else {
-        const QString expanded = ExpandEnvironmentReferences(regStringFromData(data));
+        const QString expanded = platform::ExpandEnvironmentStrings(regStringFromData(data));
         if (expanded.size() >= kMaxExpandedPathUnits) {
             TraceLine(QStringLiteral("SetEnvironmentVariable failed, ec = ") + QString::number(ERROR_INSUFFICIENT_BUFFER));
         } else if (qputenv("Path", expanded.toLocal8Bit())) {

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 
 #include <cerrno>
 
@@ -128,41 +127,6 @@ void RemoveTree(const QString &folder)
     if (!QDir().rmdir(folder))
         TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder failed, ec = ")
                   + QString::number(DeleteError(errno)));
-}
-
-// Replaces %NAME% references with the process's environment variables
-// (names compared without regard to case); unknown references stay.
-QString ExpandEnvironmentStrings(const QString &text)
-{
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QStringList names = environment.keys();
-    QString result;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('%'), pos);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
-        if (open < 0 || close < 0) {
-            result += text.mid(pos);
-            break;
-        }
-        result += text.mid(pos, open - pos);
-        const QString name = text.mid(open + 1, close - open - 1);
-        bool known = false;
-        for (const QString &candidate : names) {
-            if (!name.isEmpty() && candidate.compare(name, Qt::CaseInsensitive) == 0) {
-                result += environment.value(candidate);
-                known = true;
-                break;
-            }
-        }
-        if (known) {
-            pos = close + 1;
-        } else {
-            result += text.mid(open, close - open);
-            pos = close;
-        }
-    }
-    return result;
 }
 
 QString ReadStringValue(platform::RegKey key, const QString &name)
@@ -358,7 +322,8 @@ void CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
         }
         // Each value is read on its own: a missing uninstall string stays
         // empty rather than repeating the install source.
-        info.uninstallString = ExpandEnvironmentStrings(ReadStringValue(product, kUninstallString)).left(kMaxPathUnits);
+        info.uninstallString =
+            platform::ExpandEnvironmentStrings(ReadStringValue(product, kUninstallString)).left(kMaxPathUnits);
         registry->RegCloseKey(product);
         if (!info.installSource.isEmpty() || !info.uninstallString.isEmpty())
             entries.append(info);

@@ -23,14 +23,6 @@ constexpr int kInstall = 3;
 constexpr int kUninstall = 4;
 constexpr int kRepair = 5;
 
-QVBoxLayout *column()
-{
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip,
@@ -209,7 +201,7 @@ void CCompletePage::initializePage()
         m_iconLabel->setFixedSize(icon.size());
     }
 
-    QVBoxLayout *left = column();
+    QVBoxLayout *left = newColumn();
     left->setAlignment(Qt::AlignVCenter);
     left->addStretch();
     left->addWidget(m_iconLabel, 0, Qt::AlignCenter);
@@ -217,7 +209,7 @@ void CCompletePage::initializePage()
     left->addWidget(m_titleLabel);
     left->addStretch();
 
-    QVBoxLayout *right = column();
+    QVBoxLayout *right = newColumn();
     right->addStretch();
     right->addWidget(m_messageLabel);
     right->addSpacing(kTextSpacing);

@@ -123,9 +123,7 @@ void CDownloadPage::rebuildLayout()
         widget->hide();
     takeAllItems(m_mainLayout);
 
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = newColumn();
     column->addSpacing(kTopSpacing);
     if (m_downloadComplete) {
         m_completeLabel->setMaximumWidth(qMax(0, width() - kCompleteSideRoom));

@@ -456,21 +456,17 @@ void CInstallerMainWindow::cancelClicked()
 {
     const QString product = productName();
     switch (m_state) {
-    case STATE_IDLE:
-    case STATE_TEASER_UPDATE:
-        if (execMessage(KindInformation, tr("Cancel installation?"),
-                        tr("Are you sure you want to close the application?"), QMessageBox::Yes | QMessageBox::No,
-                        this, Qt::PlainText, true)
-            == QMessageBox::Yes)
-            endRun(EXIT_CANCELLED);
-        return;
     case STATE_WU_CHECK:
         // Skipping the wait means leaving the welcome page; on any other
-        // page Next would accept the licence or start the operation.
+        // page Next would accept the licence or start the operation, so
+        // Cancel asks as when idle.
         if (isWelcomePageCurrent()) {
             m_wizard->nextClicked();
             return;
         }
+        [[fallthrough]];
+    case STATE_IDLE:
+    case STATE_TEASER_UPDATE:
         if (execMessage(KindInformation, tr("Cancel installation?"),
                         tr("Are you sure you want to close the application?"), QMessageBox::Yes | QMessageBox::No,
                         this, Qt::PlainText, true)

@@ -150,6 +150,14 @@ void CInstallerWizardPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+QVBoxLayout *CInstallerWizardPage::newColumn()
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
 void CInstallerWizardPage::takeAllItems(QLayout *layout)
 {
     while (layout->count() > 0) {

@@ -8,6 +8,7 @@
 class CInstallerUtils;
 class CInstallerWizard;
 class QLayout;
+class QVBoxLayout;
 
 // Base of every page of the installer's wizard. Besides its contents a page
 // tells the wizard frame what to show while it is current: the header title,
@@ -89,6 +90,8 @@ protected:
     // lays itself out anew; nested layouts go, their widgets stay children
     // of the page.
     static void takeAllItems(QLayout *layout);
+    // A column without margins or spacing, for a page's own layouts.
+    static QVBoxLayout *newColumn();
 
     // The frame reads and sets these directly (setPage, applyCurrentPage).
     friend class CInstallerWizard;

@@ -34,9 +34,7 @@ CLanguagePage::CLanguagePage(CInstallerWizard *wizard, bool showSteps, int stepI
 
     retranslate();
 
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = newColumn();
     layout->addWidget(m_label);
     layout->addSpacing(kLabelListSpacing);
     layout->addWidget(m_listView);

@@ -58,9 +58,7 @@ CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     m_saveLabel = new QLabel(this);
     connect(m_saveLabel, &QLabel::linkActivated, this, &CLicensePage::onSaveAsTextFile);
 
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = newColumn();
     layout->addSpacing(kTopSpacing);
     layout->addWidget(m_introLabel);
     layout->addSpacing(kIntroSpacing);

@@ -92,9 +92,7 @@ QLayout *CMaintenancePage::actionRow(QStyle::StandardPixmap iconKey, QLabel *lab
 
     label->setFixedWidth(kRowWidth - button->width() - picture.width());
 
-    auto *text = new QVBoxLayout;
-    text->setContentsMargins(0, 0, 0, 0);
-    text->setSpacing(0);
+    auto *text = newColumn();
     text->addWidget(label);
     text->addStretch();
     text->addWidget(button);
@@ -113,9 +111,7 @@ void CMaintenancePage::initializePage()
     if (m_layoutBuilt)
         return;
     retranslateStrings();
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = newColumn();
     layout->addSpacing(kTopSpacing);
     layout->addWidget(m_introLabel);
     layout->addSpacing(kIntroSpacing);

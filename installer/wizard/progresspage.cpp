@@ -34,14 +34,6 @@ bool usablePicture(const QImage &picture)
     return !picture.isNull() && picture.width() > 0;
 }
 
-QVBoxLayout *column()
-{
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 CProgressPage::CProgressPage(bool teasersEnabled, CInstallerWizard *wizard, bool showSteps, int stepIndex,
@@ -136,7 +128,7 @@ void CProgressPage::rebuildLayout()
 {
     takeAllItems(m_mainLayout);
 
-    QVBoxLayout *progress = column();
+    QVBoxLayout *progress = newColumn();
     progress->addSpacing(kBarTopSpacing);
     progress->addWidget(m_progressBar);
     progress->addSpacing(kBarStatusSpacing);
@@ -146,7 +138,7 @@ void CProgressPage::rebuildLayout()
     progress->addStretch();
 
     if (teasersActive()) {
-        QVBoxLayout *teasers = column();
+        QVBoxLayout *teasers = newColumn();
         teasers->addSpacing(kTeaserTopSpacing);
         teasers->addWidget(m_teaserWidget, 0, Qt::AlignLeft | Qt::AlignTop);
         m_mainLayout->addLayout(progress);
