@@ -24,15 +24,6 @@ constexpr int kMinFade = 5;
 // ...and at most this many.
 constexpr int kMaxFade = 10;
 
-// Colour-table key of the green that hovered and pressed labels take.
-constexpr int kGreenColour = 6;
-
-// Border-table keys of the special buttons.
-constexpr int kSyncBorders = 3;
-constexpr int kSmallSyncBorders = 5;
-constexpr int kDownloadBorders = 9;
-constexpr int kVideoBorders = 11;
-
 // A disabled download button shows its normal picture this faintly.
 constexpr qreal kDisabledDownloadOpacity = 0.4;
 
@@ -181,7 +172,7 @@ void CMarlWindowsStyle::ControlDrawing::specialBevel(const CMarlWindowsStyle &st
         borderKey = kSmallSyncBorders;
     } else if (role == QLatin1String("button.downloadmap")) {
         pictures = style.m_downloadButton;
-        borderKey = kDownloadBorders;
+        borderKey = kDownloadButtonBorders;
         if (!(state & State_Enabled)) {
             index = StateNormal;
             painter->setOpacity(kDisabledDownloadOpacity);
@@ -227,7 +218,7 @@ void CMarlWindowsStyle::ControlDrawing::pushButtonLabel(const CMarlWindowsStyle 
     }
 
     int flags = labelTextFlags(style.proxy(), &copy, widget);
-    const int spacing = buttonIconSpacing(role);
+    const int spacing = style.CMarlWindowsStyle::pixelMetric(PM_MarlButtonIconSpacing, &copy, widget);
     const QRect &r = copy.rect;
     const QFontMetrics &metrics = copy.fontMetrics;
     QString text = copy.text;
@@ -276,10 +267,8 @@ bool CMarlWindowsStyle::ControlDrawing::indicatorLabel(const QStyleOption *optio
     if (!button || button->icon.isNull())
         return true;
     bool normal = button->state & State_Enabled;
-    if (checkBox && widget) {
-        const QVariant readOnly = widget->property("readOnly");
-        normal = normal || (readOnly.isValid() && readOnly.toBool());
-    }
+    if (checkBox)
+        normal = normal || boolProperty(widget, "readOnly");
     painter->drawPixmap(button->rect,
                         button->icon.pixmap(button->iconSize, normal ? QIcon::Normal : QIcon::Disabled, QIcon::Off));
     return true;
@@ -310,7 +299,7 @@ void CMarlWindowsStyle::ControlDrawing::secondaryButton(const CMarlWindowsStyle 
     int flags = labelTextFlags(style.proxy(), button, widget);
     if (button->wordWrap)
         flags |= Qt::TextWordWrap;
-    const int spacing = buttonIconSpacing(role);
+    const int spacing = style.CMarlWindowsStyle::pixelMetric(PM_MarlButtonIconSpacing, button, widget);
     const bool hasIcon = !button->icon.isNull();
     const QSize iconSize(std::max(0, button->iconWidth), std::max(0, button->iconHeight));
     const int iconRoom = hasIcon ? iconSize.width() + spacing : 0;
@@ -373,7 +362,7 @@ void CMarlWindowsStyle::ControlDrawing::downloadButton(const CMarlWindowsStyle &
         index = StatePressed;
     else if (button->state & State_MouseOver)
         index = StateHover;
-    const BorderWidths b = style.borderWidths(kDownloadBorders);
+    const BorderWidths b = style.borderWidths(kDownloadButtonBorders);
     drawBorderPixmap(painter, style.m_downloadButton[index], button->rect, b.left, b.top, b.right, b.bottom);
     style.proxy()->drawItemText(painter, button->rect, Qt::AlignCenter, button->palette,
                                 button->state & State_Enabled, button->text, QPalette::ButtonText);

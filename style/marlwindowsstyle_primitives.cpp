@@ -18,18 +18,6 @@ using namespace marldrawing;
 
 namespace {
 
-// Colour-table keys read here.
-constexpr int kOutlineColour = 1;      // (187, 188, 186)
-constexpr int kAlternateColour = 2;    // (248, 248, 248)
-constexpr int kGreenColour = 6;        // (68, 170, 51)
-constexpr int kLineColour = 18;        // (235, 235, 236)
-
-// Border-table keys read here.
-constexpr int kRestoreToolTipBorders = 4;
-constexpr int kToolTipBorders = 6;
-constexpr int kArrowedToolTipBorders = 7;
-constexpr int kLineEditBorders = 8;
-
 // Height of the coloured strip of the "line." roles.
 constexpr int kLineStripHeight = 3;
 // The menu button's down arrow sits this far below the centre.
@@ -42,19 +30,6 @@ constexpr qreal kReadOnlyOpacity = 0.4;
 QRect outlineRect(const QRect &rect)
 {
     return QRect(rect.topLeft(), QPoint(rect.right() - 1, rect.bottom() - 1));
-}
-
-QRect fromEdges(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-bool boolProperty(const QWidget *widget, const char *name)
-{
-    if (!widget)
-        return false;
-    const QVariant value = widget->property(name);
-    return value.isValid() && value.toBool();
 }
 
 // The indicator picture of a family stored as unchecked rollover,
