@@ -37,6 +37,22 @@ QPalette hoverPalette(const QPalette &palette, QStyle::State state, const QColor
     return result;
 }
 
+// The row that an icon and a text needing `needed` pixels take together:
+// centred in the rectangle and no wider than it.
+QRect centredLabelRow(const QRect &rect, int needed)
+{
+    QRect row(0, rect.top(), std::min(needed, rect.width()), rect.height());
+    row.moveLeft(rect.left() + (rect.width() - row.width()) / 2);
+    return row;
+}
+
+// The place of an icon of the size at the start of a label row, centred on
+// the row's height.
+QRect leadingIconRect(const QRect &row, const QSize &size)
+{
+    return QRect(row.left(), row.top() + (row.height() - size.height()) / 2, size.width(), size.height());
+}
+
 // A one-pixel vertical line whose colour runs from top to bottom.
 void gradientLine(QPainter *painter, int x, int top, int bottom, const QColor &topColour, const QColor &bottomColour)
 {
@@ -229,8 +245,7 @@ void CMarlWindowsStyle::ControlDrawing::pushButtonLabel(const CMarlWindowsStyle 
     if (r.width() < needed)
         text = metrics.elidedText(text, Qt::ElideRight, r.width() - iconRoom);
 
-    QRect content(0, r.top(), std::min(needed, r.width()), r.height());
-    content.moveLeft(r.left() + (r.width() - content.width()) / 2);
+    const QRect content = centredLabelRow(r, needed);
     QRect textRect = content;
 
     if (!hasIcon) {
@@ -241,8 +256,7 @@ void CMarlWindowsStyle::ControlDrawing::pushButtonLabel(const CMarlWindowsStyle 
         if (text.isEmpty()) {
             style.proxy()->drawItemPixmap(painter, r, Qt::AlignCenter, pixmap);
         } else {
-            const QRect iconRect(content.left(), r.top() + (r.height() - size.height()) / 2, size.width(),
-                                 size.height());
+            const QRect iconRect = leadingIconRect(content, size);
             painter->drawPixmap(iconRect, pixmap);
             textRect.setLeft(iconRect.left() + copy.iconSize.width() + spacing);
             flags |= Qt::AlignLeft;
@@ -309,15 +323,14 @@ void CMarlWindowsStyle::ControlDrawing::secondaryButton(const CMarlWindowsStyle 
     if (!button->wordWrap && r.width() < needed)
         text = metrics.elidedText(text, Qt::ElideRight, r.width() - iconRoom);
 
-    QRect content(0, r.top(), std::min(needed, r.width()), r.height());
-    content.moveLeft(r.left() + (r.width() - content.width()) / 2);
+    const QRect content = centredLabelRow(r, needed);
     QRect textRect = content;
     if (!hasIcon) {
         flags |= Qt::AlignHCenter;
     } else {
         const QPixmap pixmap = button->icon.pixmap(iconSize, iconMode(button->state), iconState(button->state));
         const QSize size = logicalSize(pixmap);
-        QRect iconRect(content.left(), r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
+        QRect iconRect = leadingIconRect(content, size);
         textRect.setLeft(content.left() + iconSize.width() + spacing);
         if (button->inverted) {
             iconRect = visualRect(Qt::RightToLeft, r, iconRect);
