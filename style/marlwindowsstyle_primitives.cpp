@@ -32,6 +32,18 @@ QRect outlineRect(const QRect &rect)
     return QRect(rect.topLeft(), QPoint(rect.right() - 1, rect.bottom() - 1));
 }
 
+// Where something of the extent starts between the inclusive edges first
+// and last: centred, else `leading` after the first edge when it sits at the
+// start, else `trailing` before the last edge.
+int placeBetween(int first, int last, int extent, bool centred, bool atStart, int leading, int trailing)
+{
+    if (centred)
+        return first + (last - first + 1 - extent) / 2;
+    if (atStart)
+        return first + leading;
+    return last - trailing - extent + 1;
+}
+
 // The indicator picture of a family stored as unchecked rollover,
 // unchecked, checked rollover, checked, checked disabled, disabled.
 const QPixmap &indicatorPicture(const QPixmap *family, bool enabled, bool on, bool hover)
@@ -484,28 +496,18 @@ void CMarlWindowsStyle::PrimitiveDrawing::arrowToolTip(const CMarlWindowsStyle &
     const BorderWidths b = style.borderWidths(kArrowedToolTipBorders);
     const int gap = style.m_arrowMargin;
 
+    // Along its edge the arrow is centred or keeps the margin and the border
+    // from the edge's end; across, it sits at the tooltip's edge.
+    const bool left = alignment.testFlag(Qt::AlignLeft);
+    const bool top = alignment.testFlag(Qt::AlignTop);
     if (vertical) {
-        if (alignment & Qt::AlignHCenter)
-            a.moveLeft(r.left() + (r.width() - a.width()) / 2);
-        else if (alignment & Qt::AlignLeft)
-            a.moveLeft(r.left() + gap + b.left);
-        else
-            a.moveRight(r.right() - gap - b.right);
-        if (alignment & Qt::AlignTop)
-            a.moveTop(r.top());
-        else
-            a.moveBottom(r.bottom());
+        a.moveLeft(placeBetween(r.left(), r.right(), a.width(), alignment.testFlag(Qt::AlignHCenter), left,
+                                gap + b.left, gap + b.right));
+        a.moveTop(placeBetween(r.top(), r.bottom(), a.height(), false, top, 0, 0));
     } else {
-        if (alignment & Qt::AlignVCenter)
-            a.moveTop(r.top() + (r.height() - a.height()) / 2);
-        else if (alignment & Qt::AlignTop)
-            a.moveTop(r.top() + gap + b.top);
-        else
-            a.moveBottom(r.bottom() - gap - b.bottom);
-        if (alignment & Qt::AlignLeft)
-            a.moveLeft(r.left());
-        else
-            a.moveRight(r.right());
+        a.moveTop(placeBetween(r.top(), r.bottom(), a.height(), alignment.testFlag(Qt::AlignVCenter), top,
+                               gap + b.top, gap + b.bottom));
+        a.moveLeft(placeBetween(r.left(), r.right(), a.width(), false, left, 0, 0));
     }
 
     {
