@@ -4,12 +4,10 @@
 #include "widgets/marlstylevalues.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QTransform>
 
 #include <algorithm>
 
@@ -312,14 +310,12 @@ void CMarlCommonStyle::drawBorderPixmap(QPainter *painter, const QPixmap &pixmap
 
 QPixmap CMarlCommonStyle::mirroredPixmap(const QPixmap &pixmap)
 {
-    return pixmap.transformed(QTransform(-1, 0, 0, 1, 0, 0), Qt::FastTransformation);
+    return ::mirroredHorizontally(pixmap);
 }
 
 QPixmap CMarlCommonStyle::flippedPixmap(const QPixmap &pixmap)
 {
-    QTransform turn;
-    turn.rotate(180);
-    return mirroredPixmap(pixmap.transformed(turn, Qt::FastTransformation));
+    return ::flippedVertically(pixmap);
 }
 
 QPixmap CMarlCommonStyle::layoutMirroredPixmap(const QPixmap &pixmap)
@@ -342,21 +338,6 @@ QIcon CMarlCommonStyle::mirroredIcon(const QIcon &icon, QSize size)
     return mirrored;
 }
 
-namespace {
-
-// The reflection's fade: opaque enough at the edge that touches the source,
-// gone at the far end.
-void fadeReflection(QPainter &painter, int width, int height, int sourceHeight)
-{
-    QLinearGradient fade(width / 2.0, sourceHeight, width / 2.0, 0);
-    fade.setColorAt(0, QColor(0, 0, 0, 150));
-    fade.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.fillRect(QRect(0, 0, width, height), fade);
-}
-
-} // namespace
-
 QPixmap CMarlCommonStyle::reflectionPixmap(const QPixmap &source, int height)
 {
     const int rows = std::min(source.height(), height);
@@ -368,7 +349,8 @@ QPixmap CMarlCommonStyle::reflectionPixmap(const QPixmap &source, int height)
     {
         QPainter painter(&reflection);
         painter.drawPixmap(QRect(0, 0, width, rows), source, QRect(0, source.height() - height, width, height));
-        fadeReflection(painter, width, rows, height);
+        // Opaque enough at the edge that touches the source, gone at the far end.
+        fadeReflection(painter, QRect(0, 0, width, rows), QPointF(width / 2.0, height), QPointF(width / 2.0, 0));
     }
     return flippedPixmap(reflection);
 }
@@ -384,7 +366,8 @@ QImage CMarlCommonStyle::reflectionImage(const QImage &source, int height)
     {
         QPainter painter(&reflection);
         painter.drawImage(QRect(0, 0, width, rows), source, QRect(0, source.height() - height, width, height));
-        fadeReflection(painter, width, rows, height);
+        // Opaque enough at the edge that touches the source, gone at the far end.
+        fadeReflection(painter, QRect(0, 0, width, rows), QPointF(width / 2.0, height), QPointF(width / 2.0, 0));
     }
     return reflection.mirrored(false, true);
 }

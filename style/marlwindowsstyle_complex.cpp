@@ -22,8 +22,6 @@ namespace {
 const char kFallbackDialogColour[] = "Yellow";
 // The title pictures' ends keep their shape; the middle stretches.
 constexpr int kTitleBorder = 18;
-// Border-table key of the combo-box frames.
-constexpr int kComboBoxBorders = 1;
 // Borders of the scroll-bar pictures along the bar, and how far the slider
 // picture reaches under the arrow buttons at both ends.
 constexpr int kScrollBarBorder = 9;
@@ -36,11 +34,6 @@ constexpr int kSliderIconGap = 2;
 constexpr QPoint kSysMenuOffset(4, 2);
 constexpr qreal kInactiveCaptionOpacity = 0.5;
 constexpr qreal kDisabledComboBoxOpacity = 0.5;
-
-QRect fromEdges(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
 
 QPixmap pixmapProperty(const QWidget *widget, const char *name)
 {
@@ -92,13 +85,9 @@ struct CMarlWindowsStyle::ComplexDrawing
                             const QWidget *widget);
 
     static QRect miniScrollBarRect(const CMarlWindowsStyle &style, const QStyleOptionSlider *bar,
-                                   SubControl subControl);
+                                   SubControl subControl, const QWidget *widget);
     static QRect sliderRect(const CMarlWindowsStyle &style, const QStyleOptionSlider *slider, SubControl subControl,
                             const QWidget *widget, const QRect &windowsRect);
-
-    // Metrics as the style answers them for these controls.
-    static int sliderLength(const CMarlWindowsStyle &style);
-    static int miniScrollBarSliderMin(const CMarlWindowsStyle &style, Qt::Orientation orientation);
 };
 
 void CMarlWindowsStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
@@ -139,19 +128,6 @@ bool CMarlWindowsStyle::ComplexDrawing::draw(const CMarlWindowsStyle &style, Com
     default:
         return false;
     }
-}
-
-int CMarlWindowsStyle::ComplexDrawing::sliderLength(const CMarlWindowsStyle &style)
-{
-    return logicalSize(style.m_sliderHandle[StateNormal]).width();
-}
-
-int CMarlWindowsStyle::ComplexDrawing::miniScrollBarSliderMin(const CMarlWindowsStyle &style,
-                                                              Qt::Orientation orientation)
-{
-    if (orientation == Qt::Horizontal)
-        return 2 * logicalSize(style.m_miniScrollBarSliders[1]).width();
-    return 2 * logicalSize(style.m_miniScrollBarSliders[0]).height();
 }
 
 void CMarlWindowsStyle::ComplexDrawing::titleBar(const CMarlWindowsStyle &style, const QStyleOptionComplex *option,
@@ -462,7 +438,7 @@ void CMarlWindowsStyle::ComplexDrawing::sliderTicks(const CMarlWindowsStyle &sty
     const bool horizontal = slider->orientation == Qt::Horizontal;
     const int offset = proxy->pixelMetric(PM_SliderTickmarkOffset, slider, widget);
     const int thickness = proxy->pixelMetric(PM_SliderControlThickness, slider, widget);
-    const int length = sliderLength(style);
+    const int length = style.CMarlWindowsStyle::pixelMetric(PM_SliderLength, slider, widget);
     const int available = (horizontal ? slider->rect.width() : slider->rect.height()) - length;
     const int minimum = slider->minimum;
     const int maximum = slider->maximum;
@@ -528,7 +504,7 @@ QRect CMarlWindowsStyle::subControlRect(ComplexControl control, const QStyleOpti
     case CC_ScrollBar:
         if (styleRole(widget) == QLatin1String("scrollbar.mini")) {
             if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
-                return ComplexDrawing::miniScrollBarRect(*this, bar, subControl);
+                return ComplexDrawing::miniScrollBarRect(*this, bar, subControl, widget);
         }
         return windowsRect;
     case CC_Slider:
@@ -543,7 +519,8 @@ QRect CMarlWindowsStyle::subControlRect(ComplexControl control, const QStyleOpti
 // The toolkit's scroll-bar geometry with arrow buttons of length 0: the
 // groove is the whole bar and the slider moves over all of it.
 QRect CMarlWindowsStyle::ComplexDrawing::miniScrollBarRect(const CMarlWindowsStyle &style,
-                                                           const QStyleOptionSlider *bar, SubControl subControl)
+                                                           const QStyleOptionSlider *bar, SubControl subControl,
+                                                           const QWidget *widget)
 {
     const QRect &r = bar->rect;
     const bool horizontal = bar->orientation == Qt::Horizontal;
@@ -555,7 +532,7 @@ QRect CMarlWindowsStyle::ComplexDrawing::miniScrollBarRect(const CMarlWindowsSty
         const qint64 whole = range + bar->pageStep;
         if (whole > 0)
             sliderLength = int(qint64(bar->pageStep) * length / whole);
-        const int minimum = miniScrollBarSliderMin(style, bar->orientation);
+        const int minimum = style.CMarlWindowsStyle::pixelMetric(PM_ScrollBarSliderMin, bar, widget);
         if (sliderLength < minimum || range > INT_MAX / 2)
             sliderLength = minimum;
         sliderLength = std::min(sliderLength, length);
@@ -630,7 +607,7 @@ QRect CMarlWindowsStyle::ComplexDrawing::sliderRect(const CMarlWindowsStyle &sty
     case SC_SliderHandle: {
         const int offset = proxy->pixelMetric(PM_SliderTickmarkOffset, slider, widget);
         const int thickness = proxy->pixelMetric(PM_SliderControlThickness, slider, widget);
-        const int length = sliderLength(style);
+        const int length = style.CMarlWindowsStyle::pixelMetric(PM_SliderLength, slider, widget);
         const int span = (horizontal ? r.width() : r.height()) - before - after;
         const int position = sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
                                                      span - length, slider->upsideDown);

@@ -24,15 +24,6 @@ constexpr int kMinFade = 5;
 // ...and at most this many.
 constexpr int kMaxFade = 10;
 
-// Colour-table key of the green that hovered and pressed labels take.
-constexpr int kGreenColour = 6;
-
-// Border-table keys of the special buttons.
-constexpr int kSyncBorders = 3;
-constexpr int kSmallSyncBorders = 5;
-constexpr int kDownloadBorders = 9;
-constexpr int kVideoBorders = 11;
-
 // A disabled download button shows its normal picture this faintly.
 constexpr qreal kDisabledDownloadOpacity = 0.4;
 
@@ -44,6 +35,22 @@ QPalette hoverPalette(const QPalette &palette, QStyle::State state, const QColor
     if ((state & QStyle::State_Enabled) && (state & (QStyle::State_MouseOver | QStyle::State_Sunken)))
         result.setColor(QPalette::ButtonText, green);
     return result;
+}
+
+// The row that an icon and a text needing `needed` pixels take together:
+// centred in the rectangle and no wider than it.
+QRect centredLabelRow(const QRect &rect, int needed)
+{
+    QRect row(0, rect.top(), std::min(needed, rect.width()), rect.height());
+    row.moveLeft(rect.left() + (rect.width() - row.width()) / 2);
+    return row;
+}
+
+// The place of an icon of the size at the start of a label row, centred on
+// the row's height.
+QRect leadingIconRect(const QRect &row, const QSize &size)
+{
+    return QRect(row.left(), row.top() + (row.height() - size.height()) / 2, size.width(), size.height());
 }
 
 // A one-pixel vertical line whose colour runs from top to bottom.
@@ -181,7 +188,7 @@ void CMarlWindowsStyle::ControlDrawing::specialBevel(const CMarlWindowsStyle &st
         borderKey = kSmallSyncBorders;
     } else if (role == QLatin1String("button.downloadmap")) {
         pictures = style.m_downloadButton;
-        borderKey = kDownloadBorders;
+        borderKey = kDownloadButtonBorders;
         if (!(state & State_Enabled)) {
             index = StateNormal;
             painter->setOpacity(kDisabledDownloadOpacity);
@@ -227,7 +234,7 @@ void CMarlWindowsStyle::ControlDrawing::pushButtonLabel(const CMarlWindowsStyle 
     }
 
     int flags = labelTextFlags(style.proxy(), &copy, widget);
-    const int spacing = buttonIconSpacing(role);
+    const int spacing = style.CMarlWindowsStyle::pixelMetric(PM_MarlButtonIconSpacing, &copy, widget);
     const QRect &r = copy.rect;
     const QFontMetrics &metrics = copy.fontMetrics;
     QString text = copy.text;
@@ -238,8 +245,7 @@ void CMarlWindowsStyle::ControlDrawing::pushButtonLabel(const CMarlWindowsStyle 
     if (r.width() < needed)
         text = metrics.elidedText(text, Qt::ElideRight, r.width() - iconRoom);
 
-    QRect content(0, r.top(), std::min(needed, r.width()), r.height());
-    content.moveLeft(r.left() + (r.width() - content.width()) / 2);
+    const QRect content = centredLabelRow(r, needed);
     QRect textRect = content;
 
     if (!hasIcon) {
@@ -250,8 +256,7 @@ void CMarlWindowsStyle::ControlDrawing::pushButtonLabel(const CMarlWindowsStyle 
         if (text.isEmpty()) {
             style.proxy()->drawItemPixmap(painter, r, Qt::AlignCenter, pixmap);
         } else {
-            const QRect iconRect(content.left(), r.top() + (r.height() - size.height()) / 2, size.width(),
-                                 size.height());
+            const QRect iconRect = leadingIconRect(content, size);
             painter->drawPixmap(iconRect, pixmap);
             textRect.setLeft(iconRect.left() + copy.iconSize.width() + spacing);
             flags |= Qt::AlignLeft;
@@ -276,10 +281,8 @@ bool CMarlWindowsStyle::ControlDrawing::indicatorLabel(const QStyleOption *optio
     if (!button || button->icon.isNull())
         return true;
     bool normal = button->state & State_Enabled;
-    if (checkBox && widget) {
-        const QVariant readOnly = widget->property("readOnly");
-        normal = normal || (readOnly.isValid() && readOnly.toBool());
-    }
+    if (checkBox)
+        normal = normal || boolProperty(widget, "readOnly");
     painter->drawPixmap(button->rect,
                         button->icon.pixmap(button->iconSize, normal ? QIcon::Normal : QIcon::Disabled, QIcon::Off));
     return true;
@@ -310,7 +313,7 @@ void CMarlWindowsStyle::ControlDrawing::secondaryButton(const CMarlWindowsStyle 
     int flags = labelTextFlags(style.proxy(), button, widget);
     if (button->wordWrap)
         flags |= Qt::TextWordWrap;
-    const int spacing = buttonIconSpacing(role);
+    const int spacing = style.CMarlWindowsStyle::pixelMetric(PM_MarlButtonIconSpacing, button, widget);
     const bool hasIcon = !button->icon.isNull();
     const QSize iconSize(std::max(0, button->iconWidth), std::max(0, button->iconHeight));
     const int iconRoom = hasIcon ? iconSize.width() + spacing : 0;
@@ -320,15 +323,14 @@ void CMarlWindowsStyle::ControlDrawing::secondaryButton(const CMarlWindowsStyle 
     if (!button->wordWrap && r.width() < needed)
         text = metrics.elidedText(text, Qt::ElideRight, r.width() - iconRoom);
 
-    QRect content(0, r.top(), std::min(needed, r.width()), r.height());
-    content.moveLeft(r.left() + (r.width() - content.width()) / 2);
+    const QRect content = centredLabelRow(r, needed);
     QRect textRect = content;
     if (!hasIcon) {
         flags |= Qt::AlignHCenter;
     } else {
         const QPixmap pixmap = button->icon.pixmap(iconSize, iconMode(button->state), iconState(button->state));
         const QSize size = logicalSize(pixmap);
-        QRect iconRect(content.left(), r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
+        QRect iconRect = leadingIconRect(content, size);
         textRect.setLeft(content.left() + iconSize.width() + spacing);
         if (button->inverted) {
             iconRect = visualRect(Qt::RightToLeft, r, iconRect);
@@ -373,7 +375,7 @@ void CMarlWindowsStyle::ControlDrawing::downloadButton(const CMarlWindowsStyle &
         index = StatePressed;
     else if (button->state & State_MouseOver)
         index = StateHover;
-    const BorderWidths b = style.borderWidths(kDownloadBorders);
+    const BorderWidths b = style.borderWidths(kDownloadButtonBorders);
     drawBorderPixmap(painter, style.m_downloadButton[index], button->rect, b.left, b.top, b.right, b.bottom);
     style.proxy()->drawItemText(painter, button->rect, Qt::AlignCenter, button->palette,
                                 button->state & State_Enabled, button->text, QPalette::ButtonText);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers shared by the style's drawing files (primitives, controls,
-// item views, complex controls). Not part of the style's interface.
+// Small helpers and table keys shared by the style's implementation files
+// (drawing, metrics, polish). Not part of the style's interface.
 
 #include "style/marlwindowsstyle.h"
 
@@ -15,6 +15,52 @@
 #include <algorithm>
 
 namespace marldrawing {
+
+// Keys of the colour table.
+constexpr int kOutlineColour = 1;      // (187, 188, 186)
+constexpr int kAlternateColour = 2;    // (248, 248, 248)
+constexpr int kGreenColour = 6;        // (68, 170, 51)
+constexpr int kSeparatorColour = 9;    // (221, 221, 221)
+constexpr int kMenuBarTextColour = 11; // (99, 99, 99)
+constexpr int kLineColour = 18;        // (235, 235, 236)
+
+// Keys of the border-width table.
+constexpr int kShadowBorders = 0;
+constexpr int kComboBoxBorders = 1;
+constexpr int kListShadowBorders = 2;
+constexpr int kSyncBorders = 3;
+constexpr int kRestoreToolTipBorders = 4;
+constexpr int kSmallSyncBorders = 5;
+constexpr int kToolTipBorders = 6;
+constexpr int kArrowedToolTipBorders = 7;
+constexpr int kLineEditBorders = 8;
+constexpr int kDownloadButtonBorders = 9;
+constexpr int kMenuBorders = 10;
+constexpr int kVideoBorders = 11;
+
+// Distance of an item-list row's check indicator and delete icon from the
+// row's edges.
+constexpr int kItemListEdgeInset = 10;
+
+// A rectangle from inclusive edges.
+inline QRect fromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+inline bool isRole(const QString &role, const char *name)
+{
+    return role == QLatin1String(name);
+}
+
+// A widget's boolean property; false without a widget or the property.
+inline bool boolProperty(const QWidget *widget, const char *name)
+{
+    if (!widget)
+        return false;
+    const QVariant value = widget->property(name);
+    return value.isValid() && value.toBool();
+}
 
 // Saves the painter on construction and restores it on destruction, so that
 // no drawing function leaves a pen, brush, clip, opacity or composition mode
@@ -71,13 +117,6 @@ inline int labelTextFlags(const QStyle *style, const QStyleOption *option, const
     return flags;
 }
 
-// Gap between a button's icon and its text, as the style's metrics answer
-// it (PM_MarlButtonIconSpacing).
-inline int buttonIconSpacing(const QString &role)
-{
-    return role.startsWith(QLatin1String("button.secondary")) ? 4 : 10;
-}
-
 // Size of a pixmap in the painter's coordinates.
 inline QSize logicalSize(const QPixmap &pixmap)
 {
@@ -117,7 +156,8 @@ struct CMarlWindowsStyle::ViewDrawing
 
     static bool progressBar(const CMarlWindowsStyle &style, const QStyleOption *option, QPainter *painter,
                             const QWidget *widget, const QString &role);
-    static void barProgress(const CMarlWindowsStyle &style, const QStyleOptionProgressBar *bar, QPainter *painter);
+    static void barProgress(const CMarlWindowsStyle &style, const QStyleOptionProgressBar *bar, QPainter *painter,
+                            const QWidget *widget);
     static void musicProgress(const CMarlWindowsStyle &style, const QStyleOptionProgressBar *bar,
                               QPainter *painter);
     static void videoProgress(const CMarlWindowsStyle &style, const QStyleOptionProgressBar *bar, QPainter *painter,
@@ -136,12 +176,8 @@ struct CMarlWindowsStyle::ViewDrawing
                             const QWidget *widget);
     static void listWidgetFrame(const QStyleOption *option, QPainter *painter);
 
-    // The rectangles the style's metrics give the item list's row and the
-    // progress bar.
-    static QRect progressBarContents(const CMarlWindowsStyle &style, const QRect &rect);
+    // Where the item list's row draws its check box and delete icon.
     static QRect itemListCheckRect(const CMarlWindowsStyle &style, const QStyleOptionViewItem *item);
     static QRect itemListDeleteRect(const CMarlWindowsStyle &style, const QStyleOptionViewItem *item,
                                     const QWidget *widget);
-    static QRect itemListTextRect(const CMarlWindowsStyle &style, const QStyleOptionViewItem *item,
-                                  const QWidget *widget);
 };

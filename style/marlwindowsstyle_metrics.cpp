@@ -4,6 +4,7 @@
 // style and from there to the toolkit's Windows style.
 
 #include "style/marlwindowsstyle.h"
+#include "style/marlwindowsstyle_drawing_p.h"
 
 #include "widgets/marlstylevalues.h"
 
@@ -16,13 +17,9 @@
 
 #include <algorithm>
 
-namespace {
+using namespace marldrawing;
 
-// Keys of the border-width table read here.
-constexpr int kSyncBorders = 3;
-constexpr int kSmallSyncBorders = 5;
-constexpr int kArrowedToolTipBorders = 7;
-constexpr int kDownloadButtonBorders = 9;
+namespace {
 
 // Indexes into the indicator picture rows (see the header's order).
 constexpr int kIndicatorUncheckedRollover = 0;
@@ -44,14 +41,6 @@ constexpr int kActionPointer = 3;
 constexpr int kProgressBackground = 0;
 constexpr int kProgressV2Background = 3;
 
-// Distance of a row's check indicator and delete icon from the row's edges.
-constexpr int kItemListEdgeInset = 10;
-
-bool isRole(const QString &role, const char *name)
-{
-    return role == QLatin1String(name);
-}
-
 // The orientation of a scroll bar: from its slider option, else from the
 // widget itself.
 bool isVerticalBar(const QStyleOption *option, const QWidget *widget)
@@ -69,18 +58,12 @@ int centredTop(const QRect &rect, int height)
     return rect.top() + rect.height() / 2 - height / 2;
 }
 
-// A rectangle from inclusive edges.
-QRect edges(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // Adds the pixel rows first to last, each from column `from` to column `to`;
 // spans that a small rectangle turns inside out add nothing.
 void addRows(QRegion &region, int first, int last, int from, int to)
 {
     if (first <= last && from <= to)
-        region += edges(from, first, to, last);
+        region += fromEdges(from, first, to, last);
 }
 
 } // namespace
@@ -108,7 +91,7 @@ int CMarlWindowsStyle::pixelMetric(PixelMetric metric, const QStyleOption *optio
         return 0;
     case PM_DefaultFrameWidth:
         if (isRole(role, "textedit"))
-            return widget && widget->property("backgroundVisible").toBool() ? 6 : 2;
+            return boolProperty(widget, "backgroundVisible") ? 6 : 2;
         if (isRole(role, "lineeditor"))
             return 3;
         return 2;
@@ -283,7 +266,7 @@ QSize CMarlWindowsStyle::sizeFromContents(ContentsType type, const QStyleOption 
             return QSize(-1, -1);
         if (isRole(role, "menu.combobox")) {
             QSize size = common();
-            if (widget && widget->property("subMenu").toBool())
+            if (boolProperty(widget, "subMenu"))
                 size.setWidth(widget->width() - 13);
             if (item->menuItemType == QStyleOptionMenuItem::Separator)
                 size.setHeight(1);
@@ -377,8 +360,8 @@ QRect CMarlWindowsStyle::subElementRect(SubElement element, const QStyleOption *
                 break;
             const QRect &r = option->rect;
             if (m_language == QLatin1String("ara"))
-                return edges(r.left() + 15, r.top(), r.right() - 15, r.bottom() - 1);
-            return edges(r.left() + 15, r.top() + 5, r.right() - 15, r.bottom() - 7);
+                return fromEdges(r.left() + 15, r.top(), r.right() - 15, r.bottom() - 1);
+            return fromEdges(r.left() + 15, r.top() + 5, r.right() - 15, r.bottom() - 7);
         }
         if ((isRole(role, "button.syncall") || isRole(role, "button.downloadmap"))
             && m_language == QLatin1String("ara"))
@@ -387,7 +370,7 @@ QRect CMarlWindowsStyle::subElementRect(SubElement element, const QStyleOption *
     case SE_PushButtonFocusRect:
         if (role.startsWith(QLatin1String("button.gradient")) && qstyleoption_cast<const QStyleOptionButton *>(option)) {
             const QRect &r = option->rect;
-            return edges(r.left() + 6, r.top() + 7, r.right() - 6, r.bottom() - 7);
+            return fromEdges(r.left() + 6, r.top() + 7, r.right() - 6, r.bottom() - 7);
         }
         break;
     case SE_CheckBoxIndicator:
@@ -451,7 +434,7 @@ QRect CMarlWindowsStyle::subElementRect(SubElement element, const QStyleOption *
         }
         if (isRole(role, "listpopup.view") && option) {
             const QRect &r = option->rect;
-            return edges(r.left() + 3, r.top(), r.right() - 3, r.bottom());
+            return fromEdges(r.left() + 3, r.top(), r.right() - 3, r.bottom());
         }
         break;
     case SE_ShapedFrameContents: {
@@ -516,8 +499,7 @@ QRect CMarlWindowsStyle::lineEditContentsRect(const QStyleOption *option, const 
     int searchWidth = -1;
     int buttonWidth = -1;
     if (widget) {
-        const QVariant filterLook = widget->property("filterLook");
-        if (filterLook.isValid() && filterLook.toBool())
+        if (boolProperty(widget, "filterLook"))
             searchWidth = proxy()->standardPixmap(SP_MarlSearch, option, widget).width();
         const QVariant icon = widget->property("icon");
         const QVariant iconSize = widget->property("iconSize");

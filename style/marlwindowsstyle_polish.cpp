@@ -2,6 +2,7 @@
 // animation of progress bars.
 
 #include "style/marlwindowsstyle.h"
+#include "style/marlwindowsstyle_drawing_p.h"
 
 #include "style/marlshadowframe.h"
 #include "widgets/marlstylevalues.h"
@@ -28,17 +29,12 @@
 
 #include <algorithm>
 
+using namespace marldrawing;
+
 namespace {
 
 // Interval of the busy animation: about 30 frames a second.
 constexpr int kBusyInterval = 33;
-
-// Keys of the border-width table read here.
-constexpr int kShadowBorders = 0;
-constexpr int kListShadowBorders = 2;
-constexpr int kToolTipBorders = 6;
-constexpr int kArrowedToolTipBorders = 7;
-constexpr int kMenuBorders = 10;
 
 const char kLineSpacingProperty[] = "lineSpacing";
 const char kMenuFontRole[] = "widgetlibrary.menu.item.text";
@@ -51,11 +47,6 @@ void setStyleRole(QWidget *widget, const char *role)
 void setFontRole(QWidget *widget, const char *role)
 {
     widget->setProperty(MarlFontRoleProperty, QString(QLatin1String(role)));
-}
-
-bool isRole(const QString &role, const char *name)
-{
-    return role == QLatin1String(name);
 }
 
 // Half the width of an "x": the extra right margin of a right-to-left label.

@@ -18,18 +18,6 @@ using namespace marldrawing;
 
 namespace {
 
-// Colour-table keys read here.
-constexpr int kOutlineColour = 1;      // (187, 188, 186)
-constexpr int kAlternateColour = 2;    // (248, 248, 248)
-constexpr int kGreenColour = 6;        // (68, 170, 51)
-constexpr int kLineColour = 18;        // (235, 235, 236)
-
-// Border-table keys read here.
-constexpr int kRestoreToolTipBorders = 4;
-constexpr int kToolTipBorders = 6;
-constexpr int kArrowedToolTipBorders = 7;
-constexpr int kLineEditBorders = 8;
-
 // Height of the coloured strip of the "line." roles.
 constexpr int kLineStripHeight = 3;
 // The menu button's down arrow sits this far below the centre.
@@ -44,17 +32,16 @@ QRect outlineRect(const QRect &rect)
     return QRect(rect.topLeft(), QPoint(rect.right() - 1, rect.bottom() - 1));
 }
 
-QRect fromEdges(int left, int top, int right, int bottom)
+// Where something of the extent starts between the inclusive edges first
+// and last: centred, else `leading` after the first edge when it sits at the
+// start, else `trailing` before the last edge.
+int placeBetween(int first, int last, int extent, bool centred, bool atStart, int leading, int trailing)
 {
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-bool boolProperty(const QWidget *widget, const char *name)
-{
-    if (!widget)
-        return false;
-    const QVariant value = widget->property(name);
-    return value.isValid() && value.toBool();
+    if (centred)
+        return first + (last - first + 1 - extent) / 2;
+    if (atStart)
+        return first + leading;
+    return last - trailing - extent + 1;
 }
 
 // The indicator picture of a family stored as unchecked rollover,
@@ -509,28 +496,18 @@ void CMarlWindowsStyle::PrimitiveDrawing::arrowToolTip(const CMarlWindowsStyle &
     const BorderWidths b = style.borderWidths(kArrowedToolTipBorders);
     const int gap = style.m_arrowMargin;
 
+    // Along its edge the arrow is centred or keeps the margin and the border
+    // from the edge's end; across, it sits at the tooltip's edge.
+    const bool left = alignment.testFlag(Qt::AlignLeft);
+    const bool top = alignment.testFlag(Qt::AlignTop);
     if (vertical) {
-        if (alignment & Qt::AlignHCenter)
-            a.moveLeft(r.left() + (r.width() - a.width()) / 2);
-        else if (alignment & Qt::AlignLeft)
-            a.moveLeft(r.left() + gap + b.left);
-        else
-            a.moveRight(r.right() - gap - b.right);
-        if (alignment & Qt::AlignTop)
-            a.moveTop(r.top());
-        else
-            a.moveBottom(r.bottom());
+        a.moveLeft(placeBetween(r.left(), r.right(), a.width(), alignment.testFlag(Qt::AlignHCenter), left,
+                                gap + b.left, gap + b.right));
+        a.moveTop(placeBetween(r.top(), r.bottom(), a.height(), false, top, 0, 0));
     } else {
-        if (alignment & Qt::AlignVCenter)
-            a.moveTop(r.top() + (r.height() - a.height()) / 2);
-        else if (alignment & Qt::AlignTop)
-            a.moveTop(r.top() + gap + b.top);
-        else
-            a.moveBottom(r.bottom() - gap - b.bottom);
-        if (alignment & Qt::AlignLeft)
-            a.moveLeft(r.left());
-        else
-            a.moveRight(r.right());
+        a.moveTop(placeBetween(r.top(), r.bottom(), a.height(), alignment.testFlag(Qt::AlignVCenter), top,
+                               gap + b.top, gap + b.bottom));
+        a.moveLeft(placeBetween(r.left(), r.right(), a.width(), false, left, 0, 0));
     }
 
     {

@@ -19,12 +19,6 @@ using namespace marldrawing;
 
 namespace {
 
-// Colour-table keys read here.
-constexpr int kOutlineColour = 1;    // (187, 188, 186)
-constexpr int kGreenColour = 6;      // (68, 170, 51)
-constexpr int kSeparatorColour = 9;  // (221, 221, 221)
-constexpr int kMenuBarTextColour = 11; // (99, 99, 99)
-
 // Progress bar pictures, in the order of the style's list.
 enum ProgressPicture { BarBackground = 3, BarFill = 4, BarFillCap = 5, BarBusy = 6 };
 // The bar's ends keep their shape; its middle stretches.
@@ -41,12 +35,8 @@ constexpr int kSubMenuArrowInset = 7;
 constexpr int kMenuLabelMargin = 5;
 constexpr qreal kInactiveMenuBarOpacity = 0.5;
 
-// Item-list rows: distance of the check box and the delete icon from the
-// row's edges, text margins, and the inset of the separator line.
-constexpr int kItemListEdge = 10;
-constexpr int kItemListTextLeft = 10;
-constexpr int kItemListTextLeftWithCheck = 20;
-constexpr int kItemListTextRight = 9;
+// Item-list rows: padding of the text inside the style's text rectangle,
+// and the inset of the separator line.
 constexpr int kItemListTextPadding = 4;
 constexpr int kItemListSeparatorInset = 3;
 
@@ -54,19 +44,6 @@ constexpr int kItemListSeparatorInset = 3;
 constexpr int kRoundedFrameRows = 4;
 // Depth of the drop shadow under a tab's icon.
 constexpr int kTabIconShadow = 5;
-
-QRect fromEdges(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-bool boolProperty(const QWidget *widget, const char *name)
-{
-    if (!widget)
-        return false;
-    const QVariant value = widget->property(name);
-    return value.isValid() && value.toBool();
-}
 
 // The icon's picture with a soft shadow falling right and down by
 // kTabIconShadow pixels, on a transparent picture that much larger.
@@ -180,7 +157,7 @@ bool CMarlWindowsStyle::ViewDrawing::progressBar(const CMarlWindowsStyle &style,
     const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(option);
     if (role == QLatin1String("progressbar")) {
         if (bar)
-            barProgress(style, bar, painter);
+            barProgress(style, bar, painter, widget);
         return true;
     }
     if (role == QLatin1String("progressbar.music.player")) {
@@ -196,22 +173,17 @@ bool CMarlWindowsStyle::ViewDrawing::progressBar(const CMarlWindowsStyle &style,
     return false;
 }
 
-QRect CMarlWindowsStyle::ViewDrawing::progressBarContents(const CMarlWindowsStyle &style, const QRect &rect)
-{
-    const int height = logicalSize(style.m_progressBar[BarBackground]).height();
-    return QRect(rect.left(), rect.top() + rect.height() / 2 - height / 2, rect.width(), height);
-}
-
 // The track, the fill up to the progress with a cap that rounds its end,
 // and, while the bar is busy or has no range, stripes moving over the fill.
 void CMarlWindowsStyle::ViewDrawing::barProgress(const CMarlWindowsStyle &style, const QStyleOptionProgressBar *bar,
-                                                 QPainter *painter)
+                                                 QPainter *painter, const QWidget *widget)
 {
     const auto *marlBar = marlstyleoption_cast<CMarlStyleOptionProgressBar>(bar);
     const bool busy = marlBar && marlBar->busy;
     const bool rangeLess = bar->minimum == 0 && bar->maximum == 0;
     const bool rightToLeft = bar->direction == Qt::RightToLeft;
-    const QRect b = progressBarContents(style, bar->rect);
+    // The bar's place as the style's own metrics answer it, past any proxy.
+    const QRect b = style.CMarlWindowsStyle::subElementRect(SE_ProgressBarContents, bar, widget);
 
     if (!(bar->state & State_Enabled))
         painter->setOpacity(kDisabledBarOpacity);
@@ -509,7 +481,7 @@ QRect CMarlWindowsStyle::ViewDrawing::itemListCheckRect(const CMarlWindowsStyle 
         return QRect();
     const QSize size = logicalSize(style.m_checkBox[3]);
     const QRect &r = item->rect;
-    return QRect(r.left() + kItemListEdge, r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
+    return QRect(r.left() + kItemListEdgeInset, r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
 }
 
 QRect CMarlWindowsStyle::ViewDrawing::itemListDeleteRect(const CMarlWindowsStyle &style,
@@ -522,20 +494,10 @@ QRect CMarlWindowsStyle::ViewDrawing::itemListDeleteRect(const CMarlWindowsStyle
     const QRect &r = item->rect;
     QRect icon(0, r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
     if (item->direction == Qt::RightToLeft)
-        icon.moveLeft(r.left() + kItemListEdge);
+        icon.moveLeft(r.left() + kItemListEdgeInset);
     else
-        icon.moveRight(r.right() - kItemListEdge);
+        icon.moveRight(r.right() - kItemListEdgeInset);
     return icon;
-}
-
-QRect CMarlWindowsStyle::ViewDrawing::itemListTextRect(const CMarlWindowsStyle &style,
-                                                       const QStyleOptionViewItem *item, const QWidget *widget)
-{
-    QRect text = style.CMarlCommonStyle::subElementRect(SE_ItemViewItemText, item, widget);
-    const bool check = item->features & QStyleOptionViewItem::HasCheckIndicator;
-    text.setLeft(text.left() + (check ? kItemListTextLeftWithCheck : kItemListTextLeft));
-    text.setRight(text.right() - kItemListTextRight);
-    return text;
 }
 
 // One row of the item list: alternating background, a separator above, the
@@ -550,8 +512,9 @@ void CMarlWindowsStyle::ViewDrawing::itemListRow(const CMarlWindowsStyle &style,
 
     const QRect check = itemListCheckRect(style, item);
     const QRect remove = itemListDeleteRect(style, item, widget);
-    const QRect text = itemListTextRect(style, item, widget).adjusted(kItemListTextPadding, 0,
-                                                                       -kItemListTextPadding, 0);
+    // The text's place as the style's own metrics answer it, past any proxy.
+    const QRect text = style.CMarlWindowsStyle::subElementRect(SE_ItemViewItemText, item, widget)
+                           .adjusted(kItemListTextPadding, 0, -kItemListTextPadding, 0);
 
     const auto *view = qobject_cast<const QAbstractItemView *>(widget);
     if (view && view->alternatingRowColors() && item->index.row() % 2 == 0)

@@ -5,7 +5,15 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace {
+// The guide text keeps this distance from the ends of the text area.
+constexpr int kGuideTextInset = 3;
+} // namespace
 
 CLineEditWidget::CLineEditWidget(QWidget *parent)
     : QLineEdit(parent)
@@ -30,6 +38,15 @@ bool CLineEditWidget::event(QEvent *event)
 void CLineEditWidget::contextMenuEvent(QContextMenuEvent *event)
 {
     execContextMenu(createStandardContextMenu(), this, event->globalPos(), echoMode());
+}
+
+void CLineEditWidget::drawGuideText(QPainter *painter, const QStyle *style, const QStyleOption &option,
+                                    const QRect &textArea, Qt::Alignment alignment, const QString &text)
+{
+    const QRect rect = textArea.adjusted(kGuideTextInset, 0, -kGuideTextInset, 0);
+    const QString elided = option.fontMetrics.elidedText(text, Qt::ElideRight, rect.width());
+    painter->setPen(option.palette.color(QPalette::Active, QPalette::Light));
+    style->drawItemText(painter, rect, int(alignment), option.palette, true, elided);
 }
 
 void CLineEditWidget::execContextMenu(QMenu *standardMenu, QWidget *menuParent, const QPoint &globalPos,

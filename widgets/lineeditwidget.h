@@ -3,6 +3,9 @@
 #include <QLineEdit>
 
 class QMenu;
+class QPainter;
+class QStyle;
+class QStyleOption;
 
 // The frameless inner line edit of a CMarlLineEdit. It keeps its height to
 // its font and shows the widget set's context menu.
@@ -19,6 +22,12 @@ public:
     // destroyed when it closes, even when the field goes away meanwhile.
     static void execContextMenu(QMenu *standardMenu, QWidget *menuParent, const QPoint &globalPos,
                                 QLineEdit::EchoMode echoMode);
+
+    // Paints the guide text of an empty text field in the light colour of
+    // the option's palette, elided to the text area less a small inset at
+    // both ends.
+    static void drawGuideText(QPainter *painter, const QStyle *style, const QStyleOption &option,
+                              const QRect &textArea, Qt::Alignment alignment, const QString &text);
 
 protected:
     bool event(QEvent *event) override;

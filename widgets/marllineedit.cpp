@@ -14,11 +14,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-namespace {
-// The guide text keeps this distance from the ends of the inner line edit.
-constexpr int kGuideTextInset = 3;
-} // namespace
-
 CMarlLineEditPrivate::CMarlLineEditPrivate(CMarlLineEdit *edit)
     : CMarlWidgetPrivate(edit)
 {
@@ -296,8 +291,6 @@ void CMarlLineEdit::paintEvent(QPaintEvent *)
 
     if (!d->guideTextVisible())
         return;
-    const QRect rect = d->lineEdit->geometry().adjusted(kGuideTextInset, 0, -kGuideTextInset, 0);
-    const QString elided = option.fontMetrics.elidedText(d->guideText, Qt::ElideRight, rect.width());
-    painter.setPen(option.palette.color(QPalette::Active, QPalette::Light));
-    style()->drawItemText(&painter, rect, int(d->lineEdit->alignment()), option.palette, true, elided);
+    CLineEditWidget::drawGuideText(&painter, style(), option, d->lineEdit->geometry(), d->lineEdit->alignment(),
+                                   d->guideText);
 }

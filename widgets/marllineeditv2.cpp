@@ -16,8 +16,6 @@
 #include <QToolButton>
 
 namespace {
-// The guide text keeps this distance from the ends of the text area.
-constexpr int kGuideTextInset = 3;
 
 QStyleOptionFrame panelOption(const CMarlLineEditV2 *edit)
 {
@@ -287,12 +285,9 @@ void CMarlLineEditV2::paintEvent(QPaintEvent *event)
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
         if (text().isEmpty() && !d->guideText.isEmpty() && !d->preEdit) {
-            const QRect rect = style()
-                                   ->subElementRect(QStyle::SE_LineEditContents, &option, this)
-                                   .adjusted(kGuideTextInset, 0, -kGuideTextInset, 0);
-            const QString elided = option.fontMetrics.elidedText(d->guideText, Qt::ElideRight, rect.width());
-            painter.setPen(option.palette.color(QPalette::Active, QPalette::Light));
-            style()->drawItemText(&painter, rect, int(alignment()), option.palette, true, elided);
+            CLineEditWidget::drawGuideText(&painter, style(), option,
+                                           style()->subElementRect(QStyle::SE_LineEditContents, &option, this),
+                                           alignment(), d->guideText);
         }
     }
     // The line edit's own painting draws the text and the cursor over it.

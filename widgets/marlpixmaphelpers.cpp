@@ -14,9 +14,32 @@ namespace {
 // size does not fall with the image's.
 constexpr int MaximumShrinkSteps = 200;
 
-// The fade of a reflection: 150/255 at the start of the gradient, nothing at
-// its end.
-void fade(QPainter &painter, const QRect &area, const QPointF &from, const QPointF &to)
+// Paints white under the picture's transparent parts; null stays null.
+template <typename Picture>
+Picture flattenedOnWhite(Picture flat)
+{
+    if (!flat.isNull()) {
+        QPainter painter(&flat);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(flat.rect(), Qt::white);
+    }
+    return flat;
+}
+
+template <typename Picture>
+Picture focusFramed(const Picture &picture, const QPalette &palette, QPalette::ColorGroup group)
+{
+    if (picture.isNull())
+        return Picture();
+    Picture framed = picture;
+    QPainter painter(&framed);
+    drawFocusFrame(&painter, framed.rect(), palette, group);
+    return framed;
+}
+
+} // namespace
+
+void fadeReflection(QPainter &painter, const QRect &area, const QPointF &from, const QPointF &to)
 {
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, QColor(0, 0, 0, 150));
@@ -24,8 +47,6 @@ void fade(QPainter &painter, const QRect &area, const QPointF &from, const QPoin
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.fillRect(area, gradient);
 }
-
-} // namespace
 
 void drawBorderPixmap(QPainter *painter, const QPixmap &pixmap, const QRect &target, const QRect &borders)
 {
@@ -70,24 +91,12 @@ void drawBorderPixmap(QPainter *painter, const QPixmap &pixmap, const QRect &tar
 
 QImage flattenOnWhite(const QImage &image)
 {
-    QImage flat = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (flat.isNull())
-        return flat;
-    QPainter painter(&flat);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    painter.fillRect(flat.rect(), Qt::white);
-    return flat;
+    return flattenedOnWhite(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QPixmap flattenOnWhite(const QPixmap &pixmap)
 {
-    QPixmap flat = pixmap;
-    if (flat.isNull())
-        return flat;
-    QPainter painter(&flat);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    painter.fillRect(flat.rect(), Qt::white);
-    return flat;
+    return flattenedOnWhite(pixmap);
 }
 
 void drawFocusFrame(QPainter *painter, const QRect &rect, const QPalette &palette, QPalette::ColorGroup group)
@@ -103,22 +112,12 @@ void drawFocusFrame(QPainter *painter, const QRect &rect, const QPalette &palett
 
 QImage withFocusFrame(const QImage &image, const QPalette &palette, QPalette::ColorGroup group)
 {
-    if (image.isNull())
-        return QImage();
-    QImage framed = image;
-    QPainter painter(&framed);
-    drawFocusFrame(&painter, framed.rect(), palette, group);
-    return framed;
+    return focusFramed(image, palette, group);
 }
 
 QPixmap withFocusFrame(const QPixmap &pixmap, const QPalette &palette, QPalette::ColorGroup group)
 {
-    if (pixmap.isNull())
-        return QPixmap();
-    QPixmap framed = pixmap;
-    QPainter painter(&framed);
-    drawFocusFrame(&painter, framed.rect(), palette, group);
-    return framed;
+    return focusFramed(pixmap, palette, group);
 }
 
 QPixmap mirroredHorizontally(const QPixmap &pixmap)
@@ -189,7 +188,7 @@ QPixmap reflection(const QPixmap &pixmap, int height)
     {
         QPainter painter(&result);
         painter.drawPixmap(QRect(0, 0, width, rows), pixmap, QRect(0, pixmap.height() - rows, width, rows));
-        fade(painter, result.rect(), QPointF(width / 2.0, rows), QPointF(width / 2.0, 0));
+        fadeReflection(painter, result.rect(), QPointF(width / 2.0, rows), QPointF(width / 2.0, 0));
     }
     return flippedVertically(result);
 }
@@ -204,7 +203,7 @@ QImage reflection(const QImage &image, int height)
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.drawImage(0, 0, image.copy(0, image.height() - rows, width, rows).mirrored(false, true));
-    fade(painter, result.rect(), QPointF(width / 2.0, 0), QPointF(width / 2.0, rows));
+    fadeReflection(painter, result.rect(), QPointF(width / 2.0, 0), QPointF(width / 2.0, rows));
     return result;
 }
 

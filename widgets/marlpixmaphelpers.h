@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 class QPainter;
+class QPointF;
 class QRect;
 
 // Paints the picture stretched into target in nine parts: the corners
@@ -54,6 +55,9 @@ QPixmap softenedCorners(QPixmap pixmap);
 // height below 1.
 QPixmap reflection(const QPixmap &pixmap, int height);
 QImage reflection(const QImage &image, int height);
+// The fade of a reflection: keeps 150/255 of the opacity painted in the area
+// at from, falling to nothing at to.
+void fadeReflection(QPainter &painter, const QRect &area, const QPointF &from, const QPointF &to);
 
 // Empties bytes and writes the image into them in the given format with the
 // default quality; false (and bytes empty) when the image cannot be written
