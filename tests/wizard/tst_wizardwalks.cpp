@@ -100,31 +100,8 @@ void tst_WizardWalks::initTestCase()
     QString error;
     QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
     // Three languages, one of them right to left.
-    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
-                                                  "MANUFACTURER=Corvane\n"
-                                                  "TARGETFOLDER=Corvane Studio\n"
-                                                  "LANGUAGES=1031,2057,1025\n"
-                                                  "DEFAULTLANGUAGE=2057\n"
-                                                  "EULAFILEPREFIX=eula_\n"
-                                                  "EULAFILEFORMAT=htm\n"
-                                                  "MAINPACKAGE=PKG1\n"
-                                                  "LOGGINGSTRING=/L*v\n"
-                                                  "[PKG1]\n"
-                                                  "PACKAGENAME=studio.msi\n"
-                                                  "PACKAGEDIRECTORY=Studio\n"
-                                                  "VERSION=2.5.0\n"
-                                                  "PRODUCTCODE=%1\n"
-                                                  "UPGRADECODE=%2\n"
-                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
-                                                  "REPAIR=1\n"
-                                                  "[PKG2]\n"
-                                                  "PACKAGENAME=codecs.msi\n"
-                                                  "PACKAGEDIRECTORY=Codecs\n"
-                                                  "VERSION=1.2.0\n"
-                                                  "PRODUCTCODE=%3\n"
-                                                  "UPGRADECODE=%4\n"
-                                                  "UNINSTALLMODE=ALWAYS\n")
-                                       .arg(kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
+    QVERIFY(suite.setConfiguration(
+        twoPackageConfiguration(QStringLiteral("1031,2057,1025"), QStringLiteral("REPAIR=1\n"))));
     QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_ara.htm"),
                           QStringLiteral("<p>اتفاقية الترخيص</p>").toUtf8()));
     m_program = suite.makePayloadProgram(&error);
