@@ -87,8 +87,6 @@ private slots:
 
 private:
     ControllerPtr controller();
-    CInstallerWizardPage *page(CInstallerMainWindow &window, int id) const;
-    void click(CInstallerMainWindow &window, int button);
     // Steps from the start to the welcome page's offer, where Next reads
     // "Download" and is pressed.
     void downloadFromWelcome(Walk &walk, CInstallerMainWindow &window);
@@ -174,18 +172,6 @@ ControllerPtr tst_WebUpdateWalks::controller()
     // Messages on; no language page and no copy dialog, for a short walk.
     return ControllerPtr(new CInstallationController(
         std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=EWLPF")})));
-}
-
-CInstallerWizardPage *tst_WebUpdateWalks::page(CInstallerMainWindow &window, int id) const
-{
-    return window.wizard() ? window.wizard()->page(id) : nullptr;
-}
-
-void tst_WebUpdateWalks::click(CInstallerMainWindow &window, int button)
-{
-    QAbstractButton *row = window.wizard()->button(button);
-    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
-    row->click();
 }
 
 void tst_WebUpdateWalks::downloadFromWelcome(Walk &walk, CInstallerMainWindow &window)
@@ -363,10 +349,8 @@ void tst_WebUpdateWalks::cancelledDownloadReturnsToTheChoice()
                            QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
-              [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
-              [&] { click(window, Buttons::ExitButton); });
+    clickOnPage(walk, QStringLiteral("licence"), window, PAGE_LICENSE, Buttons::NextButton);
+    clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -397,8 +381,7 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
     walk.step(QStringLiteral("licence after the download"),
               [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); },
               [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
-              [&] { click(window, Buttons::ExitButton); });
+    clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());

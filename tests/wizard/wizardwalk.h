@@ -4,7 +4,12 @@
 // Installer stand-in and a payload program of real packages: the window runs
 // in the application's event loop as main() runs it, driven by steps.
 
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
+
 #include "payloadfactory.h"
+
+#include <QAbstractButton>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -91,5 +96,26 @@ private:
     qsizetype m_next = 0;
     bool m_done = false;
 };
+
+// A page of the window's wizard; none before the wizard is made.
+inline CInstallerWizardPage *page(CInstallerMainWindow &window, int id)
+{
+    return window.wizard() ? window.wizard()->page(id) : nullptr;
+}
+
+// Clicks a button of the row, which must be shown and enabled.
+inline void click(CInstallerMainWindow &window, int button)
+{
+    QAbstractButton *row = window.wizard()->button(button);
+    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
+    row->click();
+}
+
+// A step that waits for the page and clicks a button of the row.
+inline void clickOnPage(Walk &walk, const QString &name, CInstallerMainWindow &window, int id, int button)
+{
+    walk.step(name, [&window, id] { return window.wizard()->currentId() == id; },
+              [&window, button] { click(window, button); });
+}
 
 } // namespace wizardwalk
