@@ -11,7 +11,7 @@
 
 #include "platform/registry.h"
 
-#include "programfileunpacker.h"
+#include "payloadfactory.h"
 #include "suitefixture.h"
 #include "testsupport.h"
 #include "windowtestrun.h"
@@ -26,45 +26,10 @@
 
 using namespace suitefixture;
 using namespace windowtest;
+using testsupport::ControllerPtr;
+using testsupport::PayloadFactory;
 
 namespace {
-
-// Engine objects that see the test's program as the running program.
-class PayloadFactory : public CEngineFactory
-{
-public:
-    explicit PayloadFactory(QString program)
-        : m_program(std::move(program))
-    {
-    }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
-    std::unique_ptr<CInstallationSettings> CreateSettings() override
-    {
-        auto settings = CEngineFactory::CreateSettings();
-        settings->SetArguments(QStringList{m_program});
-        return settings;
-    }
-    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
-    {
-        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
-        handler->SetRoot(QFileInfo(m_program).absolutePath());
-        return handler;
-    }
-
-private:
-    QString m_program;
-};
-
-// Stops the controller thread once the window is gone.
-struct ShutdownDeleter
-{
-    void operator()(CInstallationController *controller) const
-    {
-        controller->Shutdown(20000);
-        delete controller;
-    }
-};
-using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
 
 // The configuration of the payload, as UTF-16LE text with a byte-order mark.
 QString readConfiguration(const QString &path)

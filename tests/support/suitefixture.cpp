@@ -102,36 +102,42 @@ Package codecsPackage()
             QStringLiteral("Corvane Codecs"), QStringLiteral("Codecs"), QStringLiteral("codecs.txt")};
 }
 
+QString twoPackageConfiguration(const QString &languages, const QString &moreStudioLines)
+{
+    return QStringLiteral("[GENERAL]\n"
+                          "MANUFACTURER=Corvane\n"
+                          "TARGETFOLDER=Corvane Studio\n"
+                          "LANGUAGES=%1\n"
+                          "DEFAULTLANGUAGE=2057\n"
+                          "EULAFILEPREFIX=eula_\n"
+                          "EULAFILEFORMAT=htm\n"
+                          "MAINPACKAGE=PKG1\n"
+                          "LOGGINGSTRING=/L*v\n"
+                          "[PKG1]\n"
+                          "PACKAGENAME=studio.msi\n"
+                          "PACKAGEDIRECTORY=Studio\n"
+                          "VERSION=2.5.0\n"
+                          "PRODUCTCODE=%2\n"
+                          "UPGRADECODE=%3\n"
+                          "TARGETOSS=WINXP,WINVISTA,WIN7\n")
+               .arg(languages, kStudioCode, kStudioUpgrade)
+        + moreStudioLines
+        + QStringLiteral("[PKG2]\n"
+                         "PACKAGENAME=codecs.msi\n"
+                         "PACKAGEDIRECTORY=Codecs\n"
+                         "VERSION=1.2.0\n"
+                         "PRODUCTCODE=%1\n"
+                         "UPGRADECODE=%2\n"
+                         "UNINSTALLMODE=ALWAYS\n")
+              .arg(kCodecsCode, kCodecsUpgrade);
+}
+
 bool buildTwoPackageSuite(Suite &suite, QString *error)
 {
     if (!suite.addPackage(studioPackage(), error) || !suite.addPackage(codecsPackage(), error))
         return false;
-    const bool written = suite.setConfiguration(QStringLiteral(
-                             "// A two-package suite\n"
-                             "[GENERAL]\n"
-                             "MANUFACTURER=Corvane\n"
-                             "TARGETFOLDER=Corvane Studio\n"
-                             "LANGUAGES=1031,2057\n"
-                             "DEFAULTLANGUAGE=2057\n"
-                             "EULAFILEPREFIX=eula_\n"
-                             "EULAFILEFORMAT=htm\n"
-                             "MAINPACKAGE=PKG1\n"
-                             "LOGGINGSTRING=/L*v\n"
-                             "[PKG1]\n"
-                             "PACKAGENAME=studio.msi\n"
-                             "PACKAGEDIRECTORY=Studio\n"
-                             "VERSION=2.5.0\n"
-                             "PRODUCTCODE=%1\n"
-                             "UPGRADECODE=%2\n"
-                             "TARGETOSS=WINXP,WINVISTA,WIN7\n"
-                             "[PKG2]\n"
-                             "PACKAGENAME=codecs.msi\n"
-                             "PACKAGEDIRECTORY=Codecs\n"
-                             "VERSION=1.2.0\n"
-                             "PRODUCTCODE=%3\n"
-                             "UPGRADECODE=%4\n"
-                             "UNINSTALLMODE=ALWAYS\n")
-                                                  .arg(kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade))
+    const bool written =
+        suite.setConfiguration(QStringLiteral("// A two-package suite\n") + twoPackageConfiguration())
         && suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>")
         && suite.addFile(QStringLiteral("Installer/Eula/eula_ger.htm"), "<p>Lizenz</p>")
         && suite.addFile(QStringLiteral("Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString()));

@@ -58,6 +58,10 @@ inline const QString kCodecsUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A
 
 Package studioPackage();
 Package codecsPackage();
+// The configuration of that suite (lines with "\n"), in the given languages;
+// moreStudioLines (with "\n") end Studio's section.
+QString twoPackageConfiguration(const QString &languages = QStringLiteral("1031,2057"),
+                                const QString &moreStudioLines = QString());
 bool buildTwoPackageSuite(Suite &suite, QString *error);
 
 // Registry values as the installed suite leaves them (HKEY_LOCAL_MACHINE).

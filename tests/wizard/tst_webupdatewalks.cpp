@@ -19,6 +19,7 @@
 #include "signingfixture.h"
 #include "suitefixture.h"
 #include "testsupport.h"
+#include "webupdatefixture.h"
 #include "windowtestrun.h"
 #include "wizardrow.h"
 #include "wizardwalk.h"
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 using namespace suitefixture;
+using namespace webupdatefixture;
 using namespace wizardwalk;
 using testsupport::HttpResponse;
 using testsupport::ScriptedHttpServer;
@@ -42,16 +44,9 @@ using Buttons = CMarlWizardButtons;
 
 namespace {
 
-// The product code of Corvane Studio 2.6 on the web.
-const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A26}");
 const QString kDownloadFailed =
     QStringLiteral("The latest version of Corvane Marl Suite could not be downloaded. The current version will be "
                    "installed.");
-
-QByteArray icf(const QStringList &lines)
-{
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
 
 QByteArray png(Qt::GlobalColor color)
 {
@@ -62,12 +57,6 @@ QByteArray png(Qt::GlobalColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString installedVersion(const QString &productCode)
@@ -98,11 +87,11 @@ private slots:
 
 private:
     ControllerPtr controller();
-    CInstallerWizardPage *page(CInstallerMainWindow &window, int id) const;
-    void click(CInstallerMainWindow &window, int button);
     // Steps from the start to the welcome page's offer, where Next reads
     // "Download" and is pressed.
     void downloadFromWelcome(Walk &walk, CInstallerMainWindow &window);
+    // The completion page says the run succeeded, and Exit is pressed.
+    void completeSucceeded(Walk &walk, CInstallerMainWindow &window);
     // The web offers a newer full installer: a signed script that writes its
     // arguments to the marker file when it is started.
     void offerNewerInstaller(const QString &marker);
@@ -140,49 +129,12 @@ void tst_WebUpdateWalks::initTestCase()
 
     Suite suite(m_work.path());
     QString error;
-    QVERIFY2(suite.addPackage(studioPackage(), &error) && suite.addPackage(codecsPackage(), &error),
-             qPrintable(error));
-    const QString base = m_server->url(QString());
-    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
-                                                  "MANUFACTURER=Corvane\n"
-                                                  "TARGETFOLDER=Corvane Studio\n"
-                                                  "LANGUAGES=1031,2057\n"
-                                                  "DEFAULTLANGUAGE=2057\n"
-                                                  "EULAFILEPREFIX=eula_\n"
-                                                  "MAINPACKAGE=PKG1\n"
-                                                  "TEASERCONFIGURL=%1/teasers/Teasers.icf\n"
-                                                  "[PKG1]\n"
-                                                  "PACKAGENAME=studio.msi\n"
-                                                  "PACKAGEDIRECTORY=Studio\n"
-                                                  "VERSION=2.5.0\n"
-                                                  "PRODUCTCODE=%2\n"
-                                                  "UPGRADECODE=%3\n"
-                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
-                                                  "PACKAGECONFIGURL=%1/studio.icf\n"
-                                                  "[PKG2]\n"
-                                                  "PACKAGENAME=codecs.msi\n"
-                                                  "PACKAGEDIRECTORY=Codecs\n"
-                                                  "VERSION=1.2.0\n"
-                                                  "PRODUCTCODE=%4\n"
-                                                  "UPGRADECODE=%5\n"
-                                                  "[WEBUPDATE]\n"
-                                                  "ENABLED=1\n"
-                                                  "CONNECTIONTIMEOUTINSECONDS=5\n"
-                                                  "INSTALLERCONFIGURL=%1/installer.icf\n")
-                                   .arg(base, kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
-    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
+    QVERIFY2(buildWebUpdateSuite(suite, m_server->url(QString()), QString(), &error), qPrintable(error));
     m_program = suite.makePayloadProgram(&error);
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
 
-    Package newer = studioPackage();
-    newer.productCode = kStudioNew;
-    newer.version = QStringLiteral("2.6.0");
-    const QString built = m_work.filePath(QStringLiteral("studio-2.6.msi"));
-    QVERIFY2(suite.buildPackage(newer, built, &error), qPrintable(error));
-    const QString signedCopy = built + QStringLiteral(".signed");
-    QVERIFY2(signingfixture::signFile(m_maker, built, signedCopy, &error), qPrintable(error));
-    m_newStudio = readFile(signedCopy);
-    QVERIFY(!m_newStudio.isEmpty());
+    m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
+    QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
 }
 
 void tst_WebUpdateWalks::init()
@@ -194,11 +146,8 @@ void tst_WebUpdateWalks::init()
     // Studio 2.6 is offered as a package update; the full installer on the
     // web is the installer's own version.
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
-                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
-                                                QStringLiteral("ProductCode=") + kStudioNew,
-                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade,
-                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))})));
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
     // One teaser of the web's own.
     m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
@@ -225,18 +174,6 @@ ControllerPtr tst_WebUpdateWalks::controller()
         std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=EWLPF")})));
 }
 
-CInstallerWizardPage *tst_WebUpdateWalks::page(CInstallerMainWindow &window, int id) const
-{
-    return window.wizard() ? window.wizard()->page(id) : nullptr;
-}
-
-void tst_WebUpdateWalks::click(CInstallerMainWindow &window, int button)
-{
-    QAbstractButton *row = window.wizard()->button(button);
-    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
-    row->click();
-}
-
 void tst_WebUpdateWalks::downloadFromWelcome(Walk &walk, CInstallerMainWindow &window)
 {
     walk.step(QStringLiteral("update found"),
@@ -253,6 +190,15 @@ void tst_WebUpdateWalks::downloadFromWelcome(Walk &walk, CInstallerMainWindow &w
                   click(window, Buttons::NextButton);
                   QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
               });
+}
+
+void tst_WebUpdateWalks::completeSucceeded(Walk &walk, CInstallerMainWindow &window)
+{
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_SUCCEEDED));
+        click(window, Buttons::ExitButton);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -302,11 +248,7 @@ void tst_WebUpdateWalks::downloadedUpdateIsInstalled()
                   const QImage frame = teaser->picture().toImage();
                   QCOMPARE(QColor(frame.pixel(11 + 50, 40)), QColor(Qt::blue));
               });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
-        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
-                 int(CCompletePage::RESULT_SUCCEEDED));
-        click(window, Buttons::ExitButton);
-    });
+    completeSucceeded(walk, window);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -359,11 +301,7 @@ void tst_WebUpdateWalks::failedDownloadInstallsTheCurrentVersion()
                   QVERIFY(!QFile::exists(cachedStudio() + QStringLiteral(".part")));
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
-        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
-                 int(CCompletePage::RESULT_SUCCEEDED));
-        click(window, Buttons::ExitButton);
-    });
+    completeSucceeded(walk, window);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -411,10 +349,8 @@ void tst_WebUpdateWalks::cancelledDownloadReturnsToTheChoice()
                            QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
-              [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
-              [&] { click(window, Buttons::ExitButton); });
+    clickOnPage(walk, QStringLiteral("licence"), window, PAGE_LICENSE, Buttons::NextButton);
+    clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -445,8 +381,7 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
     walk.step(QStringLiteral("licence after the download"),
               [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); },
               [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
-              [&] { click(window, Buttons::ExitButton); });
+    clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -459,16 +394,14 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
 void tst_WebUpdateWalks::offerNewerInstaller(const QString &marker)
 {
     // A stand-in for the newer installer: a script that notes its arguments.
-    qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));
-    const QString script = m_work.filePath(QStringLiteral("newer-installer.sh"));
-    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho \"$@\" > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
+    const QString script = writeInstallerScript(m_work.path(), marker);
+    QVERIFY(!script.isEmpty());
     const QString signedScript = script + QStringLiteral(".signed");
     QFile::remove(signedScript);
     QVERIFY(signingfixture::signFile(m_maker, script, signedScript));
     m_server->setResponse(QStringLiteral("/installer.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=Setup.exe"),
-                                                QStringLiteral("Version=3.0.0"), QStringLiteral("UseFullUpgrade=ALWAYS"),
-                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/Setup.exe"))})));
+                          HttpResponse::ok(installerDescription(QStringLiteral("Setup.exe"),
+                                                                m_server->url(QStringLiteral("/dl/Setup.exe")))));
     m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), HttpResponse::ok(readFile(signedScript)));
 }
 

@@ -80,8 +80,6 @@ private:
     ControllerPtr controller(const QStringList &arguments = {});
     void installSilently();
     QString target(const QString &file) const;
-    CInstallerWizardPage *page(CInstallerMainWindow &window, int id) const;
-    void click(CInstallerMainWindow &window, int button);
     void writeBehaviour(const QString &text);
 
     QTemporaryDir m_work;
@@ -100,31 +98,8 @@ void tst_WizardWalks::initTestCase()
     QString error;
     QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
     // Three languages, one of them right to left.
-    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
-                                                  "MANUFACTURER=Corvane\n"
-                                                  "TARGETFOLDER=Corvane Studio\n"
-                                                  "LANGUAGES=1031,2057,1025\n"
-                                                  "DEFAULTLANGUAGE=2057\n"
-                                                  "EULAFILEPREFIX=eula_\n"
-                                                  "EULAFILEFORMAT=htm\n"
-                                                  "MAINPACKAGE=PKG1\n"
-                                                  "LOGGINGSTRING=/L*v\n"
-                                                  "[PKG1]\n"
-                                                  "PACKAGENAME=studio.msi\n"
-                                                  "PACKAGEDIRECTORY=Studio\n"
-                                                  "VERSION=2.5.0\n"
-                                                  "PRODUCTCODE=%1\n"
-                                                  "UPGRADECODE=%2\n"
-                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
-                                                  "REPAIR=1\n"
-                                                  "[PKG2]\n"
-                                                  "PACKAGENAME=codecs.msi\n"
-                                                  "PACKAGEDIRECTORY=Codecs\n"
-                                                  "VERSION=1.2.0\n"
-                                                  "PRODUCTCODE=%3\n"
-                                                  "UPGRADECODE=%4\n"
-                                                  "UNINSTALLMODE=ALWAYS\n")
-                                       .arg(kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
+    QVERIFY(suite.setConfiguration(
+        twoPackageConfiguration(QStringLiteral("1031,2057,1025"), QStringLiteral("REPAIR=1\n"))));
     QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_ara.htm"),
                           QStringLiteral("<p>اتفاقية الترخيص</p>").toUtf8()));
     m_program = suite.makePayloadProgram(&error);
@@ -151,18 +126,6 @@ ControllerPtr tst_WizardWalks::controller(const QStringList &arguments)
 QString tst_WizardWalks::target(const QString &file) const
 {
     return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
-}
-
-CInstallerWizardPage *tst_WizardWalks::page(CInstallerMainWindow &window, int id) const
-{
-    return window.wizard() ? window.wizard()->page(id) : nullptr;
-}
-
-void tst_WizardWalks::click(CInstallerMainWindow &window, int button)
-{
-    QAbstractButton *row = window.wizard()->button(button);
-    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
-    row->click();
 }
 
 void tst_WizardWalks::writeBehaviour(const QString &text)
@@ -289,8 +252,7 @@ void tst_WizardWalks::onlyLanguageAndLicence()
                   QCOMPARE(window.stepSources(), QStringList{QStringLiteral("Accept agreement")});
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
-              [&] { click(window, Buttons::NextButton); });
+    clickOnPage(walk, QStringLiteral("licence"), window, PAGE_LICENSE, Buttons::NextButton);
     window.setController(engine.get());
     // Nobody presses Finish: the run ends with the operation.
     QCOMPARE(walk.run(), 0);
@@ -479,8 +441,7 @@ void tst_WizardWalks::cancelDuringRepair()
     Walk walk;
     walk.step(QStringLiteral("maintenance"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
               [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
-    walk.step(QStringLiteral("progress"), [&] { return window.wizard()->currentId() == PAGE_PROGRESS; },
-              [&] { click(window, Buttons::CancelButton); });
+    clickOnPage(walk, QStringLiteral("progress"), window, PAGE_PROGRESS, Buttons::CancelButton);
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
         QCOMPARE(complete->result(), int(CCompletePage::RESULT_CANCELLED));
@@ -567,8 +528,7 @@ void tst_WizardWalks::secondCancelDuringCheckAsks()
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
         click(window, Buttons::NextButton);
     });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
-              [&] { click(window, Buttons::ExitButton); });
+    clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -604,8 +564,7 @@ void tst_WizardWalks::lateWebUpdateResultChangesNothing()
                          && window.wizard()->button(Buttons::NextButton)->isEnabled();
               },
               [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
-              [&] { click(window, Buttons::NextButton); });
+    clickOnPage(walk, QStringLiteral("licence"), window, PAGE_LICENSE, Buttons::NextButton);
     walk.step(QStringLiteral("progress"), [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
         closes.clear();
         const QString nextText = window.wizard()->buttonText(Buttons::NextButton);
@@ -619,8 +578,7 @@ void tst_WizardWalks::lateWebUpdateResultChangesNothing()
         QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
         QCOMPARE(window.wizard()->buttonText(Buttons::NextButton), nextText);
     });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
-              [&] { click(window, Buttons::ExitButton); });
+    clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -693,8 +651,7 @@ void tst_WizardWalks::completionWaitsWithoutProgressPage()
                          && window.wizard()->button(Buttons::NextButton)->isEnabled();
               },
               [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
-              [&] { click(window, Buttons::NextButton); });
+    clickOnPage(walk, QStringLiteral("licence"), window, PAGE_LICENSE, Buttons::NextButton);
     if (completionShown) {
         walk.step(QStringLiteral("completion while the operation runs"),
                   [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {

@@ -13,6 +13,7 @@
 #include "config/installationsettings.h"
 #include "config/unicodelinebuffer.h"
 
+#include "controllerptr.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -287,16 +288,7 @@ private:
     Script m_script;
 };
 
-// Stops the controller thread before the object goes.
-struct ShutdownDeleter
-{
-    void operator()(CInstallationController *controller) const
-    {
-        controller->Shutdown(20000);
-        delete controller;
-    }
-};
-using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
+using testsupport::ControllerPtr;
 
 inline ControllerPtr makeController(const Script &script, Factory **factory = nullptr)
 {

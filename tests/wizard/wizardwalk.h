@@ -4,15 +4,14 @@
 // Installer stand-in and a payload program of real packages: the window runs
 // in the application's event loop as main() runs it, driven by steps.
 
-#include "engine/installationcontroller.h"
-#include "engine/resourcehandler.h"
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
 
-#include "config/installationsettings.h"
+#include "payloadfactory.h"
 
-#include "programfileunpacker.h"
+#include <QAbstractButton>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,44 +23,8 @@ namespace wizardwalk {
 constexpr int WalkFailed = 77;
 constexpr int WalkTimedOut = 99;
 
-// Engine objects that see the test's payload program as the running
-// program, with the test's command line.
-class PayloadFactory : public CEngineFactory
-{
-public:
-    PayloadFactory(QString program, QStringList arguments)
-        : m_program(std::move(program))
-        , m_arguments(std::move(arguments))
-    {
-    }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
-    std::unique_ptr<CInstallationSettings> CreateSettings() override
-    {
-        auto settings = CEngineFactory::CreateSettings();
-        settings->SetArguments(QStringList{m_program} + m_arguments);
-        return settings;
-    }
-    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
-    {
-        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
-        handler->SetRoot(QFileInfo(m_program).absolutePath());
-        return handler;
-    }
-
-private:
-    QString m_program;
-    QStringList m_arguments;
-};
-
-struct ShutdownDeleter
-{
-    void operator()(CInstallationController *controller) const
-    {
-        controller->Shutdown(20000);
-        delete controller;
-    }
-};
-using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
+using testsupport::ControllerPtr;
+using testsupport::PayloadFactory;
 
 // A run of the window in the application's event loop, driven by steps: each
 // waits for its condition, then acts (and may check). The result is the
@@ -133,5 +96,26 @@ private:
     qsizetype m_next = 0;
     bool m_done = false;
 };
+
+// A page of the window's wizard; none before the wizard is made.
+inline CInstallerWizardPage *page(CInstallerMainWindow &window, int id)
+{
+    return window.wizard() ? window.wizard()->page(id) : nullptr;
+}
+
+// Clicks a button of the row, which must be shown and enabled.
+inline void click(CInstallerMainWindow &window, int button)
+{
+    QAbstractButton *row = window.wizard()->button(button);
+    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
+    row->click();
+}
+
+// A step that waits for the page and clicks a button of the row.
+inline void clickOnPage(Walk &walk, const QString &name, CInstallerMainWindow &window, int id, int button)
+{
+    walk.step(name, [&window, id] { return window.wizard()->currentId() == id; },
+              [&window, button] { click(window, button); });
+}
 
 } // namespace wizardwalk

@@ -8,14 +8,6 @@ namespace art {
 
 namespace {
 
-QPen roundPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 // A round badge with a soft shadow and a vertical gradient.
 void paintBadge(QImage &image, const QRectF &circle, const QColor &top, const QColor &bottom, const QColor &rim,
                 bool shadow = true)
@@ -39,13 +31,6 @@ void paintPlus(QPainter &painter, const QPointF &c, qreal arm, const QColor &col
     painter.setPen(roundPen(color, width));
     painter.drawLine(c + QPointF(-arm, 0), c + QPointF(arm, 0));
     painter.drawLine(c + QPointF(0, -arm), c + QPointF(0, arm));
-}
-
-void paintCross(QPainter &painter, const QPointF &c, qreal arm, const QColor &color, qreal width)
-{
-    painter.setPen(roundPen(color, width));
-    painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
-    painter.drawLine(c + QPointF(arm, -arm), c + QPointF(-arm, arm));
 }
 
 void paintTick(QPainter &painter, const QRectF &box, const QColor &color, qreal width)

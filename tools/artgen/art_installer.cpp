@@ -9,14 +9,6 @@ namespace art {
 
 namespace {
 
-QPen roundPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 void paintRoundBadge(QImage &image, const QRectF &circle, const QColor &top, const QColor &bottom,
                      const QColor &rim)
 {

@@ -13,17 +13,23 @@ namespace art {
 
 namespace {
 
-QPen roundPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 void add(PictureList &list, const QString &name, QSize size, std::function<void(QImage &)> paint)
 {
     list.push_back(Picture{name, size, std::move(paint)});
+}
+
+// One column of a bar drawn in three pieces (left, middle, right) of the
+// width, between top and top + height: the outer pieces are rounded on their
+// outer side and run on past their inner edge, the middle one is plain.
+QPainterPath barPiece(int column, qreal width, qreal top, qreal height, qreal radius)
+{
+    QPainterPath shape;
+    if (column == 1)
+        shape.addRect(QRectF(0, top, width, height));
+    else
+        shape = roundedRect(QRectF(column == 0 ? 0.5 : -(radius + 2), top, width + radius + 1.5, height), radius,
+                            column == 0, column == 2, column == 2, column == 0);
+    return shape;
 }
 
 // A round badge with a vertical gradient and a soft shadow.
@@ -39,13 +45,6 @@ void badge(QImage &image, const QRectF &circle, const QColor &top, const QColor 
     QPainterPath sheen;
     sheen.addEllipse(circle.adjusted(circle.width() * 0.2, 1.2, -circle.width() * 0.2, -circle.height() * 0.5));
     painter.fillPath(sheen, QColor(255, 255, 255, 50));
-}
-
-void cross(QPainter &painter, const QPointF &c, qreal arm, const QColor &color, qreal width)
-{
-    painter.setPen(roundPen(color, width));
-    painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
-    painter.drawLine(c + QPointF(arm, -arm), c + QPointF(-arm, arm));
 }
 
 void tick(QPainter &painter, const QRectF &box, const QColor &color, qreal width)
@@ -108,7 +107,7 @@ void buttonIcon(QImage &image, Glyph glyph)
     const QColor ink = colors::text();
     switch (glyph) {
     case Glyph::Close:
-        cross(painter, c, 5.5, colors::danger(), 2.6);
+        paintCross(painter, c, 5.5, colors::danger(), 2.6);
         break;
     case Glyph::Help:
         drawText(painter, circle, QStringLiteral("?"), 17, QFont::Bold, colors::info(), Qt::AlignCenter);
@@ -238,12 +237,7 @@ void curtainBottom(QImage &image, int column)
 {
     const qreal w = image.width();
     const qreal h = image.height();
-    QPainterPath shape;
-    if (column == 1)
-        shape.addRect(QRectF(0, 0, w, h - 0.5));
-    else
-        shape = roundedRect(QRectF(column == 0 ? 0.5 : -10, 0, w + 9.5, h - 0.5), 8, column == 0, column == 2,
-                            column == 2, column == 0);
+    const QPainterPath shape = barPiece(column, w, 0, h - 0.5, 8);
     QPainter painter(&image);
     prepare(painter);
     fillVertical(painter, shape, QRectF(0, 0, w, h), colors::light(), QColor(214, 214, 216));
@@ -340,7 +334,7 @@ void messageIcon(QImage &image, Message kind)
     const QPointF c = circle.center();
     switch (kind) {
     case Message::Error:
-        cross(painter, c, s * 0.16, colors::white(), s * 0.1);
+        paintCross(painter, c, s * 0.16, colors::white(), s * 0.1);
         break;
     case Message::Info:
         drawText(painter, circle, QStringLiteral("i"), s * 0.62, QFont::Bold, colors::white(), Qt::AlignCenter);
@@ -484,12 +478,7 @@ void highlightPiece(QImage &image, int column)
 {
     const qreal w = image.width();
     const qreal h = image.height();
-    QPainterPath shape;
-    if (column == 1)
-        shape.addRect(QRectF(0, 0.5, w, h - 1));
-    else
-        shape = roundedRect(QRectF(column == 0 ? 0.5 : -8, 0.5, w + 7.5, h - 1), 6, column == 0, column == 2,
-                            column == 2, column == 0);
+    const QPainterPath shape = barPiece(column, w, 0.5, h - 1, 6);
     QPainter painter(&image);
     prepare(painter);
     fillVertical(painter, shape, QRectF(0, 0, w, h), colors::accentLight(), colors::accent());
@@ -595,7 +584,7 @@ void addWidgetartPictures(PictureList &list)
     add(list, QStringLiteral("ButtonIcon_Cancel.png"), QSize(16, 16), [](QImage &image) {
         QPainter painter(&image);
         prepare(painter);
-        cross(painter, QPointF(8, 8), 4.5, colors::danger(), 2.2);
+        paintCross(painter, QPointF(8, 8), 4.5, colors::danger(), 2.2);
     });
 
     const std::pair<const char *, Contact> contacts[] = {

@@ -119,6 +119,21 @@ void stroke(QPainter &painter, const QPainterPath &path, const QColor &color, qr
     painter.strokePath(path, pen);
 }
 
+QPen roundPen(const QColor &color, qreal width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void paintCross(QPainter &painter, const QPointF &c, qreal arm, const QColor &color, qreal width)
+{
+    painter.setPen(roundPen(color, width));
+    painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
+    painter.drawLine(c + QPointF(arm, -arm), c + QPointF(-arm, arm));
+}
+
 namespace {
 
 // One box pass along rows (horizontal) or columns, on all four channels.

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPen>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSize>
@@ -59,6 +60,10 @@ void fillHorizontal(QPainter &painter, const QPainterPath &path, const QRectF &s
                     const QColor &right);
 // Strokes a path with a pen of the width and colour.
 void stroke(QPainter &painter, const QPainterPath &path, const QColor &color, qreal width = 1.0);
+// A pen with round caps and joins.
+QPen roundPen(const QColor &color, qreal width);
+// An "x" of two strokes through the centre, each arm long in both directions.
+void paintCross(QPainter &painter, const QPointF &c, qreal arm, const QColor &color, qreal width);
 
 // Blurs the image in place (three box passes, close to a Gaussian of the
 // radius); premultiplied ARGB.

@@ -33,15 +33,14 @@
 #include "wizard/teaserwidget.h"
 #include "wizard/welcomepage.h"
 
-#include "config/installationsettings.h"
 #include "engine/installationcontroller.h"
-#include "engine/resourcehandler.h"
-#include "engine/unpacker.h"
 #include "platform/sysroot.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
+
+#include "payloadfactory.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,48 +66,6 @@ constexpr int kTimeoutMs = 120000;
 // update of the demo web server (demo/web/Studio.icf).
 const QString kStudioCode = QStringLiteral("{1AACFF13-D34C-48F3-98ED-DA6158E081C3}");
 const QString kStudioUpdateCode = QStringLiteral("{8F6110FD-6B00-4E5F-A824-1939A730F1C2}");
-
-class DemoUnpacker : public CUnpacker
-{
-public:
-    explicit DemoUnpacker(QString program)
-        : m_program(std::move(program))
-    {
-    }
-
-protected:
-    QString ProgramFilePath() const override { return m_program; }
-
-private:
-    QString m_program;
-};
-
-class DemoFactory : public CEngineFactory
-{
-public:
-    DemoFactory(QString program, QStringList arguments)
-        : m_program(std::move(program))
-        , m_arguments(std::move(arguments))
-    {
-    }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<DemoUnpacker>(m_program); }
-    std::unique_ptr<CInstallationSettings> CreateSettings() override
-    {
-        auto settings = CEngineFactory::CreateSettings();
-        settings->SetArguments(QStringList{m_program} + m_arguments);
-        return settings;
-    }
-    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
-    {
-        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
-        handler->SetRoot(QFileInfo(m_program).absolutePath());
-        return handler;
-    }
-
-private:
-    QString m_program;
-    QStringList m_arguments;
-};
 
 // Steps run one after the other from the event loop: each waits for its
 // condition, then for the window to settle, then acts.
@@ -225,6 +182,52 @@ void answerBox(bool positive = true)
     }
 }
 
+// On the welcome page with an update found.
+bool updateFound(CInstallerMainWindow &window)
+{
+    auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+    return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+}
+
+// On the progress page with a teaser shown.
+bool teaserShown(CInstallerMainWindow &window)
+{
+    auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
+    return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
+        && !progress->teaserWidget()->title().isEmpty();
+}
+
+// Once the page is shown: a picture of it (none without a name), then the
+// button of the row.
+void onPage(Script &script, CInstallerMainWindow &window, Shooter &shot, int id, const QString &name, int button)
+{
+    script.wait([&window, id] { return currentId(window) == id; }, [&window, &shot, name, button] {
+        if (!name.isEmpty())
+            shot.shoot(name);
+        press(window, button);
+    });
+}
+
+// Once the welcome page has found an update: a picture of it (none without a
+// name), then Next to download it.
+void onUpdateFound(Script &script, CInstallerMainWindow &window, Shooter &shot, const QString &name)
+{
+    script.wait([&window] { return updateFound(window); }, [&window, &shot, name] {
+        if (!name.isEmpty())
+            shot.shoot(name);
+        press(window, CMarlWizardButtons::NextButton);
+    });
+}
+
+// Once a box is open: a picture of it, then its positive or negative answer.
+void onBox(Script &script, Shooter &shot, const QString &name, bool positive = true)
+{
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&shot, name, positive] {
+        shot.shoot(name);
+        answerBox(positive);
+    });
+}
+
 void writeBehaviour(const QString &text)
 {
     QFile file(platform::systemRootPath(QStringLiteral("msi-behaviour.ini")));
@@ -266,15 +269,7 @@ void install(Script &script, CInstallerMainWindow &window, CInstallationControll
         press(window, CMarlWizardButtons::NextButton);
     });
     welcomeWhileChecking(script, window, engine, shot, QStringLiteral("02-welcome-checking"));
-    script.wait(
-        [&] {
-            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
-            return welcome && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-        },
-        [&] {
-            shot.shoot(QStringLiteral("03-welcome-update-found"));
-            press(window, CMarlWizardButtons::NextButton);
-        });
+    onUpdateFound(script, window, shot, QStringLiteral("03-welcome-update-found"));
     // The server sends the package slowly: the estimate shows after the
     // first three seconds.
     script.wait(
@@ -285,16 +280,9 @@ void install(Script &script, CInstallerMainWindow &window, CInstallationControll
         },
         [&] { shot.shoot(QStringLiteral("04-download")); });
     // The download ends and the wizard goes on by itself.
-    script.wait([&] { return currentId(window) == PAGE_LICENSE; }, [&] {
-        shot.shoot(QStringLiteral("05-licence-english"));
-        press(window, CMarlWizardButtons::NextButton);
-    });
+    onPage(script, window, shot, PAGE_LICENSE, QStringLiteral("05-licence-english"), CMarlWizardButtons::NextButton);
     script.wait(
-        [&] {
-            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
-            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
-                && !progress->teaserWidget()->title().isEmpty();
-        },
+        [&] { return teaserShown(window); },
         [&] { shot.shoot(QStringLiteral("06-progress-teasers")); }, 1800);
     // The teasers change every ten seconds; the web's own comes last.
     script.wait(
@@ -321,15 +309,9 @@ void install(Script &script, CInstallerMainWindow &window, CInstallationControll
 void arabic(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n").arg(kStudioCode));
-    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&] {
-        shot.shoot(QStringLiteral("10-language-arabic"));
-        press(window, CMarlWizardButtons::NextButton);
-    });
+    onPage(script, window, shot, PAGE_LANGUAGE, QStringLiteral("10-language-arabic"), CMarlWizardButtons::NextButton);
     script.wait(
-        [&] {
-            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
-            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-        },
+        [&] { return updateFound(window); },
         [&] {
             shot.shoot(QStringLiteral("11-welcome-arabic"));
             // The current version, past the download.
@@ -349,64 +331,33 @@ void arabic(Script &script, CInstallerMainWindow &window, Shooter &shot)
             press(window, CMarlWizardButtons::NextButton);
         });
     script.wait(
-        [&] {
-            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
-            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
-                && !progress->teaserWidget()->title().isEmpty();
-        },
+        [&] { return teaserShown(window); },
         [&] { shot.shoot(QStringLiteral("12a-progress-arabic")); }, 1800);
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE; }, [&] {
-        shot.shoot(QStringLiteral("12b-complete-arabic"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onPage(script, window, shot, PAGE_COMPLETE, QStringLiteral("12b-complete-arabic"), CMarlWizardButtons::ExitButton);
 }
 
 // German texts are the longest: the pages of an install with the update.
 void german(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n[%2]\ndelay=1500\n").arg(kStudioCode, kStudioUpdateCode));
-    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&] {
-        shot.shoot(QStringLiteral("21-language-german"));
-        press(window, CMarlWizardButtons::NextButton);
-    });
-    script.wait(
-        [&] {
-            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
-            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-        },
-        [&] {
-            shot.shoot(QStringLiteral("22-welcome-german"));
-            press(window, CMarlWizardButtons::NextButton);
-        });
+    onPage(script, window, shot, PAGE_LANGUAGE, QStringLiteral("21-language-german"), CMarlWizardButtons::NextButton);
+    onUpdateFound(script, window, shot, QStringLiteral("22-welcome-german"));
     script.wait(
         [&] {
             auto *page = pageOf<CDownloadPage>(window, PAGE_DOWNLOAD);
             return currentId(window) == PAGE_DOWNLOAD && !page->timeLeftText().isEmpty();
         },
         [&] { shot.shoot(QStringLiteral("23-download-german")); });
-    script.wait([&] { return currentId(window) == PAGE_LICENSE; }, [&] {
-        shot.shoot(QStringLiteral("24-licence-german"));
-        press(window, CMarlWizardButtons::NextButton);
-    });
+    onPage(script, window, shot, PAGE_LICENSE, QStringLiteral("24-licence-german"), CMarlWizardButtons::NextButton);
     script.wait(
-        [&] {
-            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
-            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
-                && !progress->teaserWidget()->title().isEmpty();
-        },
+        [&] { return teaserShown(window); },
         [&] {
             shot.shoot(QStringLiteral("25-progress-german"));
             press(window, CMarlWizardButtons::CancelButton);
         }, 1800);
     // The question whether to cancel, answered No.
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
-        shot.shoot(QStringLiteral("26-cancel-question-german"));
-        answerBox(false);
-    });
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE; }, [&] {
-        shot.shoot(QStringLiteral("27-complete-german"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onBox(script, shot, QStringLiteral("26-cancel-question-german"), false);
+    onPage(script, window, shot, PAGE_COMPLETE, QStringLiteral("27-complete-german"), CMarlWizardButtons::ExitButton);
 }
 
 void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
@@ -418,10 +369,7 @@ void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
         shot.shoot(QStringLiteral("16-maintenance"));
         pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->repairButton()->click();
     });
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
-        shot.shoot(QStringLiteral("17-repair-failed-message"));
-        answerBox();
-    });
+    onBox(script, shot, QStringLiteral("17-repair-failed-message"));
     script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
         shot.shoot(QStringLiteral("18-complete-repair-failed"));
         press(window, CMarlWizardButtons::ExitButton);
@@ -432,8 +380,7 @@ void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
 // as the payload carries it (the maintenance scenario finds it there).
 void offline(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; },
-                [&] { press(window, CMarlWizardButtons::NextButton); });
+    onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
     script.wait(
         [&] {
             auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
@@ -443,42 +390,25 @@ void offline(Script &script, CInstallerMainWindow &window, Shooter &shot)
             shot.shoot(QStringLiteral("14-welcome-latest"));
             press(window, CMarlWizardButtons::CancelButton);
         });
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
-        shot.shoot(QStringLiteral("15-close-question"));
-        answerBox(false);
-    });
+    onBox(script, shot, QStringLiteral("15-close-question"), false);
     script.wait([&] { return currentId(window) == PAGE_WELCOME && !QApplication::activeModalWidget(); },
                 [&] { press(window, CMarlWizardButtons::NextButton); });
-    script.wait([&] { return currentId(window) == PAGE_LICENSE; },
-                [&] { press(window, CMarlWizardButtons::NextButton); });
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE; },
-                [&] { press(window, CMarlWizardButtons::ExitButton); });
+    onPage(script, window, shot, PAGE_LICENSE, QString(), CMarlWizardButtons::NextButton);
+    onPage(script, window, shot, PAGE_COMPLETE, QString(), CMarlWizardButtons::ExitButton);
 }
 
 // The installer of Studio 2.5 where the update installed Studio 2.6.
 void newer(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
-        shot.shoot(QStringLiteral("13-newer-version-message"));
-        answerBox();
-    });
+    onBox(script, shot, QStringLiteral("13-newer-version-message"));
     Q_UNUSED(window)
 }
 
 void downloadFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; },
-                [&] { press(window, CMarlWizardButtons::NextButton); });
-    script.wait(
-        [&] {
-            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
-            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-        },
-        [&] { press(window, CMarlWizardButtons::NextButton); });
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
-        shot.shoot(QStringLiteral("19-download-failed-message"));
-        answerBox();
-    });
+    onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
+    onUpdateFound(script, window, shot, QString());
+    onBox(script, shot, QStringLiteral("19-download-failed-message"));
     script.wait([&] { return currentId(window) == PAGE_LICENSE && !QApplication::activeModalWidget(); },
                 [&] { press(window, CMarlWizardButtons::CancelButton); });
     script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [] { answerBox(); });
@@ -486,14 +416,8 @@ void downloadFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
 
 void fullUpdate(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; },
-                [&] { press(window, CMarlWizardButtons::NextButton); });
-    script.wait(
-        [&] {
-            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
-            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-        },
-        [&] { press(window, CMarlWizardButtons::NextButton); });
+    onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
+    onUpdateFound(script, window, shot, QString());
     script.wait([&] { return pageOf<CDownloadPage>(window, PAGE_DOWNLOAD)->isDownloadComplete(); }, [&] {
         shot.shoot(QStringLiteral("20-download-complete"));
         // Restart would start the downloaded installer: the run ends here.
@@ -522,7 +446,7 @@ int main(int argc, char *argv[])
     else if (scenario == QLatin1String("german"))
         installerArguments << QStringLiteral("/L=1031");
     // The window starts the controller; it is stopped when the run ends.
-    CInstallationController engine(std::make_unique<DemoFactory>(setup, installerArguments));
+    CInstallationController engine(std::make_unique<testsupport::PayloadFactory>(setup, installerArguments));
     int code = 0;
     {
         CInstallerMainWindow window;

@@ -4,7 +4,7 @@
 // instead of the payload's package, a full installer is started (or not),
 // and a cancel ends a running download.
 
-#include "programfileunpacker.h"
+#include "payloadfactory.h"
 #include "suitefixture.h"
 
 #include "engine/installationcontroller.h"
@@ -17,6 +17,7 @@
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"
 #include "testsupport.h"
+#include "webupdatefixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,42 +27,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using testsupport::ControllerPtr;
 using testsupport::HttpResponse;
+using testsupport::PayloadFactory;
 using testsupport::ScriptedHttpServer;
 using namespace suitefixture;
+using namespace webupdatefixture;
 
 namespace {
-
-const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A26}");
-
-class PayloadFactory : public CEngineFactory
-{
-public:
-    explicit PayloadFactory(QString program)
-        : m_program(std::move(program))
-    {
-    }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
-    std::unique_ptr<CInstallationSettings> CreateSettings() override
-    {
-        auto settings = CEngineFactory::CreateSettings();
-        settings->SetArguments(QStringList{m_program});
-        return settings;
-    }
-
-private:
-    QString m_program;
-};
-
-struct ShutdownDeleter
-{
-    void operator()(CInstallationController *controller) const
-    {
-        controller->Shutdown(20000);
-        delete controller;
-    }
-};
-using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
 
 // The controller's signals as the window sees them; all of them reach this
 // object on the test's thread.
@@ -105,11 +78,6 @@ public:
     QList<QVector<teaserUiInfo_t *>> teasers;
 };
 
-QByteArray icf(const QStringList &lines)
-{
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
 QByteArray png(Qt::GlobalColor color)
 {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -119,12 +87,6 @@ QByteArray png(Qt::GlobalColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -180,40 +142,12 @@ void tst_ControllerWebUpdate::initTestCase()
 
     Suite suite(m_work.path());
     QString error;
-    QVERIFY2(suite.addPackage(studioPackage(), &error) && suite.addPackage(codecsPackage(), &error),
+    QVERIFY2(buildWebUpdateSuite(suite, m_server->url(QString()),
+                                 QStringLiteral("[TEASER1]\n"
+                                                "PICTUREFILE=local.png\n"
+                                                "TEXTFILE=local.txt\n"),
+                                 &error),
              qPrintable(error));
-    const QString base = m_server->url(QString());
-    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
-                                                  "MANUFACTURER=Corvane\n"
-                                                  "TARGETFOLDER=Corvane Studio\n"
-                                                  "LANGUAGES=1031,2057\n"
-                                                  "DEFAULTLANGUAGE=2057\n"
-                                                  "EULAFILEPREFIX=eula_\n"
-                                                  "MAINPACKAGE=PKG1\n"
-                                                  "TEASERCONFIGURL=%1/teasers/Teasers.icf\n"
-                                                  "[PKG1]\n"
-                                                  "PACKAGENAME=studio.msi\n"
-                                                  "PACKAGEDIRECTORY=Studio\n"
-                                                  "VERSION=2.5.0\n"
-                                                  "PRODUCTCODE=%2\n"
-                                                  "UPGRADECODE=%3\n"
-                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
-                                                  "PACKAGECONFIGURL=%1/studio.icf\n"
-                                                  "[PKG2]\n"
-                                                  "PACKAGENAME=codecs.msi\n"
-                                                  "PACKAGEDIRECTORY=Codecs\n"
-                                                  "VERSION=1.2.0\n"
-                                                  "PRODUCTCODE=%4\n"
-                                                  "UPGRADECODE=%5\n"
-                                                  "[TEASER1]\n"
-                                                  "PICTUREFILE=local.png\n"
-                                                  "TEXTFILE=local.txt\n"
-                                                  "[WEBUPDATE]\n"
-                                                  "ENABLED=1\n"
-                                                  "CONNECTIONTIMEOUTINSECONDS=5\n"
-                                                  "INSTALLERCONFIGURL=%1/installer.icf\n")
-                                   .arg(base, kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
-    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
     QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/Teasers.icf"),
                           icf({QStringLiteral("[TEASER2]"), QStringLiteral("PictureFile=payload.png")})));
     QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/local.png"), png(Qt::red)));
@@ -222,13 +156,8 @@ void tst_ControllerWebUpdate::initTestCase()
     m_program = suite.makePayloadProgram(&error);
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
 
-    Package newer = studioPackage();
-    newer.productCode = kStudioNew;
-    newer.version = QStringLiteral("2.6.0");
-    const QString built = m_work.filePath(QStringLiteral("studio-2.6.msi"));
-    QVERIFY2(suite.buildPackage(newer, built, &error), qPrintable(error));
-    m_newStudio = signedFile(built);
-    QVERIFY(!m_newStudio.isEmpty());
+    m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
+    QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
 }
 
 void tst_ControllerWebUpdate::init()
@@ -239,10 +168,7 @@ void tst_ControllerWebUpdate::init()
     m_server->clearRequests();
     // Nothing newer by default.
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
-                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.5.0"),
-                                                QStringLiteral("ProductCode=") + kStudioCode,
-                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade})));
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.5.0"), kStudioCode)));
 }
 
 void tst_ControllerWebUpdate::cleanup()
@@ -364,11 +290,8 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     QFETCH(QString, installedVersion);
     QFETCH(QString, installedCode);
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
-                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
-                                                QStringLiteral("ProductCode=") + kStudioNew,
-                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade,
-                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))})));
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
     const QByteArray unsignedPackage = m_newStudio.left(m_newStudio.size() - 16);
     m_server->setResponse(QStringLiteral("/dl/studio.msi"),
                           HttpResponse::ok(signedPackage ? m_newStudio : unsignedPackage));
@@ -405,11 +328,8 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
 void tst_ControllerWebUpdate::cancelEndsTheDownload()
 {
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
-                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
-                                                QStringLiteral("ProductCode=") + kStudioNew,
-                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade,
-                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))})));
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
     HttpResponse stalled = HttpResponse::ok(m_newStudio);
     stalled.stallAfter = 1000;
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
@@ -452,9 +372,8 @@ void tst_ControllerWebUpdate::fullInstaller()
     QFETCH(bool, started);
     // A stand-in for the newer installer: a script that notes its arguments.
     const QString marker = m_root->filePath(QStringLiteral("started.txt"));
-    qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));
-    const QString script = m_work.filePath(QStringLiteral("newer-installer.sh"));
-    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho \"$@\" > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
+    const QString script = writeInstallerScript(m_work.path(), marker);
+    QVERIFY(!script.isEmpty());
     QByteArray body;
     if (kind == QLatin1String("unsigned")) {
         body = readFile(script);
@@ -472,9 +391,7 @@ void tst_ControllerWebUpdate::fullInstaller()
     }
     const QString name = kind == QLatin1String("hostile") ? QStringLiteral("..\\..\\Setup.exe") : QStringLiteral("Setup.exe");
     m_server->setResponse(QStringLiteral("/installer.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + name,
-                                                QStringLiteral("Version=3.0.0"), QStringLiteral("UseFullUpgrade=ALWAYS"),
-                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/Setup.exe"))})));
+                          HttpResponse::ok(installerDescription(name, m_server->url(QStringLiteral("/dl/Setup.exe")))));
     m_server->setResponse(QStringLiteral("/dl/Setup_eng.exe"), HttpResponse::ok(body));
     m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), HttpResponse::ok(body));
 

@@ -59,6 +59,15 @@ QByteArray webPackage(const QString &name, const QString &directory, const QStri
                + more);
 }
 
+// A download of size bytes that stalls once the server has sent stallAfter.
+HttpResponse stalledDownload(qint64 size, qint64 stallAfter)
+{
+    HttpResponse stalled;
+    stalled.generatedSize = size;
+    stalled.stallAfter = stallAfter;
+    return stalled;
+}
+
 void registerInstalled(const QString &productCode, const QString &upgradeCode, const QString &version)
 {
     platform::MsiProductRecord record;
@@ -140,6 +149,8 @@ private:
     bool runCheck(int *count = nullptr, bool *ok = nullptr);
     bool runDownload(int *status, QString *path = nullptr);
     QByteArray signedBytes(const QByteArray &content);
+    // Studio 2.6.0 of the web, downloaded from /dl/studio.msi.
+    QByteArray newerStudio(const QStringList &more = QStringList()) const;
     QString cacheFile(const QString &relative) const { return m_unpack + relative; }
     QStringList baseConfiguration(bool studioConfigUrl = true, bool codecsConfigUrl = false) const;
 
@@ -203,6 +214,12 @@ QStringList tst_WebUpdateCore::baseConfiguration(bool studioConfigUrl, bool code
     lines << QStringLiteral("[WEBUPDATE]") << QStringLiteral("Enabled=1")
           << QStringLiteral("ConnectionTimeoutInSeconds=5");
     return lines;
+}
+
+QByteArray tst_WebUpdateCore::newerStudio(const QStringList &more) const
+{
+    return webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"), QStringLiteral("2.6.0"), kStudioNew,
+                      kStudioUpgrade, m_server->url(QStringLiteral("/dl/studio.msi")), more);
 }
 
 void tst_WebUpdateCore::start(const QStringList &configuration, const QString &languageCode, int languageId)
@@ -497,9 +514,7 @@ void tst_WebUpdateCore::failingPackageConfiguration()
     QFETCH(int, count);
     QFETCH(bool, thirdChecked);
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     m_server->setResponse(QStringLiteral("/codecs.icf"), codecsAnswer);
     m_server->setResponse(QStringLiteral("/sounds.icf"),
                           HttpResponse::ok(webPackage(QStringLiteral("sounds.msi"), QStringLiteral("Sounds"),
@@ -524,9 +539,7 @@ void tst_WebUpdateCore::eachPackageMeetsItsOwnEntry()
     // Each package is compared with the entry its own file added: the
     // codecs' web version is older, the studio's newer.
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     m_server->setResponse(QStringLiteral("/codecs.icf"),
                           HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
                                                       QStringLiteral("1.1.0"), kCodecs, kCodecsUpgrade,
@@ -550,10 +563,7 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
     m_server->setResponse(QStringLiteral("/dl/1031.mst"), HttpResponse::ok(transform));
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")),
-                                                      {QStringLiteral("TransformsRequired=1")})));
+                          HttpResponse::ok(newerStudio({QStringLiteral("TransformsRequired=1")})));
     start(baseConfiguration(), QStringLiteral("ger"), 1031);
     const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     QVERIFY(testsupport::writeFile(target, "the payload's studio 2.5"));
@@ -631,9 +641,7 @@ void tst_WebUpdateCore::untrustedDownloadReplacesNothing()
     }
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(body));
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     start(baseConfiguration());
     const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     QVERIFY(testsupport::writeFile(target, "the payload's studio 2.5"));
@@ -657,19 +665,14 @@ void tst_WebUpdateCore::cancelInTheMiddle()
     const QByteArray first = signedBytes("codecs 1.3");
     QVERIFY(!first.isEmpty());
     m_server->setResponse(QStringLiteral("/dl/codecs.msi"), HttpResponse::ok(first));
-    HttpResponse stalled;
-    stalled.generatedSize = 500000;
-    stalled.stallAfter = 100000;
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalledDownload(500000, 100000));
     m_server->setResponse(QStringLiteral("/dl/sounds.msi"), HttpResponse::ok(signedBytes("sounds 1.5")));
     m_server->setResponse(QStringLiteral("/codecs.icf"),
                           HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
                                                       QStringLiteral("1.3.0"), kCodecs, kCodecsUpgrade,
                                                       m_server->url(QStringLiteral("/dl/codecs.msi")))));
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     m_server->setResponse(QStringLiteral("/sounds.icf"),
                           HttpResponse::ok(webPackage(QStringLiteral("sounds.msi"), QStringLiteral("Sounds"),
                                                       QStringLiteral("1.5.0"), kSounds, kSounds,
@@ -718,9 +721,7 @@ void tst_WebUpdateCore::createFailure()
 {
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(signedBytes("studio 2.6")));
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     start(baseConfiguration());
     // A file where the package folder should be.
     QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Packages/Studio")), "in the way"));
@@ -965,14 +966,9 @@ void tst_WebUpdateCore::estimate()
 void tst_WebUpdateCore::estimateTimerDuringADownload()
 {
     // A download that stalls after a tenth of its bytes.
-    HttpResponse stalled;
-    stalled.generatedSize = 1000000;
-    stalled.stallAfter = 100000;
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalledDownload(1000000, 100000));
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     start(baseConfiguration());
     QVERIFY(runCheck());
     QVERIFY(m_client->DownloadUpdate());
@@ -1003,14 +999,9 @@ void tst_WebUpdateCore::progressPercent()
 
 void tst_WebUpdateCore::stopEndsAStalledDownload()
 {
-    HttpResponse stalled;
-    stalled.generatedSize = 1000000;
-    stalled.stallAfter = 1000;
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalledDownload(1000000, 1000));
     m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(webPackage(QStringLiteral("studio.msi"), QStringLiteral("Studio"),
-                                                      QStringLiteral("2.6.0"), kStudioNew, kStudioUpgrade,
-                                                      m_server->url(QStringLiteral("/dl/studio.msi")))));
+                          HttpResponse::ok(newerStudio()));
     start(baseConfiguration());
     QVERIFY(runCheck());
     QVERIFY(m_client->DownloadUpdate());

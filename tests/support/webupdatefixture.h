@@ -1,0 +1,47 @@
+#pragma once
+
+#include "signingfixture.h"
+#include "suitefixture.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The two-package suite of suitefixture with the web update switched on, and
+// what a scripted web server offers it: a newer Studio package signed by the
+// maker, the packages' descriptions and a newer full installer.
+namespace webupdatefixture {
+
+// Corvane Studio 2.6.0 on the web: a new product of Studio's upgrade code.
+inline const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A26}");
+
+// A description file of the web: the lines joined with CR LF, in UTF-16LE
+// with a byte-order mark.
+QByteArray icf(const QStringList &lines);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Builds Studio and Codecs into the suite, its licence, and the configuration
+// whose package description, teaser list and installer description are read
+// below base. moreSections (lines with "\n") stand before [WEBUPDATE].
+bool buildWebUpdateSuite(suitefixture::Suite &suite, const QString &base, const QString &moreSections,
+                         QString *error);
+
+// Builds Studio 2.6.0 into workFolder outside the payload, signed by maker;
+// answers the signed package, empty with error set on failure.
+QByteArray signedNewerStudio(suitefixture::Suite &suite, const QString &workFolder,
+                             const signingfixture::Identity &maker, QString *error);
+
+// Studio's "[PKG]" description of the web; without url it names no package
+// to download.
+QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url = QString());
+
+// The newer full installer's "[PKG]" description of the web, named name.
+QByteArray installerDescription(const QString &name, const QString &url);
+
+// A stand-in for a newer installer in folder: a script that writes its
+// arguments to marker when it is started. Answers its path, empty on failure.
+QString writeInstallerScript(const QString &folder, const QString &marker);
+
+} // namespace webupdatefixture
