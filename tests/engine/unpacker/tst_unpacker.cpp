@@ -73,6 +73,9 @@ private slots:
     void unpackMatchingFiles();
     void unpackPackageFiles_data();
     void unpackPackageFiles();
+    void requestsInPayloadOrder_data();
+    void requestsInPayloadOrder();
+    void onePassWritesEveryRequest();
     void copyInstallerExecutable_data();
     void copyInstallerExecutable();
     void createPathTree_data();
@@ -597,6 +600,88 @@ void tst_Unpacker::unpackPackageFiles()
     unpacker.SetUnpackFolder(cacheFolder());
     QCOMPARE(unpacker.UnpackPackageFiles(package), 0);
     QCOMPARE(filesBelow(cacheFolder()), written);
+}
+
+namespace {
+
+// Requests as text: "CommonCustomActions" matches, "Packages/A" is a
+// package folder.
+QList<CUnpacker::FileRequest> requestsFrom(const QStringList &texts)
+{
+    QList<CUnpacker::FileRequest> requests;
+    for (const QString &text : texts) {
+        if (text.startsWith(QLatin1String("Packages/")))
+            requests.append({CUnpacker::FileRequest::PackageFolder, text.mid(9)});
+        else
+            requests.append({CUnpacker::FileRequest::Matching, text});
+    }
+    return requests;
+}
+
+const QList<Entry> kOrderEntries{
+    payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), "c"),
+    payloadfixture::file(QStringLiteral("Installer/CommonCustomActions/a.sh"), "a"),
+    payloadfixture::file(QStringLiteral("Packages/A/Setup/a.msi"), "msi a"),
+    payloadfixture::file(QStringLiteral("Packages/B/Setup/b.msi"), "msi b"),
+    payloadfixture::file(QStringLiteral("Packages/A/Language/1031.mst"), "late part of A"),
+    payloadfixture::file(QStringLiteral("Packages/C/Setup/c.msi"), "msi c"),
+};
+
+} // namespace
+
+void tst_Unpacker::requestsInPayloadOrder_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<bool>("inOrder");
+    QTest::newRow("actions, then packages in order")
+        << QStringList{QStringLiteral("CommonCustomActions"), QStringLiteral("Packages/B"), QStringLiteral("Packages/C")}
+        << true;
+    QTest::newRow("a package behind the one before")
+        << QStringList{QStringLiteral("CommonCustomActions"), QStringLiteral("Packages/C"), QStringLiteral("Packages/B")}
+        << false;
+    QTest::newRow("requests without files do not count")
+        << QStringList{QStringLiteral("Packages/B"), QStringLiteral("Packages/Missing"), QStringLiteral("Nothing"),
+                       QStringLiteral("Packages/C")}
+        << true;
+    QTest::newRow("a package whose files enclose another's")
+        << QStringList{QStringLiteral("Packages/A"), QStringLiteral("Packages/B")} << false;
+    QTest::newRow("matching files that reach into a later package")
+        << QStringList{QStringLiteral("Setup"), QStringLiteral("Packages/C")} << false;
+    QTest::newRow("the same package twice") << QStringList{QStringLiteral("Packages/C"), QStringLiteral("Packages/C")}
+                                            << false;
+}
+
+void tst_Unpacker::requestsInPayloadOrder()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, inOrder);
+    ProgramFileUnpacker unpacker(makeProgram(kOrderEntries));
+    QCOMPARE(unpacker.Init(this), 0);
+    QCOMPARE(unpacker.FollowsPayloadOrder(requestsFrom(requests)), inOrder);
+}
+
+void tst_Unpacker::onePassWritesEveryRequest()
+{
+    ProgramFileUnpacker unpacker(makeProgram(kOrderEntries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    // Read the configuration last of all: the pass has to go back for the
+    // actions, once, and then takes the packages in the payload's order.
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              buffer, false),
+             0);
+    QCOMPARE(unpacker.UnpackPackageFolder(QStringLiteral("C")), 0);
+    const quint64 before = PackerDecoderStarts();
+    QCOMPARE(unpacker.UnpackInOnePass(requestsFrom({QStringLiteral("Packages/C"), QStringLiteral("Packages/A"),
+                                                     QStringLiteral("CommonCustomActions")})),
+             0);
+    QCOMPARE(PackerDecoderStarts(), before + 1);
+    QCOMPARE(filesBelow(cacheFolder()),
+             (QStringList{QStringLiteral("Installer/CommonCustomActions/a.sh"),
+                          QStringLiteral("Packages/A/Language/1031.mst"), QStringLiteral("Packages/A/Setup/a.msi"),
+                          QStringLiteral("Packages/C/Setup/c.msi")}));
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Packages/A/Language/1031.mst")), QByteArray("late part of A"));
 }
 
 void tst_Unpacker::copyInstallerExecutable_data()
