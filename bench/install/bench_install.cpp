@@ -9,10 +9,11 @@
 //   payload: the packages are copied, then installed), against msiextract
 //   of the same packages alone.
 //
-// The suite is built at run time with wixl: a main package of many files
-// (400, 100 MB by default, half of them text and the rest incompressible)
-// and two small ones. Prints the best of the runs and the
-// ratios; it asserts nothing.
+// The installer carries the payload as it ships, stripped of the build's
+// debug information (when strip is there). The suite is built at run time
+// with wixl: a main package of many files (400, 100 MB by default, half of
+// them text and the rest incompressible) and two small ones. Prints the
+// best of the runs and the ratios; it asserts nothing.
 //
 // bench_install [--files N] [--megabytes M] [--runs R] [--keep FOLDER [--reuse]]
 
@@ -31,12 +32,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -217,17 +220,27 @@ void concatenate(const QString &target, const QString &program, const QString &a
     QFile::setPermissions(target, QFile::permissions(program));
 }
 
-double bestOf(int runs, const std::function<void()> &prepare, const std::function<void()> &run)
+// One measurement: what it does, timed, after a preparation that is not.
+struct Measurement
 {
+    std::function<void()> prepare;
+    std::function<void()> run;
     double best = 1e30;
+};
+
+// Runs the measurements in turns, so that a change in the machine's load
+// meets all of them alike; each keeps its best time in milliseconds.
+void measureInTurns(int runs, std::vector<Measurement *> measurements)
+{
     for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        for (Measurement *m : measurements) {
+            m->prepare();
+            QElapsedTimer timer;
+            timer.start();
+            m->run();
+            m->best = std::min(m->best, double(timer.nsecsElapsed()) / 1e6);
+        }
     }
-    return best;
 }
 
 int countFiles(const QString &folder)
@@ -317,8 +330,17 @@ int main(int argc, char *argv[])
         if (!WritePayloadProgram(empty, payload, toolArchive, CPayloadWriter::Compression::Lzma, &error))
             qFatal("makepayload: %s", qPrintable(error));
     }
-    concatenate(fromSevenZip, installer, archive, true);
-    concatenate(fromTool, installer, toolArchive, false);
+    // The program as it ships: without the debug information of the build
+    // (ten times the program's size), which the install would otherwise
+    // copy into its cache.
+    QString program = installer;
+    const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
+    if (!strip.isEmpty()) {
+        program = work + QStringLiteral("/installer-stripped");
+        runOrDie(strip, {QStringLiteral("-o"), program, installer});
+    }
+    concatenate(fromSevenZip, program, archive, true);
+    concatenate(fromTool, program, toolArchive, false);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("INSTALLER_SYSROOT"), root);
@@ -333,10 +355,8 @@ int main(int argc, char *argv[])
             qFatal("the install left %d files of %d", installed, suiteFiles);
     };
     auto silentInstall = [&](const QString &program) {
-        return bestOf(runs, freshRoot, [&]() {
-            runOrDie(program, {QStringLiteral("/S=1")}, QString(), environment);
-            checkInstalled();
-        });
+        runOrDie(program, {QStringLiteral("/S=1")}, QString(), environment);
+        checkInstalled();
     };
     auto msiextract = [&](const QString &folder) {
         for (const BenchPackage &p : packages) {
@@ -346,14 +366,6 @@ int main(int argc, char *argv[])
         }
     };
 
-    const double sevenZipTools = bestOf(runs, freshRoot, [&]() {
-        runOrDie(QStringLiteral("7zz"), {QStringLiteral("x"), QStringLiteral("-bd"), QStringLiteral("-y"),
-                                         QStringLiteral("-o") + out + QStringLiteral("/payload"), archive});
-        msiextract(out + QStringLiteral("/payload"));
-    });
-    const double installSevenZip = silentInstall(fromSevenZip);
-    const double installTool = silentInstall(fromTool);
-
     // A forced unpack leaves the payload's files and the program without
     // its payload; started from there, the installer copies the packages.
     freshRoot();
@@ -362,21 +374,32 @@ int main(int argc, char *argv[])
     const QString unpackedProgram = unpacked + QStringLiteral("/setup");
     if (!QFileInfo(unpackedProgram).isExecutable())
         qFatal("the forced unpack left no program");
-    const double installUnpacked = silentInstall(unpackedProgram);
-    const double msiextractAlone = bestOf(runs, freshRoot, [&]() { msiextract(unpacked); });
 
-    std::printf("\nmain package %.1f MB, payload %.1f MB (7zz) and %.1f MB (makepayload)\n",
+    Measurement sevenZipTools{freshRoot, [&]() {
+                                  runOrDie(QStringLiteral("7zz"),
+                                           {QStringLiteral("x"), QStringLiteral("-bd"), QStringLiteral("-y"),
+                                            QStringLiteral("-o") + out + QStringLiteral("/payload"), archive});
+                                  msiextract(out + QStringLiteral("/payload"));
+                              }};
+    Measurement installSevenZip{freshRoot, [&]() { silentInstall(fromSevenZip); }};
+    Measurement installTool{freshRoot, [&]() { silentInstall(fromTool); }};
+    Measurement msiextractAlone{freshRoot, [&]() { msiextract(unpacked); }};
+    Measurement installUnpacked{freshRoot, [&]() { silentInstall(unpackedProgram); }};
+    measureInTurns(runs, {&sevenZipTools, &installSevenZip, &installTool, &msiextractAlone, &installUnpacked});
+
+    std::printf("\nmain package %.1f MB, payload %.1f MB (7zz) and %.1f MB (makepayload), program %.1f MB%s\n",
                 double(QFileInfo(payload + QStringLiteral("/Packages/Marl/Setup/marl.msi")).size()) / 1048576.0,
-                double(QFileInfo(archive).size()) / 1048576.0,
-                double(QFileInfo(toolArchive).size()) / 1048576.0);
-    std::printf("\n%-62s %10s\n", "measurement (best of runs)", "ms");
-    std::printf("%-62s %10.1f\n", "7zz x of the 7zz archive + msiextract of its packages", sevenZipTools);
-    std::printf("%-62s %10.1f\n", "silent install, payload made by 7zz", installSevenZip);
-    std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)", installSevenZip / sevenZipTools);
-    std::printf("%-62s %10.1f\n", "silent install, payload made by makepayload", installTool);
-    std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)", installTool / sevenZipTools);
-    std::printf("%-62s %10.1f\n", "msiextract of the packages in an unpacked folder", msiextractAlone);
-    std::printf("%-62s %10.1f\n", "silent install from the unpacked folder", installUnpacked);
-    std::printf("%-62s %10.2f\n", "  ratio install / msiextract", installUnpacked / msiextractAlone);
+                double(QFileInfo(archive).size()) / 1048576.0, double(QFileInfo(toolArchive).size()) / 1048576.0,
+                double(QFileInfo(program).size()) / 1048576.0, program == installer ? "" : " (stripped)");
+    std::printf("\n%-62s %10s\n", qPrintable(QStringLiteral("measurement (best of %1 runs, in turns)").arg(runs)),
+                "ms");
+    std::printf("%-62s %10.1f\n", "7zz x of the 7zz archive + msiextract of its packages", sevenZipTools.best);
+    std::printf("%-62s %10.1f\n", "silent install, payload made by 7zz", installSevenZip.best);
+    std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)", installSevenZip.best / sevenZipTools.best);
+    std::printf("%-62s %10.1f\n", "silent install, payload made by makepayload", installTool.best);
+    std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)", installTool.best / sevenZipTools.best);
+    std::printf("%-62s %10.1f\n", "msiextract of the packages in an unpacked folder", msiextractAlone.best);
+    std::printf("%-62s %10.1f\n", "silent install from the unpacked folder", installUnpacked.best);
+    std::printf("%-62s %10.2f\n", "  ratio install / msiextract", installUnpacked.best / msiextractAlone.best);
     return 0;
 }

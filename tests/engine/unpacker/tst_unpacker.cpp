@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using payloadfixture::Entry;
@@ -468,37 +471,54 @@ void tst_Unpacker::storedModesKept()
 
 void tst_Unpacker::failedEntryReported_data()
 {
-    QTest::addColumn<bool>("damaged");
-    QTest::newRow("entry cannot be written") << false;
-    QTest::newRow("entry cannot be decoded") << true;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("entry cannot be written") << QStringLiteral("folder in the way");
+    QTest::newRow("entry cannot be decoded") << QStringLiteral("damaged");
+    QTest::newRow("entry cannot be written to its end") << QStringLiteral("file too large");
 }
 
 void tst_Unpacker::failedEntryReported()
 {
-    QFETCH(bool, damaged);
+    QFETCH(QString, fault);
 
     // The failing entry is not the last one: the report covers every entry.
     const QList<Entry> entries{
-        payloadfixture::file(QStringLiteral("Blocked/file.txt"), QByteArray(3000, 'b')),
+        payloadfixture::file(QStringLiteral("Blocked/file.txt"), QByteArray(3 << 20, 'b')),
         payloadfixture::file(QStringLiteral("Fine/file.txt"), "fine"),
     };
     QByteArray archive = payloadfixture::writerArchive(entries, CPayloadWriter::Compression::Copy);
-    if (damaged)
+    if (fault == QLatin1String("damaged"))
         archive[100] = char(archive.at(100) ^ 0x20); // inside the first entry's data
     const QString program = programFolder() + QStringLiteral("installer");
     QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), archive));
-    if (!damaged)
-        QVERIFY(QDir().mkpath(cacheFolder() + QStringLiteral("Blocked/file.txt"))); // a folder in the way
+    if (fault == QLatin1String("folder in the way"))
+        QVERIFY(QDir().mkpath(cacheFolder() + QStringLiteral("Blocked/file.txt")));
 
     ProgramFileUnpacker unpacker(program);
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
-    QCOMPARE(unpacker.UnpackAll(), 9);
+    int status = -1;
+    if (fault == QLatin1String("file too large")) {
+        // A full disk, as far as this process is concerned: writes past
+        // 1 MB fail half-way through the first file.
+        struct rlimit previous {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        struct rlimit small = previous;
+        small.rlim_cur = 1 << 20;
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        status = unpacker.UnpackAll();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, oldHandler);
+    } else {
+        status = unpacker.UnpackAll();
+    }
+    QCOMPARE(status, 9);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(readFile(cacheFolder() + QStringLiteral("Fine/file.txt")), QByteArray("fine"));
-    // A damaged entry leaves no half-written file behind.
-    if (damaged)
+    // A damaged or cut-short entry leaves no half-written file behind.
+    if (fault != QLatin1String("folder in the way"))
         QVERIFY(!QFileInfo::exists(cacheFolder() + QStringLiteral("Blocked/file.txt")));
 }
 
