@@ -290,6 +290,15 @@
         <translation>هل تريد بالتأكيد إغلاق التطبيق؟</translation>
     </message>
     <message>
+        <source>Download failed</source>
+        <translation>فشل التنزيل</translation>
+    </message>
+    <message>
+        <source>The latest version of %1 could not be downloaded. The current version will be installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تعذّر تنزيل أحدث إصدار من %1. سيتم تثبيت الإصدار الحالي.</translation>
+    </message>
+    <message>
         <source>Are you sure you want to cancel the %1 installation?</source>
         <comment>%1 = Name of the product</comment>
         <translation>هل تريد بالتأكيد إيقاف عملية تثبيت %1؟</translation>

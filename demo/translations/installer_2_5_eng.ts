@@ -290,6 +290,15 @@
         <translation>Are you sure you want to close the application?</translation>
     </message>
     <message>
+        <source>Download failed</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>The latest version of %1 could not be downloaded. The current version will be installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>The latest version of %1 could not be downloaded. The current version will be installed.</translation>
+    </message>
+    <message>
         <source>Are you sure you want to cancel the %1 installation?</source>
         <comment>%1 = Name of the product</comment>
         <translation>Are you sure you want to cancel the %1 installation?</translation>

@@ -290,6 +290,15 @@
         <translation>Möchten Sie die Anwendung wirklich schließen?</translation>
     </message>
     <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The latest version of %1 could not be downloaded. The current version will be installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die neueste Version von %1 konnte nicht heruntergeladen werden. Die aktuelle Version wird installiert.</translation>
+    </message>
+    <message>
         <source>Are you sure you want to cancel the %1 installation?</source>
         <comment>%1 = Name of the product</comment>
         <translation>Möchten Sie die Installation von %1 wirklich abbrechen?</translation>

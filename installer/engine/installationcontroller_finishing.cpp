@@ -6,8 +6,6 @@
 #include "config/trace.h"
 #include "platform/session.h"
 
-#include "platform/session.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -73,9 +71,15 @@ bool CInstallationController::StartDownloadedInstaller()
     const QString commandLine =
         QStringLiteral("\"%1\" /L=\"%2\" /S=\"LRMTPF\"").arg(path, QString::number(GetLanguage()));
     platform::ProcessInformation info;
-    if (platform::session()->CreateProcess(path, commandLine, 0, &info))
-        QCoreApplication::quit();
-    return false;
+    // exit(), not quit(): a GUI application's quit() first asks every window
+    // to close, and the installer's window answers a close with its question
+    // whether to leave.
+    if (!platform::session()->CreateProcess(path, commandLine, 0, &info)) {
+        TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() could not start: ") + path);
+        return false;
+    }
+    QCoreApplication::exit(0);
+    return true;
 }
 
 void CInstallationController::AddAutostartsToRunOnce()

@@ -245,11 +245,18 @@ void CInstallerMainWindow::wuFinished(int status)
     m_state = STATE_IDLE;
     // A cancelled download returns from the download page; a completed
     // download of package updates goes on to the next page, and the install
-    // that follows takes the downloaded packages.
-    if (status == 1 && m_wizard)
-        m_wizard->backClicked();
-    else if (status == 0 && m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
-        m_wizard->nextClicked();
+    // that follows takes the downloaded packages. A failed one (no answer,
+    // a file that cannot be written, a package the maker did not sign) says
+    // so and goes on with the packages this installer carries.
+    if (status == 1) {
+        if (m_wizard)
+            m_wizard->backClicked();
+    } else if (m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD) {
+        if (status == 0)
+            m_wizard->nextClicked();
+        else
+            downloadFailed();
+    }
 }
 
 void CInstallerMainWindow::fullWuDownloaded()
@@ -267,7 +274,10 @@ void CInstallerMainWindow::wuCorrupted()
         return;
     emit closeMessageBox();
     m_state = STATE_IDLE;
-    if (m_wizard)
+    // The newer installer was deleted: the run goes on with this one.
+    if (m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
+        downloadFailed();
+    else if (m_wizard)
         m_wizard->nextClicked();
 }
 

@@ -149,6 +149,10 @@ private:
     int execMessage(int iconKind, const QString &header, const QString &text, int buttons, QWidget *parent,
                     Qt::TextFormat format = Qt::PlainText, bool closesOnActivityEnd = false);
     void endRun(int exitCode);
+    // A download of the web update ended without anything usable: tells the
+    // user (when messages are allowed) and leaves the download page for the
+    // licence page; the install takes the packages this installer carries.
+    void downloadFailed();
     void setCompletionResult(int result);
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.

@@ -385,6 +385,19 @@ void CInstallerMainWindow::operationFailed(uint ec)
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
 
+void CInstallerMainWindow::downloadFailed()
+{
+    if (runFlags().E)
+        execMessage(KindInformation, tr("Download failed"),
+                    tr("The latest version of %1 could not be downloaded. The current version will be installed.",
+                       "%1 = Name of the product")
+                        .arg(productName()),
+                    QMessageBox::Ok, this);
+    // The run may have been told to end while the message was open.
+    if (!m_ending && m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
+        m_wizard->nextClicked();
+}
+
 QString CInstallerMainWindow::fillRecordFields(const QString &textTemplate, const QString &recordText)
 {
     QStringList values;
@@ -539,8 +552,15 @@ void CInstallerMainWindow::operationCanceled()
 void CInstallerMainWindow::wizardFinished(bool rebootRequired, bool rebootChosen)
 {
     if (m_fullUpdateDownloaded) {
-        if (m_controller)
-            m_controller->StartDownloadedInstaller();
+        if (!m_controller || !m_controller->StartDownloadedInstaller()) {
+            // Ending as if the new installer ran would leave the user with
+            // nothing installed and no word of it.
+            showFinalMessage(KindCritical, tr("Update failed"),
+                             tr("The downloaded version of %1 could not be started.", "%1 = Name of the product")
+                                 .arg(productName()),
+                             true, EXIT_FAILED);
+            return;
+        }
     } else if (m_operationType == CInstallationController::OPERATION_INSTALL && m_operationSucceeded && m_controller) {
         if (rebootRequired) {
             m_controller->AddAutostartsToRunOnce();

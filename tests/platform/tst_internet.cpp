@@ -206,7 +206,13 @@ void tst_Internet::largeBodyStreamsInBoundedMemory()
     QCOMPARE(offset, size);
     QCOMPARE(mismatches, 0);
     // Client, server and test together stay far below the body's size.
+    // AddressSanitizer keeps freed blocks in quarantine, so the resident
+    // size says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(peak - before < 24 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(peak - before)));
+#else
+    Q_UNUSED(peak)
+#endif
     internet()->InternetCloseHandle(request);
 }
 

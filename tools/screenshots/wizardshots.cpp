@@ -1,18 +1,27 @@
 // wizardshots: runs the installer's real window over the real controller with
 // the demo suite's payload, walks it page by page on a real display and saves
-// a picture of each page as the screen shows it. Where the demo suite cannot
-// reach a state by itself (a web update that is not configured, teasers that
-// only the web update delivers, a restart that no package asks for) the tool
-// feeds the page as the engine would.
+// a picture of each page as the screen shows it. The web update is the real
+// one against the demo's web server, which the calling script serves on
+// loopback. Only what the demo suite cannot reach by itself is set by hand: a
+// restart that no package asks for.
 //
 // usage: wizardshots <scenario> <demo setup> <output folder>
-//   install      language, welcome while checking and after, licence, progress
-//                with teasers, completion (success and restart choice)
-//   arabic       language and licence right to left
-//   maintenance  maintenance page and a failed repair (after "install")
-//   download     the download page while downloading and when done
+//   install         language, welcome while checking and with the update
+//                   found, the download of Studio 2.6, licence, progress with
+//                   the web's teasers, completion (success and restart choice)
+//   arabic          language, welcome, licence, progress and completion right
+//                   to left, installing the current version
+//   german          the pages of an install with the update, in German, and
+//                   the question whether to cancel it
+//   maintenance     maintenance page and a failed repair (after "offline")
+//   offline         welcome without a web server, the close question; then
+//                   installs the payload's suite
+//   newer           the message that a newer version is installed (after
+//                   "install", which installed the Studio 2.6 update)
+//   downloadfailed  the message of a download that failed (package missing)
+//   fullupdate      the download page with a newer installer downloaded
 // The system root is INSTALLER_SYSROOT; tools/screenshots/make-wizard-screenshots
-// runs all four.
+// runs them all, each with the web server it needs.
 
 #include "wizard/completepage.h"
 #include "wizard/downloadpage.h"
@@ -31,6 +40,7 @@
 #include "platform/sysroot.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
+#include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 
 #include <QAbstractButton>
@@ -52,9 +62,11 @@ namespace {
 // Time for the window to paint (and fades to settle) before a picture.
 constexpr int kSettleMs = 600;
 constexpr int kMargin = 16;
-constexpr int kTimeoutMs = 60000;
-// Demo product codes (demo/Configuration.icf).
+constexpr int kTimeoutMs = 120000;
+// Demo product codes: Studio 2.5 (demo/Configuration.icf) and the Studio 2.6
+// update of the demo web server (demo/web/Studio.icf).
 const QString kStudioCode = QStringLiteral("{1AACFF13-D34C-48F3-98ED-DA6158E081C3}");
+const QString kStudioUpdateCode = QStringLiteral("{8F6110FD-6B00-4E5F-A824-1939A730F1C2}");
 
 class DemoUnpacker : public CUnpacker
 {
@@ -107,6 +119,9 @@ public:
     {
         m_steps.append({std::move(ready), std::move(act), settleMs});
     }
+
+    // Every step has acted.
+    bool finished() const { return m_next >= m_steps.size() && !m_busy; }
 
     void start()
     {
@@ -193,15 +208,17 @@ void press(CInstallerMainWindow &window, int button)
         QTimer::singleShot(0, row, &QAbstractButton::click);
 }
 
-// Presses the positive button of the open box (OK, or Yes of Yes and No).
-void answerBox()
+// Presses the positive button of the open box (OK, or Yes of Yes and No), or
+// the negative one (No).
+void answerBox(bool positive = true)
 {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal)
         return;
+    const auto wanted = positive ? CMarlGradientButton::Positive : CMarlGradientButton::Negative;
     const QList<CMarlGradientButton *> buttons = modal->findChildren<CMarlGradientButton *>();
     for (CMarlGradientButton *button : buttons) {
-        if (button->isVisible() && button->buttonType() == CMarlGradientButton::Positive) {
+        if (button->isVisible() && button->buttonType() == wanted) {
             QTimer::singleShot(0, button, &QAbstractButton::click);
             return;
         }
@@ -215,51 +232,86 @@ void writeBehaviour(const QString &text)
         file.write(text.toUtf8());
 }
 
+// The welcome page while the check runs. The window does not hear of the
+// check's result until the picture is taken (holdCheckResult, before the
+// welcome page is entered); then it asks again, and the controller answers
+// at once with the result it has.
+void holdCheckResult(CInstallerMainWindow &window, CInstallationController *engine)
+{
+    QObject::disconnect(engine, &CInstallationController::wuFound, &window, &CInstallerMainWindow::wuChecked);
+    QObject::disconnect(engine, &CInstallationController::wuFound, window.wizard()->page(PAGE_WELCOME), nullptr);
+}
+
+void welcomeWhileChecking(Script &script, CInstallerMainWindow &window, CInstallationController *engine,
+                          Shooter &shot, const QString &name)
+{
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(engine, &CInstallationController::wuFound, &window, [answered](bool) { *answered = true; });
+    script.wait([&] { return currentId(window) == PAGE_WELCOME; }, [&shot, name] { shot.shoot(name); });
+    script.wait([answered] { return *answered; }, [&window, engine] {
+        QObject::connect(engine, &CInstallationController::wuFound, &window, &CInstallerMainWindow::wuChecked);
+        QObject::connect(engine, &CInstallationController::wuFound, pageOf<CWelcomePage>(window, PAGE_WELCOME),
+                         &CWelcomePage::wuResult);
+        engine->CheckWebUpdate();
+    }, 0);
+}
+
 void install(Script &script, CInstallerMainWindow &window, CInstallationController *engine, Shooter &shot)
 {
-    // Slow enough to look at the progress page.
-    writeBehaviour(QStringLiteral("[%1]\ndelay=700\n").arg(kStudioCode));
+    // Slow enough to look at the progress page and its teasers.
+    writeBehaviour(QStringLiteral("[%1]\ndelay=4000\n[%2]\ndelay=4000\n").arg(kStudioCode, kStudioUpdateCode));
     script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&, engine] {
         shot.shoot(QStringLiteral("01-language"));
-        // Keep the check running while the welcome page is looked at.
-        QObject::disconnect(engine, &CInstallationController::wuFound, nullptr, nullptr);
+        holdCheckResult(window, engine);
         press(window, CMarlWizardButtons::NextButton);
     });
-    script.wait([&] { return currentId(window) == PAGE_WELCOME; }, [&] {
-        shot.shoot(QStringLiteral("02-welcome-checking"));
-        pageOf<CWelcomePage>(window, PAGE_WELCOME)->wuResult(true);
-    });
-    script.wait([] { return true; }, [&] {
-        shot.shoot(QStringLiteral("03-welcome-update-found"));
-        window.wuChecked(false);
-        pageOf<CWelcomePage>(window, PAGE_WELCOME)->wuResult(false);
-    });
-    script.wait([] { return true; }, [&] {
-        shot.shoot(QStringLiteral("04-welcome-latest"));
-        press(window, CMarlWizardButtons::NextButton);
-    });
+    welcomeWhileChecking(script, window, engine, shot, QStringLiteral("02-welcome-checking"));
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return welcome && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+        },
+        [&] {
+            shot.shoot(QStringLiteral("03-welcome-update-found"));
+            press(window, CMarlWizardButtons::NextButton);
+        });
+    // The server sends the package slowly: the estimate shows after the
+    // first three seconds.
+    script.wait(
+        [&] {
+            auto *page = pageOf<CDownloadPage>(window, PAGE_DOWNLOAD);
+            return currentId(window) == PAGE_DOWNLOAD && !page->timeLeftText().isEmpty()
+                && page->progressBar()->value() > 0;
+        },
+        [&] { shot.shoot(QStringLiteral("04-download")); });
+    // The download ends and the wizard goes on by itself.
     script.wait([&] { return currentId(window) == PAGE_LICENSE; }, [&] {
         shot.shoot(QStringLiteral("05-licence-english"));
         press(window, CMarlWizardButtons::NextButton);
     });
-    script.wait([&] { return currentId(window) == PAGE_PROGRESS; }, [engine] {
-        // The teasers as the web update hands them over.
-        engine->downloadTeasers(true);
-    });
     script.wait(
         [&] {
             auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
-            return progress && progress->teasersActive() && !progress->teaserWidget()->title().isEmpty();
+            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
+                && !progress->teaserWidget()->title().isEmpty();
         },
         [&] { shot.shoot(QStringLiteral("06-progress-teasers")); }, 1800);
+    // The teasers change every ten seconds; the web's own comes last.
+    script.wait(
+        [&] {
+            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
+            return currentId(window) == PAGE_PROGRESS
+                && progress->teaserWidget()->title() == QLatin1String("New in Marl Studio 2.6");
+        },
+        [&] { shot.shoot(QStringLiteral("07-progress-web-teaser")); }, 1800);
     script.wait([&] { return currentId(window) == PAGE_COMPLETE; }, [&] {
-        shot.shoot(QStringLiteral("07-complete-success"));
+        shot.shoot(QStringLiteral("08-complete-success"));
         // As after a package that asks for a restart.
         window.wizard()->setRebootRequired(true);
         window.wizard()->setCurrentPage(PAGE_COMPLETE);
     });
     script.wait([] { return true; }, [&] {
-        shot.shoot(QStringLiteral("08-complete-restart-choice"));
+        shot.shoot(QStringLiteral("09-complete-restart-choice"));
         // Later, so that the demo machine is not asked to restart.
         pageOf<CCompletePage>(window, PAGE_COMPLETE)->restartLaterButton()->click();
         press(window, CMarlWizardButtons::ExitButton);
@@ -268,69 +320,184 @@ void install(Script &script, CInstallerMainWindow &window, CInstallationControll
 
 void arabic(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
+    writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n").arg(kStudioCode));
     script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&] {
-        shot.shoot(QStringLiteral("09-language-arabic"));
+        shot.shoot(QStringLiteral("10-language-arabic"));
         press(window, CMarlWizardButtons::NextButton);
     });
-    script.wait([&] { return currentId(window) == PAGE_WELCOME; },
-                [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+        },
+        [&] {
+            shot.shoot(QStringLiteral("11-welcome-arabic"));
+            // The current version, past the download.
+            for (CMarlRadioButton *choice : window.wizard()->page(PAGE_WELCOME)->findChildren<CMarlRadioButton *>()) {
+                if (!choice->isChecked())
+                    choice->click();
+            }
+            press(window, CMarlWizardButtons::NextButton);
+        });
     script.wait(
         [&] {
             return currentId(window) == PAGE_LICENSE
                 && window.wizard()->button(CMarlWizardButtons::NextButton)->isEnabled();
         },
         [&] {
-            shot.shoot(QStringLiteral("10-licence-arabic"));
-            press(window, CMarlWizardButtons::CancelButton);
+            shot.shoot(QStringLiteral("12-licence-arabic"));
+            press(window, CMarlWizardButtons::NextButton);
         });
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; },
-                [] { answerBox(); });
+    script.wait(
+        [&] {
+            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
+            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
+                && !progress->teaserWidget()->title().isEmpty();
+        },
+        [&] { shot.shoot(QStringLiteral("12a-progress-arabic")); }, 1800);
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE; }, [&] {
+        shot.shoot(QStringLiteral("12b-complete-arabic"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
+// German texts are the longest: the pages of an install with the update.
+void german(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n[%2]\ndelay=1500\n").arg(kStudioCode, kStudioUpdateCode));
+    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&] {
+        shot.shoot(QStringLiteral("21-language-german"));
+        press(window, CMarlWizardButtons::NextButton);
+    });
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+        },
+        [&] {
+            shot.shoot(QStringLiteral("22-welcome-german"));
+            press(window, CMarlWizardButtons::NextButton);
+        });
+    script.wait(
+        [&] {
+            auto *page = pageOf<CDownloadPage>(window, PAGE_DOWNLOAD);
+            return currentId(window) == PAGE_DOWNLOAD && !page->timeLeftText().isEmpty();
+        },
+        [&] { shot.shoot(QStringLiteral("23-download-german")); });
+    script.wait([&] { return currentId(window) == PAGE_LICENSE; }, [&] {
+        shot.shoot(QStringLiteral("24-licence-german"));
+        press(window, CMarlWizardButtons::NextButton);
+    });
+    script.wait(
+        [&] {
+            auto *progress = pageOf<CProgressPage>(window, PAGE_PROGRESS);
+            return currentId(window) == PAGE_PROGRESS && progress->teasersActive()
+                && !progress->teaserWidget()->title().isEmpty();
+        },
+        [&] {
+            shot.shoot(QStringLiteral("25-progress-german"));
+            press(window, CMarlWizardButtons::CancelButton);
+        }, 1800);
+    // The question whether to cancel, answered No.
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        shot.shoot(QStringLiteral("26-cancel-question-german"));
+        answerBox(false);
+    });
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE; }, [&] {
+        shot.shoot(QStringLiteral("27-complete-german"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
 }
 
 void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    writeBehaviour(QStringLiteral("[%1.repair]\nresult=1603\n").arg(kStudioCode));
+    // The install left Studio 2.6 (the update) or 2.5.
+    writeBehaviour(QStringLiteral("[%1.repair]\nresult=1603\n[%2.repair]\nresult=1603\n")
+                       .arg(kStudioCode, kStudioUpdateCode));
     script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; }, [&] {
-        shot.shoot(QStringLiteral("11-maintenance"));
+        shot.shoot(QStringLiteral("16-maintenance"));
         pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->repairButton()->click();
     });
     script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
-        shot.shoot(QStringLiteral("12-repair-failed-message"));
+        shot.shoot(QStringLiteral("17-repair-failed-message"));
         answerBox();
     });
     script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("13-complete-repair-failed"));
+        shot.shoot(QStringLiteral("18-complete-repair-failed"));
         press(window, CMarlWizardButtons::ExitButton);
     });
 }
 
-void download(Script &script, CInstallerMainWindow &window, Shooter &shot)
+// Without the web server the check finds nothing; the suite is installed
+// as the payload carries it (the maintenance scenario finds it there).
+void offline(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; }, [&] {
-        // The demo suite has no web update: the page is added as an
-        // install with the web update enabled has it, and fed as the
-        // download feeds it.
-        window.wizard()->setPage(PAGE_DOWNLOAD, new CDownloadPage(window.wizard(), true, 0, false));
-        window.wizard()->page(PAGE_DOWNLOAD)->setContentsMargins(25, 0, 25, 25);
-        window.wizard()->page(PAGE_DOWNLOAD)->setTitle(window.pageTitle(PAGE_DOWNLOAD));
-        press(window, CMarlWizardButtons::NextButton);
+    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; },
+                [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
+        },
+        [&] {
+            shot.shoot(QStringLiteral("14-welcome-latest"));
+            press(window, CMarlWizardButtons::CancelButton);
+        });
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        shot.shoot(QStringLiteral("15-close-question"));
+        answerBox(false);
     });
-    script.wait([&] { return currentId(window) == PAGE_WELCOME; }, [&] {
-        pageOf<CWelcomePage>(window, PAGE_WELCOME)->wuResult(true);
-        press(window, CMarlWizardButtons::NextButton);
+    script.wait([&] { return currentId(window) == PAGE_WELCOME && !QApplication::activeModalWidget(); },
+                [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait([&] { return currentId(window) == PAGE_LICENSE; },
+                [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE; },
+                [&] { press(window, CMarlWizardButtons::ExitButton); });
+}
+
+// The installer of Studio 2.5 where the update installed Studio 2.6.
+void newer(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        shot.shoot(QStringLiteral("13-newer-version-message"));
+        answerBox();
     });
-    script.wait([&] { return currentId(window) == PAGE_DOWNLOAD; }, [&] {
-        auto *page = pageOf<CDownloadPage>(window, PAGE_DOWNLOAD);
-        page->wuProgress(45);
-        page->wuEstimatedTimeLeft(0, 3, 20);
+    Q_UNUSED(window)
+}
+
+void downloadFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; },
+                [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+        },
+        [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        shot.shoot(QStringLiteral("19-download-failed-message"));
+        answerBox();
     });
-    script.wait([] { return true; }, [&] {
-        shot.shoot(QStringLiteral("14-download"));
-        pageOf<CDownloadPage>(window, PAGE_DOWNLOAD)->wuFinishedForFullPackage();
-    });
-    script.wait([] { return true; }, [&] {
-        shot.shoot(QStringLiteral("15-download-complete"));
-        press(window, CMarlWizardButtons::ExitButton);
+    script.wait([&] { return currentId(window) == PAGE_LICENSE && !QApplication::activeModalWidget(); },
+                [&] { press(window, CMarlWizardButtons::CancelButton); });
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [] { answerBox(); });
+}
+
+void fullUpdate(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    script.wait([&] { return currentId(window) == PAGE_LANGUAGE; },
+                [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+        },
+        [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait([&] { return pageOf<CDownloadPage>(window, PAGE_DOWNLOAD)->isDownloadComplete(); }, [&] {
+        shot.shoot(QStringLiteral("20-download-complete"));
+        // Restart would start the downloaded installer: the run ends here.
+        QCoreApplication::exit(0);
     });
 }
 
@@ -341,7 +508,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: wizardshots <install|arabic|maintenance|download> <demo setup> <output folder>\n");
+        std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer> "
+                             "<demo setup> <output folder>\n");
         return 2;
     }
     const QString scenario = arguments.at(1);
@@ -351,6 +519,8 @@ int main(int argc, char *argv[])
     QStringList installerArguments;
     if (scenario == QLatin1String("arabic"))
         installerArguments << QStringLiteral("/L=1025");
+    else if (scenario == QLatin1String("german"))
+        installerArguments << QStringLiteral("/L=1031");
     // The window starts the controller; it is stopped when the run ends.
     CInstallationController engine(std::make_unique<DemoFactory>(setup, installerArguments));
     int code = 0;
@@ -365,8 +535,16 @@ int main(int argc, char *argv[])
             arabic(script, window, shot);
         else if (scenario == QLatin1String("maintenance"))
             maintenance(script, window, shot);
-        else if (scenario == QLatin1String("download"))
-            download(script, window, shot);
+        else if (scenario == QLatin1String("german"))
+            german(script, window, shot);
+        else if (scenario == QLatin1String("newer"))
+            newer(script, window, shot);
+        else if (scenario == QLatin1String("offline"))
+            offline(script, window, shot);
+        else if (scenario == QLatin1String("downloadfailed"))
+            downloadFailed(script, window, shot);
+        else if (scenario == QLatin1String("fullupdate"))
+            fullUpdate(script, window, shot);
         else {
             std::fprintf(stderr, "wizardshots: unknown scenario %s\n", qPrintable(scenario));
             return 2;
@@ -374,6 +552,12 @@ int main(int argc, char *argv[])
         script.start();
         window.setController(&engine);
         code = QApplication::exec();
+        // A run that ended before its last picture failed, whatever the
+        // installer's own exit code says.
+        if (!script.finished()) {
+            std::fprintf(stderr, "wizardshots: the run ended before its last step\n");
+            code = 3;
+        }
     }
     engine.Shutdown(20000);
     return code;

@@ -1,0 +1,534 @@
+// Walks through the real window with the web update switched on, against a
+// scripted web server on loopback: an update found on the welcome page is
+// downloaded and installed, a download that fails or is cancelled leaves the
+// installer's own packages to install, and the web's teasers reach the
+// progress page.
+
+#include "wizard/completepage.h"
+#include "wizard/downloadpage.h"
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
+#include "wizard/progresspage.h"
+#include "wizard/teaserwidget.h"
+#include "wizard/welcomepage.h"
+
+#include "widgets/marlprogressbar.h"
+#include "widgets/marlradiobutton.h"
+
+#include "scriptedhttpserver.h"
+#include "signingfixture.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+#include "windowtestrun.h"
+#include "wizardrow.h"
+#include "wizardwalk.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace suitefixture;
+using namespace wizardwalk;
+using testsupport::HttpResponse;
+using testsupport::ScriptedHttpServer;
+using windowtest::BoxAnswerer;
+using wizardrow::visibleButtons;
+using Buttons = CMarlWizardButtons;
+
+namespace {
+
+// The product code of Corvane Studio 2.6 on the web.
+const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A26}");
+const QString kDownloadFailed =
+    QStringLiteral("The latest version of Corvane Marl Suite could not be downloaded. The current version will be "
+                   "installed.");
+
+QByteArray icf(const QStringList &lines)
+{
+    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QByteArray png(Qt::GlobalColor color)
+{
+    QImage image(117, 96, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString installedVersion(const QString &productCode)
+{
+    return machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode,
+                        QStringLiteral("DisplayVersion"));
+}
+
+} // namespace
+
+class tst_WebUpdateWalks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadedUpdateIsInstalled();
+    void failedDownloadInstallsTheCurrentVersion_data();
+    void failedDownloadInstallsTheCurrentVersion();
+    void cancelledDownloadReturnsToTheChoice();
+    void downloadAgainAfterAFailure();
+    void changedInstallerIsNotStarted();
+    // Last: the started installer ends the application's event loop.
+    void newerInstallerStartsOnRestart();
+
+private:
+    ControllerPtr controller();
+    CInstallerWizardPage *page(CInstallerMainWindow &window, int id) const;
+    void click(CInstallerMainWindow &window, int button);
+    // Steps from the start to the welcome page's offer, where Next reads
+    // "Download" and is pressed.
+    void downloadFromWelcome(Walk &walk, CInstallerMainWindow &window);
+    // The web offers a newer full installer: a signed script that writes its
+    // arguments to the marker file when it is started.
+    void offerNewerInstaller(const QString &marker);
+    QString target(const QString &file) const
+    {
+        return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
+    }
+    QString cachedStudio() const
+    {
+        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode
+                                + QStringLiteral("/Packages/Studio/Setup/studio.msi"));
+    }
+
+    QTemporaryDir m_work;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    signingfixture::Identity m_maker;
+    QString m_program;
+    QByteArray m_newStudio; // the signed 2.6.0 package
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_WebUpdateWalks::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    // The row drops a click that follows another within half this time.
+    QApplication::setDoubleClickInterval(2);
+    QVERIFY(m_work.isValid());
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->isListening());
+
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+    m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.certificate.isEmpty(), qPrintable(factory.lastError()));
+
+    Suite suite(m_work.path());
+    QString error;
+    QVERIFY2(suite.addPackage(studioPackage(), &error) && suite.addPackage(codecsPackage(), &error),
+             qPrintable(error));
+    const QString base = m_server->url(QString());
+    QVERIFY(suite.setConfiguration(QStringLiteral("[GENERAL]\n"
+                                                  "MANUFACTURER=Corvane\n"
+                                                  "TARGETFOLDER=Corvane Studio\n"
+                                                  "LANGUAGES=1031,2057\n"
+                                                  "DEFAULTLANGUAGE=2057\n"
+                                                  "EULAFILEPREFIX=eula_\n"
+                                                  "MAINPACKAGE=PKG1\n"
+                                                  "TEASERCONFIGURL=%1/teasers/Teasers.icf\n"
+                                                  "[PKG1]\n"
+                                                  "PACKAGENAME=studio.msi\n"
+                                                  "PACKAGEDIRECTORY=Studio\n"
+                                                  "VERSION=2.5.0\n"
+                                                  "PRODUCTCODE=%2\n"
+                                                  "UPGRADECODE=%3\n"
+                                                  "TARGETOSS=WINXP,WINVISTA,WIN7\n"
+                                                  "PACKAGECONFIGURL=%1/studio.icf\n"
+                                                  "[PKG2]\n"
+                                                  "PACKAGENAME=codecs.msi\n"
+                                                  "PACKAGEDIRECTORY=Codecs\n"
+                                                  "VERSION=1.2.0\n"
+                                                  "PRODUCTCODE=%4\n"
+                                                  "UPGRADECODE=%5\n"
+                                                  "[WEBUPDATE]\n"
+                                                  "ENABLED=1\n"
+                                                  "CONNECTIONTIMEOUTINSECONDS=5\n"
+                                                  "INSTALLERCONFIGURL=%1/installer.icf\n")
+                                   .arg(base, kStudioCode, kStudioUpgrade, kCodecsCode, kCodecsUpgrade)));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
+    m_program = suite.makePayloadProgram(&error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+
+    Package newer = studioPackage();
+    newer.productCode = kStudioNew;
+    newer.version = QStringLiteral("2.6.0");
+    const QString built = m_work.filePath(QStringLiteral("studio-2.6.msi"));
+    QVERIFY2(suite.buildPackage(newer, built, &error), qPrintable(error));
+    const QString signedCopy = built + QStringLiteral(".signed");
+    QVERIFY2(signingfixture::signFile(m_maker, built, signedCopy, &error), qPrintable(error));
+    m_newStudio = readFile(signedCopy);
+    QVERIFY(!m_newStudio.isEmpty());
+}
+
+void tst_WebUpdateWalks::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    m_server->clearResponses();
+    m_server->clearRequests();
+    // Studio 2.6 is offered as a package update; the full installer on the
+    // web is the installer's own version.
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
+                                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
+                                                QStringLiteral("ProductCode=") + kStudioNew,
+                                                QStringLiteral("UpgradeCode=") + kStudioUpgrade,
+                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))})));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    // One teaser of the web's own.
+    m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=new.png"),
+                                                QStringLiteral("PictureFileRTL=new_rtl.png"),
+                                                QStringLiteral("TextFile=new.txt")})));
+    m_server->setResponse(QStringLiteral("/teasers/new.png"), HttpResponse::ok(png(Qt::blue)));
+    m_server->setResponse(QStringLiteral("/teasers/new_rtl.png"), HttpResponse::ok(png(Qt::yellow)));
+    m_server->setResponse(QStringLiteral("/teasers/new.txt"),
+                          HttpResponse::ok("2057 New in Studio 2.6;Colour grading on every clip.\r\n"
+                                           "1031 Neu in Studio 2.6;Farbkorrektur\r\n"));
+}
+
+void tst_WebUpdateWalks::cleanup()
+{
+    m_root.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+ControllerPtr tst_WebUpdateWalks::controller()
+{
+    // Messages on; no language page and no copy dialog, for a short walk.
+    return ControllerPtr(new CInstallationController(
+        std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=EWLPF")})));
+}
+
+CInstallerWizardPage *tst_WebUpdateWalks::page(CInstallerMainWindow &window, int id) const
+{
+    return window.wizard() ? window.wizard()->page(id) : nullptr;
+}
+
+void tst_WebUpdateWalks::click(CInstallerMainWindow &window, int button)
+{
+    QAbstractButton *row = window.wizard()->button(button);
+    QVERIFY2(row && row->isVisible() && row->isEnabled(), qPrintable(QString::number(button)));
+    row->click();
+}
+
+void tst_WebUpdateWalks::downloadFromWelcome(Walk &walk, CInstallerMainWindow &window)
+{
+    walk.step(QStringLiteral("update found"),
+              [&] {
+                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
+                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+              },
+              [&] {
+                  QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
+                  QCOMPARE(visibleButtons(window.wizard()),
+                           QStringList({QStringLiteral("Download"), QStringLiteral("Cancel")}));
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+                  click(window, Buttons::NextButton);
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
+              });
+}
+
+// ---------------------------------------------------------------------------
+
+void tst_WebUpdateWalks::downloadedUpdateIsInstalled()
+{
+    // Long enough to see the progress page.
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=100\n").arg(kCodecsCode).toUtf8()));
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    QList<int> shown;
+    QList<int> downloadBar;
+    Walk walk;
+    walk.step(QStringLiteral("wizard"), [&] { return window.wizard() != nullptr; }, [&] {
+        connect(window.wizard(), &CInstallerWizard::currentIdChanged, &walk, [&](int id) { shown << id; });
+        auto *download = static_cast<CDownloadPage *>(page(window, PAGE_DOWNLOAD));
+        QVERIFY(download);
+        connect(download->progressBar(), &QProgressBar::valueChanged, &walk, [&](int value) { downloadBar << value; });
+    });
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("licence after the download"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] {
+                  // The download page showed the download to its end, and
+                  // the run went on by itself.
+                  QCOMPARE(shown, QList<int>({PAGE_DOWNLOAD, PAGE_LICENSE}));
+                  QVERIFY(!downloadBar.isEmpty());
+                  QCOMPARE(downloadBar.last(), 100);
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+                  QVERIFY(answerer.boxes.isEmpty());
+                  QCOMPARE(readFile(cachedStudio()), m_newStudio);
+                  QCOMPARE(visibleButtons(window.wizard()),
+                           QStringList({QStringLiteral("Back"), QStringLiteral("I accept"), QStringLiteral("Cancel")}));
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("progress with the web's teaser"),
+              [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
+                  auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
+                  QVERIFY(progress->teasersActive());
+                  CTeaserWidget *teaser = progress->teaserWidget();
+                  QVERIFY(teaser->isVisible());
+                  QCOMPARE(teaser->frameCount(), 1);
+                  QCOMPARE(teaser->title(), QStringLiteral("New in Studio 2.6"));
+                  QCOMPARE(teaser->text(), QStringLiteral("Colour grading on every clip."));
+                  // The web's picture, composed onto the frame.
+                  const QImage frame = teaser->picture().toImage();
+                  QCOMPARE(QColor(frame.pixel(11 + 50, 40)), QColor(Qt::blue));
+              });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_SUCCEEDED));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1);
+
+    // The downloaded Studio was installed in place of the payload's.
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+}
+
+void tst_WebUpdateWalks::failedDownloadInstallsTheCurrentVersion_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("not on the server") << QStringLiteral("404");
+    QTest::newRow("not signed") << QStringLiteral("unsigned");
+    QTest::newRow("cut off") << QStringLiteral("cut");
+}
+
+void tst_WebUpdateWalks::failedDownloadInstallsTheCurrentVersion()
+{
+    QFETCH(QString, failure);
+    if (failure == QLatin1String("404")) {
+        m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::notFound());
+    } else if (failure == QLatin1String("unsigned")) {
+        // The package without its signature block and trailer.
+        m_server->setResponse(QStringLiteral("/dl/studio.msi"),
+                              HttpResponse::ok(m_newStudio.left(m_newStudio.size() - 16)));
+    } else {
+        HttpResponse cut = HttpResponse::ok(m_newStudio);
+        cut.cutAfter = m_newStudio.size() / 2;
+        m_server->setResponse(QStringLiteral("/dl/studio.msi"), cut);
+    }
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("licence after the message"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] {
+                  QCOMPARE(answerer.boxes.size(), 1);
+                  QCOMPARE(answerer.boxes.first().header, QStringLiteral("Download failed"));
+                  QCOMPARE(answerer.boxes.first().text, kDownloadFailed);
+                  QCOMPARE(answerer.boxes.first().buttonTexts, QStringList{QStringLiteral("OK")});
+                  QVERIFY(answerer.boxes.first().hasParent);
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+                  // Nothing of the failed download is left in the cache.
+                  QVERIFY(!QFile::exists(cachedStudio()));
+                  QVERIFY(!QFile::exists(cachedStudio() + QStringLiteral(".part")));
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_SUCCEEDED));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+
+    // The installer's own Studio was installed.
+    QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.5.0\n"));
+}
+
+void tst_WebUpdateWalks::cancelledDownloadReturnsToTheChoice()
+{
+    HttpResponse stalled = HttpResponse::ok(m_newStudio);
+    stalled.stallAfter = 1000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("downloading"),
+              [&] { return QFileInfo(cachedStudio() + QStringLiteral(".part")).size() >= 1000; }, [&] {
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_DOWNLOAD);
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
+                  // No question: Cancel ends the download.
+                  click(window, Buttons::CancelButton);
+                  QVERIFY(answerer.boxes.isEmpty());
+              });
+    walk.step(QStringLiteral("back on the welcome page"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; },
+              [&] {
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+                  QVERIFY(!QFile::exists(cachedStudio() + QStringLiteral(".part")));
+                  // The offer stands; this time the current version.
+                  const QList<CMarlRadioButton *> choices = page(window, PAGE_WELCOME)->findChildren<CMarlRadioButton *>();
+                  CMarlRadioButton *current = nullptr;
+                  for (CMarlRadioButton *choice : choices) {
+                      if (choice->text() == QLatin1String("Install the current version"))
+                          current = choice;
+                  }
+                  QVERIFY(current && current->isVisible());
+                  current->click();
+                  QCOMPARE(visibleButtons(window.wizard()),
+                           QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("licence"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] { click(window, Buttons::ExitButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+}
+
+void tst_WebUpdateWalks::downloadAgainAfterAFailure()
+{
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::notFound());
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("licence after the failure"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] {
+                  QCOMPARE(answerer.boxes.size(), 1);
+                  // The package is there now; back to the offer.
+                  m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+                  click(window, Buttons::BackButton);
+              });
+    walk.step(QStringLiteral("the offer again"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+        QCOMPARE(visibleButtons(window.wizard()), QStringList({QStringLiteral("Download"), QStringLiteral("Cancel")}));
+        click(window, Buttons::NextButton);
+    });
+    walk.step(QStringLiteral("licence after the download"),
+              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] { click(window, Buttons::ExitButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 2);
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WebUpdateWalks::offerNewerInstaller(const QString &marker)
+{
+    // A stand-in for the newer installer: a script that notes its arguments.
+    qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));
+    const QString script = m_work.filePath(QStringLiteral("newer-installer.sh"));
+    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho \"$@\" > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
+    const QString signedScript = script + QStringLiteral(".signed");
+    QFile::remove(signedScript);
+    QVERIFY(signingfixture::signFile(m_maker, script, signedScript));
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[PKG]"), QStringLiteral("PackageName=Setup.exe"),
+                                                QStringLiteral("Version=3.0.0"), QStringLiteral("UseFullUpgrade=ALWAYS"),
+                                                QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/Setup.exe"))})));
+    m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), HttpResponse::ok(readFile(signedScript)));
+}
+
+void tst_WebUpdateWalks::changedInstallerIsNotStarted()
+{
+    // The downloaded installer is changed after its download: it fails its
+    // second check right before it would start, and the run says so and
+    // ends as failed instead of as if the new version were running.
+    const QString marker = m_root->filePath(QStringLiteral("started.txt"));
+    offerNewerInstaller(marker);
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("download complete"),
+              [&] { return static_cast<CDownloadPage *>(page(window, PAGE_DOWNLOAD))->isDownloadComplete(); }, [&] {
+                  QDirIterator it(m_root->filePath(QStringLiteral("drive/Temp")), {QStringLiteral("Setup*.exe")},
+                                  QDir::Files, QDirIterator::Subdirectories);
+                  QVERIFY(it.hasNext());
+                  QFile downloaded(it.next());
+                  QVERIFY(downloaded.open(QIODevice::Append));
+                  downloaded.write("x");
+                  downloaded.close();
+                  click(window, Buttons::ExitButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_FAILED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Update failed"));
+    QVERIFY(!QFile::exists(marker));
+}
+
+void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
+{
+    const QString marker = m_root->filePath(QStringLiteral("started.txt"));
+    offerNewerInstaller(marker);
+
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("download complete"),
+              [&] { return static_cast<CDownloadPage *>(page(window, PAGE_DOWNLOAD))->isDownloadComplete(); }, [&] {
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Restart")});
+                  click(window, Buttons::ExitButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).text));
+    QTRY_COMPARE(readFile(marker), QByteArray("/L=2057 /S=LRMTPF\n"));
+    // Nothing was installed by this installer.
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+}
+
+QTEST_MAIN(tst_WebUpdateWalks)
+#include "tst_webupdatewalks.moc"
