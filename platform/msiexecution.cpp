@@ -8,12 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -45,6 +51,111 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
         return {QStringLiteral("UnpublishProduct"), QStringLiteral("Unpublishing product information")};
     }
     return {};
+}
+
+// Copies a file's bytes into a new file at target (which must not exist),
+// in the kernel where it can, with the source's permission bits.
+bool copyFile(const QString &source, const QString &target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           st.st_mode & 0777);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    bool inKernel = true;
+    QByteArray buffer;
+    for (;;) {
+        ssize_t n = 0;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false; // nothing was copied: go on with plain reads
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(1 << 20);
+            n = ::read(in, buffer.data(), std::size_t(buffer.size()));
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(out, buffer.constData() + written, std::size_t(n - written));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    n = -1;
+                    break;
+                }
+                written += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+    }
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+// Flushes the file systems that hold the paths (or their nearest existing
+// folders) to the disk, each one once. failed receives a path whose file
+// system could not be flushed.
+bool syncFileSystems(const QStringList &paths, QString *failed)
+{
+    QSet<dev_t> done;
+    for (const QString &path : paths) {
+        QString existing = path;
+        struct stat st {};
+        while (!existing.isEmpty() && ::stat(QFile::encodeName(existing).constData(), &st) != 0) {
+            const QString parent = QFileInfo(existing).path();
+            existing = parent == existing ? QString() : parent;
+        }
+        if (existing.isEmpty() || done.contains(st.st_dev))
+            continue;
+        const int fd = ::open(QFile::encodeName(existing).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            *failed = path;
+            return false;
+        }
+        done.insert(st.st_dev);
+    }
+    return true;
+}
+
+// Puts a file the installation extracted at its target: renamed where both
+// lie on one file system, else copied and the extracted file removed.
+bool moveFile(const QString &source, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    // link() never replaces what stands at the target (backed up before).
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK)
+        return false;
+    if (!copyFile(source, target))
+        return false;
+    ::unlink(from.constData());
+    return true;
 }
 
 } // namespace
@@ -287,7 +398,10 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
                     return result;
             }
         }
-        while (!QFile::copy(step.source, step.path)) {
+        // A file of the package was extracted for this step alone and is
+        // moved into place; the package itself is copied into the cache.
+        while (!(step.kind == MsiScriptStep::InstallFile ? moveFile(step.source, step.path)
+                                                         : copyFile(step.source, step.path))) {
             if (!askRetry(writeError.arg(step.path), &result))
                 return result;
         }
@@ -328,6 +442,16 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         for (const QString &folder : std::as_const(m_createdFolders)) {
             if (!record.folders.contains(folder))
                 record.folders.append(folder);
+        }
+        // The product is recorded only once its files are on the disk, so
+        // that a crash never leaves a registered product without them: one
+        // sync for all of its files, not one per file.
+        QStringList written = record.files;
+        written.append(record.localPackage);
+        QString unsynced;
+        while (!syncFileSystems(written, &unsynced)) {
+            if (!askRetry(writeError.arg(unsynced), &result))
+                return result;
         }
         MsiProductRecord previous;
         const bool hadPrevious = MsiProductStore::read(record.productCode, &previous);

@@ -128,9 +128,10 @@ struct MsiPackage::Private
 {
     GObjectPtr<LibmsiDatabase> db;
 
-    // The cabinet's bytes: a stream of the package ("#name") or a file
-    // beside it.
-    bool cabinetBytes(const QString &cabinet, const QString &packageFolder, GBytes **bytes, QString *error)
+    // The cabinet as a stream that the cabinet reader can seek in: a
+    // stream of the package ("#name") or a file beside it. Read as the
+    // files are extracted, never held whole in memory.
+    GInputStream *cabinetStream(const QString &cabinet, const QString &packageFolder, QString *error)
     {
         if (cabinet.startsWith(QLatin1Char('#'))) {
             GObjectPtr<LibmsiRecord> parameters(libmsi_record_new(1));
@@ -144,40 +145,28 @@ struct MsiPackage::Private
                       });
             if (!stream) {
                 *error = QStringLiteral("cabinet stream %1 not found").arg(cabinet);
-                return false;
+                return nullptr;
             }
-            GObjectPtr<GInputStream> holder(stream);
-            GByteArray *all = g_byte_array_new();
-            guint8 buffer[65536];
-            GErrorHolder readError;
-            while (true) {
-                const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, &readError.error);
-                if (n < 0) {
-                    g_byte_array_unref(all);
-                    *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, readError.text());
-                    return false;
-                }
-                if (n == 0)
-                    break;
-                g_byte_array_append(all, buffer, guint(n));
+            if (!G_IS_SEEKABLE(stream)) {
+                g_object_unref(stream);
+                *error = QStringLiteral("cabinet stream %1 cannot be read").arg(cabinet);
+                return nullptr;
             }
-            *bytes = g_byte_array_free_to_bytes(all);
-            return true;
+            return stream;
         }
         if (!isPathComponent(cabinet)) {
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
-            return false;
+            return nullptr;
         }
         const QByteArray path = QFile::encodeName(packageFolder + cabinet);
-        gchar *contents = nullptr;
-        gsize length = 0;
+        GObjectPtr<GFile> file(g_file_new_for_path(path.constData()));
         GErrorHolder readError;
-        if (!g_file_get_contents(path.constData(), &contents, &length, &readError.error)) {
+        GFileInputStream *stream = g_file_read(file.get(), nullptr, &readError.error);
+        if (!stream) {
             *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, readError.text());
-            return false;
+            return nullptr;
         }
-        *bytes = g_bytes_new_take(contents, length);
-        return true;
+        return G_INPUT_STREAM(stream);
     }
 };
 
@@ -352,11 +341,9 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *ex
     for (const MsiMediaRow &media : std::as_const(m_media)) {
         if (media.cabinet.isEmpty())
             continue;
-        GBytes *bytes = nullptr;
-        if (!d->cabinetBytes(media.cabinet, packageFolder, &bytes, error))
+        GObjectPtr<GInputStream> stream(d->cabinetStream(media.cabinet, packageFolder, error));
+        if (!stream)
             return false;
-        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-        g_bytes_unref(bytes);
         GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
         GErrorHolder cabError;
         if (!gcab_cabinet_load(cabinet.get(), stream.get(), nullptr, &cabError.error)) {

@@ -89,7 +89,8 @@ public:
     QString productName() const { return property(QStringLiteral("ProductName")); }
 
     // Extracts every file of the File table into folder (existing), each
-    // under a name of its own; fills extracted with File key -> path.
+    // under a name of its own; fills extracted with File key -> path. The
+    // cabinets are streamed from the package to the files.
     bool extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error) const;
 
     // A registry-safe GUID in braces: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.

@@ -52,6 +52,49 @@ bool setString(RegKey key, const QString &name, const QString &value)
     return registry()->RegSetValueEx(key, name, REG_SZ, regStringData(value)) == ERROR_SUCCESS;
 }
 
+// A registry transaction with HKEY_LOCAL_MACHINE opened in it: what is
+// done through machine() is written at once by commit(), or not at all.
+class MachineTransaction
+{
+public:
+    MachineTransaction()
+    {
+        if (registry()->CreateTransaction(&m_transaction) != ERROR_SUCCESS) {
+            m_transaction = 0;
+            return;
+        }
+        if (registry()->RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, QString(), KEY_ALL_ACCESS, m_transaction,
+                                             m_machine.out())
+            != ERROR_SUCCESS)
+            *m_machine.out() = 0;
+    }
+    ~MachineTransaction()
+    {
+        if (m_transaction)
+            registry()->CloseTransaction(m_transaction);
+    }
+    MachineTransaction(const MachineTransaction &) = delete;
+    MachineTransaction &operator=(const MachineTransaction &) = delete;
+
+    bool isOpen() const { return m_transaction && m_machine.get(); }
+    RegKey machine() const { return m_machine.get(); }
+    bool commit() { return registry()->CommitTransaction(m_transaction) == ERROR_SUCCESS; }
+
+private:
+    RegTransaction m_transaction = 0;
+    KeyHolder m_machine;
+};
+
+// Deletes both keys of a product below machine (a key that is already gone
+// is no failure).
+bool removeKeys(RegKey machine, const QString &productCode)
+{
+    const long a = registry()->RegDeleteTree(machine, MsiProductStore::recordKey(productCode));
+    const long b = registry()->RegDeleteTree(machine, MsiProductStore::uninstallKey(productCode));
+    auto fine = [](long code) { return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND; };
+    return fine(a) && fine(b);
+}
+
 } // namespace
 
 QString MsiProductStore::uninstallKey(const QString &productCode)
@@ -105,12 +148,16 @@ bool MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
 
 bool MsiProductStore::write(const MsiProductRecord &r)
 {
-    remove(r.productCode);
-
-    bool ok = true;
+    // Every value of the product in one transaction: the registry is
+    // written once, and a failure leaves the product's keys as they were.
+    MachineTransaction transaction;
+    if (!transaction.isOpen())
+        return false;
+    const RegKey machine = transaction.machine();
+    bool ok = removeKeys(machine, r.productCode);
     {
         KeyHolder key;
-        if (registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, recordKey(r.productCode), KEY_ALL_ACCESS, key.out())
+        if (registry()->RegCreateKeyEx(machine, recordKey(r.productCode), KEY_ALL_ACCESS, key.out())
             != ERROR_SUCCESS)
             return false;
         ok &= setString(key.get(), QStringLiteral("ProductCode"), r.productCode);
@@ -137,8 +184,7 @@ bool MsiProductStore::write(const MsiProductRecord &r)
     }
 
     KeyHolder uninstall;
-    if (registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstallKey(r.productCode), KEY_ALL_ACCESS,
-                                   uninstall.out())
+    if (registry()->RegCreateKeyEx(machine, uninstallKey(r.productCode), KEY_ALL_ACCESS, uninstall.out())
         != ERROR_SUCCESS)
         return false;
     ok &= setString(uninstall.get(), QStringLiteral("DisplayName"), r.productName);
@@ -149,16 +195,13 @@ bool MsiProductStore::write(const MsiProductRecord &r)
     ok &= registry()->RegSetValueEx(uninstall.get(), QStringLiteral("UninstallString"), REG_EXPAND_SZ,
                                     regStringData(QStringLiteral("MsiExec.exe /X") + r.productCode))
         == ERROR_SUCCESS;
-    return ok;
+    return ok && transaction.commit();
 }
 
 bool MsiProductStore::remove(const QString &productCode)
 {
-    const long a = registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, recordKey(productCode));
-    const long b = registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, uninstallKey(productCode));
-    // A key that is already gone is no failure here.
-    auto fine = [](long code) { return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND; };
-    return fine(a) && fine(b);
+    MachineTransaction transaction;
+    return transaction.isOpen() && removeKeys(transaction.machine(), productCode) && transaction.commit();
 }
 
 QStringList MsiProductStore::relatedProducts(const QString &upgradeCode)

@@ -34,8 +34,9 @@ class MsiProductStore
 {
 public:
     static bool read(const QString &productCode, MsiProductRecord *record);
-    // Replaces both keys of the product.
+    // Replaces both keys of the product, in one durable registry write.
     static bool write(const MsiProductRecord &record);
+    // Deletes both keys of the product, in one durable registry write.
     static bool remove(const QString &productCode);
     // Product codes with the upgrade code, in the registry's key order.
     static QStringList relatedProducts(const QString &upgradeCode);

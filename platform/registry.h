@@ -10,6 +10,7 @@
 namespace platform {
 
 using RegKey = quintptr;
+using RegTransaction = quintptr;
 
 constexpr RegKey HKEY_CURRENT_USER = 0x80000001u;
 constexpr RegKey HKEY_LOCAL_MACHINE = 0x80000002u;
@@ -65,6 +66,24 @@ public:
     virtual long RegEnumKeyEx(RegKey key, quint32 index, QString *name) = 0;
     virtual long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type = nullptr,
                               QByteArray *data = nullptr) = 0;
+
+    // Transactions, as the Kernel Transaction Manager lends them to the
+    // registry. A key opened with RegCreateKeyTransacted or
+    // RegOpenKeyTransacted, and every key opened below it, acts inside the
+    // transaction: its changes are seen through the transaction's keys
+    // only, until CommitTransaction writes them all at once and durably.
+    // RollbackTransaction, or CloseTransaction without a commit, drops them.
+    // Keys of a transaction that ended answer ERROR_TRANSACTION_NOT_ACTIVE.
+    // A commit whose changes no longer apply (another writer deleted a key
+    // they need) writes nothing and answers ERROR_TRANSACTIONAL_CONFLICT.
+    virtual long CreateTransaction(RegTransaction *transaction) = 0;
+    virtual long CommitTransaction(RegTransaction transaction) = 0;
+    virtual long RollbackTransaction(RegTransaction transaction) = 0;
+    virtual long CloseTransaction(RegTransaction transaction) = 0;
+    virtual long RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access,
+                                        RegTransaction transaction, RegKey *result, bool *created = nullptr) = 0;
+    virtual long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access,
+                                      RegTransaction transaction, RegKey *result) = 0;
 };
 
 // The process-wide registry. setRegistry replaces it (tests); nullptr puts

@@ -14,7 +14,9 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -88,7 +90,55 @@ struct LinuxRegistry::Hive
     Node root;
 };
 
+// What a transaction changed so far: per hive file, a copy of the hive
+// with the changes made, and the changes themselves in order, for replay
+// on the file's newest state at commit.
+struct LinuxRegistry::Transaction
+{
+    struct HiveChanges
+    {
+        std::unique_ptr<Node> tree;
+        std::vector<Change> changes;
+    };
+    bool active = true;
+    std::map<QString, HiveChanges> hives;
+};
+
 namespace {
+
+std::unique_ptr<LinuxRegistry::Node> cloneNode(const LinuxRegistry::Node &node)
+{
+    auto copy = std::make_unique<LinuxRegistry::Node>();
+    copy->name = node.name;
+    copy->values = node.values;
+    copy->children.reserve(node.children.size());
+    for (const auto &child : node.children)
+        copy->children.push_back(cloneNode(*child));
+    return copy;
+}
+
+// The stored spelling of each part of a path that exists below root.
+QStringList canonicalPath(LinuxRegistry::Node *root, const QStringList &path)
+{
+    QStringList canonical;
+    LinuxRegistry::Node *walk = root;
+    for (const QString &part : path) {
+        walk = walk ? walk->child(part) : nullptr;
+        canonical.append(walk ? walk->name : part);
+    }
+    return canonical;
+}
+
+// Makes a rename in folder durable: the folder's entries go to the disk.
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 const char *typeName(quint32 type)
 {
@@ -324,13 +374,17 @@ bool LinuxRegistry::refresh(Hive &h)
     return true;
 }
 
-bool LinuxRegistry::save(Hive &h)
+bool LinuxRegistry::save(Hive &h, bool durable)
 {
+    // QSaveFile writes a new file, flushes it to the disk and renames it
+    // over the old one.
     QSaveFile file(h.file);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(nodeToJson(h.root)).toJson(QJsonDocument::Indented));
     if (!file.commit())
+        return false;
+    if (durable && !syncFolder(QFileInfo(h.file).absolutePath()))
         return false;
     struct stat st {};
     const QByteArray native = QFile::encodeName(h.file);
@@ -343,8 +397,7 @@ bool LinuxRegistry::save(Hive &h)
 // Runs one change of a hive under the hive's lock file on its newest state
 // and writes the result back. The change answers an error code; nothing is
 // written unless it answers ERROR_SUCCESS and reports a change.
-template<typename Change>
-long LinuxRegistry::modify(const QString &hiveFile, Change change)
+long LinuxRegistry::modify(const QString &hiveFile, const Change &change, bool durable)
 {
     QDir().mkpath(QFileInfo(hiveFile).absolutePath());
     QLockFile lock(hiveFile + QStringLiteral(".lock"));
@@ -359,11 +412,58 @@ long LinuxRegistry::modify(const QString &hiveFile, Change change)
         return ERROR_REGISTRY_CORRUPT;
     bool changed = false;
     const long rc = change(h.root, &changed);
-    if (rc == ERROR_SUCCESS && changed && !save(h)) {
+    if (rc != ERROR_SUCCESS) {
+        // A change that failed half-way (a transaction's replay) must not
+        // leave its part in the tree the next read sees.
+        h.loaded = false;
+        return rc;
+    }
+    if (changed && !save(h, durable)) {
         h.loaded = false;
         return ERROR_WRITE_FAULT;
     }
     return rc;
+}
+
+long LinuxRegistry::change(const OpenKey &target, const Change &change)
+{
+    if (!target.transaction)
+        return modify(target.hiveFile, change);
+    const auto found = m_transactions.find(target.transaction);
+    if (found == m_transactions.end() || !found->second->active)
+        return ERROR_TRANSACTION_NOT_ACTIVE;
+    Transaction::HiveChanges &changes = found->second->hives[target.hiveFile];
+    if (!changes.tree) {
+        Hive &h = hive(target.hiveFile);
+        if (!refresh(h))
+            return ERROR_REGISTRY_CORRUPT;
+        changes.tree = cloneNode(h.root);
+    }
+    bool changed = false;
+    const long rc = change(*changes.tree, &changed);
+    if (rc == ERROR_SUCCESS && changed)
+        changes.changes.push_back(change);
+    return rc;
+}
+
+LinuxRegistry::Node *LinuxRegistry::treeFor(const OpenKey &target, long *error)
+{
+    if (target.transaction) {
+        const auto found = m_transactions.find(target.transaction);
+        if (found == m_transactions.end() || !found->second->active) {
+            *error = ERROR_TRANSACTION_NOT_ACTIVE;
+            return nullptr;
+        }
+        const auto changes = found->second->hives.find(target.hiveFile);
+        if (changes != found->second->hives.end() && changes->second.tree)
+            return changes->second.tree.get();
+    }
+    Hive &h = hive(target.hiveFile);
+    if (!refresh(h)) {
+        *error = ERROR_REGISTRY_CORRUPT;
+        return nullptr;
+    }
+    return &h.root;
 }
 
 bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, long *error)
@@ -378,6 +478,7 @@ bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, lon
         out->path = parts;
         out->access = KEY_ALL_ACCESS;
         out->machine = true;
+        out->transaction = 0;
         return true;
     }
     if (key == HKEY_CURRENT_USER) {
@@ -386,6 +487,7 @@ bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, lon
         out->path = parts;
         out->access = KEY_ALL_ACCESS;
         out->machine = false;
+        out->transaction = 0;
         return true;
     }
     auto it = m_open.constFind(key);
@@ -398,8 +500,8 @@ bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, lon
     return true;
 }
 
-long LinuxRegistry::RegCreateKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result,
-                                   bool *created)
+long LinuxRegistry::createKey(RegKey key, const QString &subKey, quint32 access, const RegTransaction *transaction,
+                              RegKey *result, bool *created)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -408,41 +510,67 @@ long LinuxRegistry::RegCreateKeyEx(RegKey key, const QString &subKey, quint32 ac
     long error = ERROR_SUCCESS;
     if (!resolve(key, subKey, &target, &error))
         return error;
+    if (transaction)
+        target.transaction = *transaction;
     if (target.machine && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
     if (key != HKEY_LOCAL_MACHINE && key != HKEY_CURRENT_USER && !subKey.isEmpty()
         && !(m_open.value(key).access & KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
-    bool isNew = false;
+    // Set by the change when it makes the key (a replay sets it again).
+    const auto isNew = std::make_shared<bool>(false);
     const QStringList path = target.path;
-    QStringList canonical;
-    error = modify(target.hiveFile, [&](Node &root, bool *changed) {
+    error = change(target, [path, isNew](Node &root, bool *changed) {
         Node *node = &root;
         for (const QString &part : path) {
             Node *next = node->child(part);
             if (!next) {
                 next = node->addChild(part);
-                isNew = true;
+                *isNew = true;
                 *changed = true;
             }
-            canonical.append(next->name);
             node = next;
         }
         return long(ERROR_SUCCESS);
     });
     if (error != ERROR_SUCCESS)
         return error;
-    target.path = canonical;
+    // The tree the key now lives in gives the stored spelling.
+    Node *root = treeFor(target, &error);
+    if (!root)
+        return error;
+    Node *walk = root;
+    for (const QString &part : path) {
+        walk = walk ? walk->child(part) : nullptr;
+        if (!walk)
+            break;
+    }
+    if (!walk)
+        return ERROR_KEY_DELETED;
+    target.path = canonicalPath(root, path);
     target.access = access;
     const RegKey handle = m_nextHandle++;
     m_open.insert(handle, target);
     *result = handle;
     if (created)
-        *created = isNew;
+        *created = *isNew;
     return ERROR_SUCCESS;
 }
 
-long LinuxRegistry::RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result)
+long LinuxRegistry::RegCreateKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result,
+                                   bool *created)
+{
+    return createKey(key, subKey, access, nullptr, result, created);
+}
+
+long LinuxRegistry::RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access,
+                                           RegTransaction transaction, RegKey *result, bool *created)
+{
+    return createKey(key, subKey, access, &transaction, result, created);
+}
+
+long LinuxRegistry::openKey(RegKey key, const QString &subKey, quint32 access, const RegTransaction *transaction,
+                            RegKey *result)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -451,29 +579,35 @@ long LinuxRegistry::RegOpenKeyEx(RegKey key, const QString &subKey, quint32 acce
     long error = ERROR_SUCCESS;
     if (!resolve(key, subKey, &target, &error))
         return error;
+    if (transaction)
+        target.transaction = *transaction;
     const quint32 writeBits = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
     if (target.machine && (access & writeBits) && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
-    Hive &h = hive(target.hiveFile);
-    if (!refresh(h))
-        return ERROR_REGISTRY_CORRUPT;
-    Node *node = findNode(&h.root, target.path);
-    if (!node)
+    Node *root = treeFor(target, &error);
+    if (!root)
+        return error;
+    if (!findNode(root, target.path))
         return ERROR_FILE_NOT_FOUND;
     // Keep the stored spelling of each part so that the handle survives
     // lookups that differ only in case.
-    QStringList canonical;
-    Node *walk = &h.root;
-    for (const QString &part : target.path) {
-        walk = walk->child(part);
-        canonical.append(walk->name);
-    }
-    target.path = canonical;
+    target.path = canonicalPath(root, target.path);
     target.access = access;
     const RegKey handle = m_nextHandle++;
     m_open.insert(handle, target);
     *result = handle;
     return ERROR_SUCCESS;
+}
+
+long LinuxRegistry::RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result)
+{
+    return openKey(key, subKey, access, nullptr, result);
+}
+
+long LinuxRegistry::RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access,
+                                         RegTransaction transaction, RegKey *result)
+{
+    return openKey(key, subKey, access, &transaction, result);
 }
 
 long LinuxRegistry::RegCloseKey(RegKey key)
@@ -493,10 +627,10 @@ long LinuxRegistry::RegQueryValueEx(RegKey key, const QString &valueName, quint3
         return error;
     if (!(target.access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    Hive &h = hive(target.hiveFile);
-    if (!refresh(h))
-        return ERROR_REGISTRY_CORRUPT;
-    Node *node = findNode(&h.root, target.path);
+    Node *root = treeFor(target, &error);
+    if (!root)
+        return error;
+    Node *node = findNode(root, target.path);
     if (!node)
         return ERROR_KEY_DELETED;
     const int index = node->valueIndex(valueName);
@@ -522,8 +656,9 @@ long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 
         return ERROR_ACCESS_DENIED;
     if (valueName.size() > 16383)
         return ERROR_INVALID_PARAMETER;
-    return modify(target.hiveFile, [&](Node &root, bool *changed) {
-        Node *node = findNode(&root, target.path);
+    const QStringList path = target.path;
+    return change(target, [path, valueName, type, data](Node &root, bool *changed) {
+        Node *node = findNode(&root, path);
         if (!node)
             return long(ERROR_KEY_DELETED);
         const int index = node->valueIndex(valueName);
@@ -549,8 +684,9 @@ long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
         return ERROR_ACCESS_DENIED;
     if (target.machine && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
-    return modify(target.hiveFile, [&](Node &root, bool *changed) {
-        Node *node = findNode(&root, target.path);
+    const QStringList path = target.path;
+    return change(target, [path, valueName](Node &root, bool *changed) {
+        Node *node = findNode(&root, path);
         if (!node)
             return long(ERROR_KEY_DELETED);
         const int index = node->valueIndex(valueName);
@@ -573,14 +709,15 @@ long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
         return ERROR_ACCESS_DENIED; // a hive's root cannot be deleted
     if (target.machine && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
-    return modify(target.hiveFile, [&](Node &root, bool *changed) {
-        Node *parent = findNode(&root, target.path.mid(0, target.path.size() - 1));
-        Node *node = parent ? parent->child(target.path.last()) : nullptr;
+    const QStringList path = target.path;
+    return change(target, [path](Node &root, bool *changed) {
+        Node *parent = findNode(&root, path.mid(0, path.size() - 1));
+        Node *node = parent ? parent->child(path.last()) : nullptr;
         if (!node)
             return long(ERROR_FILE_NOT_FOUND);
         if (!node->children.empty())
             return long(ERROR_ACCESS_DENIED);
-        parent->removeChild(target.path.last());
+        parent->removeChild(path.last());
         *changed = true;
         return long(ERROR_SUCCESS);
     });
@@ -595,9 +732,11 @@ long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
         return error;
     if (target.machine && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
-    return modify(target.hiveFile, [&](Node &root, bool *changed) {
-        if (target.path.isEmpty() || subKey.isEmpty()) {
-            Node *node = findNode(&root, target.path);
+    const QStringList path = target.path;
+    const bool emptyKey = path.isEmpty() || subKey.isEmpty();
+    return change(target, [path, emptyKey](Node &root, bool *changed) {
+        if (emptyKey) {
+            Node *node = findNode(&root, path);
             if (!node)
                 return long(ERROR_KEY_DELETED);
             node->children.clear();
@@ -605,8 +744,8 @@ long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
             *changed = true;
             return long(ERROR_SUCCESS);
         }
-        Node *parent = findNode(&root, target.path.mid(0, target.path.size() - 1));
-        if (!parent || !parent->removeChild(target.path.last()))
+        Node *parent = findNode(&root, path.mid(0, path.size() - 1));
+        if (!parent || !parent->removeChild(path.last()))
             return long(ERROR_FILE_NOT_FOUND);
         *changed = true;
         return long(ERROR_SUCCESS);
@@ -622,10 +761,10 @@ long LinuxRegistry::RegEnumKeyEx(RegKey key, quint32 index, QString *name)
         return error;
     if (!(target.access & KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
-    Hive &h = hive(target.hiveFile);
-    if (!refresh(h))
-        return ERROR_REGISTRY_CORRUPT;
-    Node *node = findNode(&h.root, target.path);
+    Node *root = treeFor(target, &error);
+    if (!root)
+        return error;
+    Node *node = findNode(root, target.path);
     if (!node)
         return ERROR_KEY_DELETED;
     if (index >= node->children.size())
@@ -644,10 +783,10 @@ long LinuxRegistry::RegEnumValue(RegKey key, quint32 index, QString *name, quint
         return error;
     if (!(target.access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    Hive &h = hive(target.hiveFile);
-    if (!refresh(h))
-        return ERROR_REGISTRY_CORRUPT;
-    Node *node = findNode(&h.root, target.path);
+    Node *root = treeFor(target, &error);
+    if (!root)
+        return error;
+    Node *node = findNode(root, target.path);
     if (!node)
         return ERROR_KEY_DELETED;
     if (index >= quint32(node->values.size()))
@@ -660,6 +799,69 @@ long LinuxRegistry::RegEnumValue(RegKey key, quint32 index, QString *name, quint
     if (data)
         *data = v.data;
     return ERROR_SUCCESS;
+}
+
+long LinuxRegistry::CreateTransaction(RegTransaction *transaction)
+{
+    if (!transaction)
+        return ERROR_INVALID_PARAMETER;
+    QMutexLocker lock(&m_mutex);
+    const RegTransaction id = m_nextTransaction++;
+    m_transactions[id] = std::make_unique<Transaction>();
+    *transaction = id;
+    return ERROR_SUCCESS;
+}
+
+long LinuxRegistry::CommitTransaction(RegTransaction transaction)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_transactions.find(transaction);
+    if (found == m_transactions.end())
+        return ERROR_INVALID_HANDLE;
+    Transaction &t = *found->second;
+    if (!t.active)
+        return ERROR_TRANSACTION_NOT_ACTIVE;
+    t.active = false;
+    long result = ERROR_SUCCESS;
+    for (auto &[hiveFile, changes] : t.hives) {
+        if (changes.changes.empty())
+            continue;
+        // Replayed on the file's newest state, so that what other writers
+        // did meanwhile is kept; one write per hive.
+        const std::vector<Change> &replay = changes.changes;
+        const long rc = modify(hiveFile, [&replay](Node &root, bool *changed) {
+            for (const Change &step : replay) {
+                bool stepChanged = false;
+                if (step(root, &stepChanged) != ERROR_SUCCESS)
+                    return long(ERROR_TRANSACTIONAL_CONFLICT);
+                *changed = *changed || stepChanged;
+            }
+            return long(ERROR_SUCCESS);
+        }, true);
+        if (rc != ERROR_SUCCESS && result == ERROR_SUCCESS)
+            result = rc;
+    }
+    t.hives.clear();
+    return result;
+}
+
+long LinuxRegistry::RollbackTransaction(RegTransaction transaction)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_transactions.find(transaction);
+    if (found == m_transactions.end())
+        return ERROR_INVALID_HANDLE;
+    if (!found->second->active)
+        return ERROR_TRANSACTION_NOT_ACTIVE;
+    found->second->active = false;
+    found->second->hives.clear();
+    return ERROR_SUCCESS;
+}
+
+long LinuxRegistry::CloseTransaction(RegTransaction transaction)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_transactions.erase(transaction) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 } // namespace platform

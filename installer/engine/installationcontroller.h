@@ -246,6 +246,11 @@ private:
                              CResourceHandler *resourceHandler);
     // PreparePackageFiles once per package and operation.
     void PreparePackageFilesOnce(const QString &productCode);
+    // With a payload, before the first step of an install or a repair:
+    // unpacks the common custom actions, and, when the steps would ask for
+    // their packages' files against the payload's order, every package's
+    // files with them in one pass over the payload.
+    void UnpackForPlannedSteps();
     // The clean-up of old installations in the cache root, keeping the main
     // package's folder; a cancel stops it.
     void CleanOldInstallations();

@@ -159,7 +159,7 @@ void CInstallationController::StartPlannedOperation(int type, bool unpackCustomA
     }
     CUnpacker *unpacker = Unpacker();
     if (unpackCustomActions && unpacker && unpacker->IsPacked()) {
-        unpacker->UnpackMatchingFiles(QStringLiteral("CommonCustomActions"));
+        UnpackForPlannedSteps();
         if (m_cancelRequested) {
             EndWithCancel();
             return;
@@ -329,6 +329,46 @@ void CInstallationController::execCurrentOperation()
         m_busy = false;
         break;
     }
+}
+
+void CInstallationController::UnpackForPlannedSteps()
+{
+    CUnpacker *unpacker = Unpacker();
+    CInstallationSettings *settings = Settings();
+    const CUnpacker::FileRequest commonActions{CUnpacker::FileRequest::Matching,
+                                               QStringLiteral("CommonCustomActions")};
+    // The files the steps will ask for, in the order they ask: the common
+    // custom actions now, then each package's folder before its first step
+    // (a package's own custom action may come before the package).
+    QList<CUnpacker::FileRequest> requests{commonActions};
+    QStringList productCodes;
+    QStringList folders;
+    for (const operationInfo_t *op : std::as_const(m_operations)) {
+        const QString productCode = op->productCode.isEmpty() ? op->customAction.affectedProductCode : op->productCode;
+        pkgInfo_t *pkg = nullptr;
+        if (productCode.isEmpty() || productCodes.contains(productCode) || m_preparedPackages.contains(productCode)
+            || !settings || !settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
+            continue;
+        productCodes.append(productCode);
+        folders.append(pkg->packageDirectory);
+        requests.append({CUnpacker::FileRequest::PackageFolder, pkg->packageDirectory});
+    }
+    if (unpacker->FollowsPayloadOrder(requests)) {
+        // Each step's unpack goes on where the one before stopped.
+        unpacker->UnpackMatchingFiles(commonActions.text);
+        return;
+    }
+    // Asked for one by one, the packages would make the payload's solid
+    // block be decoded again for each that lies behind the one before.
+    TraceLine(QStringLiteral("CInstallationController: the packages are unpacked in one pass"));
+    QList<QStringList> downloads;
+    for (const QString &folder : std::as_const(folders))
+        downloads.append(SetAsideDownloads(folder));
+    unpacker->UnpackInOnePass(requests);
+    for (const QStringList &paths : std::as_const(downloads))
+        RestoreDownloads(paths);
+    for (const QString &productCode : std::as_const(productCodes))
+        m_preparedPackages.insert(productCode);
 }
 
 void CInstallationController::PreparePackageFilesOnce(const QString &productCode)

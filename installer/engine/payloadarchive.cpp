@@ -48,56 +48,6 @@ struct PackerEntry
     bool IsExtractable() const { return isDirectory || PackerIsPlainFile(mode); }
 };
 
-struct PackerState
-{
-    std::mutex mutex;
-    QFile file;
-    const uchar *image = nullptr; // the mapped program file
-    const uchar *base = nullptr;  // first byte behind the marker
-    std::size_t archiveSize = 0;  // bytes of the archive proper (no trailer)
-    std::vector<PackerEntry> entries;
-    bool open = false;
-};
-
-PackerState &state()
-{
-    static PackerState s;
-    return s;
-}
-
-QString lookupForm(const QString &path)
-{
-    QString form = path;
-    form.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return form;
-}
-
-// Whether the stored name (lookup form) ends with the request (lookup form)
-// at a folder boundary: the matched tail is the whole name, follows a
-// separator, or begins with one itself.
-bool tailMatches(const QString &name, const QString &request)
-{
-    if (request.isEmpty() || !name.endsWith(request, Qt::CaseInsensitive))
-        return false;
-    const qsizetype start = name.size() - request.size();
-    return start == 0 || name.at(start - 1) == QLatin1Char('\\') || request.at(0) == QLatin1Char('\\');
-}
-
-void closeLocked(PackerState &s)
-{
-    s.entries.clear();
-    s.entries.shrink_to_fit();
-    s.open = false;
-    s.base = nullptr;
-    s.archiveSize = 0;
-    if (s.image) {
-        s.file.unmap(const_cast<uchar *>(s.image));
-        s.image = nullptr;
-    }
-    if (s.file.isOpen())
-        s.file.close();
-}
-
 quint64 readLe64(const uchar *p)
 {
     quint64 value = 0;
@@ -147,6 +97,9 @@ public:
     Reader &operator=(const Reader &) = delete;
 
     bool isOpen() const { return m_archive != nullptr; }
+    // A read failed (a damaged entry, a decoder fault): the next extraction
+    // starts afresh rather than going on with this decoder.
+    bool failed() const { return m_failed; }
 
     // 1 next entry, 0 end of the archive, -1 failure.
     int next(archive_entry **entry)
@@ -154,13 +107,26 @@ public:
         const int r = archive_read_next_header(m_archive, entry);
         if (r == ARCHIVE_OK || r == ARCHIVE_WARN)
             return 1;
+        m_failed = true;
         return r == ARCHIVE_EOF ? 0 : -1;
     }
 
     // Hands the current entry's data to consume piece by piece. True when
     // exactly size bytes arrived and the decoder reported no fault (a
-    // checksum mismatch comes back as a warning at the entry's end).
+    // checksum mismatch comes back as a warning at the entry's end). When
+    // consume refuses a piece the rest of the entry is skipped by the next
+    // header read, and the decoder stays usable.
     bool readData(quint64 size, const std::function<bool(const char *, std::size_t)> &consume)
+    {
+        const bool ok = readDataUnchecked(size, consume);
+        if (!ok && !m_refused)
+            m_failed = true;
+        m_refused = false;
+        return ok;
+    }
+
+private:
+    bool readDataUnchecked(quint64 size, const std::function<bool(const char *, std::size_t)> &consume)
     {
         // A decoder that keeps answering with nothing makes no progress;
         // a damaged archive must not keep this loop going.
@@ -187,14 +153,76 @@ public:
             if (accepted)
                 accepted = consume(static_cast<const char *>(block), length);
             delivered += length;
-            if (!accepted)
+            if (!accepted) {
+                m_refused = true;
                 return false; // the rest is skipped by the next header read
+            }
         }
     }
 
-private:
     archive *m_archive = nullptr;
+    bool m_failed = false;
+    bool m_refused = false;
 };
+
+struct PackerState
+{
+    std::mutex mutex;
+    QFile file;
+    const uchar *image = nullptr; // the mapped program file
+    const uchar *base = nullptr;  // first byte behind the marker
+    std::size_t archiveSize = 0;  // bytes of the archive proper (no trailer)
+    std::vector<PackerEntry> entries;
+    bool open = false;
+    // The decoder of the last extraction, kept so that the next one goes
+    // on from there when its entries lie ahead; readerNext is the index of
+    // the entry whose header it reads next.
+    std::unique_ptr<Reader> reader;
+    quint32 readerNext = 0;
+    quint64 decoderStarts = 0;
+};
+
+PackerState &state()
+{
+    static PackerState s;
+    return s;
+}
+
+QString lookupForm(const QString &path)
+{
+    QString form = path;
+    form.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return form;
+}
+
+// Whether the stored name (lookup form) ends with the request (lookup form)
+// at a folder boundary: the matched tail is the whole name, follows a
+// separator, or begins with one itself.
+bool tailMatches(const QString &name, const QString &request)
+{
+    if (request.isEmpty() || !name.endsWith(request, Qt::CaseInsensitive))
+        return false;
+    const qsizetype start = name.size() - request.size();
+    return start == 0 || name.at(start - 1) == QLatin1Char('\\') || request.at(0) == QLatin1Char('\\');
+}
+
+void closeLocked(PackerState &s)
+{
+    // The decoder reads from the mapping: it goes first.
+    s.reader.reset();
+    s.readerNext = 0;
+    s.entries.clear();
+    s.entries.shrink_to_fit();
+    s.open = false;
+    s.base = nullptr;
+    s.archiveSize = 0;
+    if (s.image) {
+        s.file.unmap(const_cast<uchar *>(s.image));
+        s.image = nullptr;
+    }
+    if (s.file.isOpen())
+        s.file.close();
+}
 
 // The stored path of an entry as the module keeps it; empty when the
 // archive gives no name.
@@ -242,18 +270,45 @@ bool listEntries(const uchar *data, std::size_t size, std::vector<PackerEntry> &
     }
 }
 
-// Positions reader on the entry at index; false when it cannot get there
-// or the archive no longer shows the entry listed at open.
-bool seekEntry(Reader &reader, const std::vector<PackerEntry> &entries, quint32 index)
+// Moves the module's decoder forward to the entry at index (which must
+// not lie behind it). Null, with the decoder dropped, when it cannot get
+// there or the archive no longer shows the entry listed at open. Locked by
+// the caller.
+Reader *advanceTo(PackerState &s, quint32 index)
 {
-    for (quint32 i = 0;; ++i) {
+    for (;;) {
         archive_entry *entry = nullptr;
-        if (reader.next(&entry) != 1)
-            return false;
-        if (i < index)
-            continue;
-        return storedName(entry) == entries[index].name;
+        if (!s.reader || s.reader->next(&entry) != 1) {
+            s.reader.reset();
+            return nullptr;
+        }
+        const quint32 at = s.readerNext++;
+        if (at < index)
+            continue; // skipped lazily: the decoder only runs for data we read
+        if (storedName(entry) != s.entries[index].name) {
+            s.reader.reset();
+            return nullptr;
+        }
+        return s.reader.get();
     }
+}
+
+// Positions the module's decoder on the entry at index for a new
+// extraction: it goes on from where the last one left it when the entry
+// lies ahead and the decoder did not fail, else it starts again at the
+// archive's beginning. Locked by the caller.
+Reader *readerAt(PackerState &s, quint32 index)
+{
+    if (!s.reader || s.reader->failed() || s.readerNext > index) {
+        s.reader.reset();
+        s.readerNext = 0;
+        ++s.decoderStarts;
+        auto reader = std::make_unique<Reader>(s.base, s.archiveSize);
+        if (!reader->isOpen())
+            return nullptr;
+        s.reader = std::move(reader);
+    }
+    return advanceTo(s, index);
 }
 
 // Decodes the entry at index into a fresh buffer. Locked by the caller.
@@ -265,15 +320,13 @@ int extractLocked(PackerState &s, quint32 index, unsigned char **buffer, quint32
     const PackerEntry &record = s.entries[index];
     if (!record.IsExtractable())
         return PACKER_FAILED;
-    Reader reader(s.base, s.archiveSize);
-    if (!reader.isOpen() || !seekEntry(reader, s.entries, index))
+    Reader *reader = readerAt(s, index);
+    if (!reader)
         return PACKER_FAILED;
     if (record.size == 0) {
         // Still read through the decoder so that a damaged entry of size 0
         // is noticed the same way as any other.
-        return reader.readData(0, [](const char *, std::size_t) { return false; })
-                   ? PACKER_OK
-                   : PACKER_FAILED;
+        return reader->readData(0, [](const char *, std::size_t) { return false; }) ? PACKER_OK : PACKER_FAILED;
     }
     // The buffer grows with the bytes that really come out of the decoder,
     // never ahead of them to the size the header declares.
@@ -284,7 +337,7 @@ int extractLocked(PackerState &s, quint32 index, unsigned char **buffer, quint32
         return PACKER_FAILED;
     *buffer = data;
     std::size_t filled = 0;
-    const bool ok = reader.readData(record.size, [&](const char *piece, std::size_t length) {
+    const bool ok = reader->readData(record.size, [&](const char *piece, std::size_t length) {
         if (filled + length > capacity) {
             const std::size_t grown = std::min<std::size_t>(
                 std::max(capacity * 2, filled + length), record.size);
@@ -439,6 +492,13 @@ int PackerClose()
     return 1;
 }
 
+quint64 PackerDecoderStarts()
+{
+    PackerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.decoderStarts;
+}
+
 int PackerExtractEntries(std::vector<quint32> indices, CPackerEntrySink &sink)
 {
     PackerState &s = state();
@@ -458,28 +518,31 @@ int PackerExtractEntries(std::vector<quint32> indices, CPackerEntrySink &sink)
         failRest();
         return indices.empty() ? PACKER_OK : PACKER_FAILED;
     }
-    Reader reader(s.base, s.archiveSize);
-    if (!reader.isOpen()) {
-        failRest();
-        return PACKER_FAILED;
-    }
-    for (quint32 i = 0; pending < indices.size() && indices[pending] < s.entries.size(); ++i) {
-        archive_entry *entry = nullptr;
-        if (reader.next(&entry) != 1)
-            break;
-        if (i != indices[pending])
-            continue; // skipped lazily: the decoder only runs for data we read
-        const PackerEntry &record = s.entries[i];
-        bool decoded = storedName(entry) == record.name && record.IsExtractable() && sink.BeginEntry(i);
-        if (decoded) {
-            decoded = reader.readData(record.isDirectory ? 0 : record.size,
-                                      [&sink](const char *data, std::size_t length) {
-                                          return sink.EntryData(data, length);
-                                      });
+    // One pass: only the first entry may start the decoder again (when it
+    // lies behind where the last extraction stopped); after a damaged entry
+    // the pass goes on with the same decoder while it can read headers.
+    bool positioned = false;
+    for (; pending < indices.size() && indices[pending] < s.entries.size(); ++pending) {
+        const quint32 index = indices[pending];
+        const PackerEntry &record = s.entries[index];
+        if (!record.IsExtractable()) {
+            sink.EndEntry(index, false);
+            allDone = false;
+            continue;
         }
-        sink.EndEntry(i, decoded);
+        Reader *reader = positioned ? advanceTo(s, index) : readerAt(s, index);
+        positioned = true;
+        if (!reader)
+            break;
+        bool decoded = sink.BeginEntry(index);
+        if (decoded) {
+            decoded = reader->readData(record.isDirectory ? 0 : record.size,
+                                       [&sink](const char *data, std::size_t length) {
+                                           return sink.EntryData(data, length);
+                                       });
+        }
+        sink.EndEntry(index, decoded);
         allDone = allDone && decoded;
-        ++pending;
     }
     if (pending < indices.size())
         failRest();

@@ -22,6 +22,12 @@
 // OldConfiguration.icf), with either separator and without regard to case;
 // the first match in archive order wins.
 //
+// The module keeps its decoder between extractions: one whose entries lie
+// ahead of where the last one stopped goes on from there, so that calls
+// made in archive order decode a solid block once. An extraction that
+// needs an entry behind that point starts the decoder again at the
+// archive's beginning (PackerDecoderStarts counts these starts).
+//
 // The archive's header is checked before the decoder sees it (see
 // payloadheadercheck.h): a damaged or hostile payload fails to open instead
 // of making the decoder loop or allocate without bound. Only plain files and
@@ -113,3 +119,9 @@ public:
 // the end fails. PACKER_OK when every requested entry was decoded and
 // accepted by the sink, PACKER_FAILED otherwise.
 int PackerExtractEntries(std::vector<quint32> indices, CPackerEntrySink &sink);
+
+// How often, in this process, an extraction had to start the decoder at
+// the archive's beginning (because nothing was extracted before, the
+// entries it needed lay behind the last extraction's, or the decoder had
+// failed). Listing the entries at open does not count.
+quint64 PackerDecoderStarts();

@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <new>
@@ -495,18 +496,37 @@ int CUnpacker::UnpackResources(const QStringList &names)
     return trace.Return(status);
 }
 
+std::vector<int> CUnpacker::RequestedPositions(const FileRequest &request) const
+{
+    std::vector<int> positions;
+    if (request.kind == FileRequest::Matching) {
+        const QString wanted = slashes(request.text);
+        for (int i = 0; i < m_fileNames.size(); ++i) {
+            if (slashes(m_fileNames.at(i)).contains(wanted))
+                positions.push_back(i);
+        }
+        return positions;
+    }
+    if (!IsSinglePathComponent(request.text)) {
+        TraceLine(QStringLiteral("CUnpacker::UnpackPackageFiles() refused package folder: ") + request.text);
+        return positions;
+    }
+    // Packages/<folder>/ only: Tools must not take ToolsPro along.
+    for (int i = 0; i < m_fileNames.size(); ++i) {
+        const QStringList parts = slashes(m_fileNames.at(i)).split(kSlash, Qt::SkipEmptyParts);
+        if (parts.size() > 2 && parts.at(0).compare(QLatin1String("Packages"), Qt::CaseInsensitive) == 0
+            && parts.at(1) == request.text)
+            positions.push_back(i);
+    }
+    return positions;
+}
+
 int CUnpacker::UnpackMatchingFiles(const QString &part)
 {
     CTraceScope trace(QStringLiteral("CUnpacker::UnpackMatchingFiles()"));
     if (!IsPacked() || m_unpackFolder.isEmpty())
         return trace.Return(UNPACK_OK);
-    const QString wanted = slashes(part);
-    std::vector<int> positions;
-    for (int i = 0; i < m_fileNames.size(); ++i) {
-        if (slashes(m_fileNames.at(i)).contains(wanted))
-            positions.push_back(i);
-    }
-    return trace.Return(WriteEntries(positions));
+    return trace.Return(WriteEntries(RequestedPositions({FileRequest::Matching, part})));
 }
 
 int CUnpacker::UnpackPackageFiles(const QString &packageName)
@@ -527,14 +547,35 @@ int CUnpacker::UnpackPackageFolder(const QString &folder)
     }
     if (!IsPacked() || m_unpackFolder.isEmpty())
         return trace.Return(UNPACK_OK);
-    // Packages/<folder>/ only: Tools must not take ToolsPro along.
-    std::vector<int> positions;
-    for (int i = 0; i < m_fileNames.size(); ++i) {
-        const QStringList parts = slashes(m_fileNames.at(i)).split(kSlash, Qt::SkipEmptyParts);
-        if (parts.size() > 2 && parts.at(0).compare(QLatin1String("Packages"), Qt::CaseInsensitive) == 0
-            && parts.at(1) == folder)
-            positions.push_back(i);
+    return trace.Return(WriteEntries(RequestedPositions({FileRequest::PackageFolder, folder})));
+}
+
+bool CUnpacker::FollowsPayloadOrder(const QList<FileRequest> &requests) const
+{
+    int last = -1; // the last position any request before asked for
+    for (const FileRequest &request : requests) {
+        const std::vector<int> positions = RequestedPositions(request);
+        if (positions.empty())
+            continue;
+        if (positions.front() <= last)
+            return false;
+        last = positions.back();
     }
+    return true;
+}
+
+int CUnpacker::UnpackInOnePass(const QList<FileRequest> &requests)
+{
+    CTraceScope trace(QStringLiteral("CUnpacker::UnpackInOnePass()"));
+    if (!IsPacked() || m_unpackFolder.isEmpty())
+        return trace.Return(UNPACK_OK);
+    std::vector<int> positions;
+    for (const FileRequest &request : requests) {
+        const std::vector<int> more = RequestedPositions(request);
+        positions.insert(positions.end(), more.begin(), more.end());
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     return trace.Return(WriteEntries(positions));
 }
 

@@ -72,6 +72,25 @@ public:
     // Writes the files below Packages/<folder>/ (the package's
     // PACKAGEDIRECTORY, one path component).
     virtual int UnpackPackageFolder(const QString &folder);
+
+    // A set of payload files an operation asks for: the files whose stored
+    // path contains a text (as UnpackMatchingFiles writes them), or the
+    // files of a package folder (as UnpackPackageFolder writes them).
+    struct FileRequest
+    {
+        enum Kind { Matching, PackageFolder };
+        Kind kind = Matching;
+        QString text;
+    };
+    // Whether the requests, made one after the other in this order, each
+    // find their files behind the files of every request before them in
+    // the payload, so that each one's decoding goes on where the one before
+    // stopped. Requests without files do not count.
+    virtual bool FollowsPayloadOrder(const QList<FileRequest> &requests) const;
+    // Writes the files of all the requests in one pass over the payload;
+    // 0, or 9 when an entry failed; nothing happens without payload or
+    // folder.
+    virtual int UnpackInOnePass(const QList<FileRequest> &requests);
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. True when the folder holds the
     // program afterwards (in place: nothing to do).
@@ -106,6 +125,9 @@ private:
     class EntryWriter;
 
     QString ApplicationDir() const;
+    // The positions in m_fileNames of the files a request asks for, in
+    // archive order.
+    std::vector<int> RequestedPositions(const FileRequest &request) const;
     // Writes the files at the given positions of m_fileNames in one pass
     // over the archive; 0 or 9.
     int WriteEntries(const std::vector<int> &positions);

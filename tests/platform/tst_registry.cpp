@@ -56,8 +56,13 @@ private slots:
     void perUserCurrentUser();
     void twoProcessesLoseNothing();
     void damagedHiveIsKept();
+    void transactionShowsItsChangesAtCommit();
+    void transactionEndedWithoutCommit_data();
+    void transactionEndedWithoutCommit();
+    void transactionCommitKeepsOtherWriters();
 
 private:
+    QByteArray machineHive() const;
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -390,6 +395,166 @@ void tst_Registry::damagedHiveIsKept()
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
+}
+
+QByteArray tst_Registry::machineHive() const
+{
+    QFile hive(m_root->filePath(QStringLiteral("registry/HKLM.json")));
+    return hive.open(QIODevice::ReadOnly) ? hive.readAll() : QByteArray();
+}
+
+void tst_Registry::transactionShowsItsChangesAtCommit()
+{
+    RegKey other = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Other"), KEY_ALL_ACCESS, &other),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(other);
+    const QByteArray before = machineHive();
+    QVERIFY(!before.isEmpty());
+
+    RegTransaction transaction = 0;
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    RegKey key = 0;
+    bool created = false;
+    QCOMPARE(registry()->RegCreateKeyTransacted(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Product"),
+                                                KEY_ALL_ACCESS, transaction, &key, &created),
+             long(ERROR_SUCCESS));
+    QVERIFY(created);
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Name"), REG_SZ, regStringData(QStringLiteral("Marl"))),
+             long(ERROR_SUCCESS));
+    // A key opened below a transacted key belongs to the transaction too.
+    RegKey sub = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(key, QStringLiteral("Components"), KEY_ALL_ACCESS, &sub),
+             long(ERROR_SUCCESS));
+    for (quint32 i = 0; i < 50; ++i)
+        QCOMPARE(registry()->RegSetValueEx(sub, QStringLiteral("c%1").arg(i), REG_DWORD, regDwordData(i)),
+                 long(ERROR_SUCCESS));
+
+    // Seen through the transaction's keys, nowhere else, and nothing is
+    // written yet.
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("Name"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(regStringFromData(data), QStringLiteral("Marl"));
+    RegKey outside = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Product"), KEY_READ, &outside),
+             long(ERROR_FILE_NOT_FOUND));
+    QCOMPARE(machineHive(), before);
+
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Product\\Components"), KEY_READ,
+                                      &outside),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegQueryValueEx(outside, QStringLiteral("c49"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(data, regDwordData(49));
+    registry()->RegCloseKey(outside);
+    QVERIFY(machineHive().contains("\"Marl\""));
+    // The transaction is over: its keys no longer act, a second commit
+    // does nothing.
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Late"), REG_DWORD, regDwordData(1)),
+             long(ERROR_TRANSACTION_NOT_ACTIVE));
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_TRANSACTION_NOT_ACTIVE));
+    registry()->RegCloseKey(sub);
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->CloseTransaction(transaction), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_INVALID_HANDLE));
+}
+
+void tst_Registry::transactionEndedWithoutCommit_data()
+{
+    QTest::addColumn<bool>("rollBack");
+    QTest::newRow("rolled back") << true;
+    QTest::newRow("closed") << false;
+}
+
+void tst_Registry::transactionEndedWithoutCommit()
+{
+    QFETCH(bool, rollBack);
+    RegKey kept = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_ALL_ACCESS, &kept),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(kept, QStringLiteral("v"), REG_DWORD, regDwordData(7)), long(ERROR_SUCCESS));
+    registry()->RegCloseKey(kept);
+    const QByteArray before = machineHive();
+
+    RegTransaction transaction = 0;
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    RegKey machine = 0;
+    QCOMPARE(registry()->RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, QString(), KEY_ALL_ACCESS, transaction, &machine),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteTree(machine, QStringLiteral("SOFTWARE\\Kept")), long(ERROR_SUCCESS));
+    RegKey added = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(machine, QStringLiteral("SOFTWARE\\Added"), KEY_ALL_ACCESS, &added),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(added);
+    if (rollBack) {
+        QCOMPARE(registry()->RollbackTransaction(transaction), long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegOpenKeyEx(machine, QStringLiteral("SOFTWARE\\Added"), KEY_READ, &added),
+                 long(ERROR_TRANSACTION_NOT_ACTIVE));
+    }
+    QCOMPARE(registry()->CloseTransaction(transaction), long(ERROR_SUCCESS));
+    registry()->RegCloseKey(machine);
+
+    QCOMPARE(machineHive(), before);
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &kept),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(kept);
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Added"), KEY_READ, &added),
+             long(ERROR_FILE_NOT_FOUND));
+}
+
+void tst_Registry::transactionCommitKeepsOtherWriters()
+{
+    RegKey shared = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Shared"), KEY_ALL_ACCESS,
+                                        &shared),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(shared);
+
+    // A value written outside while the transaction is open survives its
+    // commit.
+    RegTransaction transaction = 0;
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    RegKey inside = 0;
+    QCOMPARE(registry()->RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Shared"), KEY_ALL_ACCESS,
+                                              transaction, &inside),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(inside, QStringLiteral("mine"), REG_DWORD, regDwordData(1)),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Shared"), KEY_ALL_ACCESS, &shared),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(shared, QStringLiteral("theirs"), REG_DWORD, regDwordData(2)),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_SUCCESS));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(shared, QStringLiteral("mine"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegQueryValueEx(shared, QStringLiteral("theirs"), nullptr, &data), long(ERROR_SUCCESS));
+    registry()->RegCloseKey(inside);
+    registry()->CloseTransaction(transaction);
+
+    // A key the transaction writes into, deleted outside meanwhile: the
+    // commit writes nothing rather than half of its changes.
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, QString(), KEY_ALL_ACCESS, transaction, &inside),
+             long(ERROR_SUCCESS));
+    RegKey created = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(inside, QStringLiteral("SOFTWARE\\First"), KEY_ALL_ACCESS, &created),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(created);
+    RegKey target = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(inside, QStringLiteral("SOFTWARE\\Shared"), KEY_ALL_ACCESS, &target),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(target, QStringLiteral("late"), REG_DWORD, regDwordData(3)),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(shared);
+    QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Shared")), long(ERROR_SUCCESS));
+    const QByteArray before = machineHive();
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_TRANSACTIONAL_CONFLICT));
+    QCOMPARE(machineHive(), before);
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\First"), KEY_READ, &created),
+             long(ERROR_FILE_NOT_FOUND));
+    registry()->RegCloseKey(target);
+    registry()->RegCloseKey(inside);
+    registry()->CloseTransaction(transaction);
 }
 
 int main(int argc, char *argv[])

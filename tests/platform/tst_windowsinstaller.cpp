@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "platform/msicommandline.h"
 #include "platform/registry.h"
+#include "platform/registry_linux.h"
 #include "platform/sysroot.h"
 #include "platform/windowsinstaller.h"
 
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QtTest>
 
 #include <functional>
@@ -113,6 +117,102 @@ QString uninstallKey(const QString &productCode)
     return QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode;
 }
 
+// The registry stand-in, counting the commits of transactions and the
+// changes made outside any transaction.
+class CountingRegistry : public Registry
+{
+public:
+    int commits = 0;
+    int changesOutside = 0;
+
+    long RegCreateKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result, bool *created) override
+    {
+        const long rc = m_registry.RegCreateKeyEx(key, subKey, access, result, created);
+        if (rc == ERROR_SUCCESS && m_transacted.contains(key))
+            m_transacted.insert(*result);
+        else
+            changesOutside += rc == ERROR_SUCCESS ? 1 : 0;
+        return rc;
+    }
+    long RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result) override
+    {
+        const long rc = m_registry.RegOpenKeyEx(key, subKey, access, result);
+        if (rc == ERROR_SUCCESS && m_transacted.contains(key))
+            m_transacted.insert(*result);
+        return rc;
+    }
+    long RegCloseKey(RegKey key) override { return m_registry.RegCloseKey(key); }
+    long RegQueryValueEx(RegKey key, const QString &name, quint32 *type, QByteArray *data) override
+    {
+        return m_registry.RegQueryValueEx(key, name, type, data);
+    }
+    long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
+    {
+        return counted(key, m_registry.RegSetValueEx(key, name, type, data));
+    }
+    long RegDeleteValue(RegKey key, const QString &name) override
+    {
+        return counted(key, m_registry.RegDeleteValue(key, name));
+    }
+    long RegDeleteKey(RegKey key, const QString &subKey) override
+    {
+        return counted(key, m_registry.RegDeleteKey(key, subKey));
+    }
+    long RegDeleteTree(RegKey key, const QString &subKey) override
+    {
+        return counted(key, m_registry.RegDeleteTree(key, subKey));
+    }
+    long RegEnumKeyEx(RegKey key, quint32 index, QString *name) override
+    {
+        return m_registry.RegEnumKeyEx(key, index, name);
+    }
+    long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type, QByteArray *data) override
+    {
+        return m_registry.RegEnumValue(key, index, name, type, data);
+    }
+    long CreateTransaction(RegTransaction *transaction) override
+    {
+        return m_registry.CreateTransaction(transaction);
+    }
+    long CommitTransaction(RegTransaction transaction) override
+    {
+        ++commits;
+        return m_registry.CommitTransaction(transaction);
+    }
+    long RollbackTransaction(RegTransaction transaction) override
+    {
+        return m_registry.RollbackTransaction(transaction);
+    }
+    long CloseTransaction(RegTransaction transaction) override { return m_registry.CloseTransaction(transaction); }
+    long RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
+                                RegKey *result, bool *created) override
+    {
+        const long rc = m_registry.RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
+        if (rc == ERROR_SUCCESS)
+            m_transacted.insert(*result);
+        return rc;
+    }
+    long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
+                              RegKey *result) override
+    {
+        const long rc = m_registry.RegOpenKeyTransacted(key, subKey, access, transaction, result);
+        if (rc == ERROR_SUCCESS)
+            m_transacted.insert(*result);
+        return rc;
+    }
+
+private:
+    long counted(RegKey key, long rc)
+    {
+        if (rc == ERROR_SUCCESS && !m_transacted.contains(key))
+            ++changesOutside;
+        return rc;
+    }
+
+    LinuxRegistry m_registry;
+    QSet<RegKey> m_transacted;
+};
+
 } // namespace
 
 class tst_WindowsInstaller : public QObject
@@ -147,6 +247,8 @@ private slots:
     void installerOfAnotherProcessBlocks();
     void patchFilesAreChecked_data();
     void patchFilesAreChecked();
+    void largeFilesArriveWhole();
+    void registryWrittenOncePerProduct();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -753,6 +855,57 @@ void tst_WindowsInstaller::patchFilesAreChecked()
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QStringLiteral("PATCH=\"%1\"").arg(quoted)), result);
     // Nothing is installed when a patch is refused.
     QCOMPARE(QFileInfo::exists(programFiles() + QStringLiteral("Sample App/app.txt")), result == ERROR_SUCCESS);
+}
+
+void tst_WindowsInstaller::largeFilesArriveWhole()
+{
+    // Files that span many cabinet blocks, compressible and not, and a
+    // package large enough to be copied into the cache in several pieces.
+    msitest::PackageSpec spec;
+    QRandomGenerator random(7);
+    spec.appText.resize(3 << 20);
+    random.fillRange(reinterpret_cast<quint32 *>(spec.appText.data()), spec.appText.size() / 4);
+    spec.docText = QByteArray("a line of documentation that repeats\n").repeated(40000);
+    const QString package = build(spec, QStringLiteral("large.msi"));
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+
+    auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    QCOMPARE(bytes(programFiles() + QStringLiteral("Sample App/app.txt")), spec.appText);
+    QCOMPARE(bytes(programFiles() + QStringLiteral("Sample App/docs/readme.txt")), spec.docText);
+    const QString cached = m_root->filePath(QStringLiteral("drive/Windows/Installer/") + kProductV1
+                                            + QStringLiteral(".msi"));
+    QCOMPARE(bytes(cached), bytes(package));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::registryWrittenOncePerProduct()
+{
+    const QString v1 = build({}, QStringLiteral("v1.msi"));
+    msitest::PackageSpec spec2;
+    spec2.productCode = kProductV2;
+    spec2.version = QStringLiteral("2.0.0");
+    const QString v2 = build(spec2, QStringLiteral("v2.msi"));
+    QVERIFY(!v1.isEmpty() && !v2.isEmpty());
+    CountingRegistry counting;
+    setRegistry(&counting);
+    const auto restore = qScopeGuard([] { setRegistry(nullptr); });
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v1, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(counting.commits, 1);
+    // The upgrade removes the old product and records the new one.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v2, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(counting.commits, 3);
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV2, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                       QString()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(counting.commits, 4);
+    QCOMPARE(counting.changesOutside, 0);
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV2)));
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsInstaller)

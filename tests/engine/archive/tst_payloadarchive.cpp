@@ -102,6 +102,8 @@ private slots:
     void damagedData();
     void bulkExtraction();
     void bulkExtractionFailures();
+    void decoderGoesOnBetweenCalls();
+    void damagedEntryDoesNotStopLaterCalls();
     void hostileArchives_data();
     void hostileArchives();
     void damagedHeaders_data();
@@ -454,6 +456,72 @@ void tst_PayloadArchive::bulkExtractionFailures()
     QCOMPARE(PackerExtractEntries({0}, closed), int(PACKER_FAILED));
     QCOMPARE(closed.ended, (QList<QPair<quint32, bool>>{{0, false}}));
     QVERIFY(closed.begun.isEmpty());
+}
+
+void tst_PayloadArchive::decoderGoesOnBetweenCalls()
+{
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("a.txt"), bigText(2000)),
+        payloadfixture::file(QStringLiteral("b.txt"), bigText(100)),
+        payloadfixture::file(QStringLiteral("c.txt"), bigText(3000)),
+        payloadfixture::file(QStringLiteral("d.txt"), "dee"),
+        payloadfixture::file(QStringLiteral("e.txt"), bigText(500)),
+    };
+    QVERIFY(PackerInit(programWith(payloadfixture::writerArchive(entries)), nullptr));
+    const quint64 atOpen = PackerDecoderStarts();
+
+    // Calls in archive order share one pass over the solid block, whichever
+    // of the two extraction calls they use, and also past an entry that a
+    // sink refused.
+    RecordingSink first;
+    QCOMPARE(PackerExtractEntries({0}, first), int(PACKER_OK));
+    QCOMPARE(PackerDecoderStarts(), atOpen + 1);
+    int result = -1;
+    QCOMPARE(extract(QStringLiteral("b.txt"), &result), entries[1].data);
+    QCOMPARE(result, int(PACKER_OK));
+    RecordingSink refusing;
+    refusing.refuse = {2};
+    QCOMPARE(PackerExtractEntries({2}, refusing), int(PACKER_FAILED));
+    RecordingSink later;
+    QCOMPARE(PackerExtractEntries({4, 3}, later), int(PACKER_OK));
+    QCOMPARE(later.data[3], entries[3].data);
+    QCOMPARE(later.data[4], entries[4].data);
+    QCOMPARE(PackerDecoderStarts(), atOpen + 1);
+
+    // An entry behind the last one read starts the decoder again, once.
+    QCOMPARE(extract(QStringLiteral("a.txt"), &result), entries[0].data);
+    QCOMPARE(PackerDecoderStarts(), atOpen + 2);
+    RecordingSink again;
+    QCOMPARE(PackerExtractEntries({2, 4}, again), int(PACKER_OK));
+    QCOMPARE(again.data[2], entries[2].data);
+    QCOMPARE(again.data[4], entries[4].data);
+    QCOMPARE(PackerDecoderStarts(), atOpen + 2);
+
+    // A new archive starts with a new decoder.
+    QVERIFY(PackerInit(programWith(payloadfixture::writerArchive(entries)), nullptr));
+    QCOMPARE(extract(QStringLiteral("e.txt"), &result), entries[4].data);
+    QCOMPARE(PackerDecoderStarts(), atOpen + 3);
+}
+
+void tst_PayloadArchive::damagedEntryDoesNotStopLaterCalls()
+{
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("damaged.txt"), bigText(200)),
+        payloadfixture::file(QStringLiteral("intact.txt"), bigText(50)),
+    };
+    QByteArray archive = payloadfixture::writerArchive(entries, CPayloadWriter::Compression::Copy);
+    archive[100] = char(archive.at(100) ^ 0x20); // inside the first entry's data
+    QVERIFY(PackerInit(programWith(archive), nullptr));
+    const quint64 atOpen = PackerDecoderStarts();
+
+    int result = -1;
+    extract(QStringLiteral("damaged.txt"), &result);
+    QCOMPARE(result, int(PACKER_FAILED));
+    // The decoder that met the damage is not trusted further: the next call
+    // starts afresh and gets its entry.
+    QCOMPARE(extract(QStringLiteral("intact.txt"), &result), entries[1].data);
+    QCOMPARE(result, int(PACKER_OK));
+    QCOMPARE(PackerDecoderStarts(), atOpen + 2);
 }
 
 void tst_PayloadArchive::hostileArchives_data()

@@ -6,10 +6,13 @@
 #include "suitefixture.h"
 
 #include "engine/installationcontroller.h"
+#include "engine/payloadarchive.h"
 #include "engine/resourcehandler.h"
 #include "engine/unpacker.h"
 
 #include "config/installationsettings.h"
+#include "config/trace.h"
+#include "platform/session.h"
 #include "platform/windowsinstaller.h"
 
 #include "platform/errors.h"
@@ -34,6 +37,7 @@ using namespace suitefixture;
 const QString kMainCode = kStudioCode;
 const QString kMainUpgrade = kStudioUpgrade;
 const QString kCodecCode = kCodecsCode;
+const QString kToolsCode = QStringLiteral("{4E5F6071-8293-44A5-B6C7-D8E9F00A1B2C}");
 
 // Hands the controller engine objects that see the test's program as the
 // running program, with the test's command line.
@@ -194,6 +198,8 @@ private slots:
     void unsupportedSystemStopsTheChecks();
     void teasersUnpackedBeforeTheReport();
     void customActionFromThePayloadRuns();
+    void onePassOverThePayload_data();
+    void onePassOverThePayload();
 
 private:
     ControllerPtr startController(const QStringList &arguments = {}, const QString &program = QString());
@@ -206,6 +212,10 @@ private:
     QString m_actionProgram;
     QString m_newerStudio;
     QString m_otherStudio;
+    // Three packages and a common custom action, the packages configured
+    // in the payload's order and against it.
+    QString m_threeInOrder;
+    QString m_threeAgainstOrder;
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -240,7 +250,38 @@ void tst_ControllerFlow::initTestCase()
                                       | QFileDevice::ExeOwner | QFileDevice::ExeUser));
     m_actionProgram = suite.makePayloadProgram(&error, QString(), m_work.filePath(QStringLiteral("setup-action")));
     QVERIFY2(!m_actionProgram.isEmpty(), qPrintable(error));
+    // Three packages: the payload stores their folders by name (Codecs,
+    // Studio, Tools) behind the installer's own files; the common custom
+    // action lies ahead of the licence texts that start-up unpacks last.
+    const Package tools{QStringLiteral("Tools"), QStringLiteral("tools.msi"), kToolsCode,
+                        QStringLiteral("{3C4D5E6F-7081-4293-A4B5-C6D7E8F90A1B}"),
+                        QStringLiteral("{2C3D4E5F-6071-4283-94A5-B6C7D8E9F00B}"), QStringLiteral("1.0.0"),
+                        QStringLiteral("Corvane Tools"), QStringLiteral("Tools"), QStringLiteral("tools.txt")};
+    QVERIFY2(suite.addPackage(tools, &error), qPrintable(error));
+    auto packageSection = [](int number, const Package &p) {
+        return QStringLiteral("[PKG%1]\r\nPACKAGENAME=%2\r\nPACKAGEDIRECTORY=%3\r\nVERSION=%4\r\nPRODUCTCODE=%5\r\n"
+                              "UPGRADECODE=%6\r\nTARGETOSS=WINXP,WINVISTA,WIN7\r\n")
+            .arg(number)
+            .arg(p.fileName, p.directory, p.version, p.productCode, p.upgradeCode);
+    };
+    const QString general = QStringLiteral("[GENERAL]\r\nMANUFACTURER=Corvane\r\nTARGETFOLDER=Corvane Studio\r\n"
+                                           "LANGUAGES=1031,2057\r\nDEFAULTLANGUAGE=2057\r\nEULAFILEPREFIX=eula_\r\n"
+                                           "EULAFILEFORMAT=htm\r\nMAINPACKAGE=PKG%1\r\n"
+                                           "[CUSTOMACTION]\r\nFILENAME=mark.sh\r\nEXECUTE=BeforeInstall\r\n");
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Configuration.icf"),
+                          testsupport::utf16le(general.arg(2) + packageSection(1, codecsPackage())
+                                               + packageSection(2, studioPackage()) + packageSection(3, tools))));
+    m_threeInOrder = suite.makePayloadProgram(&error, QString(), m_work.filePath(QStringLiteral("setup-three-in-order")));
+    QVERIFY2(!m_threeInOrder.isEmpty(), qPrintable(error));
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Configuration.icf"),
+                          testsupport::utf16le(general.arg(1) + packageSection(1, studioPackage())
+                                               + packageSection(2, tools) + packageSection(3, codecsPackage()))));
+    m_threeAgainstOrder = suite.makePayloadProgram(&error, QString(),
+                                                   m_work.filePath(QStringLiteral("setup-three-against-order")));
+    QVERIFY2(!m_threeAgainstOrder.isEmpty(), qPrintable(error));
+
     // The payload folder stays as the other tests expect it.
+    QVERIFY(QDir(suite.payloadFolder() + QStringLiteral("/Packages/Tools")).removeRecursively());
     QVERIFY(QFile::remove(suite.payloadFolder() + QLatin1Char('/') + action));
     QVERIFY(suite.addFile(QStringLiteral("Installer/Configuration.icf"), configuration));
 
@@ -507,6 +548,48 @@ void tst_ControllerFlow::customActionFromThePayloadRuns()
     QVERIFY(QFileInfo(action).isExecutable());
     QCOMPARE(QFile::exists(unpackRoot() + QStringLiteral("Installer/CommonCustomActions/ran.txt")), true);
     QVERIFY(QFile::exists(targetFolder() + QStringLiteral("Studio/studio.txt")));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::onePassOverThePayload_data()
+{
+    QTest::addColumn<bool>("inPayloadOrder");
+    QTest::newRow("packages in the payload's order") << true;
+    QTest::newRow("packages against the payload's order") << false;
+}
+
+void tst_ControllerFlow::onePassOverThePayload()
+{
+    QFETCH(bool, inPayloadOrder);
+    auto controller = startController({}, inPayloadOrder ? m_threeInOrder : m_threeAgainstOrder);
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("type 3")));
+    const quint64 afterStartUp = PackerDecoderStarts();
+
+    platform::DebugOutputCapture capture;
+    SetTraceOn(true);
+    log.entries.clear();
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    const bool ended = log.waitFor(QStringLiteral("installEnd 1"));
+    SetTraceOn(false);
+    QVERIFY2(ended, qPrintable(log.entries.join(QStringLiteral(", "))));
+
+    // The common custom action lies behind what start-up unpacked last: the
+    // decoder starts once more, and then goes on through the packages,
+    // whether each step asks for its package (payload order) or the
+    // operation takes them all before its first package (against it).
+    QCOMPARE(PackerDecoderStarts(), afterStartUp + 1);
+    const QString onePass = QStringLiteral("CInstallationController: the packages are unpacked in one pass");
+    QCOMPARE(capture.lines().contains(onePass), !inPayloadOrder);
+    QCOMPARE(capture.lines().count(QStringLiteral("CUnpacker::UnpackPackageFiles() START")), inPayloadOrder ? 3 : 0);
+
+    QVERIFY(QFile::exists(unpackRoot() + QStringLiteral("Installer/CommonCustomActions/ran.txt")));
+    for (const QString &file : {QStringLiteral("Studio/studio.txt"), QStringLiteral("Codecs/codecs.txt"),
+                                QStringLiteral("Tools/tools.txt")})
+        QVERIFY2(QFile::exists(targetFolder() + file), qPrintable(file));
+    for (const QString &code : {kMainCode, kCodecCode, kToolsCode})
+        QVERIFY2(uninstallEntryExists(code), qPrintable(code));
     QVERIFY(controller->Shutdown(20000));
 }
 

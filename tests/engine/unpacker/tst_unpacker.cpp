@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using payloadfixture::Entry;
@@ -73,6 +76,9 @@ private slots:
     void unpackMatchingFiles();
     void unpackPackageFiles_data();
     void unpackPackageFiles();
+    void requestsInPayloadOrder_data();
+    void requestsInPayloadOrder();
+    void onePassWritesEveryRequest();
     void copyInstallerExecutable_data();
     void copyInstallerExecutable();
     void createPathTree_data();
@@ -465,37 +471,54 @@ void tst_Unpacker::storedModesKept()
 
 void tst_Unpacker::failedEntryReported_data()
 {
-    QTest::addColumn<bool>("damaged");
-    QTest::newRow("entry cannot be written") << false;
-    QTest::newRow("entry cannot be decoded") << true;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("entry cannot be written") << QStringLiteral("folder in the way");
+    QTest::newRow("entry cannot be decoded") << QStringLiteral("damaged");
+    QTest::newRow("entry cannot be written to its end") << QStringLiteral("file too large");
 }
 
 void tst_Unpacker::failedEntryReported()
 {
-    QFETCH(bool, damaged);
+    QFETCH(QString, fault);
 
     // The failing entry is not the last one: the report covers every entry.
     const QList<Entry> entries{
-        payloadfixture::file(QStringLiteral("Blocked/file.txt"), QByteArray(3000, 'b')),
+        payloadfixture::file(QStringLiteral("Blocked/file.txt"), QByteArray(3 << 20, 'b')),
         payloadfixture::file(QStringLiteral("Fine/file.txt"), "fine"),
     };
     QByteArray archive = payloadfixture::writerArchive(entries, CPayloadWriter::Compression::Copy);
-    if (damaged)
+    if (fault == QLatin1String("damaged"))
         archive[100] = char(archive.at(100) ^ 0x20); // inside the first entry's data
     const QString program = programFolder() + QStringLiteral("installer");
     QVERIFY(payloadfixture::writeProgram(program, payloadfixture::programImage(), archive));
-    if (!damaged)
-        QVERIFY(QDir().mkpath(cacheFolder() + QStringLiteral("Blocked/file.txt"))); // a folder in the way
+    if (fault == QLatin1String("folder in the way"))
+        QVERIFY(QDir().mkpath(cacheFolder() + QStringLiteral("Blocked/file.txt")));
 
     ProgramFileUnpacker unpacker(program);
     QCOMPARE(unpacker.Init(this), 0);
     unpacker.SetUnpackFolder(cacheFolder());
     QSignalSpy finished(&unpacker, &CUnpacker::unpackAllFinished);
-    QCOMPARE(unpacker.UnpackAll(), 9);
+    int status = -1;
+    if (fault == QLatin1String("file too large")) {
+        // A full disk, as far as this process is concerned: writes past
+        // 1 MB fail half-way through the first file.
+        struct rlimit previous {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        struct rlimit small = previous;
+        small.rlim_cur = 1 << 20;
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        status = unpacker.UnpackAll();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, oldHandler);
+    } else {
+        status = unpacker.UnpackAll();
+    }
+    QCOMPARE(status, 9);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(readFile(cacheFolder() + QStringLiteral("Fine/file.txt")), QByteArray("fine"));
-    // A damaged entry leaves no half-written file behind.
-    if (damaged)
+    // A damaged or cut-short entry leaves no half-written file behind.
+    if (fault != QLatin1String("folder in the way"))
         QVERIFY(!QFileInfo::exists(cacheFolder() + QStringLiteral("Blocked/file.txt")));
 }
 
@@ -597,6 +620,88 @@ void tst_Unpacker::unpackPackageFiles()
     unpacker.SetUnpackFolder(cacheFolder());
     QCOMPARE(unpacker.UnpackPackageFiles(package), 0);
     QCOMPARE(filesBelow(cacheFolder()), written);
+}
+
+namespace {
+
+// Requests as text: "CommonCustomActions" matches, "Packages/A" is a
+// package folder.
+QList<CUnpacker::FileRequest> requestsFrom(const QStringList &texts)
+{
+    QList<CUnpacker::FileRequest> requests;
+    for (const QString &text : texts) {
+        if (text.startsWith(QLatin1String("Packages/")))
+            requests.append({CUnpacker::FileRequest::PackageFolder, text.mid(9)});
+        else
+            requests.append({CUnpacker::FileRequest::Matching, text});
+    }
+    return requests;
+}
+
+const QList<Entry> kOrderEntries{
+    payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), "c"),
+    payloadfixture::file(QStringLiteral("Installer/CommonCustomActions/a.sh"), "a"),
+    payloadfixture::file(QStringLiteral("Packages/A/Setup/a.msi"), "msi a"),
+    payloadfixture::file(QStringLiteral("Packages/B/Setup/b.msi"), "msi b"),
+    payloadfixture::file(QStringLiteral("Packages/A/Language/1031.mst"), "late part of A"),
+    payloadfixture::file(QStringLiteral("Packages/C/Setup/c.msi"), "msi c"),
+};
+
+} // namespace
+
+void tst_Unpacker::requestsInPayloadOrder_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<bool>("inOrder");
+    QTest::newRow("actions, then packages in order")
+        << QStringList{QStringLiteral("CommonCustomActions"), QStringLiteral("Packages/B"), QStringLiteral("Packages/C")}
+        << true;
+    QTest::newRow("a package behind the one before")
+        << QStringList{QStringLiteral("CommonCustomActions"), QStringLiteral("Packages/C"), QStringLiteral("Packages/B")}
+        << false;
+    QTest::newRow("requests without files do not count")
+        << QStringList{QStringLiteral("Packages/B"), QStringLiteral("Packages/Missing"), QStringLiteral("Nothing"),
+                       QStringLiteral("Packages/C")}
+        << true;
+    QTest::newRow("a package whose files enclose another's")
+        << QStringList{QStringLiteral("Packages/A"), QStringLiteral("Packages/B")} << false;
+    QTest::newRow("matching files that reach into a later package")
+        << QStringList{QStringLiteral("Setup"), QStringLiteral("Packages/C")} << false;
+    QTest::newRow("the same package twice") << QStringList{QStringLiteral("Packages/C"), QStringLiteral("Packages/C")}
+                                            << false;
+}
+
+void tst_Unpacker::requestsInPayloadOrder()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, inOrder);
+    ProgramFileUnpacker unpacker(makeProgram(kOrderEntries));
+    QCOMPARE(unpacker.Init(this), 0);
+    QCOMPARE(unpacker.FollowsPayloadOrder(requestsFrom(requests)), inOrder);
+}
+
+void tst_Unpacker::onePassWritesEveryRequest()
+{
+    ProgramFileUnpacker unpacker(makeProgram(kOrderEntries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    // Read the configuration last of all: the pass has to go back for the
+    // actions, once, and then takes the packages in the payload's order.
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              buffer, false),
+             0);
+    QCOMPARE(unpacker.UnpackPackageFolder(QStringLiteral("C")), 0);
+    const quint64 before = PackerDecoderStarts();
+    QCOMPARE(unpacker.UnpackInOnePass(requestsFrom({QStringLiteral("Packages/C"), QStringLiteral("Packages/A"),
+                                                     QStringLiteral("CommonCustomActions")})),
+             0);
+    QCOMPARE(PackerDecoderStarts(), before + 1);
+    QCOMPARE(filesBelow(cacheFolder()),
+             (QStringList{QStringLiteral("Installer/CommonCustomActions/a.sh"),
+                          QStringLiteral("Packages/A/Language/1031.mst"), QStringLiteral("Packages/A/Setup/a.msi"),
+                          QStringLiteral("Packages/C/Setup/c.msi")}));
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Packages/A/Language/1031.mst")), QByteArray("late part of A"));
 }
 
 void tst_Unpacker::copyInstallerExecutable_data()
