@@ -37,6 +37,7 @@ public:
         handler->SetRoot(QFileInfo(m_program).absolutePath());
         return handler;
     }
+    QString program() const { return m_program; }
 
 private:
     QString m_program;

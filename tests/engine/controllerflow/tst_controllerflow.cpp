@@ -2,6 +2,8 @@
 // packages, start-up, install, a new start that finds the suite installed,
 // repair and removal, and a cancel in the middle of an install.
 
+#include "controllerptr.h"
+#include "payloadfactory.h"
 #include "programfileunpacker.h"
 #include "suitefixture.h"
 
@@ -33,41 +35,13 @@ using namespace platform;
 namespace {
 
 using namespace suitefixture;
+using testsupport::ControllerPtr;
+using testsupport::PayloadFactory;
 
 const QString kMainCode = kStudioCode;
 const QString kMainUpgrade = kStudioUpgrade;
 const QString kCodecCode = kCodecsCode;
 const QString kToolsCode = QStringLiteral("{4E5F6071-8293-44A5-B6C7-D8E9F00A1B2C}");
-
-// Hands the controller engine objects that see the test's program as the
-// running program, with the test's command line.
-class PayloadFactory : public CEngineFactory
-{
-public:
-    PayloadFactory(QString program, QStringList arguments)
-        : m_program(std::move(program))
-        , m_arguments(std::move(arguments))
-    {
-    }
-    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(m_program); }
-    std::unique_ptr<CInstallationSettings> CreateSettings() override
-    {
-        auto settings = CEngineFactory::CreateSettings();
-        settings->SetArguments(QStringList{m_program} + m_arguments);
-        return settings;
-    }
-    std::unique_ptr<CResourceHandler> CreateResourceHandler(CUnpacker *unpacker) override
-    {
-        auto handler = CEngineFactory::CreateResourceHandler(unpacker);
-        handler->SetRoot(QFileInfo(m_program).absolutePath());
-        return handler;
-    }
-    QString program() const { return m_program; }
-
-private:
-    QString m_program;
-    QStringList m_arguments;
-};
 
 // Set on the test's thread when the start-up report (operation type 3)
 // arrives; read on the controller thread.
@@ -113,18 +87,6 @@ public:
         return std::make_unique<ReportWatchingUnpacker>(program());
     }
 };
-
-// Stops the controller thread before the object goes, also when a check
-// failed half-way.
-struct ShutdownDeleter
-{
-    void operator()(CInstallationController *controller) const
-    {
-        controller->Shutdown(20000);
-        delete controller;
-    }
-};
-using ControllerPtr = std::unique_ptr<CInstallationController, ShutdownDeleter>;
 
 // Records the controller's signals, in the order the window would see them.
 class SignalLog : public QObject
