@@ -20,6 +20,7 @@
 #include "engine/payloadarchive.h"
 #include "payloadwriter.h"
 
+#include "benchkit.h"
 #include "testsupport.h"
 
 #include <QCommandLineParser>
@@ -43,17 +44,14 @@
 
 namespace {
 
+using benchkit::runOrDie;
+using benchkit::writeOrDie;
+
 const QUuid kNamespace(QStringLiteral("{6f1c1d52-3a77-4c52-9d8e-2b1f0c9a4e10}"));
 
 QString guid(const QString &name)
 {
     return QUuid::createUuidV5(kNamespace, name).toString(QUuid::WithBraces).toUpper();
-}
-
-void writeOrDie(const QString &path, const QByteArray &bytes)
-{
-    if (!testsupport::writeFile(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 struct BenchPackage
@@ -168,30 +166,6 @@ QString configuration(const QList<BenchPackage> &packages)
     }
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
-}
-
-void runOrDie(const QString &program, const QStringList &args, const QString &folder = QString(),
-              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    // The output is read as it comes, so that a talkative program never
-    // blocks on a full pipe, and shown only when the program fails.
-    QByteArray output;
-    while (process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(-1);
-        output += process.readAll();
-    }
-    output += process.readAll();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s", output.constData());
-        qFatal("%s %s failed (exit code %d)", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
-               process.exitCode());
-    }
 }
 
 // Writes the program, the payload marker (unless the payload starts with

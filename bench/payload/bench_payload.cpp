@@ -9,6 +9,7 @@
 #include "engine/payloadarchive.h"
 #include "payloadwriter.h"
 
+#include "benchkit.h"
 #include "testsupport.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,9 @@
 
 namespace {
 
+using benchkit::runOrDie;
+using benchkit::writeOrDie;
+
 // An unpacker whose running program is the benchmark's installer file.
 class BenchUnpacker : public CUnpacker
 {
@@ -42,12 +46,6 @@ protected:
 private:
     QString m_program;
 };
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    if (!testsupport::writeFile(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // A payload tree: the configuration, a few translations and licences, and
 // package files of which a quarter are incompressible and the rest text.
@@ -65,11 +63,11 @@ void makeTree(const QString &root, int files, qint64 totalBytes)
     QString config = QStringLiteral("[GENERAL]\r\nProductName=Bench\r\n");
     for (int i = 0; i < 20; ++i)
         config += QStringLiteral("[PKG%1]\r\nPackageName=P%1.msi\r\n").arg(i);
-    writeFile(root + QStringLiteral("/Installer/Configuration.icf"), testsupport::utf16le(config));
+    writeOrDie(root + QStringLiteral("/Installer/Configuration.icf"), testsupport::utf16le(config));
     for (const char *code : {"eng", "deu", "fra"}) {
-        writeFile(root + QStringLiteral("/Installer/Language/installer_2_5_%1.qm").arg(QLatin1String(code)),
+        writeOrDie(root + QStringLiteral("/Installer/Language/installer_2_5_%1.qm").arg(QLatin1String(code)),
                   QByteArray(20000, 'q'));
-        writeFile(root + QStringLiteral("/Installer/Eula/Licence_%1.htm").arg(QLatin1String(code)),
+        writeOrDie(root + QStringLiteral("/Installer/Eula/Licence_%1.htm").arg(QLatin1String(code)),
                   QByteArray(8000, 'e'));
     }
     const qint64 perFile = totalBytes / files;
@@ -87,7 +85,7 @@ void makeTree(const QString &root, int files, qint64 totalBytes)
             }
             data.truncate(size);
         }
-        writeFile(root + QStringLiteral("/Packages/P%1/Setup/f%2.bin").arg(i % 20).arg(i), data);
+        writeOrDie(root + QStringLiteral("/Packages/P%1/Setup/f%2.bin").arg(i % 20).arg(i), data);
     }
 }
 
@@ -102,18 +100,6 @@ double bestOf(int runs, const std::function<void()> &prepare, const std::functio
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
     }
     return best;
-}
-
-void runOrDie(const QString &program, const QStringList &args, const QString &folder = QString())
-{
-    QProcess process;
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("%s failed", qPrintable(program));
 }
 
 // Writes the files one after the other, an empty name standing for the
@@ -216,7 +202,7 @@ int main(int argc, char *argv[])
     std::printf("payload: %d files, %lld MB, one solid LZMA block\n", files, bytes / (1024 * 1024));
     std::fflush(stdout);
     makeTree(tree, files, bytes);
-    writeFile(image, QByteArray(1 << 20, 'p'));
+    writeOrDie(image, QByteArray(1 << 20, 'p'));
 
     // The same archive for 7-Zip and the unpacker. Level 1 keeps the set-up
     // short; decoding costs about the same at every level.

@@ -22,6 +22,7 @@
 #include "platform/sysroot.h"
 
 #include "programfileunpacker.h"
+#include "benchkit.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@
 #include <cstdio>
 
 namespace {
+
+using benchkit::writeOrDie;
 
 constexpr double AllowedRatio = 1.5;
 
@@ -80,12 +83,6 @@ protected:
     }
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    if (!testsupport::writeFile(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // A suite's payload tree; the two packages together take packageBytes.
 void makeTree(const QString &root, qint64 packageBytes)
 {
@@ -100,10 +97,10 @@ void makeTree(const QString &root, qint64 packageBytes)
                                     "PRODUCTCODE={7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}\n"
                                     "UPGRADECODE={7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}\n");
     config.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    writeFile(root + QStringLiteral("/Installer/Configuration.icf"), testsupport::utf16le(config));
-    writeFile(root + QStringLiteral("/Installer/Eula/eula_eng.htm"), QByteArray(4000, 'e'));
-    writeFile(root + QStringLiteral("/Installer/Language/installer_2_5_eng.qm"), QByteArray(2000, 'q'));
-    writeFile(root + QStringLiteral("/Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString()));
+    writeOrDie(root + QStringLiteral("/Installer/Configuration.icf"), testsupport::utf16le(config));
+    writeOrDie(root + QStringLiteral("/Installer/Eula/eula_eng.htm"), QByteArray(4000, 'e'));
+    writeOrDie(root + QStringLiteral("/Installer/Language/installer_2_5_eng.qm"), QByteArray(2000, 'q'));
+    writeOrDie(root + QStringLiteral("/Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString()));
     // Packages are compressed already: random bytes stand for them.
     QRandomGenerator random(20240601);
     const qint64 sizes[] = {packageBytes * 9 / 10, packageBytes - packageBytes * 9 / 10};
@@ -111,7 +108,7 @@ void makeTree(const QString &root, qint64 packageBytes)
     for (int i = 0; i < 2; ++i) {
         QByteArray data(sizes[i], Qt::Uninitialized);
         random.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
-        writeFile(root + QStringLiteral("/Packages/") + QLatin1String(names[i]), data);
+        writeOrDie(root + QStringLiteral("/Packages/") + QLatin1String(names[i]), data);
     }
 }
 
@@ -141,7 +138,7 @@ Carried makeInstallers(const QString &work, const QString &name, qint64 packageB
     makeTree(tree, packageBytes);
     const QString program = work + QStringLiteral("/program.bin");
     if (!QFile::exists(program))
-        writeFile(program, QByteArray("a program without payload\n").repeated(4096));
+        writeOrDie(program, QByteArray("a program without payload\n").repeated(4096));
     Carried carried;
     carried.minimal = work + QLatin1Char('/') + name + QStringLiteral("-minimal.exe");
     QString error;

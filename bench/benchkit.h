@@ -1,0 +1,49 @@
+#pragma once
+
+// Small helpers the benchmark programs share: a benchmark that cannot set up
+// what it measures stops at once with the reason.
+
+#include "testsupport.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace benchkit {
+
+inline void writeOrDie(const QString &path, const QByteArray &bytes)
+{
+    if (!testsupport::writeFile(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Runs a program to its end; its output is shown only when it fails.
+inline void runOrDie(const QString &program, const QStringList &args, const QString &folder = QString(),
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    // The output is read as it comes, so that a talkative program never
+    // blocks on a full pipe.
+    QByteArray output;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(-1);
+        output += process.readAll();
+    }
+    output += process.readAll();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s", output.constData());
+        qFatal("%s %s failed (exit code %d)", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
+               process.exitCode());
+    }
+}
+
+} // namespace benchkit
