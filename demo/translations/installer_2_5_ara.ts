@@ -299,6 +299,15 @@
         <translation>تعذّر تنزيل أحدث إصدار من %1. سيتم تثبيت الإصدار الحالي.</translation>
     </message>
     <message>
+        <source>Update failed</source>
+        <translation>فشل التحديث</translation>
+    </message>
+    <message>
+        <source>The downloaded version of %1 could not be started.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تعذّر تشغيل الإصدار الذي تم تنزيله من %1.</translation>
+    </message>
+    <message>
         <source>Are you sure you want to cancel the %1 installation?</source>
         <comment>%1 = Name of the product</comment>
         <translation>هل تريد بالتأكيد إيقاف عملية تثبيت %1؟</translation>

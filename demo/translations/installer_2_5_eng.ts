@@ -299,6 +299,15 @@
         <translation>The latest version of %1 could not be downloaded. The current version will be installed.</translation>
     </message>
     <message>
+        <source>Update failed</source>
+        <translation>Update failed</translation>
+    </message>
+    <message>
+        <source>The downloaded version of %1 could not be started.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>The downloaded version of %1 could not be started.</translation>
+    </message>
+    <message>
         <source>Are you sure you want to cancel the %1 installation?</source>
         <comment>%1 = Name of the product</comment>
         <translation>Are you sure you want to cancel the %1 installation?</translation>

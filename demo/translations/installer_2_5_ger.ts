@@ -299,6 +299,15 @@
         <translation>Die neueste Version von %1 konnte nicht heruntergeladen werden. Die aktuelle Version wird installiert.</translation>
     </message>
     <message>
+        <source>Update failed</source>
+        <translation>Aktualisierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The downloaded version of %1 could not be started.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die heruntergeladene Version von %1 konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
         <source>Are you sure you want to cancel the %1 installation?</source>
         <comment>%1 = Name of the product</comment>
         <translation>Möchten Sie die Installation von %1 wirklich abbrechen?</translation>
