@@ -98,18 +98,18 @@ void CDebugInfo::Log(const int &pluginId, const int &level, const int &line, con
                      const QString &message, const QString &function)
 {
     QMutexLocker lock(&g_logMutex);
-    if (!IsLevelEnabled(pluginId, level))
+    if (!levelEnabled(pluginId, level))
         return;
     QString text;
     text += QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral("] ");
-    text += QStringLiteral("%1, ").arg(GetPluginName(pluginId));
+    text += QStringLiteral("%1, ").arg(pluginName(pluginId));
     text += levelWord(level);
     text += QStringLiteral("Line %1,\t").arg(line);
     text += file + QStringLiteral(", ");
     text += function + QStringLiteral("(): ");
     text += message;
     debugOutput(quoted(text));
-    WriteToLogFile(text);
+    writeToLogFile(text);
 }
 
 void CDebugInfo::LogBegin(const int &pluginId, const int &line, const QString &file, const QString &function)
@@ -212,6 +212,12 @@ void CDebugInfo::readConfigurationFile(int pluginId)
 
 void CDebugInfo::WriteToLogFile(const QString &text)
 {
+    QMutexLocker lock(&g_logMutex);
+    writeToLogFile(text);
+}
+
+void CDebugInfo::writeToLogFile(const QString &text)
+{
     if (!g_fileLog)
         return;
     const QString path = logFilePath();
@@ -237,12 +243,24 @@ void CDebugInfo::WriteToLogFile(const QString &text)
 
 bool CDebugInfo::IsLevelEnabled(const int &pluginId, const int &level)
 {
+    QMutexLocker lock(&g_logMutex);
+    return levelEnabled(pluginId, level);
+}
+
+bool CDebugInfo::levelEnabled(int pluginId, int level)
+{
     if (!validId(pluginId))
         return false;
     return (g_plugins.at(pluginId).levelMask & level) != 0;
 }
 
 QString CDebugInfo::GetPluginName(const int &pluginId)
+{
+    QMutexLocker lock(&g_logMutex);
+    return pluginName(pluginId);
+}
+
+QString CDebugInfo::pluginName(int pluginId)
 {
     if (!validId(pluginId))
         return QStringLiteral("UnknownPlugin");

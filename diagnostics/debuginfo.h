@@ -41,5 +41,8 @@ private:
     // The work of the operations of the same name; the caller holds the
     // logger's lock.
     static void readConfigurationFile(int pluginId);
+    static void writeToLogFile(const QString &text);
+    static bool levelEnabled(int pluginId, int level);
+    static QString pluginName(int pluginId);
     static void setPluginLevel(int pluginId, int mask);
 };

@@ -539,13 +539,7 @@ long LinuxRegistry::createKey(RegKey key, const QString &subKey, quint32 access,
     Node *root = treeFor(target, &error);
     if (!root)
         return error;
-    Node *walk = root;
-    for (const QString &part : path) {
-        walk = walk ? walk->child(part) : nullptr;
-        if (!walk)
-            break;
-    }
-    if (!walk)
+    if (!findNode(root, path))
         return ERROR_KEY_DELETED;
     target.path = canonicalPath(root, path);
     target.access = access;

@@ -75,16 +75,6 @@ CConfigurationRewriter::CConfigurationRewriter(const QList<quint32> &languages)
 {
 }
 
-QStringList CConfigurationRewriter::KeyTable()
-{
-    return {QStringLiteral("PACKAGECONFIGURL"), QStringLiteral("PACKAGENAME"),   QStringLiteral("PACKAGEDIRECTORY"),
-            QStringLiteral("VERSION"),          QStringLiteral("UPGRADECODE"),   QStringLiteral("PRODUCTCODE"),
-            QStringLiteral("LANGFILEPREFIX"),   QStringLiteral("PKGLANGUAGES"),  QStringLiteral("UNINSTALLMODE"),
-            QStringLiteral("PLATFORM"),         QStringLiteral("TARGETOSS"),     QStringLiteral("CUSTOMOPTIONS"),
-            QStringLiteral("TRANSFORMSREQUIRED"), QStringLiteral("REQUIREREBOOT"), QStringLiteral("REPAIR"),
-            QStringLiteral("PATCHVERSION")};
-}
-
 QString CConfigurationRewriter::PackageFileName(const QString &webName, bool isPatch)
 {
     const qsizetype dot = webName.lastIndexOf(QLatin1Char('.'));

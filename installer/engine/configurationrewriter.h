@@ -10,9 +10,9 @@
 // Edits the package sections of a Configuration.icf text (UTF-16LE, as the
 // file holds it) so that each updated [PKG<n>] section describes the
 // version found on the web. Only lines whose key (the text before the first
-// "=", trimmed, without regard to case) is one of the keys of KeyTable()
-// are replaced, each by its new line; every other byte of the text stays
-// as it was, and no line is added for a key the section lacks.
+// "=", trimmed, without regard to case) is one that NewLine rewrites are
+// replaced, each by its new line; every other byte of the text stays as it
+// was, and no line is added for a key the section lacks.
 class CConfigurationRewriter
 {
 public:
@@ -34,9 +34,6 @@ public:
     // The line that replaces a line with the key, or a null text when the
     // key is not one that is rewritten.
     QString NewLine(const QString &key, const pkgInfo_t &web, bool isPatch) const;
-
-    // The keys that are rewritten, in the order they are tested.
-    static QStringList KeyTable();
 
     // PACKAGENAME as written for the record: the four characters from its
     // last "." become ".msp" for a patch, ".msi" otherwise.

@@ -4,7 +4,6 @@
 
 #include <lzma.h>
 
-#include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -62,20 +61,7 @@ const QByteArray kLzma2Id("\x21", 1);
 // CRC-32 as the format stores it (the polynomial of zip and PNG).
 quint32 Crc32(const uchar *data, std::size_t size)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return lzma_crc32(data, size, 0);
 }
 
 struct Coder
