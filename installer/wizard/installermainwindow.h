@@ -131,7 +131,6 @@ private:
     void chooseMaintenance(int type, const char *middleStep);
     // Gives a page its title and margins and registers it under its id.
     void addPage(int id, CInstallerWizardPage *page, const QMargins &margins);
-    CInstallerWizardPage *currentPage() const;
     bool isWelcomePageCurrent() const;
     void setSteps(const QStringList &sources);
     QString translateWithProductName(const QString &source) const;

@@ -41,14 +41,9 @@ void CInstallerMainWindow::addPage(int id, CInstallerWizardPage *page, const QMa
     page->setContentsMargins(margins);
 }
 
-CInstallerWizardPage *CInstallerMainWindow::currentPage() const
-{
-    return m_wizard ? m_wizard->page(m_wizard->currentId()) : nullptr;
-}
-
 bool CInstallerMainWindow::isWelcomePageCurrent() const
 {
-    return m_wizard && m_wizard->currentId() == PAGE_WELCOME && currentPage();
+    return m_wizard && m_wizard->currentId() == PAGE_WELCOME && m_wizard->page(PAGE_WELCOME);
 }
 
 void CInstallerMainWindow::createPages(CInstallationController::operationType type)

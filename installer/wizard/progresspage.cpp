@@ -45,9 +45,9 @@ CProgressPage::CProgressPage(bool teasersEnabled, CInstallerWizard *wizard, bool
     m_progressBar->setFixedSize(kBarSize);
     m_progressBar->setValue(0);
 
-    m_statusLabel = new QLabel;
+    m_statusLabel = new QLabel(this);
     m_statusLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    m_hintLabel = new QLabel;
+    m_hintLabel = new QLabel(this);
     m_hintLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.smallhint"));
     for (QLabel *label : {m_statusLabel, m_hintLabel}) {
         label->setAlignment(Qt::AlignHCenter);
@@ -77,14 +77,7 @@ CProgressPage::CProgressPage(bool teasersEnabled, CInstallerWizard *wizard, bool
     }
 }
 
-CProgressPage::~CProgressPage()
-{
-    // Labels that never went into the layout have no parent.
-    for (QLabel *label : {m_statusLabel, m_hintLabel}) {
-        if (!label->parent())
-            delete label;
-    }
-}
+CProgressPage::~CProgressPage() = default;
 
 bool CProgressPage::teasersActive() const
 {

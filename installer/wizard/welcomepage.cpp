@@ -29,7 +29,7 @@ CWelcomePage::CWelcomePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     m_busyAnimation->setFixedSize(m_busyAnimation->sizeHint());
 
     const QPixmap info = style()->standardPixmap(SP_InstallerInfo, nullptr, this);
-    m_iconLabel = new QLabel;
+    m_iconLabel = new QLabel(this);
     m_iconLabel->setPixmap(info);
     m_iconLabel->setFixedSize(info.size());
 
@@ -46,18 +46,11 @@ CWelcomePage::CWelcomePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     connect(m_downloadButton, &QAbstractButton::clicked, this, &CWelcomePage::downloadSelected);
     connect(m_currentButton, &QAbstractButton::clicked, this, &CWelcomePage::currentSelected);
 
-    m_mainLayout = new QVBoxLayout;
-    m_mainLayout->setContentsMargins(0, 0, 0, 0);
-    m_mainLayout->setSpacing(0);
+    m_mainLayout = newColumn();
     rebuildLayout();
 }
 
-CWelcomePage::~CWelcomePage()
-{
-    // Not in a layout while the check runs: not a child either.
-    if (!m_iconLabel->parent())
-        delete m_iconLabel;
-}
+CWelcomePage::~CWelcomePage() = default;
 
 bool CWelcomePage::isDownloadSelected() const
 {
