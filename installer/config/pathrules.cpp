@@ -56,3 +56,10 @@ bool IsRelativeInside(const QString &path)
     }
     return true;
 }
+
+QString WithTrailingSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}

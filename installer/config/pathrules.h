@@ -16,3 +16,7 @@ bool IsSinglePathComponent(const QString &name);
 // A relative path ('/' or '\' separators) that stays inside its base: no
 // absolute path, no drive, no ".." component. An empty path is inside.
 bool IsRelativeInside(const QString &path);
+
+// The folder with one '/' at its end; an empty folder stays empty (it is
+// unknown, not the root).
+QString WithTrailingSlash(const QString &folder);

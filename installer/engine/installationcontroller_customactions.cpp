@@ -141,8 +141,7 @@ uint CInstallationController::RunCustomAction(const QString &fileName, const QSt
     GetUnpackRoot(folder, Settings());
     if (folder.isEmpty())
         return 1;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    folder = WithTrailingSlash(folder);
     if (!packageDirectory.isEmpty())
         folder += QStringLiteral("Packages/") + packageDirectory + QStringLiteral("/CustomActions/");
     else

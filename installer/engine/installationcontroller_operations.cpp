@@ -20,13 +20,6 @@ namespace {
 
 constexpr uint kProgressRange = 10000;
 
-QString WithSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 // A Windows Installer property value in double quotes, embedded quotes
 // doubled, so that the value cannot end early and add properties.
 QString QuotedValue(const QString &value)
@@ -45,7 +38,7 @@ QString ProgramFileName()
 
 QString ProgramFolder()
 {
-    return WithSlash(QCoreApplication::applicationDirPath());
+    return WithTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
 // Runs the clean-up of old installations for the main package's product

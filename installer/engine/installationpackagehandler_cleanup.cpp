@@ -35,11 +35,6 @@ const QString kUninstallString = QStringLiteral("UninstallString");
 // The texts of an uninstall entry had to fit 260 units with the terminator.
 constexpr qsizetype kMaxPathUnits = 259;
 
-QString WithSlash(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
-
 // The Windows error code for the errno of a failed delete.
 quint32 DeleteError(int error)
 {
@@ -71,7 +66,7 @@ bool ResolvesInside(const QString &path, const QString &canonicalRoot)
     const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (parent.isEmpty())
         return false;
-    return parent == canonicalRoot || parent.startsWith(WithSlash(canonicalRoot));
+    return parent == canonicalRoot || parent.startsWith(WithTrailingSlash(canonicalRoot));
 }
 
 // A link, a file or a folder as lstat sees it (a link is never followed).
@@ -254,7 +249,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                         TraceLine(QStringLiteral(
                                       "CInstallationPackageHandler::_CleanOldInstallations() Package location: ")
                                   + location);
-                        if (WithSlash(location).compare(WithSlash(source), Qt::CaseInsensitive) == 0) {
+                        if (WithTrailingSlash(location).compare(WithTrailingSlash(source), Qt::CaseInsensitive) == 0) {
                             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() this is "
                                                      "the installed package -> no cleaning."));
                             keep = true;

@@ -19,13 +19,6 @@ namespace {
 
 const QString kCheck = QStringLiteral("CWebUpdateCore::_CheckForUpdate()");
 
-QString WithSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 int CompareVersions(const QString &a, const QString &b)
 {
     return CInstallationPackageHandler::CompareVersions(a, b, QString(), QString());
@@ -199,7 +192,7 @@ void CWebUpdateCore::CheckInstaller(const QString &configUrl, bool &installerFou
     QDir().mkpath(tempFolder);
     updateFileInfo_t record;
     record.downloadUrl = QString::fromLatin1(address.toEncoded());
-    record.fullTargetPath = WithSlash(tempFolder) + name;
+    record.fullTargetPath = WithTrailingSlash(tempFolder) + name;
     m_updateList.append(record);
     installerFound = true;
 }

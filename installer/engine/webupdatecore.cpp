@@ -3,6 +3,7 @@
 #include "installerutils.h"
 #include "webupdatecore_p.h"
 
+#include "config/pathrules.h"
 #include "config/installationsettings.h"
 #include "config/trace.h"
 
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int kEstimateIntervalMs = 3000;
 constexpr unsigned long kDestructorWaitMs = 4000;
-
-QString WithSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 } // namespace
 
@@ -86,7 +80,7 @@ bool CWebUpdateCore::Init(const QString &languageCode, int languageId, CInstalla
         return trace.Return(m_internet.load() != 0 && m_worker->isRunning());
     }
     m_cancel = false;
-    m_unpackFolder = WithSlash(unpackFolder);
+    m_unpackFolder = WithTrailingSlash(unpackFolder);
     m_configPath = m_unpackFolder + QStringLiteral("Installer/Configuration.icf");
     m_languageId = languageId;
     m_packageHandler = packageHandler;
