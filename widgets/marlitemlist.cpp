@@ -176,12 +176,14 @@ void CMarlItemList::keyPressEvent(QKeyEvent *event)
         }
         std::sort(selected.begin(), selected.end(),
                   [](const QPersistentModelIndex &a, const QPersistentModelIndex &b) { return a.row() > b.row(); });
+        // A receiver may also destroy the list: nothing of it is touched
+        // after a removal that did.
         QPointer<CMarlItemList> self(this);
         for (const QPersistentModelIndex &index : std::as_const(selected)) {
-            if (!self)
-                return;
             if (index.isValid())
                 onClicked(index);
+            if (!self)
+                return;
         }
     }
     QFrame::keyPressEvent(event);

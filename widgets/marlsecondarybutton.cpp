@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -229,10 +230,17 @@ void CMarlSecondaryButton::mousePressEvent(QMouseEvent *event)
         QPushButton::mousePressEvent(event);
         return;
     }
+    // The button may go while the menu runs its own event loop (an action
+    // that closes the button's window, for one).
+    QPointer<CMarlSecondaryButton> self(this);
     emit menuAboutToShow();
+    if (!self)
+        return;
     const QSize menuSize = buttonMenu->sizeHint();
     const QPoint centre = mapToGlobal(rect().center());
     buttonMenu->exec(QPoint(centre.x() - menuSize.width() / 2, centre.y() - menuSize.height() / 2));
+    if (!self)
+        return;
     emit menuHidden();
     event->accept();
 }

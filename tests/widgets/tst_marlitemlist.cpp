@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
@@ -90,6 +91,7 @@ private slots:
     void clickOnIcon();
     void deleteKeyRemovesSelectedFromTheBottomUp();
     void receiverChangingTheListDuringDelete();
+    void receiverDestroyingTheListDuringDelete();
     void removeItemReportsAndFrees();
     void removeItemIgnoresForeignEntries();
     void clearAndDestructionFreeSilently();
@@ -442,6 +444,34 @@ void tst_MarlItemList::receiverChangingTheListDuringDelete()
     QCOMPARE(reported.at(2), entries.at(2));
     QCOMPARE(list.items(), QList<MarlListItem *>{entries.at(1)});
     QCOMPARE(CountedItem::alive().size(), 1);
+}
+
+void tst_MarlItemList::receiverDestroyingTheListDuringDelete()
+{
+    // A receiver may destroy the list while it reports the last selected
+    // entry; the key handling must not touch the list afterwards.
+    QPointer<CMarlItemList> list = new CMarlItemList;
+    list->resize(300, 300);
+    auto *entry = new CountedItem(QStringLiteral("Last"), QString(), 1);
+    list->addItem(entry);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QPointer<CMarlItemListView> view = viewOf(*list);
+    view->selectAll();
+
+    QList<QString> reported;
+    connect(list, &CMarlItemList::itemRemoved, list, [&](MarlListItem *item) {
+        reported.append(item->text);
+        delete list.data();
+    });
+    view->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QApplication::sendEvent(view, &press);
+
+    QCOMPARE(reported, QList<QString>{QStringLiteral("Last")});
+    QVERIFY(list.isNull());
+    QVERIFY(view.isNull());
+    QVERIFY(!isAlive(entry));
 }
 
 void tst_MarlItemList::removeItemReportsAndFrees()

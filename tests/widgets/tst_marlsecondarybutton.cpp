@@ -63,6 +63,7 @@ private slots:
     void keys_data();
     void keys();
     void menuOpensCentredBetweenItsSignals();
+    void buttonDestroyedWhileItsMenuRuns();
     void paintOption_data();
     void paintOption();
     void secondaryLookComposesTheIcons();
@@ -294,6 +295,34 @@ void tst_MarlSecondaryButton::menuOpensCentredBetweenItsSignals()
     const QPoint centre = button->mapToGlobal(button->rect().center());
     QCOMPARE(shownAt, QPoint(centre.x() - hint.width() / 2, centre.y() - hint.height() / 2));
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+}
+
+void tst_MarlSecondaryButton::buttonDestroyedWhileItsMenuRuns()
+{
+    QWidget window;
+    window.setGeometry(200, 200, 300, 200);
+    QPointer<CMarlSecondaryButton> button = new CMarlSecondaryButton(&window);
+    button->setText(QStringLiteral("Options"));
+    button->setGeometry(40, 50, 120, 30);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Close the window"));
+    button->setMenu(&menu);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy hidden(button.data(), &CMarlSecondaryButton::menuHidden);
+    bool menuWasUp = false;
+    // The menu's own event loop destroys the button, then the menu closes.
+    QTimer::singleShot(0, qApp, [&]() {
+        menuWasUp = QApplication::activePopupWidget() == &menu;
+        delete button.data();
+        menu.close();
+    });
+    QTest::mousePress(button.data(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+
+    QVERIFY(menuWasUp);
+    QVERIFY(button.isNull());
+    QCOMPARE(hidden.count(), 0);
 }
 
 void tst_MarlSecondaryButton::paintOption_data()
