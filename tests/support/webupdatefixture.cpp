@@ -8,17 +8,6 @@ using namespace suitefixture;
 
 namespace webupdatefixture {
 
-QByteArray icf(const QStringList &lines)
-{
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool buildWebUpdateSuite(Suite &suite, const QString &base, const QString &moreSections, QString *error)
 {
     if (!suite.addPackage(studioPackage(), error) || !suite.addPackage(codecsPackage(), error))
