@@ -2,11 +2,24 @@
 
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 using namespace suitefixture;
 
 namespace webupdatefixture {
+
+QByteArray png(Qt::GlobalColor color, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 bool buildWebUpdateSuite(Suite &suite, const QString &base, const QString &moreSections, QString *error)
 {

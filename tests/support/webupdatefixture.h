@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ inline QByteArray icf(const QStringList &lines)
 }
 
 using testsupport::readFile;
+
+// A PNG picture of size filled with color, as a teaser list names it.
+QByteArray png(Qt::GlobalColor color, const QSize &size);
 
 // Builds Studio and Codecs into the suite, its licence, and the configuration
 // whose package description, teaser list and installer description are read
