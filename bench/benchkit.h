@@ -31,6 +31,10 @@ inline void runOrDie(const QString &program, const QStringList &args, const QStr
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
+    // A program that never started would pass below as one that ended
+    // with exit code 0.
+    if (!process.waitForStarted(-1))
+        qFatal("cannot start %s: %s", qPrintable(program), qPrintable(process.errorString()));
     // The output is read as it comes, so that a talkative program never
     // blocks on a full pipe.
     QByteArray output;

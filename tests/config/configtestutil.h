@@ -14,11 +14,7 @@
 
 namespace configtest {
 
-// The lines joined with CR LF, as UTF-16LE with (or without) a byte-order mark.
-inline QByteArray icfBytes(const QStringList &lines, bool withBom = true)
-{
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), withBom);
-}
+using testsupport::icfBytes;
 
 // Reads the lines into settings as Configuration.icf.
 inline void load(CInstallationSettings &settings, const QStringList &lines)

@@ -30,7 +30,7 @@ QByteArray webPackage(const QString &version, const QString &productCode, const 
                                           QStringLiteral("UpgradeCode=") + kStudioUpgrade,
                                           QStringLiteral("PackageUrl=") + url}
                               + more;
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return testsupport::icfBytes(lines);
 }
 
 } // namespace

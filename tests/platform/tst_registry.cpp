@@ -399,8 +399,7 @@ void tst_Registry::damagedHiveIsKept()
 
 QByteArray tst_Registry::machineHive() const
 {
-    QFile hive(m_root->filePath(QStringLiteral("registry/HKLM.json")));
-    return hive.open(QIODevice::ReadOnly) ? hive.readAll() : QByteArray();
+    return testsupport::readFile(m_root->filePath(QStringLiteral("registry/HKLM.json")));
 }
 
 void tst_Registry::transactionShowsItsChangesAtCommit()

@@ -69,8 +69,7 @@ QByteArray tst_Trust::signedBytes(const Identity &signer, const QByteArray &cont
         qWarning("signer failed: %s", qPrintable(errors));
         return QByteArray();
     }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return testsupport::readFile(path);
 }
 
 void tst_Trust::verify_data()

@@ -40,6 +40,17 @@ QByteArray utf16le(const QString &text, bool withBom)
     return out;
 }
 
+QByteArray icfBytes(const QStringList &lines, bool withBom)
+{
+    return utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), withBom);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

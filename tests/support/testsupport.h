@@ -32,6 +32,13 @@ private:
 // are taken as they stand in the text ("\r\n", "\r" or "\n").
 QByteArray utf16le(const QString &text, bool withBom = true);
 
+// The lines of a configuration file as it is stored: joined with CR LF (the
+// last one ended too), as UTF-16LE, optionally led by a byte-order mark.
+QByteArray icfBytes(const QStringList &lines, bool withBom = true);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 

@@ -2,21 +2,23 @@
 
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 using namespace suitefixture;
 
 namespace webupdatefixture {
 
-QByteArray icf(const QStringList &lines)
+QByteArray png(Qt::GlobalColor color, const QSize &size)
 {
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 bool buildWebUpdateSuite(Suite &suite, const QString &base, const QString &moreSections, QString *error)

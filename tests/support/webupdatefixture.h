@@ -2,8 +2,10 @@
 
 #include "signingfixture.h"
 #include "suitefixture.h"
+#include "testsupport.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +19,15 @@ inline const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2
 
 // A description file of the web: the lines joined with CR LF, in UTF-16LE
 // with a byte-order mark.
-QByteArray icf(const QStringList &lines);
+inline QByteArray icf(const QStringList &lines)
+{
+    return testsupport::icfBytes(lines);
+}
 
-// The file's bytes; empty when it cannot be read.
-QByteArray readFile(const QString &path);
+using testsupport::readFile;
+
+// A PNG picture of size filled with color, as a teaser list names it.
+QByteArray png(Qt::GlobalColor color, const QSize &size);
 
 // Builds Studio and Codecs into the suite, its licence, and the configuration
 // whose package description, teaser list and installer description are read

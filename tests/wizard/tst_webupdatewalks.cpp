@@ -25,7 +25,6 @@
 #include "wizardwalk.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -48,15 +47,10 @@ const QString kDownloadFailed =
     QStringLiteral("The latest version of Corvane Marl Suite could not be downloaded. The current version will be "
                    "installed.");
 
+// The size of a teaser picture on the progress page.
 QByteArray png(Qt::GlobalColor color)
 {
-    QImage image(117, 96, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return webupdatefixture::png(color, QSize(117, 96));
 }
 
 QString installedVersion(const QString &productCode)

@@ -122,7 +122,7 @@ const QStringList kConfiguration = {
 std::unique_ptr<CInstallationSettings> makeSettings(const QStringList &lines = kConfiguration)
 {
     auto settings = std::make_unique<CInstallationSettings>();
-    CUnicodeLineBuffer buffer(testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    CUnicodeLineBuffer buffer(testsupport::icfBytes(lines));
     settings->LoadSettings(buffer);
     return settings;
 }

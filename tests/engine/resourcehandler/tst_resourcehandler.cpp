@@ -11,14 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using testsupport::readFile;
 
-// An unpacker whose "running program" lies in a folder the test made.
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+namespace {
 
 const QStringList kResourceFolders{
     QStringLiteral("Installer/Language/"),

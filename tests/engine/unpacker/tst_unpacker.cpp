@@ -22,14 +22,9 @@
 #include <sys/stat.h>
 
 using payloadfixture::Entry;
+using testsupport::readFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray config(const QString &origin)
 {

@@ -27,7 +27,7 @@ std::unique_ptr<CInstallationSettings> settingsFrom(const QStringList &lines,
                                                     const QStringList &arguments = QStringList())
 {
     auto settings = std::make_unique<CInstallationSettings>();
-    CUnicodeLineBuffer buffer(testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    CUnicodeLineBuffer buffer(testsupport::icfBytes(lines));
     settings->LoadSettings(buffer);
     settings->SetArguments(QStringList{QStringLiteral("installer")} + arguments);
     settings->ParseCommandLine();

@@ -19,11 +19,9 @@
 #include "testsupport.h"
 #include "webupdatefixture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,13 +78,7 @@ public:
 
 QByteArray png(Qt::GlobalColor color)
 {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return webupdatefixture::png(color, QSize(24, 16));
 }
 
 } // namespace

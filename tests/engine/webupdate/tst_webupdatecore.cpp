@@ -31,6 +31,8 @@
 #include <unistd.h>
 
 using testsupport::HttpResponse;
+using testsupport::icfBytes;
+using testsupport::readFile;
 using testsupport::ScriptedHttpServer;
 
 namespace {
@@ -42,17 +44,12 @@ const QString kCodecs = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E7F8}")
 const QString kCodecsUpgrade = QStringLiteral("{7D2A1B3C-4E5F-4607-9182-A3B4C5D6E700}");
 const QString kSounds = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F809}");
 
-QByteArray icf(const QStringList &lines)
-{
-    return testsupport::utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
 // A "[PKG]" file of the web.
 QByteArray webPackage(const QString &name, const QString &directory, const QString &version,
                       const QString &productCode, const QString &upgradeCode, const QString &url,
                       const QStringList &more = QStringList())
 {
-    return icf(QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + name,
+    return icfBytes(QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + name,
                            QStringLiteral("PackageDirectory=") + directory, QStringLiteral("Version=") + version,
                            QStringLiteral("ProductCode=") + productCode, QStringLiteral("UpgradeCode=") + upgradeCode,
                            QStringLiteral("PackageUrl=") + url}
@@ -227,7 +224,7 @@ void tst_WebUpdateCore::start(const QStringList &configuration, const QString &l
     QStringList lines;
     for (const QString &line : configuration)
         lines << (line.contains(QLatin1String("%1")) ? line.arg(m_server->url(QString())) : line);
-    const QByteArray bytes = icf(lines);
+    const QByteArray bytes = icfBytes(lines);
     // The cached copy the rewrite edits.
     QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Configuration.icf")), bytes));
     m_settings = std::make_unique<CInstallationSettings>();
@@ -286,9 +283,7 @@ QByteArray tst_WebUpdateCore::signedBytes(const QByteArray &content)
         qWarning("%s", qPrintable(errors));
         return QByteArray();
     }
-    QFile signedFile(file);
-    signedFile.open(QIODevice::ReadOnly);
-    return signedFile.readAll();
+    return readFile(file);
 }
 
 // ---------------------------------------------------------------------------
@@ -491,7 +486,7 @@ void tst_WebUpdateCore::failingPackageConfiguration_data()
 
     HttpResponse refused = HttpResponse::redirect("ftp://127.0.0.1/codecs.icf");
     QTest::newRow("no response") << refused << false << 1 << false;
-    QTest::newRow("adds no package") << HttpResponse::ok(icf({QStringLiteral("// nothing here")})) << false << 1
+    QTest::newRow("adds no package") << HttpResponse::ok(icfBytes({QStringLiteral("// nothing here")})) << false << 1
                                      << false;
     // A missing file is passed over; the check goes on.
     QTest::newRow("404 page") << HttpResponse::notFound() << true << 2 << true;
@@ -567,32 +562,22 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
     start(baseConfiguration(), QStringLiteral("ger"), 1031);
     const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     QVERIFY(testsupport::writeFile(target, "the payload's studio 2.5"));
-    const QByteArray configBefore = [&] {
-        QFile f(cacheFile(QStringLiteral("Installer/Configuration.icf")));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray configBefore = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
+    QVERIFY(!configBefore.isEmpty());
 
     int count = 0;
     QVERIFY(runCheck(&count));
     QCOMPARE(count, 2);
     // Nothing is rewritten before the files are in place.
-    QFile config(cacheFile(QStringLiteral("Installer/Configuration.icf")));
-    QVERIFY(config.open(QIODevice::ReadOnly));
-    QCOMPARE(config.readAll(), configBefore);
-    config.close();
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf"))), configBefore);
 
     int status = -1;
     QString path = QStringLiteral("unset");
     QVERIFY(runDownload(&status, &path));
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
     QCOMPARE(path, QString());
-    QFile studio(target);
-    QVERIFY(studio.open(QIODevice::ReadOnly));
-    QCOMPARE(studio.readAll(), package);
-    QFile mst(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst")));
-    QVERIFY(mst.open(QIODevice::ReadOnly));
-    QCOMPARE(mst.readAll(), transform);
+    QCOMPARE(readFile(target), package);
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst"))), transform);
     QVERIFY(QDir(cacheFile(QStringLiteral("Packages/Studio/Setup"))).entryList({QStringLiteral("*.part")}).isEmpty());
     QTRY_VERIFY(!m_recorder->progress.isEmpty());
     QCOMPARE(m_recorder->progress.last(), 100);
@@ -601,8 +586,7 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
 
     // The configuration now describes the new studio; the codecs' section
     // is the same bytes.
-    QVERIFY(config.open(QIODevice::ReadOnly));
-    const QByteArray after = config.readAll();
+    const QByteArray after = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
     CInstallationSettings reread;
     CUnicodeLineBuffer buffer(after);
     reread.LoadSettings(buffer);
@@ -635,9 +619,8 @@ void tst_WebUpdateCore::untrustedDownloadReplacesNothing()
         const QString file = m_work.filePath(QStringLiteral("stranger.bin"));
         QVERIFY(testsupport::writeFile(file, content));
         QVERIFY(signingfixture::signFile(m_stranger, file));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        body = f.readAll();
+        body = readFile(file);
+        QVERIFY(!body.isEmpty());
     }
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(body));
     m_server->setResponse(QStringLiteral("/studio.icf"),
@@ -649,15 +632,12 @@ void tst_WebUpdateCore::untrustedDownloadReplacesNothing()
     int status = -1;
     QVERIFY(runDownload(&status));
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED));
-    QFile studio(target);
-    QVERIFY(studio.open(QIODevice::ReadOnly));
-    QCOMPARE(studio.readAll(), QByteArray("the payload's studio 2.5"));
+    QCOMPARE(readFile(target), QByteArray("the payload's studio 2.5"));
     QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     QVERIFY(m_client->GetDownloadedPackages().isEmpty());
     // The configuration still names the payload's studio.
-    QFile config(cacheFile(QStringLiteral("Installer/Configuration.icf")));
-    QVERIFY(config.open(QIODevice::ReadOnly));
-    QVERIFY(config.readAll().contains(testsupport::utf16le(QStringLiteral("Version=2.5.0"), false)));
+    QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
+                .contains(testsupport::utf16le(QStringLiteral("Version=2.5.0"), false)));
 }
 
 void tst_WebUpdateCore::cancelInTheMiddle()
@@ -701,12 +681,8 @@ void tst_WebUpdateCore::cancelInTheMiddle()
     m_client->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 10000);
     QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
-    QFile codecs(cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi")));
-    QVERIFY(codecs.open(QIODevice::ReadOnly));
-    QCOMPARE(codecs.readAll(), first);
-    QFile kept(studio);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("the payload's studio"));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi"))), first);
+    QCOMPARE(readFile(studio), QByteArray("the payload's studio"));
     QVERIFY(!QFile::exists(studio + QStringLiteral(".part")));
     QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Sounds/Setup/sounds.msi"))));
     QVERIFY(m_client->GetDownloadedPackages().isEmpty());
@@ -815,7 +791,7 @@ void tst_WebUpdateCore::hostileNamesWriteNothingOutside()
                                                       QStringLiteral("9.0.0"), kCodecs, kCodecsUpgrade,
                                                       m_server->url(QStringLiteral("/dl/codecs.msi")))));
     m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=../../x.png"),
+                          HttpResponse::ok(icfBytes({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=../../x.png"),
                                                 QStringLiteral("TextFile=..\\x.exe"),
                                                 QStringLiteral("FontFile=/hostile-absolute/abs.ttf"),
                                                 QStringLiteral("PictureFileRTL=ok.png")})));
@@ -877,7 +853,7 @@ void tst_WebUpdateCore::teasers()
     QFETCH(QStringList, pictures);
     QFETCH(bool, result);
     m_server->setResponse(QStringLiteral("/t/Teasers.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=web1.png"),
+                          HttpResponse::ok(icfBytes({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=web1.png"),
                                                 QStringLiteral("[TEASER2]"), QStringLiteral("PictureFile=web2.png")})));
     m_server->setResponse(QStringLiteral("/t/web1.png"), HttpResponse::ok("picture one"));
     m_server->setResponse(QStringLiteral("/t/web2.png"), HttpResponse::ok("picture two"));
@@ -886,7 +862,7 @@ void tst_WebUpdateCore::teasers()
     lines << QStringLiteral("[GENERAL]") << QStringLiteral("TeaserConfigUrl=") + teaserUrl
           << QStringLiteral("[TEASER1]") << QStringLiteral("PictureFile=conf.png");
     QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Teasers/Teasers.icf")),
-                                   icf({QStringLiteral("[TEASER3]"), QStringLiteral("PictureFile=local.png")})));
+                                   icfBytes({QStringLiteral("[TEASER3]"), QStringLiteral("PictureFile=local.png")})));
     start(lines);
     QVERIFY(m_client->DownloadTeasers());
     QTRY_COMPARE(m_recorder->teasers.size(), 1);
@@ -901,16 +877,14 @@ void tst_WebUpdateCore::teasers()
     if (enabled == QLatin1String("0"))
         QCOMPARE(m_server->requests().size(), 0);
     if (pictures.contains(QStringLiteral("web1.png"))) {
-        QFile picture(cacheFile(QStringLiteral("Installer/Teasers/web2.png")));
-        QVERIFY(picture.open(QIODevice::ReadOnly));
-        QCOMPARE(picture.readAll(), QByteArray("picture two"));
+        QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Teasers/web2.png"))), QByteArray("picture two"));
     }
 }
 
 void tst_WebUpdateCore::teaserFilesFetchedOnce()
 {
     m_server->setResponse(QStringLiteral("/t/Teasers.icf"),
-                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=have.png"),
+                          HttpResponse::ok(icfBytes({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=have.png"),
                                                 QStringLiteral("TextFile=new.txt")})));
     m_server->setResponse(QStringLiteral("/t/new.txt"), HttpResponse::ok("1 New"));
     m_server->setResponse(QStringLiteral("/t/have.png"), HttpResponse::ok("web picture"));
@@ -920,9 +894,7 @@ void tst_WebUpdateCore::teaserFilesFetchedOnce()
     QTRY_COMPARE(m_recorder->teasers.size(), 1);
     QCOMPARE(m_server->requestCount(QStringLiteral("/t/have.png")), 0);
     QCOMPARE(m_server->requestCount(QStringLiteral("/t/new.txt")), 1);
-    QFile picture(cacheFile(QStringLiteral("Installer/Teasers/have.png")));
-    QVERIFY(picture.open(QIODevice::ReadOnly));
-    QCOMPARE(picture.readAll(), QByteArray("local picture"));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Teasers/have.png"))), QByteArray("local picture"));
     // Re-reading the teaser information reads the list now on disk: the
     // web's, once more, and nothing else.
     QVERIFY(m_client->UpdateTeaserInfo());
