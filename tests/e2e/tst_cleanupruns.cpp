@@ -130,6 +130,10 @@ void tst_CleanupRuns::prepareRoot()
                  long(ERROR_SUCCESS));
         registry()->RegCloseKey(key);
     }
+    // The cache root as the earlier run that left all this made it: the
+    // program refuses one that others may write to, whatever the umask.
+    QVERIFY(QFile::setPermissions(cache(QString()), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner));
 }
 
 void tst_CleanupRuns::cleanupFlags_data()
@@ -148,7 +152,7 @@ void tst_CleanupRuns::cleanupFlags()
     const RunResult result = run(flags ? m_withFlags : m_withoutFlags, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
 
     // The installed product's own folder is kept, and its language stored.
     QVERIFY(QFileInfo::exists(cache(kStudioCode + QStringLiteral("/Packages/Studio/Setup/studio.msi"))));
