@@ -130,25 +130,25 @@ void tst_SilentRuns::installRemoveInstallForceRemove()
     RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyInstalled(QStringLiteral("2057"));
 
     // A fully silent run on the installed suite removes it.
     result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyRemoved();
 
     result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
     QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     verifyInstalled(QStringLiteral("1031"));
 
     result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
     QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyRemoved();
 }
@@ -185,7 +185,7 @@ void tst_SilentRuns::failingPackages()
     const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     QCOMPARE(windowLines(result), lines);
 
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
@@ -200,13 +200,13 @@ void tst_SilentRuns::otherModes()
     // installed.
     RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")});
     QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 
     const QString unpacked = m_root->filePath(QStringLiteral("unpacked"));
     result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked});
     QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY(QFile::exists(unpacked + QStringLiteral("/Packages/Studio/Setup/studio.msi")));
     QVERIFY(QFile::exists(unpacked + QStringLiteral("/Installer/Configuration.icf")));
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
@@ -240,7 +240,7 @@ void tst_SilentRuns::hostilePayloads()
     const RunResult result = run(hostile, m_root->path(), {QStringLiteral("/S=1")}, 30000);
     QVERIFY2(result.finished, "the run did not end");
     QCOMPARE(result.status, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 }
 

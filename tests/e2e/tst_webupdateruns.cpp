@@ -150,7 +150,7 @@ void tst_WebUpdateRuns::disabledOnTheCommandLine()
     const RunResult result =
         run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU"), QStringLiteral("/D=WEBUPDATE")});
     QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QCOMPARE(m_server->requests().size(), 0);
 }
 
@@ -168,7 +168,7 @@ void tst_WebUpdateRuns::serverDown()
     const RunResult result = run(program, m_root->path(), {QStringLiteral("/CHECK_WU")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
 }
 
 QTEST_GUILESS_MAIN(tst_WebUpdateRuns)
