@@ -4,6 +4,8 @@
 // style and from there to the toolkit's Windows style.
 
 #include "style/marlwindowsstyle.h"
+
+#include "style/marlshadowframe.h"
 #include "style/marlwindowsstyle_drawing_p.h"
 
 #include "widgets/marlstylevalues.h"
@@ -577,6 +579,9 @@ int CMarlWindowsStyle::styleHint(StyleHint hint, const QStyleOption *option, con
         return static_cast<int>(0xffdaeed6u);
     case SH_MarlPaleGrayColor:
         return static_cast<int>(0xfff2f2f2u);
+    case SH_MarlTranslucentWindows:
+        // The shadow windows ask the same question.
+        return CMarlShadowFrame::translucencyComposites() ? 1 : 0;
     case SH_MarlLineEditIconMargins: {
         auto *margins = marlstylehint_cast<CMarlStyleHintReturnMargins>(returnData);
         if (!margins || !isRole(styleRole(widget), "lineedit.iconized"))

@@ -3,6 +3,7 @@
 #include "widgets/actionbutton.h"
 #include "widgets/marlactiontooltip_p.h"
 #include "widgets/marlstylevalues.h"
+#include "widgets/tipwindowshape.h"
 #include "widgets/windowfadeeffect.h"
 
 #include <QAction>
@@ -72,7 +73,8 @@ CMarlActionToolTip::CMarlActionToolTip(QWidget *parent)
     , d(std::make_unique<CMarlActionToolTipPrivate>(this))
 {
     setAttribute(Qt::WA_MouseTracking);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent where the display blends it, else cut to its frame.
+    new CTipWindowShape(this);
     d->fadeEffect = new CWindowFadeEffect(this);
     d->layout = new QHBoxLayout(this);
     d->layout->setContentsMargins(SideMargin, 0, SideMargin, BottomMargin);
@@ -214,10 +216,13 @@ void CMarlActionToolTip::timerEvent(QTimerEvent *event)
 void CMarlActionToolTip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     QStyleOption option;
     option.initFrom(this);
-    painter.fillRect(option.rect, Qt::transparent);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(option.rect, Qt::transparent);
+    }
+    // An opaque tip lays its background over its own.
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/marlarrowtooltip_p.h"
 #include "widgets/marlstylevalues.h"
+#include "widgets/tipwindowshape.h"
 #include "widgets/windowfadeeffect.h"
 
 #include <QApplication>
@@ -106,9 +107,7 @@ void CMarlArrowToolTipPrivate::followScrolling()
         hiddenBecauseCovered = true;
     } else if (inSight && hiddenBecauseCovered && !tip->isVisible()) {
         hiddenBecauseCovered = false;
-        // Hiding left the window transparent for a fade in; this show has
-        // none.
-        tip->setWindowOpacity(1.0);
+        // A plain show: the tip comes back at full opacity.
         tip->show();
     }
 }
@@ -131,8 +130,9 @@ CMarlArrowToolTip::CMarlArrowToolTip(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::FramelessWindowHint)
     , d(std::make_unique<CMarlArrowToolTipPrivate>(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.tooltip.textfield"));
+    // Translucent where the display blends it, else cut to its frame.
+    d->shape = new CTipWindowShape(this);
 
     d->layout = new QHBoxLayout(this);
     d->pictureLabel = new QLabel(this);
@@ -192,7 +192,10 @@ void CMarlArrowToolTip::setContentWidget(QWidget *widget)
         d->pictureLabel->hide();
     } else if (d->layout->count() == 3) {
         if (d->contentWidget) {
+            // Out of the layout it would still be shown over the text; it
+            // stays the tip's child.
             d->layout->removeWidget(d->contentWidget);
+            d->contentWidget->hide();
         }
         d->textLabel->setVisible(!d->textLabel->text().isEmpty());
         d->pictureLabel->setVisible(!d->pictureLabel->pixmap().isNull());
@@ -219,6 +222,7 @@ Qt::Alignment CMarlArrowToolTip::arrowAlignment() const
 void CMarlArrowToolTip::setOrientation(Qt::Orientation orientation)
 {
     d->orientation = orientation;
+    d->shape->update();
     update();
 }
 
@@ -305,7 +309,9 @@ void CMarlArrowToolTip::showTip(const QPoint &globalPoint, bool animate)
             // Lay the window out at its new place before the fade begins.
             const double opacity = windowOpacity();
             setWindowOpacity(0.0);
+            d->keepOpacity = true;
             show();
+            d->keepOpacity = false;
             repaint();
             setGeometry(geometry);
             hide();
@@ -313,13 +319,17 @@ void CMarlArrowToolTip::showTip(const QPoint &globalPoint, bool animate)
         }
     }
     setGeometry(geometry);
+    // The arrow may have moved to another place on the frame.
+    d->shape->update();
 
     if (anchor && !anchor->isVisible()) {
         return;
     }
     if (animate) {
         d->fadeEffect->setDirection(QTimeLine::Forward);
+        d->keepOpacity = true;
         d->fadeEffect->start(FadeDurationMs);
+        d->keepOpacity = false;
     } else {
         setWindowOpacity(1.0);
         show();
@@ -334,6 +344,10 @@ void CMarlArrowToolTip::fadeOut()
 
 void CMarlArrowToolTip::setVisible(bool visible)
 {
+    if (visible && d && !isVisible() && !d->keepOpacity && !d->fadeEffect->isRunning()) {
+        // Hiding left the window transparent; a plain show is a visible one.
+        setWindowOpacity(1.0);
+    }
     if (!visible && d) {
         if (!d->hidingForCover) {
             // Hidden by its caller: scrolling must not bring it back.

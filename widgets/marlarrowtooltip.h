@@ -6,12 +6,13 @@
 
 class CMarlArrowToolTipPrivate;
 
-// A translucent, frameless tip window with a text and an optional picture (or
-// any content widget in their place), drawn by the style with an arrow on one
-// edge that points at a spot of its anchor widget, the tip's parent. It fades
-// in and out, follows its anchor when the anchor's window moves or a scroll
-// area around it scrolls, hides while the anchor is scrolled out of sight,
-// and turns half transparent while a modal window blocks the anchor's window.
+// A frameless tip window (translucent where the display blends translucent
+// windows) with a text and an optional picture (or any content widget in their
+// place), drawn by the style with an arrow on one edge that points at a spot
+// of its anchor widget, the tip's parent. It fades in and out, follows its
+// anchor when the anchor's window moves or a scroll area around it scrolls,
+// hides while the anchor is scrolled out of sight, and turns half transparent
+// while a modal window blocks the anchor's window.
 class CMarlArrowToolTip : public QWidget
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QRect>
 
 class CMarlArrowToolTip;
+class CTipWindowShape;
 class CWindowFadeEffect;
 class QHBoxLayout;
 class QHelpEvent;
@@ -48,6 +49,10 @@ public:
     // Set while the tip hides itself for a covered anchor.
     bool hidingForCover = false;
     CWindowFadeEffect *fadeEffect = nullptr;
+    // Set while the tip shows itself at an opacity of its own choosing: a
+    // fade in starting, or the invisible layout pass before one.
+    bool keepOpacity = false;
+    CTipWindowShape *shape = nullptr;
     // The anchor's window the tip filters while it is shown.
     QPointer<QWidget> filteredWindow;
 };

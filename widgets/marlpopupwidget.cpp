@@ -2,6 +2,7 @@
 
 #include "widgets/marlpopupwidget_p.h"
 #include "widgets/marlstylevalues.h"
+#include "widgets/tipwindowshape.h"
 #include "widgets/windowfadeeffect.h"
 
 #include <QPainter>
@@ -40,7 +41,8 @@ CMarlPopupWidget::CMarlPopupWidget(QWidget *parent, Qt::WindowFlags flags)
     , d(std::make_unique<CMarlPopupWidgetPrivate>(this))
 {
     if (isWindow()) {
-        setAttribute(Qt::WA_TranslucentBackground);
+        // Translucent where the display blends it, else cut to its frame.
+        d->shape = new CTipWindowShape(this);
         setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.popup.itemlist"));
     }
     auto *layout = new QVBoxLayout(this);
@@ -67,6 +69,8 @@ void CMarlPopupWidget::setBackground(const QPixmap &pixmap, int left, int top, i
     d->borderTop = top;
     d->borderRight = right;
     d->borderBottom = bottom;
+    if (d->shape)
+        d->shape->update();
 }
 
 QPixmap CMarlPopupWidget::background() const

@@ -15,8 +15,9 @@ class CMarlPopupWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // flags with Qt::Window make a translucent window of its own; without
-    // them the panel is a child widget.
+    // flags with Qt::Window make a window of its own (translucent where the
+    // display blends translucent windows, else cut to its background's
+    // shape); without them the panel is a child widget.
     explicit CMarlPopupWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CMarlPopupWidget() override;
 

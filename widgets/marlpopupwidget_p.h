@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 class CMarlPopupWidget;
+class CTipWindowShape;
 class CWindowFadeEffect;
 class QWidget;
 
@@ -27,4 +28,6 @@ public:
     double savedOpacity = 1.0;
     CWindowFadeEffect *fadeEffect = nullptr;
     bool fadeStarting = false;
+    // Only for a pop-up that is a window of its own.
+    CTipWindowShape *shape = nullptr;
 };

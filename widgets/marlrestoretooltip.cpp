@@ -3,6 +3,7 @@
 #include "widgets/marlpixmapsize.h"
 #include "widgets/marlrestoretooltip_p.h"
 #include "widgets/marlstylevalues.h"
+#include "widgets/tipwindowshape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,8 @@ CMarlRestoreToolTip::CMarlRestoreToolTip(QWidget *parent)
     , d(std::make_unique<CMarlRestoreToolTipPrivate>(this))
 {
     setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.tooltip.restore"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent where the display blends it, else cut to its frame.
+    new CTipWindowShape(this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

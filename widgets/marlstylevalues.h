@@ -112,6 +112,13 @@ inline constexpr QStyle::StyleHint SH_MarlPaleGreenColor = QStyle::StyleHint(QSt
 inline constexpr QStyle::StyleHint SH_MarlPaleGrayColor = QStyle::StyleHint(QStyle::SH_CustomBase + 3);
 inline constexpr QStyle::StyleHint SH_MarlLineEditIconMargins = QStyle::StyleHint(QStyle::SH_CustomBase + 4);
 inline constexpr QStyle::StyleHint SH_MarlFontForRole = QStyle::StyleHint(QStyle::SH_CustomBase + 5);
+// 1 where the display blends a translucent window with what lies below it (a
+// compositing window manager, Wayland, the offscreen platform), 0 where its
+// transparent pixels would show black (X11 without a compositing manager).
+// The widget set's tip and pop-up windows are translucent only where the
+// style answers 1; a style that does not know the value answers 0, and they
+// are then opaque, cut to the shape of their frame.
+inline constexpr QStyle::StyleHint SH_MarlTranslucentWindows = QStyle::StyleHint(QStyle::SH_CustomBase + 6);
 
 // ---------------------------------------------------------------------------
 // Custom standard pixmaps (QStyle::standardPixmap / standardIcon)

@@ -14,8 +14,10 @@ CMarlToast::CMarlToast(QWidget *parent, Qt::WindowFlags flags)
 void CMarlToast::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    // The panel's pixels, alpha included, replace whatever was there.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The panel's pixels, alpha included, replace whatever was there; an
+    // opaque toast lays them over its own background.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(PE_MarlToastPanel, &option, &painter, this);

@@ -1,6 +1,7 @@
 #include "widgets/marltooltiplabel.h"
 
 #include "widgets/marlstylevalues.h"
+#include "widgets/tipwindowshape.h"
 #include "widgets/windowfadeeffect.h"
 
 #include <QApplication>
@@ -55,7 +56,8 @@ CMarlToolTipLabel::CMarlToolTipLabel(const QString &text, QWidget *parent)
     delete s_instance;
     s_instance = this;
 
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent where the display blends it, else cut to its frame.
+    new CTipWindowShape(this);
     setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.tooltip"));
     setProperty(MarlFontRoleProperty, QStringLiteral("widgetlibrary.tooltip.normal.label"));
     setMargin(1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this));
@@ -272,8 +274,12 @@ void CMarlToolTipLabel::paintEvent(QPaintEvent *event)
     const QImage frame = renderFrame(style(), option, this, &drawn);
 
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(option.rect, Qt::transparent);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        // The frame's pixels, alpha included, replace the transparent fill.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(option.rect, Qt::transparent);
+    }
+    // An opaque tip lays its frame over its own background.
     if (drawn) {
         painter.drawImage(option.rect.topLeft(), frame);
     } else {

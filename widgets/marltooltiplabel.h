@@ -8,9 +8,10 @@
 class CWindowFadeEffect;
 class QScreen;
 
-// The widget set's tip window: a translucent, style-drawn label that places
-// itself next to the mouse, hides on user input or when it expires, and
-// deletes itself once hidden. At most one is current (instance()).
+// The widget set's tip window: a style-drawn label (translucent where the
+// display blends translucent windows) that places itself next to the mouse,
+// hides on user input or when it expires, and deletes itself once hidden. At
+// most one is current (instance()).
 class CMarlToolTipLabel : public QLabel
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 // taken from the wrong picture, or a width taken for a height, shows.
 
 #include "style/marlcommonstyle.h"
+#include "style/marlshadowframe.h"
 #include "style/marlwindowsstyle.h"
 #include "styletestsupport.h"
 #include "widgets/marlstylevalues.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -167,6 +169,7 @@ private slots:
     void customRects();
 
     void plainHints();
+    void translucentWindowsAsTheShadowsSeeThem();
     void lineEditIconMargins();
     void windowMask_data();
     void windowMask();
@@ -856,6 +859,21 @@ void tst_MarlStyleMetrics::plainHints()
     QCOMPARE(QRgb(m_style->styleHint(SH_MarlLightColor)), qRgb(131, 131, 131));
     QCOMPARE(QRgb(m_style->styleHint(SH_MarlPaleGreenColor)), QRgb(0xffdaeed6));
     QCOMPARE(QRgb(m_style->styleHint(SH_MarlPaleGrayColor)), QRgb(0xfff2f2f2));
+}
+
+// Tips and pop-ups ask whether translucent windows blend; the style answers
+// what the shadow windows go by. The offscreen platform blends (its windows
+// are images).
+void tst_MarlStyleMetrics::translucentWindowsAsTheShadowsSeeThem()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QVERIFY(CMarlShadowFrame::translucencyComposites());
+    QCOMPARE(m_style->styleHint(SH_MarlTranslucentWindows), 1);
+    QLabel tip;
+    QCOMPARE(m_style->styleHint(SH_MarlTranslucentWindows, nullptr, &tip), 1);
+    // A style that does not know the value: tips are opaque.
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QCOMPARE(fusion->styleHint(SH_MarlTranslucentWindows, nullptr, &tip), 0);
 }
 
 void tst_MarlStyleMetrics::lineEditIconMargins()

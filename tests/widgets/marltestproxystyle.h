@@ -20,6 +20,10 @@ public:
     static constexpr int CloseButtonExtent = 13;
     static constexpr int TitleBarHeight = 25;
 
+    // SH_MarlTranslucentWindows: whether the display blends translucent
+    // windows (the offscreen platform does); tests change it.
+    bool blendsTranslucentWindows = true;
+
     CMarlTestProxyStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
     {
@@ -80,6 +84,9 @@ public:
         }
         if (hint == SH_WindowFrame_Mask) {
             return 0;
+        }
+        if (hint == SH_MarlTranslucentWindows) {
+            return blendsTranslucentWindows ? 1 : 0;
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

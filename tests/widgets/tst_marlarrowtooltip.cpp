@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -66,6 +67,7 @@ private slots:
 
     void construction();
     void contentWidgetReplacesTextAndPicture();
+    void removedContentWidgetIsHidden();
     void geometry_data();
     void geometry();
     void showTipAtPointsAtTheAnchor();
@@ -78,6 +80,8 @@ private slots:
     void tipHiddenByItsCallerStaysHidden();
     void halfTransparentWhileBlocked();
     void fadesInAndOut();
+    void plainShowAfterHideIsOpaque_data();
+    void plainShowAfterHideIsOpaque();
 
     void richTipParts();
     void richTipLink();
@@ -170,6 +174,29 @@ void tst_MarlArrowToolTip::contentWidgetReplacesTextAndPicture()
         }
     }
     QCOMPARE(shownLabels, 1);
+}
+
+// Taken out of the layout, the content widget must not stay on top of the
+// text that comes back.
+void tst_MarlArrowToolTip::removedContentWidgetIsHidden()
+{
+    CMarlArrowToolTip tip(m_anchor);
+    tip.setText(QStringLiteral("Text"));
+    auto *content = new QLabel(QStringLiteral("Content"));
+    tip.setContentWidget(content);
+    tip.showTipAt(QPoint(50, 40), false);
+    QVERIFY(content->isVisible());
+
+    tip.setContentWidget(nullptr);
+    QVERIFY(!content->isVisible());
+    QVERIFY(!content->isVisibleTo(&tip));
+    // Not deleted: it stays the tip's child.
+    QCOMPARE(content->parentWidget(), &tip);
+    const auto labels = tip.findChildren<QLabel *>();
+    const auto text = std::find_if(labels.cbegin(), labels.cend(),
+                                   [](const QLabel *label) { return label->text() == QLatin1String("Text"); });
+    QVERIFY(text != labels.cend());
+    QVERIFY((*text)->isVisible());
 }
 
 void tst_MarlArrowToolTip::geometry_data()
@@ -393,6 +420,43 @@ void tst_MarlArrowToolTip::fadesInAndOut()
     QVERIFY(tip.windowOpacity() < 1.0);
     QTRY_COMPARE(tip.windowOpacity(), 1.0);
     QCOMPARE(tip.targetPosition(), QPoint(60, 40));
+}
+
+void tst_MarlArrowToolTip::plainShowAfterHideIsOpaque_data()
+{
+    QTest::addColumn<bool>("fadedOut");
+
+    QTest::newRow("hidden") << false;
+    QTest::newRow("faded out") << true;
+}
+
+// Hiding leaves the window transparent for the next fade in; a plain show()
+// must not bring back an invisible window that still takes the clicks.
+void tst_MarlArrowToolTip::plainShowAfterHideIsOpaque()
+{
+    QFETCH(bool, fadedOut);
+
+    CMarlArrowToolTip tip(m_anchor);
+    tip.setText(QStringLiteral("Shown again"));
+    tip.showTipAt(QPoint(50, 40), false);
+    QCOMPARE(tip.windowOpacity(), 1.0);
+    if (fadedOut) {
+        tip.fadeOut();
+        QTRY_VERIFY(!tip.isVisible());
+    } else {
+        tip.hide();
+        QCOMPARE(tip.windowOpacity(), 0.0);
+    }
+    tip.show();
+    QVERIFY(tip.isVisible());
+    QCOMPARE(tip.windowOpacity(), 1.0);
+
+    // A fade in still starts from transparent.
+    tip.hide();
+    tip.showTipAt(QPoint(50, 40), true);
+    QVERIFY(tip.isVisible());
+    QVERIFY(tip.windowOpacity() < 1.0);
+    QTRY_COMPARE(tip.windowOpacity(), 1.0);
 }
 
 void tst_MarlArrowToolTip::richTipParts()

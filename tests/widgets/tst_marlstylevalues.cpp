@@ -26,6 +26,7 @@ void tst_MarlStyleValues::valuesSitAtTheToolkitsCustomBases()
     QCOMPARE(uint(CT_MarlDownloadButton), 0xf0000001u);
     QCOMPARE(uint(PM_MarlScrollBarButtonExtent), 0xf0000015u);
     QCOMPARE(uint(SH_MarlFontForRole), 0xf0000005u);
+    QCOMPARE(uint(SH_MarlTranslucentWindows), 0xf0000006u);
     QCOMPARE(uint(SP_MarlContactDefault), 0xf000001cu);
     QCOMPARE(SO_MarlArrowToolTip, 0xf06);
 }
