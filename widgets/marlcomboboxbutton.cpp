@@ -89,6 +89,9 @@ void CMarlComboBoxButton::mousePressEvent(QMouseEvent *event)
     QStyleOptionComboBox option;
     initStyleOption(&option);
     const QRect popup = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, this);
+    // The menu lays its items out to its minimum width, not to its size
+    // hint: without this the part right of the items stays unpainted.
+    d->menu->setMinimumWidth(popup.width());
     QPointer<CMarlComboBoxButton> self(this);
     QAction *chosen = d->menu->exec(mapToGlobal(popup.bottomLeft()));
     if (self && chosen && d->textAutoUpdate)

@@ -70,6 +70,7 @@ private slots:
     void choosingAnAction_data();
     void choosingAnAction();
     void menuWidthAndSubMenus();
+    void menuItemsSpanThePopupWidth();
 };
 
 void tst_MarlComboBox::initTestCase()
@@ -381,6 +382,46 @@ void tst_MarlComboBox::menuWidthAndSubMenus()
     CComboBoxMenu alone;
     alone.addAction(QStringLiteral("Entry"));
     QCOMPARE(alone.sizeHint(), alone.QMenu::sizeHint());
+}
+
+// The menu is as wide as the button's pop-up, and so are its items: a menu
+// widened only through its size hint leaves the part right of its items
+// unpainted.
+void tst_MarlComboBox::menuItemsSpanThePopupWidth()
+{
+    QWidget window;
+    auto *combo = new CMarlComboBoxButton(&window);
+    combo->setText(QStringLiteral("One"));
+    QAction *one = combo->menu()->addAction(QStringLiteral("One"));
+    combo->menu()->addAction(QStringLiteral("Two"));
+    combo->setGeometry(20, 20, 260, 27);
+    window.resize(320, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const int popupWidth = combo->style()
+                               ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, combo)
+                               .width();
+    QVERIFY(popupWidth > 200);
+
+    int menuWidth = 0;
+    QRect item;
+    CPopupDriver driver([&](QMenu *menu) {
+        menuWidth = menu->width();
+        item = menu->actionGeometry(one);
+        menu->close();
+    });
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(driver.popups, 1);
+    QCOMPARE(combo->menu()->minimumWidth(), popupWidth);
+    QCOMPARE(menuWidth, popupWidth);
+    // Only the menu's frame and margins lie beside the items.
+    const QStyle *style = combo->menu()->style();
+    const int edge = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, combo->menu())
+                     + style->pixelMetric(QStyle::PM_MenuHMargin, nullptr, combo->menu());
+    const QMargins margins = combo->menu()->contentsMargins();
+    QCOMPARE(item.width(), menuWidth - 2 * edge - margins.left() - margins.right());
 }
 
 QTEST_MAIN(tst_MarlComboBox)
