@@ -175,9 +175,4 @@ struct CMarlWindowsStyle::ViewDrawing
     static void itemListRow(const CMarlWindowsStyle &style, const QStyleOptionViewItem *item, QPainter *painter,
                             const QWidget *widget);
     static void listWidgetFrame(const QStyleOption *option, QPainter *painter);
-
-    // Where the item list's row draws its check box and delete icon.
-    static QRect itemListCheckRect(const CMarlWindowsStyle &style, const QStyleOptionViewItem *item);
-    static QRect itemListDeleteRect(const CMarlWindowsStyle &style, const QStyleOptionViewItem *item,
-                                    const QWidget *widget);
 };

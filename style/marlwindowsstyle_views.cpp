@@ -474,32 +474,6 @@ void CMarlWindowsStyle::ViewDrawing::splitter(const CMarlWindowsStyle &style, co
     }
 }
 
-QRect CMarlWindowsStyle::ViewDrawing::itemListCheckRect(const CMarlWindowsStyle &style,
-                                                        const QStyleOptionViewItem *item)
-{
-    if (!(item->features & QStyleOptionViewItem::HasCheckIndicator))
-        return QRect();
-    const QSize size = logicalSize(style.m_checkBox[3]);
-    const QRect &r = item->rect;
-    return QRect(r.left() + kItemListEdgeInset, r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
-}
-
-QRect CMarlWindowsStyle::ViewDrawing::itemListDeleteRect(const CMarlWindowsStyle &style,
-                                                         const QStyleOptionViewItem *item, const QWidget *widget)
-{
-    const auto *row = marlstyleoption_cast<CMarlStyleOptionItemListRow>(item);
-    if (!row || !row->deleteIconShown)
-        return QRect();
-    const QSize size = logicalSize(style.proxy()->standardPixmap(SP_MarlDelete, item, widget));
-    const QRect &r = item->rect;
-    QRect icon(0, r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
-    if (item->direction == Qt::RightToLeft)
-        icon.moveLeft(r.left() + kItemListEdgeInset);
-    else
-        icon.moveRight(r.right() - kItemListEdgeInset);
-    return icon;
-}
-
 // One row of the item list: alternating background, a separator above, the
 // selection, a check box at the left, a delete icon at the right and the
 // elided text between them.
@@ -510,9 +484,10 @@ void CMarlWindowsStyle::ViewDrawing::itemListRow(const CMarlWindowsStyle &style,
     const QRect &r = item->rect;
     painter->setClipRect(r, Qt::IntersectClip);
 
-    const QRect check = itemListCheckRect(style, item);
-    const QRect remove = itemListDeleteRect(style, item, widget);
-    // The text's place as the style's own metrics answer it, past any proxy.
+    // The check box, the delete icon and the text where the style's own
+    // metrics put them, past any proxy.
+    const QRect check = style.CMarlWindowsStyle::subElementRect(SE_ItemViewItemCheckIndicator, item, widget);
+    const QRect remove = style.CMarlWindowsStyle::subElementRect(SE_MarlItemDeleteIconRect, item, widget);
     const QRect text = style.CMarlWindowsStyle::subElementRect(SE_ItemViewItemText, item, widget)
                            .adjusted(kItemListTextPadding, 0, -kItemListTextPadding, 0);
 

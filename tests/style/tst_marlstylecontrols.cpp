@@ -100,6 +100,7 @@ private slots:
     void menuSeparatorAndArrow();
 
     void itemListSeparator();
+    void itemListIconsWhereTheMetricsSay();
     void splitterNeedsSplitter();
 
 private:
@@ -751,6 +752,41 @@ void tst_MarlStyleControls::itemListSeparator()
         const QImage image = drawControl(QStyle::CE_ItemViewItem, option, widget.get(), QSize(100, 20));
         QCOMPARE(styletest::countColour(image, QRect(0, 0, 100, 1), kSeparator), row == 0 ? 0 : 94);
     }
+}
+
+// The row draws its check box and delete icon in the rectangles the style's
+// metrics report; pictures of an odd height in a row of an even height show
+// whether "centred" is rounded the same way in both.
+void tst_MarlStyleControls::itemListIconsWhereTheMetricsSay()
+{
+    styletest::SolidPictureRoot root;
+    root.addSolid(QStringLiteral("CommonIcons/Delete_normal.png"), QSize(13, 13));
+    QVERIFY(root.isValid());
+    const styletest::DrawingStyle style(root.root());
+    const QColor check = root.colour(QStringLiteral("CheckBox/checkbox_checked.png"));
+    const QColor remove = root.colour(QStringLiteral("CommonIcons/Delete_normal.png"));
+
+    QStandardItemModel model(3, 1);
+    const auto widget = roleWidget(QStringLiteral("itemlist.view"));
+    CMarlStyleOptionItemListRow option;
+    option.rect = QRect(0, 0, 140, 20);
+    option.state = QStyle::State_Enabled;
+    option.index = model.index(1, 0);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Checked;
+    option.deleteIconShown = true;
+    const QRect checkRect = style.subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget.get());
+    const QRect deleteRect = style.subElementRect(SE_MarlItemDeleteIconRect, &option, widget.get());
+    QCOMPARE(checkRect.size(), QSize(13, 13));
+    QCOMPARE(deleteRect.size(), QSize(13, 13));
+
+    const QImage image = render(QSize(140, 20), [&](QPainter &painter) {
+        style.drawControl(QStyle::CE_ItemViewItem, &option, &painter, widget.get());
+    });
+    QCOMPARE(styletest::countColour(image, checkRect, check), 13 * 13);
+    QCOMPARE(styletest::countColour(image, image.rect(), check), 13 * 13);
+    QCOMPARE(styletest::countColour(image, deleteRect, remove), 13 * 13);
+    QCOMPARE(styletest::countColour(image, image.rect(), remove), 13 * 13);
 }
 
 // A splitter handle paints with its splitter as the widget; for any other
