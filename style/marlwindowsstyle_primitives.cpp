@@ -232,6 +232,10 @@ bool CMarlWindowsStyle::PrimitiveDrawing::frame(const CMarlWindowsStyle &style, 
                 frameOption = *given;
             else
                 frameOption.QStyleOption::operator=(*option);
+            // The polish gives a text edit's frame a line width of 0, and a
+            // line-edit panel without a line draws nothing: a text edit whose
+            // background shows takes its edge from the panel all the same.
+            frameOption.lineWidth = qMax(frameOption.lineWidth, 1);
             style.proxy()->drawPrimitive(PE_PanelLineEdit, &frameOption, painter, widget);
         }
         return true;

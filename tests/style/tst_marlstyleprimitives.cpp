@@ -4,6 +4,8 @@
 
 #include "drawingtestsupport.h"
 #include "styletestsupport.h"
+#include "widgets/marltextbrowser.h"
+#include "widgets/marltextedit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -40,6 +42,7 @@ private slots:
     void mainWindowSides();
     void lineEditPanel_data();
     void lineEditPanel();
+    void textEditShowsItsEdge();
     void checkIndicator_data();
     void checkIndicator();
     void radioIndicator_data();
@@ -193,6 +196,30 @@ void tst_MarlStylePrimitives::lineEditPanel()
         QCOMPARE(styletest::countPainted(image, image.rect()), 0);
     else
         QVERIFY(sameColour(image.pixelColor(60, 20), picture(expected)));
+}
+
+// The polish takes a text edit's frame line away, which would leave an
+// editable text edit without any edge; the message box's text browser, whose
+// background does not show, stays borderless.
+void tst_MarlStylePrimitives::textEditShowsItsEdge()
+{
+    const QColor panel = picture(QStringLiteral("LineEdit/border_active.png"));
+
+    CMarlTextEdit edit;
+    edit.setStyle(m_style.get());
+    edit.resize(kCanvas);
+    edit.ensurePolished();
+    QVERIFY(edit.backgroundVisible());
+    QCOMPARE(edit.lineWidth(), 0);
+    QImage shot = edit.grab().toImage();
+    QVERIFY2(sameColour(shot.pixelColor(1, 20), panel), qPrintable(shot.pixelColor(1, 20).name()));
+    QVERIFY(sameColour(shot.pixelColor(60, 1), panel));
+
+    CMarlTextBrowser body;
+    body.setStyle(m_style.get());
+    body.resize(kCanvas);
+    shot = body.grab().toImage();
+    QVERIFY2(!sameColour(shot.pixelColor(1, 20), panel), qPrintable(shot.pixelColor(1, 20).name()));
 }
 
 void tst_MarlStylePrimitives::checkIndicator_data()
