@@ -56,6 +56,18 @@ const QPixmap &indicatorPicture(const QPixmap *family, bool enabled, bool on, bo
     return family[on ? 4 : 5];
 }
 
+// As indicatorPicture; a family without a picture for the disabled checked
+// state shows its checked picture in the style's disabled look, so that a
+// disabled choice still shows its state.
+QPixmap indicatorPixmap(const QStyle *style, const QPixmap *family, const QStyleOption *option, bool enabled,
+                        bool on, bool hover)
+{
+    const QPixmap &picture = indicatorPicture(family, enabled, on, hover);
+    if (!picture.isNull() || enabled || !on)
+        return picture;
+    return style->generatedIconPixmap(QIcon::Disabled, indicatorPicture(family, true, true, false), option);
+}
+
 // The strip colour of a role beginning "line.": an unknown ending paints
 // black.
 QColor lineStripColour(const QString &role, const QColor &green)
@@ -442,7 +454,8 @@ void CMarlWindowsStyle::PrimitiveDrawing::checkIndicator(const CMarlWindowsStyle
         state = (state | State_Enabled) & ~State_MouseOver;
         painter->setOpacity(kReadOnlyOpacity);
     }
-    painter->drawPixmap(option->rect, indicatorPicture(family, state & State_Enabled, on, state & State_MouseOver));
+    painter->drawPixmap(option->rect, indicatorPixmap(style.proxy(), family, option, state & State_Enabled, on,
+                                                      state & State_MouseOver));
 }
 
 void CMarlWindowsStyle::PrimitiveDrawing::radioIndicator(const CMarlWindowsStyle &style, const QStyleOption *option,
@@ -452,8 +465,8 @@ void CMarlWindowsStyle::PrimitiveDrawing::radioIndicator(const CMarlWindowsStyle
         return;
     const QPixmap *family = role == QLatin1String("radiobutton") ? style.m_radioButton : style.m_radioButtonV2;
     const State state = option->state;
-    painter->drawPixmap(option->rect,
-                        indicatorPicture(family, state & State_Enabled, state & State_On, state & State_MouseOver));
+    painter->drawPixmap(option->rect, indicatorPixmap(style.proxy(), family, option, state & State_Enabled,
+                                                      state & State_On, state & State_MouseOver));
 }
 
 bool CMarlWindowsStyle::PrimitiveDrawing::toolTipFrame(const CMarlWindowsStyle &style, const QStyleOption *option,

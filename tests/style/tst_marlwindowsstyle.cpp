@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +99,8 @@ private slots:
     void tablePixmaps_data();
     void tablePixmaps();
     void missingIcon();
+    void disabledCheckedIndicator_data();
+    void disabledCheckedIndicator();
     void toolButtonSize();
     void stateIconSize_data();
     void stateIconSize();
@@ -597,6 +600,60 @@ void tst_MarlWindowsStyle::missingIcon()
     QVERIFY(style->standardIcon(SP_MarlContactDefault).isNull());
     // A key the style does not know is the base style's (a null pixmap here).
     QVERIFY(style->standardPixmap(QStyle::StandardPixmap(QStyle::SP_CustomBase + 0x100)).isNull());
+}
+
+void tst_MarlWindowsStyle::disabledCheckedIndicator_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("stem");
+
+    QTest::newRow("check box") << "checkbox" << int(QStyle::PE_IndicatorCheckBox) << "CheckBox/checkbox";
+    QTest::newRow("view item") << "checkbox" << int(QStyle::PE_IndicatorItemViewItemCheck) << "CheckBox/checkbox";
+    QTest::newRow("special") << "checkbox.special" << int(QStyle::PE_IndicatorCheckBox)
+                             << "CheckBoxSpecial/checkboxspecial";
+    QTest::newRow("radio button") << "radiobutton" << int(QStyle::PE_IndicatorRadioButton)
+                                  << "RadioButton/radiobutton";
+}
+
+// The bundle has no picture for a disabled checked indicator: a disabled
+// choice shows its checked picture in the disabled look instead of nothing.
+void tst_MarlWindowsStyle::disabledCheckedIndicator()
+{
+    QFETCH(QString, role);
+    QFETCH(int, element);
+    QFETCH(QString, stem);
+    const QString images = styletest::bundleRoot() + QStringLiteral("Images/");
+    QVERIFY(QPixmap(images + stem + QStringLiteral("_checked_disabled.png")).isNull());
+    const QPixmap checked(images + stem + QStringLiteral("_checked.png"));
+    QVERIFY(!checked.isNull());
+
+    const auto style = makeStyle();
+    QWidget widget;
+    widget.setProperty(MarlStyleRoleProperty, QString(QLatin1String(MarlStyleRolePrefix) + role));
+    QStyleOptionButton button;
+    QStyleOptionViewItem item;
+    QStyleOption *option = &button;
+    if (element == QStyle::PE_IndicatorItemViewItemCheck) {
+        item.checkState = Qt::Checked;
+        option = &item;
+    }
+    option->rect = QRect(QPoint(0, 0), checked.size());
+    option->state = QStyle::State_On;
+    option->palette = QApplication::palette();
+    const auto draw = [&](const QStyleOption &with) {
+        QImage image = canvas(checked.width(), checked.height());
+        QPainter painter(&image);
+        style->drawPrimitive(QStyle::PrimitiveElement(element), &with, &painter, &widget);
+        return image;
+    };
+    const QImage disabled = draw(*option);
+    const QImage expected =
+        style->generatedIconPixmap(QIcon::Disabled, checked, option).toImage().convertToFormat(disabled.format());
+    QCOMPARE(disabled, expected);
+    // Not the enabled look.
+    option->state |= QStyle::State_Enabled;
+    QVERIFY(draw(*option) != disabled);
 }
 
 void tst_MarlWindowsStyle::toolButtonSize()
