@@ -201,6 +201,12 @@ bool CMarlWindowsStyle::PrimitiveDrawing::draw(const CMarlWindowsStyle &style, P
     case PE_PanelItemViewRow:
         return role == QLatin1String("itemlist.view");
     case PE_PanelMenu:
+        if (widget && widget->isWindow() && !widget->testAttribute(Qt::WA_TranslucentBackground)) {
+            // A transparent pixel of an opaque menu window shows black: its
+            // last row and whatever its items leave free.
+            painter->fillRect(r, option->palette.color(QPalette::Window));
+            return true;
+        }
         painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->fillRect(r, Qt::transparent);
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QMenu>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
@@ -444,6 +445,16 @@ void tst_MarlStylePrimitives::panelMenu()
     QVERIFY(sameColour(image.pixelColor(25, 27), QColor(1, 2, 3)));
     QVERIFY(sameColour(image.pixelColor(25, 28), QColor(1, 2, 3)));
     QVERIFY(sameColour(image.pixelColor(25, 29), QColor()));
+
+    // An opaque menu window would show those transparent pixels black: its
+    // panel is the window colour throughout.
+    QMenu menu;
+    QVERIFY(!menu.testAttribute(Qt::WA_TranslucentBackground));
+    const QImage opaque = render(QSize(50, 30), [&](QPainter &painter) {
+        painter.fillRect(0, 0, 50, 30, Qt::red);
+        m_style->drawPrimitive(QStyle::PE_PanelMenu, &option, &painter, &menu);
+    });
+    QCOMPARE(styletest::countColour(opaque, opaque.rect(), QColor(1, 2, 3)), 50 * 30);
 }
 
 void tst_MarlStylePrimitives::listPopupItem()
