@@ -4,12 +4,14 @@
 // usage: inputgallery <output folder>
 //
 // inputs.png         item list, combo boxes, line edits, text edits, menu
-//                    button, option group and slider
+//                    button, option group and slider (a note in its place
+//                    while the bundle has no slider pictures)
 // inputs-popup.png   the same with the combo box's popup list open
 // inputs-menu.png    the same with the combo-box button's menu open
 // inputs-detail.png  the line edits, text edits and selectors enlarged three
 //                    times, to judge edges and icons
 
+#include "galleryhelpers.h"
 #include "wizard/installerstyle.h"
 #include "widgets/comboboxmenu.h"
 #include "widgets/marlcombobox.h"
@@ -32,12 +34,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -69,6 +73,7 @@ int main(int argc, char *argv[])
     auto *style = new CInstallerStyle(CInstallerStyle::defaultResourceRoot());
     QApplication::setStyle(style);
     new CMarlToolTip(&app);
+    const std::unique_ptr<QWidget> desktop(gallery::showDesktop());
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Input controls"));
@@ -184,16 +189,23 @@ int main(int argc, char *argv[])
     grid->addWidget(menuButton, row, 1, Qt::AlignLeft);
     grid->addWidget(group, row++, 2, Qt::AlignLeft);
 
-    // Slider with end icons.
-    auto *slider = new CMarlSlider;
-    slider->setOrientation(Qt::Horizontal);
-    slider->setMinimumIcon(style->standardIcon(QStyle::SP_MediaVolumeMuted).pixmap(16, 16));
-    slider->setMaximumIcon(style->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
-    slider->setRange(0, 100);
-    slider->setValue(60);
-    slider->setFixedWidth(200);
+    // Slider with end icons; its groove and handle are pictures.
     grid->addWidget(caption(QStringLiteral("Slider")), row, 0);
-    grid->addWidget(slider, row++, 1);
+    const QStringList sliderPictures = gallery::missingPictures(
+        CInstallerStyle::defaultResourceRoot(),
+        {QStringLiteral("Slider/Groove_normal.png"), QStringLiteral("Slider/Handle_normal.png")});
+    if (sliderPictures.isEmpty()) {
+        auto *slider = new CMarlSlider;
+        slider->setOrientation(Qt::Horizontal);
+        slider->setMinimumIcon(style->standardIcon(QStyle::SP_MediaVolumeMuted).pixmap(16, 16));
+        slider->setMaximumIcon(style->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+        slider->setRange(0, 100);
+        slider->setValue(60);
+        slider->setFixedWidth(200);
+        grid->addWidget(slider, row++, 1);
+    } else {
+        grid->addWidget(gallery::missingPictureNote(QStringLiteral("Slider"), sliderPictures), row++, 1, 1, 2);
+    }
 
     grid->setRowStretch(row, 1);
     window.move(40, 30);
@@ -203,7 +215,7 @@ int main(int argc, char *argv[])
     const QList<std::function<void()>> steps = {
         [&] {
             saveScreen(output.filePath(QStringLiteral("inputs.png")));
-            const QRect area = QRect(guided->geometry().topLeft(), slider->geometry().bottomRight())
+            const QRect area = QRect(guided->geometry().topLeft(), group->geometry().bottomRight())
                                    .united(filterV2->geometry())
                                    .adjusted(-4, -4, 4, 4);
             const QPixmap detail = window.grab(area);
@@ -216,11 +228,12 @@ int main(int argc, char *argv[])
             hinted->hidePopup();
         },
         [&] {
-            QStyleOptionComboBox option;
-            option.initFrom(comboButton);
-            const QRect popup = style->subControlRect(QStyle::CC_ComboBox, &option,
-                                                      QStyle::SC_ComboBoxListBoxPopup, comboButton);
-            comboButton->menu()->popup(comboButton->mapToGlobal(popup.bottomLeft()));
+            // A click, as a user opens the menu; the button runs it modally
+            // from the posted press while the steps go on.
+            const QPointF at(20, comboButton->height() / 2);
+            QApplication::postEvent(comboButton,
+                                    new QMouseEvent(QEvent::MouseButtonPress, at, comboButton->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         },
         [&] {
             saveScreen(output.filePath(QStringLiteral("inputs-menu.png")));

@@ -15,6 +15,7 @@
 // details.png    parts of the above enlarged three times, to judge edges
 // icons.png      the icons enlarged three times
 
+#include "galleryhelpers.h"
 #include "style/marlwindowsstyle.h"
 #include "widgets/marldialog.h"
 #include "widgets/marldialogtitlebar.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -484,6 +486,7 @@ QImage renderDialog()
     content->setAlignment(Qt::AlignCenter);
     content->setMinimumHeight(300);
     window.addContentWidget(content);
+    const std::unique_ptr<QWidget> desktop(gallery::showDesktop());
     window.setGeometry(40, 40, 553, 382);
     window.show();
     GalleryDialog dialog(&window);

@@ -13,6 +13,7 @@
 //                     left to right and right to left
 // screen.png          the whole screen with all of them on it
 
+#include "galleryhelpers.h"
 #include "wizard/installerstyle.h"
 
 #include "widgets/marlmessagebox.h"
@@ -35,6 +36,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -170,6 +172,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("CorvaneGallery"));
 
     QApplication::setStyle(new CInstallerStyle(CInstallerStyle::defaultResourceRoot()));
+    const std::unique_ptr<QWidget> desktop(gallery::showDesktop());
 
     std::unique_ptr<CMarlMessageBox> box(suppressibleBox(Qt::LeftToRight));
     box->show();

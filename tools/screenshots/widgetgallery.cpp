@@ -1,16 +1,20 @@
 // widgetgallery: shows the widget set's main application window with its
 // tool bar, two panes, bottom bar and a main title bar, with a rich tooltip,
-// a toast and a restore tip over it, drawn by the installer's style, and
-// saves a screenshot of the screen and one of the window alone.
+// an action tooltip, the widget set's tooltip of a tool button, a toast and a
+// restore tip over it, drawn by the installer's style, and saves a screenshot
+// of the screen and one of the window alone.
 //
 // usage: widgetgallery <output folder>
 //
 // mainwindow-screen.png  the screen: the window and its tips as shown
 // mainwindow.png         the window alone (without the top-level tips)
 //
-// Meant for a real display (Xvfb); without a compositing manager the
-// translucent tips show black where they are transparent.
+// Meant for a real display (Xvfb). Without a compositing manager the tips
+// are opaque, cut to the shape of their frames. Where a widget needs a
+// picture that the bundle does not have (the toast's panel, the restore
+// tip's frame, the splitter's grip), a note stands in its place.
 
+#include "galleryhelpers.h"
 #include "style/marlwindowsstyle.h"
 #include "widgets/marlactiontooltip.h"
 #include "widgets/marlmaintitlebar.h"
@@ -24,6 +28,7 @@
 #include "widgets/marlstylevalues.h"
 #include "widgets/marltoast.h"
 #include "widgets/marltoolbutton.h"
+#include "widgets/marltooltip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +36,7 @@
 #include <QEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -42,6 +48,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -128,6 +135,9 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     auto *style = new CMarlWindowsStyle(kRoot);
     QApplication::setStyle(style);
+    const std::unique_ptr<QWidget> desktop(gallery::showDesktop());
+    // The widget set answers every tooltip request, as in the installer.
+    new CMarlToolTip(&app);
 
     CMarlMainWindow window;
     CMarlMainTitleBar *titleBar = installTitleBar(&window);
@@ -160,12 +170,16 @@ int main(int argc, char *argv[])
     rich->setCheckBoxText(QStringLiteral("Do not show this again"));
 
     // A toast at the bottom of the right pane.
+    const QStringList toastPictures = gallery::missingPictures(kRoot, {QStringLiteral("Toast/Background.png")});
     auto *toast = new CMarlToast(&window, Qt::Tool);
     auto *toastLayout = new QVBoxLayout(toast->contentWidget());
     toastLayout->setContentsMargins(46, 30, 46, 36);
     auto *toastText = new QLabel(QStringLiteral("Phone connected"));
     toastText->setProperty(MarlFontRoleProperty, QStringLiteral("widgetlibrary.tooltip.normal.label"));
     toastLayout->addWidget(toastText);
+    const QStringList restorePictures =
+        gallery::missingPictures(kRoot, {QStringLiteral("RestoreToolTip/restore_arrow.png")});
+    const QStringList gripPictures = gallery::missingPictures(kRoot, {QStringLiteral("Splitters/hoverHandle.png")});
 
     // An action tooltip for the folder list.
     auto *actions = new CMarlActionToolTip(&window);
@@ -177,22 +191,58 @@ int main(int argc, char *argv[])
         rich->showTipAt(QPoint(saveButton->width() / 2, saveButton->height()), true);
 
         toast->adjustSize();
-        const QPoint toastAt = window.mapToGlobal(QPoint((window.width() - toast->width()) / 2 + 130,
-                                                         window.height() - toast->height() - 150));
-        toast->move(toastAt);
-        toast->fadeIn();
+        const QPoint toastAt((window.width() - toast->width()) / 2 + 130, window.height() - toast->height() - 150);
+        if (toastPictures.isEmpty()) {
+            toast->move(window.mapToGlobal(toastAt));
+            toast->fadeIn();
+        } else {
+            QLabel *note = gallery::missingPictureNote(QStringLiteral("Toast \"Phone connected\""), toastPictures,
+                                                       &window);
+            note->setFixedWidth(300);
+            note->adjustSize();
+            note->move(toastAt);
+            note->show();
+        }
 
         QWidget *list = window.splitter()->widget(0);
         actions->showAt(list->mapToGlobal(QPoint(list->width() / 2, 120)), 0);
 
-        CMarlRestoreToolTip::showRestoreTip(QStringLiteral("Window restored to its last size"),
-                                            QPoint(window.width() / 2, 20), window.centralWidget());
+        // The tooltip of the "Search" tool button, as hovering asks for it.
+        QWidget *searchButton = window.toolBar()->widgetForAction(window.toolBar()->actions().at(3));
+        searchButton->setToolTip(QStringLiteral("Search the pictures and the phone"));
+        const QPoint hover(searchButton->width() / 2, searchButton->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, hover, searchButton->mapToGlobal(hover));
+        QApplication::sendEvent(searchButton, &help);
+
+        const QPoint restoreAt(window.width() / 2, 20);
+        if (restorePictures.isEmpty()) {
+            CMarlRestoreToolTip::showRestoreTip(QStringLiteral("Window restored to its last size"), restoreAt,
+                                                window.centralWidget());
+        } else {
+            QLabel *note = gallery::missingPictureNote(
+                QStringLiteral("Restore tip \"Window restored to its last size\""), restorePictures,
+                window.centralWidget());
+            note->setFixedWidth(360);
+            note->adjustSize();
+            // Below the pane's first lines of text.
+            note->move(restoreAt + QPoint(0, 70));
+            note->show();
+        }
 
         // The splitter's grip, as the mouse over the handle shows it.
         if (QSplitterHandle *handle = window.splitter()->handle(1)) {
-            const QPointF inside(1, 10);
-            QEnterEvent enter(inside, inside, handle->mapToGlobal(inside));
-            QApplication::sendEvent(handle, &enter);
+            if (gripPictures.isEmpty()) {
+                const QPointF inside(1, 10);
+                QEnterEvent enter(inside, inside, handle->mapToGlobal(inside));
+                QApplication::sendEvent(handle, &enter);
+            } else {
+                QLabel *note =
+                    gallery::missingPictureNote(QStringLiteral("Splitter grip"), gripPictures, &window);
+                note->setFixedWidth(200);
+                note->adjustSize();
+                note->move(window.mapFromGlobal(handle->mapToGlobal(QPoint(handle->width() + 4, handle->height() / 2))));
+                note->show();
+            }
         }
     });
 
