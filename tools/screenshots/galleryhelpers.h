@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace gallery {
 
 // The colour of the galleries' desktop and picture grounds.
@@ -52,12 +54,15 @@ inline QStringList missingPictures(const QString &root, const QStringList &names
 
 // A note that stands where a widget would be drawn from pictures that the
 // bundle lacks, so that a picture of the gallery does not show an empty space
-// as that widget.
+// as that widget. The note's text also goes to the standard output, after
+// "note: ".
 inline QLabel *missingPictureNote(const QString &widget, const QStringList &pictures, QWidget *parent = nullptr)
 {
     auto *note = new QLabel(parent);
     note->setText(QStringLiteral("%1: not drawn, the picture bundle has no %2")
                       .arg(widget, pictures.join(QStringLiteral(", "))));
+    std::printf("note: %s\n", qPrintable(note->text()));
+    std::fflush(stdout);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("QLabel { color: #7a2e1a; background: #fff6e8; border: 1px dashed #c0703a;"
                                        " padding: 3px 6px; font-style: italic; }"));
