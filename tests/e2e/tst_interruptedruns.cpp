@@ -65,8 +65,9 @@ private slots:
 private:
     // Slows each step of the main package's install down by delayMs.
     void slowDownStudio(int delayMs);
-    // Starts the silent install and waits until the main package's file is
-    // laid out: its package is being installed.
+    // Starts the silent install and waits until the main package's folder
+    // is made: Windows Installer is executing its first step, and lays the
+    // file out next.
     void startInstall(QProcess &process, const QStringList &moreArguments = {});
     QString studioFile() const;
     QString unpackRoot() const;
@@ -108,7 +109,8 @@ void tst_InterruptedRuns::startInstall(QProcess &process, const QStringList &mor
 {
     start(process, m_program, m_root->path(), QStringList{QStringLiteral("/S=1")} + moreArguments);
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(studioFile()) || process.state() == QProcess::NotRunning, 120000);
+    const QString folder = QFileInfo(studioFile()).path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder).isDir() || process.state() == QProcess::NotRunning, 120000);
     QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
 }
 
