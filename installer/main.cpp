@@ -1,5 +1,6 @@
 #include "engine/installationcontroller.h"
 #include "wizard/installermainwindow.h"
+#include "wizard/terminationsignals.h"
 
 #include <QApplication>
 
@@ -17,10 +18,18 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         QApplication app(argc, argv);
+        // From here until the engine has stopped, SIGTERM, SIGINT and SIGHUP
+        // no longer end the process on the spot: they reach the window, which
+        // cancels the run as its Cancel button does, without a question, and
+        // lets the running operation roll back. Signals that come while the
+        // engine stops are only queued, so they cannot cut that short either.
+        CTerminationSignals terminationSignals;
         auto controller = std::make_unique<CInstallationController>();
         {
             CInstallerMainWindow window;
             window.setWindowTitle(QStringLiteral("Installer"));
+            QObject::connect(&terminationSignals, &CTerminationSignals::terminationRequested, &window,
+                             &CInstallerMainWindow::terminateRun);
             window.setController(controller.get());
             result = app.exec();
             // Threads left running while the window, the application and the

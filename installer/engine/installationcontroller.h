@@ -4,6 +4,8 @@
 #include "installerutils.h"
 #include "webupdatecore.h"
 
+#include "platform/instancelock.h"
+
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -220,6 +222,10 @@ private:
 
     // Initialisation and start-up.
     void InitCommand();
+    // One installer per system root: takes the lock before the run touches
+    // anything, or reports the refusal for the start-up mode the command
+    // line asked for and answers false.
+    bool TakeInstanceLock(quint8 mode);
     void UnpackAllCommand();
     void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings);
     void GetCacheRoot(QString &folder);
@@ -333,6 +339,11 @@ private:
 
     // An operation was started and has not reported its end yet.
     std::atomic<bool> m_operationActive{false};
+    // Held from start-up to the end of the program (taken on the controller
+    // thread during initialisation).
+    platform::InstanceLock m_instanceLock;
+    // Another installer held the lock: this run touches nothing.
+    std::atomic<bool> m_lockRefused{false};
     // The watch of the running custom action may move the progress.
     std::atomic<bool> m_caWatchActive{false};
 };

@@ -71,6 +71,9 @@ bool CInstallationController::StartDownloadedInstaller()
     const QString commandLine =
         QStringLiteral("\"%1\" /L=\"%2\" /S=\"LRMTPF\"").arg(path, QString::number(GetLanguage()));
     platform::ProcessInformation info;
+    // The new installer takes the system over: it must not find this one's
+    // lock, and this one touches nothing more.
+    m_instanceLock.unlock();
     // exit(), not quit(): a GUI application's quit() first asks every window
     // to close, and the installer's window answers a close with its question
     // whether to leave.

@@ -161,6 +161,27 @@ void CInstallationController::InitCommand()
         return;
     }
 
+    // The modes the command line asks for; the rest is decided after a look
+    // at the installed products.
+    quint8 mode = 0;
+    uninstallMode_t uninstallMode = UNINSTALL_MODE_NO;
+    QString unpackTarget;
+    if (settings->IsForcedUninstall(uninstallMode)) {
+        TraceLine(QStringLiteral("CInstallationController: Forced uninstall detected."));
+        mode = STARTUP_SAME_VERSION_OTHER_PRODUCT;
+    } else if (settings->IsForcedUnpack(unpackTarget)) {
+        TraceLine(QStringLiteral("CInstallationController: Forced unpack detected."));
+        mode = STARTUP_FORCED_UNPACK;
+    } else if (settings->IsMaintenanceMode()) {
+        mode = STARTUP_MAINTENANCE_SWITCH;
+    } else if (settings->IsCheckWebUpdateOnly()) {
+        mode = STARTUP_WEB_UPDATE_CHECK;
+    }
+    // Nothing so far has written anything: the folders, the cache and
+    // Windows Installer come after the lock.
+    if (!TakeInstanceLock(mode))
+        return;
+
     GetDefaultTargetFolder(m_targetFolder, settings);
     GetUnpackRoot(m_unpackRoot, settings);
     QString cacheRoot;
@@ -180,23 +201,10 @@ void CInstallationController::InitCommand()
 
     emit unpackFolderDetected(m_unpackRoot);
 
-    quint8 mode = 0;
-    uninstallMode_t uninstallMode = UNINSTALL_MODE_NO;
-    QString unpackTarget;
-    if (settings->IsForcedUninstall(uninstallMode)) {
-        TraceLine(QStringLiteral("CInstallationController: Forced uninstall detected."));
-        mode = STARTUP_SAME_VERSION_OTHER_PRODUCT;
-    } else if (settings->IsForcedUnpack(unpackTarget)) {
-        TraceLine(QStringLiteral("CInstallationController: Forced unpack detected."));
-        mode = STARTUP_FORCED_UNPACK;
+    if (mode == STARTUP_FORCED_UNPACK)
         unpacker->SetUnpackFolder(WithSlash(ProgramSeparators(unpackTarget)));
-    } else if (settings->IsMaintenanceMode()) {
-        mode = STARTUP_MAINTENANCE_SWITCH;
-    } else if (settings->IsCheckWebUpdateOnly()) {
-        mode = STARTUP_WEB_UPDATE_CHECK;
-    } else {
+    else if (mode == 0)
         mode = handler->GetStartUpMode(settings);
-    }
     m_startUpMode = mode;
 
     if (mode == STARTUP_WEB_UPDATE_CHECK) {
@@ -255,6 +263,35 @@ void CInstallationController::InitCommand()
         emit unknownStartupMode();
         break;
     }
+}
+
+bool CInstallationController::TakeInstanceLock(quint8 mode)
+{
+    const long result = m_instanceLock.tryLock();
+    if (result == platform::ERROR_SUCCESS)
+        return true;
+    m_lockRefused = true;
+    const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
+                             .arg(platform::system()->FormatMessage(uint(result)))
+                             .arg(result);
+    if (mode == STARTUP_WEB_UPDATE_CHECK) {
+        // The check writes into the cache too (the teasers), so it waits its
+        // turn like any run: it checks nothing and ends as a check that found
+        // no update. Nothing else tells why, so the line is always written.
+        platform::session()->OutputDebugString(line + QLatin1Char('\n'));
+        m_startUpMode = mode;
+        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        return false;
+    }
+    // The window reports the failure, in its own style, as it reports every
+    // failure of the start-up: the graphic folder comes first. The folder
+    // is only named, not made.
+    TraceLine(line);
+    QString unpackRoot;
+    GetUnpackRoot(unpackRoot, Settings());
+    emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));
+    emit fatalError(uint(result));
+    return false;
 }
 
 void CInstallationController::UnpackAllCommand()

@@ -22,6 +22,10 @@ const QString kAsideSuffix = QStringLiteral(".download");
 
 bool CInstallationController::InitWebUpdate()
 {
+    // Another installer works on this system: the web update, which writes
+    // into the cache, does not start.
+    if (m_lockRefused)
+        return false;
     // No language chosen yet gives no language code.
     const uint language = GetLanguage();
     QString code;

@@ -292,6 +292,11 @@ void CInstallerMainWindow::startOperation()
         return;
     const int type = m_wizard->operType();
     TraceLine(QStringLiteral("CInstallerMainWindow::startOperation() m_operType: %1").arg(type));
+    beginOperation(type);
+}
+
+void CInstallerMainWindow::beginOperation(int type)
+{
     switch (type) {
     case CInstallationController::OPERATION_INSTALL:
         m_state = STATE_INSTALLING;
@@ -305,6 +310,7 @@ void CInstallerMainWindow::startOperation()
     default:
         break;
     }
+    m_operationStarted = true;
     // Until the operation ends the completion page claims nothing (it shows
     // at once when the progress page is passed over).
     setCompletionResult(CCompletePage::RESULT_RUNNING);

@@ -73,6 +73,9 @@ signals:
     // open confirmation box closes itself on it.
     void closeMessageBox();
     void cancelOngoingOperation();
+    // The run is being ended from outside (terminateRun): every open
+    // message closes on it, as if closed without a button.
+    void terminating();
 
 public slots:
     void setOperationType(CInstallationController::operationType type);
@@ -105,6 +108,15 @@ public slots:
     void operationFailed(uint ec);
 
     void cancelClicked();
+    // The program was asked from outside to end (SIGTERM, SIGINT, SIGHUP):
+    // Cancel without a question. A running operation is cancelled and rolled
+    // back, and the run ends when the engine reports its end, with nothing
+    // left waiting for the user (no message, no completion page); a second
+    // request meanwhile changes nothing. Without a running operation the
+    // run ends at once, with the result of the operation that ended, or as
+    // cancelled when none ran; the web-update check alone ends as one that
+    // found nothing. No finishing action runs.
+    void terminateRun();
     void operationFinished();
     void operationCanceled();
     void wizardFinished(bool rebootRequired, bool rebootChosen);
@@ -129,6 +141,10 @@ private:
     void createMaintenancePages();
     void createUninstallPages();
     void chooseMaintenance(int type, const char *middleStep);
+    // Starts an operation (3, 4 or 5) and marks the window busy with it.
+    void beginOperation(int type);
+    // A confirmed cancel of the running install, removal or repair.
+    void cancelRunningOperation();
     // Gives a page its title and margins and registers it under its id.
     void addPage(int id, CInstallerWizardPage *page, const QMargins &margins);
     bool isWelcomePageCurrent() const;
@@ -178,4 +194,9 @@ private:
     int m_runResult = EXIT_SUCCEEDED;
     // The run was told to end; a silent run starts nothing more.
     bool m_ending = false;
+    // An operation was started in this run.
+    bool m_operationStarted = false;
+    // The run is being ended from outside: nothing waits for the user any
+    // more, and the end of the operation ends the run.
+    bool m_terminating = false;
 };

@@ -7,6 +7,7 @@
 #include "installerwizard.h"
 #include "installerwizardpage.h"
 
+#include "config/trace.h"
 #include "platform/session.h"
 #include "platform/system.h"
 #include "widgets/marlmessagebox.h"
@@ -224,6 +225,7 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     if (closesOnActivityEnd)
         connect(this, &CInstallerMainWindow::closeMessageBox, &box, &QDialog::reject);
+    connect(this, &CInstallerMainWindow::terminating, &box, &QDialog::reject);
     const int answer = box.exec();
     return answer < 0 ? 0 : answer;
 }
@@ -231,7 +233,8 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
 void CInstallerMainWindow::showFinalMessage(int iconKind, const QString &header, const QString &text,
                                             bool withParent, int exitCode, Qt::TextFormat format)
 {
-    if (runFlags().silent)
+    // A run ended from outside has nobody to press OK either.
+    if (runFlags().silent || m_terminating)
         platform::session()->OutputDebugString(debugLine(header, text));
     else
         execMessage(iconKind, header, text, QMessageBox::Ok, withParent ? this : nullptr, format);
@@ -370,9 +373,9 @@ void CInstallerMainWindow::operationFailed(uint ec)
             text += QStringLiteral(" (%1)").arg(ec);
     }
     // Without a completion page to tell it (a fully silent run, a failure
-    // before the wizard exists, a completion page not allowed) the failure
-    // ends the run.
-    if (flags.silent || !completionPageShows()) {
+    // before the wizard exists, a completion page not allowed, a run ended
+    // from outside) the failure ends the run.
+    if (flags.silent || m_terminating || !completionPageShows()) {
         if (flags.silent || (flags.E && ec != 0))
             showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
         else
@@ -434,6 +437,14 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
     if (!pError)
         return;
     const installerSilentMode_t flags = runFlags();
+    if (m_terminating) {
+        // Nobody answers any more: the answer of a box closed without a
+        // button, so that the package gives up rather than goes on.
+        platform::session()->OutputDebugString(debugLine(QStringLiteral("Installer"), pError->text));
+        pError->result = closedBoxAnswer(pError->buttons);
+        pError->event.Set();
+        return;
+    }
     if (!flags.E || flags.silent) {
         if (flags.silent)
             platform::session()->OutputDebugString(debugLine(QStringLiteral("Installer"), pError->text));
@@ -485,12 +496,8 @@ void CInstallerMainWindow::cancelClicked()
                         tr("Are you sure you want to cancel the %1 installation?", "%1 = Name of the product")
                             .arg(product),
                         QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
-                == QMessageBox::Yes
-            && m_controller) {
-            m_state = STATE_CANCELLING;
-            m_controller->CancelOperation();
-            emit cancelOngoingOperation();
-        }
+            == QMessageBox::Yes)
+            cancelRunningOperation();
         return;
     case STATE_UNINSTALLING:
     case STATE_REPAIRING: {
@@ -501,16 +508,59 @@ void CInstallerMainWindow::cancelClicked()
             : tr("Are you sure you want to cancel the uninstallation of %1?", "%1 = Name of the product")
                   .arg(product);
         if (execMessage(KindInformation, header, text, QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
-                == QMessageBox::Yes
-            && m_controller) {
-            m_state = STATE_CANCELLING;
-            m_controller->CancelOperation();
-            if (m_wizard)
-                m_wizard->setButtonEnabled(CMarlWizardButtons::CancelButton, false);
-        }
+            == QMessageBox::Yes)
+            cancelRunningOperation();
         return;
     }
     }
+}
+
+void CInstallerMainWindow::cancelRunningOperation()
+{
+    if (!m_controller)
+        return;
+    const bool install = m_state == STATE_INSTALLING;
+    m_state = STATE_CANCELLING;
+    m_controller->CancelOperation();
+    if (install)
+        emit cancelOngoingOperation();
+    else if (m_wizard)
+        m_wizard->setButtonEnabled(CMarlWizardButtons::CancelButton, false);
+}
+
+void CInstallerMainWindow::terminateRun()
+{
+    TraceLine(QStringLiteral("CInstallerMainWindow::terminateRun() state %1").arg(int(m_state)));
+    m_terminating = true;
+    // Questions open now (a cancel question, one of Windows Installer's)
+    // close as if closed without a button; nothing asks the user again.
+    emit terminating();
+    switch (m_state) {
+    case STATE_INSTALLING:
+    case STATE_UNINSTALLING:
+    case STATE_REPAIRING:
+        if (!m_controller)
+            break;
+        cancelRunningOperation();
+        return;
+    case STATE_CANCELLING:
+        // The roll-back runs; the run ends when the engine reports the end.
+        return;
+    case STATE_DOWNLOAD:
+        if (m_controller)
+            m_controller->CancelOperation();
+        break;
+    case STATE_IDLE:
+    case STATE_WU_CHECK:
+    case STATE_TEASER_UPDATE:
+        break;
+    }
+    if (m_operationStarted)
+        endRun(m_runResult);
+    else if (m_operationType == CInstallationController::OPERATION_WEB_UPDATE_CHECK)
+        endRun(EXIT_SUCCEEDED);
+    else
+        endRun(EXIT_CANCELLED);
 }
 
 void CInstallerMainWindow::operationFinished()
@@ -528,7 +578,7 @@ void CInstallerMainWindow::operationFinished()
         m_wizard->operationFinished();
     // A silent run, or one whose completion page is not allowed, ends with
     // the operation; nobody is there to press Finish.
-    if (pageFlags.silent || !completionPageShows())
+    if (pageFlags.silent || m_terminating || !completionPageShows())
         endRun(EXIT_SUCCEEDED);
 }
 
@@ -538,7 +588,8 @@ void CInstallerMainWindow::operationCanceled()
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
     setCompletionResult(ResultCancelled);
-    if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || !completionPageShows()) {
+    if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || m_terminating
+        || !completionPageShows()) {
         endRun(EXIT_CANCELLED);
         return;
     }

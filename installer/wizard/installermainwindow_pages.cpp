@@ -64,7 +64,7 @@ void CInstallerMainWindow::createPages(CInstallationController::operationType ty
         // maintenance page offers the choice.
         if (pageFlags.silent) {
             if (!m_ending && m_controller)
-                m_controller->StartOperation(CInstallationController::OPERATION_REPAIR);
+                beginOperation(CInstallationController::OPERATION_REPAIR);
         } else {
             createMaintenancePages();
         }
@@ -79,7 +79,7 @@ void CInstallerMainWindow::createMaintenancePages()
     // A fully silent maintenance run removes the suite.
     if (pageFlags.silent) {
         if (!m_ending && m_controller)
-            m_controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
+            beginOperation(CInstallationController::OPERATION_UNINSTALL);
         return;
     }
     m_wizard->setStepCount(3);
@@ -96,7 +96,7 @@ void CInstallerMainWindow::createUninstallPages()
 {
     if (pageFlags.silent) {
         if (!m_ending && m_controller)
-            m_controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
+            beginOperation(CInstallationController::OPERATION_UNINSTALL);
         return;
     }
     m_wizard->setStepCount(3);
@@ -135,7 +135,7 @@ void CInstallerMainWindow::createInstallPages()
 
     if (pageFlags.silent) {
         if (!m_ending)
-            m_controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+            beginOperation(CInstallationController::OPERATION_INSTALL);
         return;
     }
 

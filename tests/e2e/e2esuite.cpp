@@ -14,15 +14,20 @@ QString buildInstaller(const QString &workFolder, QString *error)
     return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
 }
 
-RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments, int timeoutMs)
+void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments)
 {
-    RunResult result;
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("INSTALLER_SYSROOT"), systemRoot);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
+}
+
+RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments, int timeoutMs)
+{
+    RunResult result;
+    QProcess process;
+    start(process, program, systemRoot, arguments);
     result.finished = process.waitForFinished(timeoutMs);
     if (!result.finished) {
         process.kill();

@@ -21,6 +21,10 @@ struct RunResult
     QString output; // the debug output (stderr)
 };
 
+// Starts the program against the system root, off screen, and returns
+// without waiting for it.
+void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments);
+
 // Runs the program against the system root, off screen, and waits for it.
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments,
               int timeoutMs = 120000);

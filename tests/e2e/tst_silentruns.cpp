@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/windowsinstaller.h"
 
 #include "engine/payloadarchive.h"
 
@@ -25,6 +26,7 @@ using namespace suitefixture;
 namespace {
 
 const QString UninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+const QString kOlderStudioCode = QStringLiteral("{3A9C2E71-5B04-4D8F-A1E6-7C0B9D2F4E18}");
 
 // The window's failure and message lines in a run's debug output.
 QStringList windowLines(const RunResult &result)
@@ -50,6 +52,7 @@ private slots:
     void cleanup();
 
     void installRemoveInstallForceRemove();
+    void forcedRemovalOfAnOlderMainProduct();
     void failingPackages_data();
     void failingPackages();
     void otherModes();
@@ -64,6 +67,9 @@ private:
 
     QTemporaryDir m_work;
     QString m_program;
+    // Corvane Studio 2.0.0: the main package's upgrade code under a product
+    // code of its own.
+    QString m_olderStudio;
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -73,6 +79,12 @@ void tst_SilentRuns::initTestCase()
     QString error;
     m_program = buildInstaller(m_work.path(), &error);
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+    Package older = studioPackage();
+    older.productCode = kOlderStudioCode;
+    older.version = QStringLiteral("2.0.0");
+    m_olderStudio = m_work.filePath(QStringLiteral("studio-2.0.msi"));
+    Suite suite(m_work.filePath(QStringLiteral("older")));
+    QVERIFY2(suite.buildPackage(older, m_olderStudio, &error), qPrintable(error));
 }
 
 void tst_SilentRuns::init()
@@ -151,6 +163,35 @@ void tst_SilentRuns::installRemoveInstallForceRemove()
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyRemoved();
+}
+
+void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
+{
+    // An older Corvane Studio is installed; this installer carries 2.5.0.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_olderStudio, QString()), 0L);
+    const QString location = machineValue(UninstallKey + kOlderStudioCode, QStringLiteral("InstallLocation"));
+    QVERIFY(!location.isEmpty());
+    QString olderFile = location + QStringLiteral("Studio/studio.txt");
+    olderFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QVERIFY2(QFile::exists(olderFile), qPrintable(olderFile));
+
+    // /X removes the main package by its own product code, which is not the
+    // installed one: Windows Installer answers that it does not know the
+    // product, and the older product stays as it was.
+    const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QCOMPARE(windowLines(result),
+             QStringList{QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
+                                        "This action is only valid for products that are currently installed. "
+                                        "(1605)")});
+    QVERIFY(uninstallEntryExists(kOlderStudioCode));
+    QCOMPARE(machineValue(UninstallKey + kOlderStudioCode, QStringLiteral("DisplayVersion")),
+             QStringLiteral("2.0.0"));
+    QFile file(olderFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Corvane Studio 2.0.0\n"));
 }
 
 void tst_SilentRuns::failingPackages_data()

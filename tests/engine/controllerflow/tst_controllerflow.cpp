@@ -162,6 +162,7 @@ private slots:
     void customActionFromThePayloadRuns();
     void onePassOverThePayload_data();
     void onePassOverThePayload();
+    void secondRunOnTheRootIsRefused();
 
 private:
     ControllerPtr startController(const QStringList &arguments = {}, const QString &program = QString());
@@ -553,6 +554,47 @@ void tst_ControllerFlow::onePassOverThePayload()
     for (const QString &code : {kMainCode, kCodecCode, kToolsCode})
         QVERIFY2(uninstallEntryExists(code), qPrintable(code));
     QVERIFY(controller->Shutdown(20000));
+}
+
+
+void tst_ControllerFlow::secondRunOnTheRootIsRefused()
+{
+    auto first = startController();
+    SignalLog firstLog(first.get());
+    first->Start();
+    QVERIFY(firstLog.waitFor(QStringLiteral("type 3")));
+
+    // Another run on the same system root while the first one has not
+    // ended: refused before it settles a folder (no unpack folder reported)
+    // or asks Windows Installer anything; the graphic folder lets the window
+    // show the failure in its style.
+    auto second = startController();
+    SignalLog secondLog(second.get());
+    second->Start();
+    QVERIFY(secondLog.waitFor(QStringLiteral("fatalError 1618")));
+    QVERIFY(second->Shutdown(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(secondLog.entries, (QStringList{QStringLiteral("graphicFolder"), QStringLiteral("fatalError 1618")}));
+
+    // The web-update check alone waits its turn as well, and finds nothing.
+    auto check = startController({QStringLiteral("/CHECK_WU")});
+    SignalLog checkLog(check.get());
+    QSignalSpy found(check.get(), &CInstallationController::wuFound);
+    check->Start();
+    QVERIFY(checkLog.waitFor(QStringLiteral("type 6")));
+    check->CheckWebUpdate();
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.at(0).at(0).toBool(), false);
+    QVERIFY(check->Shutdown(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(checkLog.entries, QStringList{QStringLiteral("type 6")});
+
+    // Once the first one is gone, the next run goes ahead.
+    first.reset();
+    auto next = startController();
+    SignalLog nextLog(next.get());
+    next->Start();
+    QVERIFY(nextLog.waitFor(QStringLiteral("type 3")));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerFlow)

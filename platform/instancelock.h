@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// One installer at a time on a machine: where Windows setup programs hold a
+// named mutex for as long as they run, the installer holds an exclusive
+// flock on "installer.lock" in the system root. The kernel drops the lock
+// with the process, however it ends, so a killed installer never blocks the
+// next one; the descriptor is closed on exec, so programs the installer
+// starts do not keep it.
+namespace platform {
+
+class InstanceLock
+{
+public:
+    InstanceLock() = default;
+    // Releases the lock when it is held.
+    ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    // Takes the lock on the current system root without waiting. Answers 0
+    // (also when this object holds it already), ERROR_INSTALL_ALREADY_RUNNING
+    // when another installer holds it, or the error that kept the lock file
+    // from being opened.
+    long tryLock();
+    void unlock();
+    bool isHeld() const { return m_fd >= 0; }
+
+    // The lock file of the current system root.
+    static QString lockFilePath();
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace platform
