@@ -264,11 +264,12 @@ long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const Ms
     MsiScript removalScript = removal ? *removal : MsiScript();
     const long journal = beginJournal(&mainScript, removal ? &removalScript : nullptr);
     if (journal != ERROR_SUCCESS) {
+        // The journal is written before anything changes: nothing to undo.
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-             QStringLiteral("Error 1402. Could not open key: %1. The rollback journal cannot be written (error %2).")
+             QStringLiteral("Error 1402. Could not open key: %1.")
                      .arg(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WindowsInstallerStandIn\\Journal"))
-                     .arg(journal)
-                 + systemErrorSuffix(journal));
+                 + (journal == ERROR_DISK_FULL ? systemErrorSuffix(journal)
+                                               : QStringLiteral(" System error %1.").arg(journal)));
         return journal == ERROR_DISK_FULL ? journal : long(ERROR_INSTALL_FAILURE);
     }
 

@@ -279,9 +279,13 @@ void tst_MsiDurability::killedCallIsRolledBackByTheNextOne()
     case 1:
         QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("1.0.0")) >= count, 60000);
         break;
-    case 2:
+    case 2: {
         QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.0.0")) >= count, 60000);
+        // The older product stays registered until the new one is.
+        MsiProductRecord older;
+        QCOMPARE(MsiProductStore::read(kProductV1, &older), long(ERROR_SUCCESS));
         break;
+    }
     default:
         QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("1.0.0")) <= kExtraFiles - count, 60000);
         break;
