@@ -14,14 +14,19 @@ QString buildInstaller(const QString &workFolder, QString *error)
     return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
 }
 
+void prepare(QProcess *process, const QString &systemRoot)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("INSTALLER_SYSROOT"), systemRoot);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+}
+
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments, int timeoutMs)
 {
     RunResult result;
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("INSTALLER_SYSROOT"), systemRoot);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
+    prepare(&process, systemRoot);
     process.start(program, arguments);
     result.finished = process.waitForFinished(timeoutMs);
     if (!result.finished) {

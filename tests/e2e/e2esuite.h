@@ -25,4 +25,7 @@ struct RunResult
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments,
               int timeoutMs = 120000);
 
+// Sets up a run as run() does, for a test that starts it and waits itself.
+void prepare(QProcess *process, const QString &systemRoot);
+
 } // namespace e2esuite
