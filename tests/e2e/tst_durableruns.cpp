@@ -307,7 +307,12 @@ void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo_data()
     QTest::addColumn<QString>("folder"); // below the root, on a small tmpfs
     QTest::addColumn<QByteArray>("size");
 
+    // The main package's files do not fit on the target.
     QTest::newRow("target") << QStringLiteral("drive/Program Files") << QByteArray("16k");
+    // The registry database runs out of room for the main package's journal
+    // or for its record (SQLite's own "disk full").
+    QTest::newRow("registry, journal") << QStringLiteral("registry") << QByteArray("64k");
+    QTest::newRow("registry, product record") << QStringLiteral("registry") << QByteArray("96k");
 }
 
 void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo()
@@ -328,6 +333,8 @@ void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo()
     setSystemRoot(m_root->path());
     checkInvariant();
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), 0);
+    // What failed is rolled back whole, also on a full disk.
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
 QTEST_GUILESS_MAIN(tst_DurableRuns)
