@@ -21,53 +21,44 @@ function(run_setup expected)
     endif()
 endfunction()
 
-# The registry key at a path of names below the hive, compared without regard
-# to case as the registry does; empty when it is missing.
+# Reads the registry stand-in's database (read only, through python3's
+# sqlite3): the stored path of an HKLM key, or the readable text of one of
+# its values (names compared without regard to case, as the registry does);
+# empty when missing.
+set(registry_reader [=[
+import sqlite3, sys
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+fold = sys.argv[3].casefold()
+if sys.argv[2] == "key":
+    row = db.execute("SELECT path FROM registry_keys WHERE hive = 'HKLM' AND fold = ?", (fold,)).fetchone()
+else:
+    row = db.execute("SELECT text FROM registry_values WHERE hive = 'HKLM' AND fold = ? AND name = ? "
+                     "COLLATE NOCASE", (fold, sys.argv[4])).fetchone()
+print(row[0] if row and row[0] is not None else "", end="")
+]=])
+
+function(registry_read out what key name)
+    execute_process(COMMAND python3 -c "${registry_reader}" "${ROOT}/registry/registry.db" ${what} "${key}" "${name}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "the registry database cannot be read: ${err}")
+    endif()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The registry key at a path of names below the hive; empty when missing.
 function(registry_key out path)
-    file(READ "${ROOT}/registry/HKLM.json" node)
-    string(REPLACE "\\" ";" parts "${path}")
-    foreach(part IN LISTS parts)
-        string(TOLOWER "${part}" wanted)
-        string(JSON count ERROR_VARIABLE missing LENGTH "${node}" keys)
-        set(found "")
-        if(NOT missing AND count GREATER 0)
-            math(EXPR last "${count} - 1")
-            foreach(i RANGE ${last})
-                string(JSON name GET "${node}" keys ${i} name)
-                string(TOLOWER "${name}" name)
-                if(name STREQUAL wanted)
-                    string(JSON found GET "${node}" keys ${i})
-                    break()
-                endif()
-            endforeach()
-        endif()
-        if(NOT found)
-            set(${out} "" PARENT_SCOPE)
-            return()
-        endif()
-        set(node "${found}")
-    endforeach()
-    set(${out} "${node}" PARENT_SCOPE)
+    registry_read(found key "${path}" "")
+    set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 function(registry_value out key name)
     set(${out} "" PARENT_SCOPE)
-    string(JSON count ERROR_VARIABLE missing LENGTH "${key}" values)
-    if(missing OR count EQUAL 0)
+    if(NOT key)
         return()
     endif()
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-        string(JSON value_name GET "${key}" values ${i} name)
-        if(value_name STREQUAL name)
-            string(JSON value ERROR_VARIABLE no_text GET "${key}" values ${i} text)
-            if(no_text)
-                string(JSON value GET "${key}" values ${i} dword)
-            endif()
-            set(${out} "${value}" PARENT_SCOPE)
-            return()
-        endif()
-    endforeach()
+    registry_read(found value "${key}" "${name}")
+    set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 set(uninstall_key "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall")

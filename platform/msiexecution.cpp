@@ -1,5 +1,6 @@
 #include "msiexecution.h"
 
+#include "diskspace.h"
 #include "errors.h"
 #include "msibehaviour.h"
 #include "msilog.h"
@@ -71,10 +72,11 @@ bool copyFile(const QString &source, const QString &target)
         ::close(in);
         return false;
     }
-    bool ok = true;
+    // The copy's bytes go through the disk-space limit, all at once.
+    bool ok = chargeDiskWrite(st.st_size);
     bool inKernel = true;
     QByteArray buffer;
-    for (;;) {
+    for (; ok;) {
         ssize_t n = 0;
         if (inKernel) {
             n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
@@ -86,11 +88,14 @@ bool copyFile(const QString &source, const QString &target)
             if (buffer.isEmpty())
                 buffer.resize(1 << 20);
             n = ::read(in, buffer.data(), std::size_t(buffer.size()));
+            // Charged already: the plain write of the bytes.
             for (ssize_t written = 0; n > 0 && written < n;) {
                 const ssize_t w = ::write(out, buffer.constData() + written, std::size_t(n - written));
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w <= 0) {
+                    if (w == 0)
+                        errno = ENOSPC;
                     n = -1;
                     break;
                 }
@@ -104,39 +109,17 @@ bool copyFile(const QString &source, const QString &target)
             break;
         }
     }
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok)
-        QFile::remove(target);
-    return ok;
-}
-
-// Flushes the file systems that hold the paths (or their nearest existing
-// folders) to the disk, each one once. failed receives a path whose file
-// system could not be flushed.
-bool syncFileSystems(const QStringList &paths, QString *failed)
-{
-    QSet<dev_t> done;
-    for (const QString &path : paths) {
-        QString existing = path;
-        struct stat st {};
-        while (!existing.isEmpty() && ::stat(QFile::encodeName(existing).constData(), &st) != 0) {
-            const QString parent = QFileInfo(existing).path();
-            existing = parent == existing ? QString() : parent;
-        }
-        if (existing.isEmpty() || done.contains(st.st_dev))
-            continue;
-        const int fd = ::open(QFile::encodeName(existing).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced) {
-            *failed = path;
-            return false;
-        }
-        done.insert(st.st_dev);
+    int error = ok ? 0 : errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
     }
-    return true;
+    ::close(in);
+    if (!ok) {
+        QFile::remove(target);
+        errno = error; // the caller tells a full disk from the rest
+    }
+    return ok;
 }
 
 // Puts a file the installation extracted at its target: renamed where both
@@ -152,6 +135,7 @@ bool moveFile(const QString &source, const QString &target)
     }
     if (errno != EXDEV && errno != EPERM && errno != EMLINK)
         return false;
+    // Copied: the bytes are written again.
     if (!copyFile(source, target))
         return false;
     ::unlink(from.constData());
@@ -169,14 +153,8 @@ int MsiScriptStep::ticks() const
 
 MsiExecution::MsiExecution(const MsiUiRegistration &ui, MsiLog *log) : m_ui(ui), m_log(log) {}
 
-MsiExecution::~MsiExecution()
-{
-    for (const QString &folder : {m_stagingFolder, m_rollbackFolder}) {
-        if (!folder.isEmpty())
-            QDir(folder).removeRecursively();
-    }
-    QDir().rmdir(systemRootPath(QStringLiteral("drive/Config.Msi")));
-}
+// The journal's own destructor drops what is left of the transaction.
+MsiExecution::~MsiExecution() = default;
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -242,13 +220,24 @@ long MsiExecution::terminate(long result)
 
 QString MsiExecution::workFolder(const QString &kind)
 {
-    const QString base = systemRootPath(QStringLiteral("drive/Config.Msi"));
-    QDir().mkpath(base);
-    QTemporaryDir dir(base + QLatin1Char('/') + kind + QStringLiteral("-XXXXXX"));
-    if (!dir.isValid())
+    const QString base = m_journal.folder();
+    if (base.isEmpty())
         return QString();
-    dir.setAutoRemove(false);
-    return dir.path();
+    const QString path = base + QLatin1Char('/') + kind;
+    return QDir().mkpath(path) ? path : QString();
+}
+
+bool MsiExecution::askRetry(const QString &text, long error, long *result)
+{
+    const int answer = send(INSTALLMESSAGE_ERROR | MB_RETRYCANCEL | MB_ICONERROR, text + systemErrorSuffix(error));
+    if (answer == IDRETRY)
+        return true;
+    // A full disk is what failed, whatever the answer.
+    if (error == ERROR_DISK_FULL)
+        *result = ERROR_DISK_FULL;
+    else
+        *result = answer == IDCANCEL ? ERROR_INSTALL_USEREXIT : ERROR_INSTALL_FAILURE;
+    return false;
 }
 
 long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour)
@@ -271,9 +260,18 @@ long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const Ms
         return ERROR_INSTALL_USEREXIT;
     }
 
-    m_rollbackFolder = workFolder(QStringLiteral("rollback"));
-    if (m_rollbackFolder.isEmpty())
-        return ERROR_INSTALL_FAILURE;
+    MsiScript mainScript = main;
+    MsiScript removalScript = removal ? *removal : MsiScript();
+    const long journal = beginJournal(&mainScript, removal ? &removalScript : nullptr);
+    if (journal != ERROR_SUCCESS) {
+        // The journal is written before anything changes: nothing to undo.
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             QStringLiteral("Error 1402. Could not open key: %1.")
+                     .arg(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WindowsInstallerStandIn\\Journal"))
+                 + (journal == ERROR_DISK_FULL ? systemErrorSuffix(journal)
+                                               : QStringLiteral(" System error %1.").arg(journal)));
+        return journal == ERROR_DISK_FULL ? journal : long(ERROR_INSTALL_FAILURE);
+    }
 
     // Execution: an upgrade removes the old product first; each operation's
     // execution is followed by its clean-up phase.
@@ -285,12 +283,12 @@ long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const Ms
     };
     long result = ERROR_SUCCESS;
     if (removal) {
-        result = executeSteps(*removal, false, behaviour);
+        result = executeSteps(removalScript, false, behaviour);
         if (result == ERROR_SUCCESS)
             cleanupPhase(false);
     }
     if (result == ERROR_SUCCESS)
-        result = executeSteps(main, true, behaviour);
+        result = executeSteps(mainScript, true, behaviour);
     if (!isSuccess(result)) {
         m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Rolling back, result %1.").arg(result));
         rollback();
@@ -341,13 +339,12 @@ long MsiExecution::executeSteps(const MsiScript &script, bool withMessages, cons
     return ERROR_SUCCESS;
 }
 
-bool MsiExecution::backup(const QString &path, QString *backupPath)
+bool MsiExecution::backup(const MsiScriptStep &step)
 {
-    const QString saved = m_rollbackFolder + QStringLiteral("/b%1").arg(++m_backupCount);
-    if (!QFile::rename(path, saved))
+    // The journal named the backup before the execution started.
+    if (step.backup.isEmpty() || !QFile::rename(step.path, step.backup))
         return false;
-    *backupPath = saved;
-    m_undo.append([path, saved] {
+    m_undo.append([path = step.path, saved = step.backup] {
         QFile::remove(path);
         QFile::rename(saved, path);
     });
@@ -356,32 +353,31 @@ bool MsiExecution::backup(const QString &path, QString *backupPath)
 
 long MsiExecution::executeStep(const MsiScriptStep &step)
 {
-    // Asks the user whether to retry a step that could not be done: true to
-    // try again, otherwise result holds the call's result.
-    auto askRetry = [this](const QString &text, long *result) {
-        const int answer = send(INSTALLMESSAGE_ERROR | MB_RETRYCANCEL | MB_ICONERROR, text);
-        if (answer == IDRETRY)
-            return true;
-        *result = answer == IDCANCEL ? ERROR_INSTALL_USEREXIT : ERROR_INSTALL_FAILURE;
-        return false;
+    // A full disk is named; other write failures keep the usual advice.
+    auto writeError = [](const QString &path, long error) {
+        return error == ERROR_DISK_FULL
+            ? QStringLiteral("Error 1310. Error writing to file: %1.").arg(path)
+            : QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that directory.")
+                  .arg(path);
     };
-    const QString writeError = QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have "
-                                              "access to that directory.");
     long result = ERROR_SUCCESS;
-    QString saved;
 
     switch (step.kind) {
     case MsiScriptStep::CreateFolder:
         if (QFileInfo(step.path).isDir())
             return ERROR_SUCCESS;
         while (!QDir().mkdir(step.path)) {
-            if (!askRetry(QStringLiteral("Error 1303. The installer has insufficient privileges to access "
-                                         "this directory: %1.").arg(step.path),
-                          &result))
+            const long error = writeErrorFromErrno(errno);
+            if (!askRetry(error == ERROR_DISK_FULL
+                              ? writeError(step.path, error)
+                              : QStringLiteral("Error 1303. The installer has insufficient privileges to access "
+                                               "this directory: %1.").arg(step.path),
+                          error, &result))
                 return result;
         }
         m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Creating folder: %1").arg(step.path));
         m_createdFolders.append(step.path);
+        m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         m_undo.append([path = step.path] { QDir().rmdir(path); });
         return ERROR_SUCCESS;
 
@@ -392,9 +388,11 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             QDir().mkpath(target.absolutePath());
         // What stands at the target is moved aside, so that a rollback can
         // put it back.
+        bool saved = false;
         if (target.exists() || target.isSymLink()) {
-            while (!backup(step.path, &saved)) {
-                if (!askRetry(writeError.arg(step.path), &result))
+            while (!(saved = backup(step))) {
+                const long error = writeErrorFromErrno(errno);
+                if (!askRetry(writeError(step.path, error), error, &result))
                     return result;
             }
         }
@@ -402,7 +400,8 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         // moved into place; the package itself is copied into the cache.
         while (!(step.kind == MsiScriptStep::InstallFile ? moveFile(step.source, step.path)
                                                          : copyFile(step.source, step.path))) {
-            if (!askRetry(writeError.arg(step.path), &result))
+            const long error = writeErrorFromErrno(errno);
+            if (!askRetry(writeError(step.path, error), error, &result))
                 return result;
         }
         m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
@@ -410,7 +409,9 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
                                                   : QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)"))
                                                  .arg(step.path)
                                                  .arg(step.size));
-        if (saved.isEmpty())
+        m_writtenFiles.append(step.path);
+        m_touchedFolders.append(target.absolutePath());
+        if (!saved)
             m_undo.append([path = step.path] { QFile::remove(path); });
         return ERROR_SUCCESS;
     }
@@ -420,12 +421,13 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         const QFileInfo target(step.path);
         if (!target.exists() && !target.isSymLink())
             return ERROR_SUCCESS;
-        if (!backup(step.path, &saved)) {
+        if (!backup(step)) {
             // A file that cannot go stays behind, as Windows Installer leaves
             // a file in use for the next restart.
             m_log->write(INSTALLLOGMODE_WARNING, QStringLiteral("Cannot remove file: %1").arg(step.path));
             return ERROR_SUCCESS;
         }
+        m_touchedFolders.append(target.absolutePath());
         m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Removing file: %1").arg(step.path));
         return ERROR_SUCCESS;
     }
@@ -433,62 +435,28 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     case MsiScriptStep::RemoveFolder:
         if (!QFileInfo(step.path).isDir() || !QDir(step.path).isEmpty())
             return ERROR_SUCCESS;
-        if (QDir().rmdir(step.path))
+        if (QDir().rmdir(step.path)) {
+            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
             m_undo.append([path = step.path] { QDir().mkdir(path); });
+        }
         return ERROR_SUCCESS;
 
-    case MsiScriptStep::RegisterProduct: {
-        MsiProductRecord record = step.record;
-        for (const QString &folder : std::as_const(m_createdFolders)) {
-            if (!record.folders.contains(folder))
-                record.folders.append(folder);
-        }
-        // The product is recorded only once its files are on the disk, so
-        // that a crash never leaves a registered product without them: one
-        // sync for all of its files, not one per file.
-        QStringList written = record.files;
-        written.append(record.localPackage);
-        QString unsynced;
-        while (!syncFileSystems(written, &unsynced)) {
-            if (!askRetry(writeError.arg(unsynced), &result))
-                return result;
-        }
-        MsiProductRecord previous;
-        const bool hadPrevious = MsiProductStore::read(record.productCode, &previous);
-        while (!MsiProductStore::write(record)) {
-            if (!askRetry(QStringLiteral("Error 1402. Could not open key: %1.")
-                              .arg(MsiProductStore::recordKey(step.record.productCode)),
-                          &result)) {
-                if (hadPrevious)
-                    MsiProductStore::write(previous);
-                else
-                    MsiProductStore::remove(step.record.productCode);
-                return result;
-            }
-        }
-        m_undo.append([hadPrevious, previous, code = step.record.productCode] {
-            if (hadPrevious)
-                MsiProductStore::write(previous);
-            else
-                MsiProductStore::remove(code);
-        });
-        return ERROR_SUCCESS;
-    }
+    case MsiScriptStep::RegisterProduct:
+        return registerProduct(step);
 
-    case MsiScriptStep::UnregisterProduct: {
-        MsiProductRecord previous;
-        if (!MsiProductStore::read(step.productCode, &previous))
-            return ERROR_SUCCESS;
-        MsiProductStore::remove(step.productCode);
-        m_undo.append([previous] { MsiProductStore::write(previous); });
-        return ERROR_SUCCESS;
-    }
+    case MsiScriptStep::UnregisterProduct:
+        return unregisterProduct(step);
     }
     return ERROR_SUCCESS;
 }
 
 void MsiExecution::rollback()
 {
+    // After the commit the journal is written again before anything is
+    // undone: a kill during the rollback still rolls back.
+    if (m_committed)
+        m_journal.reopen();
+    m_committed = false;
     const int ticks = std::max(1, int(m_undo.size()));
     progressReset(ticks, false, false);
     actionStart(QStringLiteral("Rollback"), QStringLiteral("Rolling back action:"));
@@ -501,14 +469,13 @@ void MsiExecution::rollback()
     if (m_undo.isEmpty())
         progressIncrement(1);
     m_undo.clear();
+    m_journal.finish();
 }
 
 void MsiExecution::commit()
 {
     m_undo.clear();
-    if (!m_rollbackFolder.isEmpty())
-        QDir(m_rollbackFolder).removeRecursively();
-    m_rollbackFolder.clear();
+    m_journal.finish();
 }
 
 } // namespace platform

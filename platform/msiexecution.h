@@ -1,5 +1,6 @@
 #pragma once
 
+#include "msijournal.h"
 #include "msiproductstore.h"
 #include "windowsinstaller.h"
 
@@ -42,6 +43,7 @@ struct MsiScriptStep
     Kind kind = InstallFile;
     QString path;            // the file or folder acted on
     QString source;          // InstallFile, CachePackage: the file copied
+    QString backup;          // file steps: where what stands at path is kept
     qint64 size = 0;
     MsiProductRecord record; // RegisterProduct: the record written
     QString productCode;     // UnregisterProduct
@@ -101,22 +103,40 @@ private:
     bool launchConditionsHold(const MsiPackage &package, const MsiCommandLine &properties);
     void dumpProperties(const MsiPackage *package, const MsiCommandLine &commandLine);
 
-    // Execution.
+    // Execution (msiexecution.cpp, the journal in msiexecution_journal.cpp).
     long run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour);
     long executeSteps(const MsiScript &script, bool withMessages, const MsiBehaviourScript &behaviour);
     long executeStep(const MsiScriptStep &step);
-    bool backup(const QString &path, QString *backupPath);
+    long registerProduct(const MsiScriptStep &step);
+    long unregisterProduct(const MsiScriptStep &step);
+    bool backup(const MsiScriptStep &step);
     void rollback();
     void commit();
     QString workFolder(const QString &kind);
+    // Names the backups of the file steps and writes the journal of both
+    // scripts before the first change; the error when it cannot.
+    long beginJournal(MsiScript *main, MsiScript *removal);
+    // Makes the files and folders the execution wrote durable (the commit
+    // point of a product); the path that failed in failed.
+    bool syncWritten(QString *failed);
+    // Asks whether to retry a step that could not be done: true to try
+    // again, otherwise result holds the call's result (error: the Windows
+    // error behind the failure).
+    bool askRetry(const QString &text, long error, long *result);
 
     MsiUiRegistration m_ui;
     MsiLog *m_log = nullptr;
     QList<std::function<void()>> m_undo;
-    QString m_rollbackFolder;
-    QString m_stagingFolder;
-    int m_backupCount = 0;
+    MsiJournal m_journal;
+    // Product records before the call, by product code (from the journal).
+    QHash<QString, MsiJournalStep> m_previousRecords;
+    // Older products a major upgrade replaces: they stay registered until
+    // the new product's record is written, in the same registry write.
+    QStringList m_replacedProducts;
+    QStringList m_writtenFiles;   // files laid out, to be synced
+    QStringList m_touchedFolders; // folders whose entries changed
     QStringList m_createdFolders; // folders this call made, parents first
+    bool m_committed = false;     // the journal was dropped with a product write
     bool m_cancelled = false;
 };
 

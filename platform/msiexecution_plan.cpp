@@ -1,5 +1,6 @@
 #include "msiexecution.h"
 
+#include "diskspace.h"
 #include "errors.h"
 #include "msibehaviour.h"
 #include "msicommandline.h"
@@ -126,7 +127,12 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
 
     const QString productCode = package.productCode();
     MsiProductRecord installed;
-    const bool isInstalled = MsiProductStore::read(productCode, &installed);
+    const long read = MsiProductStore::read(productCode, &installed);
+    if (read != ERROR_SUCCESS && read != ERROR_UNKNOWN_PRODUCT) {
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The product store cannot be read, error %1.").arg(read));
+        return ERROR_BAD_CONFIGURATION;
+    }
+    const bool isInstalled = read == ERROR_SUCCESS;
     const bool removeAll = commandLine.value(QStringLiteral("REMOVE")).compare(QLatin1String("ALL"),
                                                                                Qt::CaseInsensitive) == 0;
     if (isInstalled && removeAll)
@@ -150,7 +156,9 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
     MsiCommandLine properties = commandLine;
     QStringList toRemove;
     actionStart(QStringLiteral("FindRelatedProducts"), QStringLiteral("Searching for related applications"));
-    findRelatedProducts(package, &properties, &toRemove);
+    result = findRelatedProducts(package, &properties, &toRemove);
+    if (result != ERROR_SUCCESS)
+        return result;
     actionStart(QStringLiteral("LaunchConditions"), QStringLiteral("Evaluating launch conditions"));
     if (!launchConditionsHold(package, properties))
         return ERROR_INSTALL_FAILURE;
@@ -162,7 +170,7 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
     QStringList removedFolders;
     for (const QString &code : std::as_const(toRemove)) {
         MsiProductRecord old;
-        if (MsiProductStore::read(code, &old)) {
+        if (MsiProductStore::read(code, &old) == ERROR_SUCCESS) {
             m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Removing older product %1 %2 (%3).")
                                                   .arg(old.productName, old.version, old.productCode));
             removal.steps += planRemoval(old).steps;
@@ -312,10 +320,17 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         return ERROR_INSTALL_FAILURE;
     }
 
-    m_stagingFolder = workFolder(QStringLiteral("staging"));
+    const QString staging = workFolder(QStringLiteral("staging"));
     QHash<QString, QString> extracted;
-    if (m_stagingFolder.isEmpty() || !package.extractFiles(m_stagingFolder, &extracted, &error)) {
+    bool diskFull = false;
+    if (staging.isEmpty() || !package.extractFiles(staging, &extracted, &error, &diskFull)) {
         m_log->write(INSTALLLOGMODE_ERROR, error);
+        if (diskFull) {
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                 QStringLiteral("Error 1310. Error writing to file: %1.").arg(staging)
+                     + systemErrorSuffix(ERROR_DISK_FULL));
+            return ERROR_DISK_FULL;
+        }
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
              QStringLiteral("Error 1335. The cabinet file required for this installation is corrupt and cannot be "
                             "used: %1").arg(error));
@@ -443,13 +458,24 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product)
 long MsiExecution::findRelatedProducts(const MsiPackage &package, MsiCommandLine *properties, QStringList *toRemove)
 {
     for (const MsiUpgradeRow &row : package.upgrades()) {
-        const QStringList related = MsiProductStore::relatedProducts(row.upgradeCode);
-        for (const QString &code : related) {
+        QStringList related;
+        long result = MsiProductStore::relatedProducts(row.upgradeCode, &related);
+        if (result != ERROR_SUCCESS) {
+            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The product store cannot be read, error %1.").arg(result));
+            return ERROR_BAD_CONFIGURATION;
+        }
+        for (const QString &code : std::as_const(related)) {
             if (code.compare(package.productCode(), Qt::CaseInsensitive) == 0)
                 continue;
             MsiProductRecord product;
-            if (!MsiProductStore::read(code, &product))
+            result = MsiProductStore::read(code, &product);
+            if (result == ERROR_UNKNOWN_PRODUCT)
                 continue;
+            if (result != ERROR_SUCCESS) {
+                m_log->write(INSTALLLOGMODE_ERROR,
+                             QStringLiteral("The product store cannot be read, error %1.").arg(result));
+                return ERROR_BAD_CONFIGURATION;
+            }
             if (!row.versionMin.isEmpty()) {
                 const int c = compareVersions(product.version, row.versionMin);
                 if (c < 0 || (c == 0 && !(row.attributes & msidbUpgradeAttributesVersionMinInclusive)))

@@ -5,6 +5,8 @@
 
 #include "msipackage.h"
 
+#include "diskspace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +109,7 @@ struct ExtractContext
 {
     const QHash<QString, QString> *wanted = nullptr; // cabinet name -> extract name
     QStringList found;
+    bool diskFull = false;
 };
 
 gboolean extractCallback(GCabFile *file, gpointer userData)
@@ -116,6 +119,12 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
     const auto it = context->wanted->constFind(name);
     if (it == context->wanted->constEnd())
         return FALSE;
+    // The cabinet library writes the file itself: its bytes go through the
+    // disk-space limit before it does.
+    if (context->diskFull || !chargeDiskWrite(qint64(gcab_file_get_size(file)))) {
+        context->diskFull = true;
+        return FALSE;
+    }
     const QByteArray extractName = it.value().toUtf8();
     gcab_file_set_extract_name(file, extractName.constData());
     context->found.append(name);
@@ -321,9 +330,12 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     return 0;
 }
 
-bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error) const
+bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error,
+                              bool *diskFull) const
 {
     extracted->clear();
+    if (diskFull)
+        *diskFull = false;
     if (m_files.isEmpty())
         return true;
 
@@ -350,8 +362,15 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *ex
             *error = QStringLiteral("cabinet %1 is damaged: %2").arg(media.cabinet, cabError.text());
             return false;
         }
-        if (!gcab_cabinet_extract_simple(cabinet.get(), target.get(), extractCallback, &context, nullptr,
-                                         &cabError.error)) {
+        const bool written = gcab_cabinet_extract_simple(cabinet.get(), target.get(), extractCallback, &context,
+                                                         nullptr, &cabError.error);
+        if (context.diskFull || g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
+            if (diskFull)
+                *diskFull = true;
+            *error = QStringLiteral("cannot extract cabinet %1 into %2: the disk is full").arg(media.cabinet, folder);
+            return false;
+        }
+        if (!written) {
             *error = QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text());
             return false;
         }

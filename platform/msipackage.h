@@ -91,7 +91,9 @@ public:
     // Extracts every file of the File table into folder (existing), each
     // under a name of its own; fills extracted with File key -> path. The
     // cabinets are streamed from the package to the files.
-    bool extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error) const;
+    // diskFull (optional) tells a failure that is a full disk.
+    bool extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error,
+                      bool *diskFull = nullptr) const;
 
     // A registry-safe GUID in braces: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
     static bool isGuid(const QString &text);

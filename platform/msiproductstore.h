@@ -1,8 +1,13 @@
 #pragma once
 
+#include "registry.h"
+
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace platform {
 
@@ -29,17 +34,27 @@ struct MsiProductRecord
 // HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product code>
 // and the stand-in's own record under
 // HKLM\SOFTWARE\WindowsInstallerStandIn\Products\<product code>.
-// Product codes are GUIDs (checked by the callers).
+// Product codes are GUIDs (checked by the callers). Every call answers a
+// Windows error: a store that cannot be read is never taken for one
+// without the product.
 class MsiProductStore
 {
 public:
-    static bool read(const QString &productCode, MsiProductRecord *record);
+    // ERROR_SUCCESS, ERROR_UNKNOWN_PRODUCT when the product is not
+    // recorded, or the registry's error when the store cannot be read.
+    static long read(const QString &productCode, MsiProductRecord *record);
     // Replaces both keys of the product, in one durable registry write.
-    static bool write(const MsiProductRecord &record);
+    static long write(const MsiProductRecord &record);
     // Deletes both keys of the product, in one durable registry write.
-    static bool remove(const QString &productCode);
+    static long remove(const QString &productCode);
+    // In one durable registry write: deletes the keys of the removed
+    // products, writes the records, and runs also (when given) on
+    // HKEY_LOCAL_MACHINE opened in the same transaction. Nothing is written
+    // unless everything succeeds.
+    static long update(const QStringList &removed, const QList<MsiProductRecord> &records,
+                       const std::function<long(RegKey machine)> &also = {});
     // Product codes with the upgrade code, in the registry's key order.
-    static QStringList relatedProducts(const QString &upgradeCode);
+    static long relatedProducts(const QString &upgradeCode, QStringList *products);
 
     static QString uninstallKey(const QString &productCode);
     static QString recordKey(const QString &productCode);

@@ -5,100 +5,29 @@
 #include "sysroot.h"
 #include "system.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLockFile>
 #include <QMutexLocker>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 namespace platform {
 
-struct LinuxRegistry::Node
-{
-    QString name;
-    struct Value
-    {
-        QString name;
-        quint32 type = REG_NONE;
-        QByteArray data;
-    };
-    QVector<Value> values;
-    std::vector<std::unique_ptr<Node>> children; // sorted by name, case-insensitive
-
-    Node *child(const QString &childName) const
-    {
-        for (const auto &c : children) {
-            if (c->name.compare(childName, Qt::CaseInsensitive) == 0)
-                return c.get();
-        }
-        return nullptr;
-    }
-
-    Node *addChild(const QString &childName)
-    {
-        auto node = std::make_unique<Node>();
-        node->name = childName;
-        Node *raw = node.get();
-        auto pos = std::lower_bound(children.begin(), children.end(), childName,
-                                    [](const std::unique_ptr<Node> &n, const QString &key) {
-                                        return n->name.compare(key, Qt::CaseInsensitive) < 0;
-                                    });
-        children.insert(pos, std::move(node));
-        return raw;
-    }
-
-    bool removeChild(const QString &childName)
-    {
-        for (auto it = children.begin(); it != children.end(); ++it) {
-            if ((*it)->name.compare(childName, Qt::CaseInsensitive) == 0) {
-                children.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    int valueIndex(const QString &valueName) const
-    {
-        for (int i = 0; i < values.size(); ++i) {
-            if (values[i].name.compare(valueName, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
-};
-
 struct LinuxRegistry::Hive
 {
-    QString file;
-    quint64 rootGeneration = 0;
+    QString name;
     bool loaded = false;
-    struct stat stamp {};
-    bool stampValid = false;
-    // The file exists but is not a hive this stand-in wrote: it is never
-    // replaced, and every call on the hive fails until it is mended.
-    bool damaged = false;
     Node root;
 };
 
-// What a transaction changed so far: per hive file, a copy of the hive
-// with the changes made, and the changes themselves in order, for replay
-// on the file's newest state at commit.
+// What a transaction changed so far: per hive, a copy of the hive with the
+// changes made, and the changes themselves in order, for replay on the
+// newest state at commit.
 struct LinuxRegistry::Transaction
 {
     struct HiveChanges
     {
         std::unique_ptr<Node> tree;
-        std::vector<Change> changes;
+        std::vector<Edit> edits;
     };
     bool active = true;
     std::map<QString, HiveChanges> hives;
@@ -129,142 +58,6 @@ QStringList canonicalPath(LinuxRegistry::Node *root, const QStringList &path)
     return canonical;
 }
 
-// Makes a rename in folder durable: the folder's entries go to the disk.
-bool syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-const char *typeName(quint32 type)
-{
-    switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    default: return nullptr;
-    }
-}
-
-quint32 typeFromJson(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return quint32(v.toDouble());
-    const QString name = v.toString();
-    for (quint32 t : {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ}) {
-        if (name == QLatin1String(typeName(t)))
-            return t;
-    }
-    return REG_NONE;
-}
-
-QString utf16Text(const QByteArray &data)
-{
-    QString text;
-    for (int i = 0; i + 1 < data.size(); i += 2)
-        text.append(QChar(char16_t(quint8(data[i]) | (quint8(data[i + 1]) << 8))));
-    return text;
-}
-
-QByteArray utf16Bytes(const QString &text)
-{
-    QByteArray data;
-    for (QChar c : text) {
-        data.append(char(c.unicode() & 0xFF));
-        data.append(char(c.unicode() >> 8));
-    }
-    return data;
-}
-
-// Values are written in a readable form where the bytes allow it: strings as
-// text, DWORDs as numbers, anything else as hex.
-QJsonObject valueToJson(const LinuxRegistry::Node::Value &value)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("name"), value.name);
-    if (const char *name = typeName(value.type))
-        o.insert(QStringLiteral("type"), QLatin1String(name));
-    else
-        o.insert(QStringLiteral("type"), double(value.type));
-    const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ;
-    if (text && value.data.size() % 2 == 0) {
-        QString s = utf16Text(value.data);
-        const bool terminated = s.endsWith(QChar(0));
-        if (terminated && value.type != REG_MULTI_SZ)
-            s.chop(1);
-        o.insert(QStringLiteral("text"), s);
-        if (!terminated && value.type != REG_MULTI_SZ)
-            o.insert(QStringLiteral("unterminated"), true);
-    } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        quint32 dword = 0;
-        regDwordFromData(value.data, &dword);
-        o.insert(QStringLiteral("dword"), double(dword));
-    } else {
-        o.insert(QStringLiteral("hex"), QString::fromLatin1(value.data.toHex()));
-    }
-    return o;
-}
-
-LinuxRegistry::Node::Value valueFromJson(const QJsonObject &o)
-{
-    LinuxRegistry::Node::Value value;
-    value.name = o.value(QStringLiteral("name")).toString();
-    value.type = typeFromJson(o.value(QStringLiteral("type")));
-    if (o.contains(QStringLiteral("text"))) {
-        QString s = o.value(QStringLiteral("text")).toString();
-        if (value.type != REG_MULTI_SZ && !o.value(QStringLiteral("unterminated")).toBool())
-            s.append(QChar(0));
-        value.data = utf16Bytes(s);
-    } else if (o.contains(QStringLiteral("dword"))) {
-        value.data = regDwordData(quint32(o.value(QStringLiteral("dword")).toDouble()));
-    } else {
-        value.data = QByteArray::fromHex(o.value(QStringLiteral("hex")).toString().toLatin1());
-    }
-    return value;
-}
-
-QJsonObject nodeToJson(const LinuxRegistry::Node &node)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("name"), node.name);
-    if (!node.values.isEmpty()) {
-        QJsonArray values;
-        for (const auto &v : node.values)
-            values.append(valueToJson(v));
-        o.insert(QStringLiteral("values"), values);
-    }
-    if (!node.children.empty()) {
-        QJsonArray keys;
-        for (const auto &c : node.children)
-            keys.append(nodeToJson(*c));
-        o.insert(QStringLiteral("keys"), keys);
-    }
-    return o;
-}
-
-void nodeFromJson(const QJsonObject &o, LinuxRegistry::Node *node)
-{
-    node->name = o.value(QStringLiteral("name")).toString();
-    const QJsonArray values = o.value(QStringLiteral("values")).toArray();
-    for (const QJsonValue &v : values)
-        node->values.append(valueFromJson(v.toObject()));
-    const QJsonArray keys = o.value(QStringLiteral("keys")).toArray();
-    for (const QJsonValue &k : keys) {
-        const QJsonObject child = k.toObject();
-        const QString childName = child.value(QStringLiteral("name")).toString();
-        if (childName.isEmpty() || node->child(childName))
-            continue;
-        nodeFromJson(child, node->addChild(childName));
-    }
-}
-
 // A registry path splits at '\'; a leading '\' is invalid, a trailing one is
 // ignored. An empty path means the key itself.
 bool splitPath(const QString &subKey, QStringList *parts)
@@ -288,7 +81,7 @@ bool splitPath(const QString &subKey, QStringList *parts)
     return true;
 }
 
-QString safeFilePart(const QString &identity)
+QString safeHivePart(const QString &identity)
 {
     QString out;
     for (QChar c : identity) {
@@ -302,19 +95,7 @@ QString safeFilePart(const QString &identity)
 
 LinuxRegistry::Node *findNode(LinuxRegistry::Node *root, const QStringList &path)
 {
-    LinuxRegistry::Node *node = root;
-    for (const QString &part : path) {
-        node = node->child(part);
-        if (!node)
-            return nullptr;
-    }
-    return node;
-}
-
-bool sameStamp(const struct stat &a, const struct stat &b)
-{
-    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_dev == b.st_dev;
+    return root->find(path);
 }
 
 } // namespace
@@ -322,127 +103,115 @@ bool sameStamp(const struct stat &a, const struct stat &b)
 LinuxRegistry::LinuxRegistry() = default;
 LinuxRegistry::~LinuxRegistry() = default;
 
-LinuxRegistry::Hive &LinuxRegistry::hive(const QString &file)
+LinuxRegistry::Hive &LinuxRegistry::hive(const QString &name)
 {
     for (auto &h : m_hives) {
-        if (h->file == file)
+        if (h->name == name)
             return *h;
     }
     m_hives.push_back(std::make_unique<Hive>());
-    m_hives.back()->file = file;
+    m_hives.back()->name = name;
     return *m_hives.back();
 }
 
-bool LinuxRegistry::refresh(Hive &h)
+long LinuxRegistry::refresh(Hive &h)
 {
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(h.file);
-    const bool exists = ::stat(native.constData(), &st) == 0;
-    if (h.loaded && h.rootGeneration == systemRootGeneration()) {
-        if (!exists && !h.stampValid)
-            return !h.damaged;
-        if (exists && h.stampValid && sameStamp(st, h.stamp))
-            return !h.damaged;
-    }
-    h.root = Node();
-    h.loaded = true;
-    h.damaged = false;
-    h.rootGeneration = systemRootGeneration();
-    h.stampValid = exists;
-    if (exists)
-        h.stamp = st;
-    if (!exists)
-        return true;
-    QFile file(h.file);
-    QJsonParseError parsed{};
-    QJsonDocument doc;
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    if (opened && bytes.isEmpty())
-        return true; // an empty file holds no keys to lose
-    if (opened)
-        doc = QJsonDocument::fromJson(bytes, &parsed);
-    if (!opened || parsed.error != QJsonParseError::NoError || !doc.isObject()) {
-        h.damaged = true;
-        session()->OutputDebugString(QStringLiteral("Registry: the hive file %1 cannot be read; it is kept as it "
-                                                    "is and calls on the hive fail with %2\n")
-                                         .arg(h.file)
-                                         .arg(ERROR_REGISTRY_CORRUPT));
-        return false;
-    }
-    nodeFromJson(doc.object(), &h.root);
-    return true;
-}
-
-bool LinuxRegistry::save(Hive &h, bool durable)
-{
-    // QSaveFile writes a new file, flushes it to the disk and renames it
-    // over the old one.
-    QSaveFile file(h.file);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(nodeToJson(h.root)).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return false;
-    if (durable && !syncFolder(QFileInfo(h.file).absolutePath()))
-        return false;
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(h.file);
-    h.stampValid = ::stat(native.constData(), &st) == 0;
-    if (h.stampValid)
-        h.stamp = st;
-    return true;
-}
-
-// Runs one change of a hive under the hive's lock file on its newest state
-// and writes the result back. The change answers an error code; nothing is
-// written unless it answers ERROR_SUCCESS and reports a change.
-long LinuxRegistry::modify(const QString &hiveFile, const Change &change, bool durable)
-{
-    QDir().mkpath(QFileInfo(hiveFile).absolutePath());
-    QLockFile lock(hiveFile + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(30000))
-        return ERROR_WRITE_FAULT;
-    Hive &h = hive(hiveFile);
-    // Force a fresh read: another process may have written in the same tick.
-    h.loaded = false;
-    // A hive that cannot be read is never overwritten by a near-empty one.
-    if (!refresh(h))
-        return ERROR_REGISTRY_CORRUPT;
-    bool changed = false;
-    const long rc = change(h.root, &changed);
-    if (rc != ERROR_SUCCESS) {
-        // A change that failed half-way (a transaction's replay) must not
-        // leave its part in the tree the next read sees.
+    long result = m_database.open(false);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (m_database.absent()) {
+        // Nothing written on this root yet: every hive is empty, and is read
+        // again once the database is there.
+        h.root = Node();
         h.loaded = false;
-        return rc;
+        return ERROR_SUCCESS;
     }
-    if (changed && !save(h, durable)) {
-        h.loaded = false;
-        return ERROR_WRITE_FAULT;
+    qint64 version = 0;
+    result = m_database.dataVersion(&version);
+    if (result != ERROR_SUCCESS)
+        return result;
+    // Another database (a new root), or another process committed: every
+    // hive is read again when it is next used.
+    if (m_database.openCount() != m_seenOpenCount || version != m_dataVersion) {
+        for (auto &each : m_hives)
+            each->loaded = false;
+        m_seenOpenCount = m_database.openCount();
+        m_dataVersion = version;
     }
-    return rc;
+    if (h.loaded)
+        return ERROR_SUCCESS;
+    result = m_database.loadHive(h.name, &h.root);
+    h.loaded = result == ERROR_SUCCESS;
+    return result;
 }
 
-long LinuxRegistry::change(const OpenKey &target, const Change &change)
+long LinuxRegistry::modify(const std::map<QString, std::vector<Edit>> &edits, bool replay)
+{
+    long result = m_database.open(true);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = m_database.begin();
+    if (result != ERROR_SUCCESS)
+        return result;
+    // A failure leaves nothing of the edits in the trees that later reads
+    // see: the hives are read again.
+    auto fail = [this, &edits](long code) {
+        m_database.rollback();
+        for (const auto &entry : edits)
+            hive(entry.first).loaded = false;
+        return code;
+    };
+    for (const auto &[name, hiveEdits] : edits) {
+        Hive &h = hive(name);
+        result = refresh(h);
+        if (result != ERROR_SUCCESS)
+            return fail(result);
+        bool changed = false;
+        for (const Edit &edit : hiveEdits) {
+            bool editChanged = false;
+            result = edit.apply(h.root, &editChanged);
+            if (result != ERROR_SUCCESS)
+                return fail(replay ? long(ERROR_TRANSACTIONAL_CONFLICT) : result);
+            changed = changed || editChanged;
+        }
+        if (!changed)
+            continue;
+        // Each part of the hive is written once, as the edits left it.
+        std::set<std::pair<int, QString>> written;
+        for (const Edit &edit : hiveEdits) {
+            const QString fold = edit.touch.path.join(QLatin1Char('\\')).toCaseFolded();
+            if (!written.insert({int(edit.touch.kind), fold}).second)
+                continue;
+            result = m_database.write(name, h.root, edit.touch);
+            if (result != ERROR_SUCCESS)
+                return fail(result);
+        }
+    }
+    result = m_database.commit();
+    if (result != ERROR_SUCCESS)
+        return fail(result);
+    return ERROR_SUCCESS;
+}
+
+long LinuxRegistry::change(const OpenKey &target, Edit edit)
 {
     if (!target.transaction)
-        return modify(target.hiveFile, change);
+        return modify({{target.hive, {std::move(edit)}}}, false);
     const auto found = m_transactions.find(target.transaction);
     if (found == m_transactions.end() || !found->second->active)
         return ERROR_TRANSACTION_NOT_ACTIVE;
-    Transaction::HiveChanges &changes = found->second->hives[target.hiveFile];
+    Transaction::HiveChanges &changes = found->second->hives[target.hive];
     if (!changes.tree) {
-        Hive &h = hive(target.hiveFile);
-        if (!refresh(h))
-            return ERROR_REGISTRY_CORRUPT;
+        Hive &h = hive(target.hive);
+        const long result = refresh(h);
+        if (result != ERROR_SUCCESS)
+            return result;
         changes.tree = cloneNode(h.root);
     }
     bool changed = false;
-    const long rc = change(*changes.tree, &changed);
+    const long rc = edit.apply(*changes.tree, &changed);
     if (rc == ERROR_SUCCESS && changed)
-        changes.changes.push_back(change);
+        changes.edits.push_back(std::move(edit));
     return rc;
 }
 
@@ -454,13 +223,14 @@ LinuxRegistry::Node *LinuxRegistry::treeFor(const OpenKey &target, long *error)
             *error = ERROR_TRANSACTION_NOT_ACTIVE;
             return nullptr;
         }
-        const auto changes = found->second->hives.find(target.hiveFile);
+        const auto changes = found->second->hives.find(target.hive);
         if (changes != found->second->hives.end() && changes->second.tree)
             return changes->second.tree.get();
     }
-    Hive &h = hive(target.hiveFile);
-    if (!refresh(h)) {
-        *error = ERROR_REGISTRY_CORRUPT;
+    Hive &h = hive(target.hive);
+    const long result = refresh(h);
+    if (result != ERROR_SUCCESS) {
+        *error = result;
         return nullptr;
     }
     return &h.root;
@@ -474,7 +244,7 @@ bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, lon
         return false;
     }
     if (key == HKEY_LOCAL_MACHINE) {
-        out->hiveFile = systemRootPath(QStringLiteral("registry/HKLM.json"));
+        out->hive = QStringLiteral("HKLM");
         out->path = parts;
         out->access = KEY_ALL_ACCESS;
         out->machine = true;
@@ -482,8 +252,7 @@ bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, lon
         return true;
     }
     if (key == HKEY_CURRENT_USER) {
-        out->hiveFile = systemRootPath(QStringLiteral("registry/HKCU-%1.json")
-                                           .arg(safeFilePart(session()->CurrentIdentity())));
+        out->hive = QStringLiteral("HKCU-") + safeHivePart(session()->CurrentIdentity());
         out->path = parts;
         out->access = KEY_ALL_ACCESS;
         out->machine = false;
@@ -520,7 +289,7 @@ long LinuxRegistry::createKey(RegKey key, const QString &subKey, quint32 access,
     // Set by the change when it makes the key (a replay sets it again).
     const auto isNew = std::make_shared<bool>(false);
     const QStringList path = target.path;
-    error = change(target, [path, isNew](Node &root, bool *changed) {
+    error = change(target, {[path, isNew](Node &root, bool *changed) {
         Node *node = &root;
         for (const QString &part : path) {
             Node *next = node->child(part);
@@ -532,7 +301,7 @@ long LinuxRegistry::createKey(RegKey key, const QString &subKey, quint32 access,
             node = next;
         }
         return long(ERROR_SUCCESS);
-    });
+    }, {RegistryTouch::Keys, path}});
     if (error != ERROR_SUCCESS)
         return error;
     // The tree the key now lives in gives the stored spelling.
@@ -651,7 +420,7 @@ long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 
     if (valueName.size() > 16383)
         return ERROR_INVALID_PARAMETER;
     const QStringList path = target.path;
-    return change(target, [path, valueName, type, data](Node &root, bool *changed) {
+    return change(target, {[path, valueName, type, data](Node &root, bool *changed) {
         Node *node = findNode(&root, path);
         if (!node)
             return long(ERROR_KEY_DELETED);
@@ -664,7 +433,7 @@ long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 
         }
         *changed = true;
         return long(ERROR_SUCCESS);
-    });
+    }, {RegistryTouch::Values, path}});
 }
 
 long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
@@ -679,7 +448,7 @@ long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
     if (target.machine && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
     const QStringList path = target.path;
-    return change(target, [path, valueName](Node &root, bool *changed) {
+    return change(target, {[path, valueName](Node &root, bool *changed) {
         Node *node = findNode(&root, path);
         if (!node)
             return long(ERROR_KEY_DELETED);
@@ -689,7 +458,7 @@ long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
         node->values.remove(index);
         *changed = true;
         return long(ERROR_SUCCESS);
-    });
+    }, {RegistryTouch::Values, path}});
 }
 
 long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
@@ -704,7 +473,7 @@ long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
     if (target.machine && !system()->IsUserAnAdmin())
         return ERROR_ACCESS_DENIED;
     const QStringList path = target.path;
-    return change(target, [path](Node &root, bool *changed) {
+    return change(target, {[path](Node &root, bool *changed) {
         Node *parent = findNode(&root, path.mid(0, path.size() - 1));
         Node *node = parent ? parent->child(path.last()) : nullptr;
         if (!node)
@@ -714,7 +483,7 @@ long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
         parent->removeChild(path.last());
         *changed = true;
         return long(ERROR_SUCCESS);
-    });
+    }, {RegistryTouch::Subtree, path}});
 }
 
 long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
@@ -728,7 +497,7 @@ long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
         return ERROR_ACCESS_DENIED;
     const QStringList path = target.path;
     const bool emptyKey = path.isEmpty() || subKey.isEmpty();
-    return change(target, [path, emptyKey](Node &root, bool *changed) {
+    return change(target, {[path, emptyKey](Node &root, bool *changed) {
         if (emptyKey) {
             Node *node = findNode(&root, path);
             if (!node)
@@ -743,7 +512,7 @@ long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
             return long(ERROR_FILE_NOT_FOUND);
         *changed = true;
         return long(ERROR_SUCCESS);
-    });
+    }, {RegistryTouch::Subtree, path}});
 }
 
 long LinuxRegistry::RegEnumKeyEx(RegKey key, quint32 index, QString *name)
@@ -816,27 +585,15 @@ long LinuxRegistry::CommitTransaction(RegTransaction transaction)
     if (!t.active)
         return ERROR_TRANSACTION_NOT_ACTIVE;
     t.active = false;
-    long result = ERROR_SUCCESS;
-    for (auto &[hiveFile, changes] : t.hives) {
-        if (changes.changes.empty())
-            continue;
-        // Replayed on the file's newest state, so that what other writers
-        // did meanwhile is kept; one write per hive.
-        const std::vector<Change> &replay = changes.changes;
-        const long rc = modify(hiveFile, [&replay](Node &root, bool *changed) {
-            for (const Change &step : replay) {
-                bool stepChanged = false;
-                if (step(root, &stepChanged) != ERROR_SUCCESS)
-                    return long(ERROR_TRANSACTIONAL_CONFLICT);
-                *changed = *changed || stepChanged;
-            }
-            return long(ERROR_SUCCESS);
-        }, true);
-        if (rc != ERROR_SUCCESS && result == ERROR_SUCCESS)
-            result = rc;
+    // Replayed on the newest state of each hive, so that what other writers
+    // did meanwhile is kept; every hive in one SQL transaction.
+    std::map<QString, std::vector<Edit>> edits;
+    for (auto &[name, changes] : t.hives) {
+        if (!changes.edits.empty())
+            edits[name] = std::move(changes.edits);
     }
     t.hives.clear();
-    return result;
+    return edits.empty() ? long(ERROR_SUCCESS) : modify(edits, true);
 }
 
 long LinuxRegistry::RollbackTransaction(RegTransaction transaction)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "registry.h"
+#include "registrydatabase.h"
+#include "registrynode.h"
 
 #include <QHash>
 #include <QMutex>
@@ -12,12 +14,16 @@
 
 namespace platform {
 
-// Registry stand-in. Each hive is one JSON file under <root>/registry/:
-// HKLM.json, and HKCU-<user>.json for every user identity (the calling
-// thread's identity, see Session). Every change re-reads the file under a
-// lock file and replaces it atomically, so two processes never lose a write.
-// A transaction keeps its changes on a copy of each hive it touches and
-// replays them on the file's newest state when it commits, in one write.
+// Registry stand-in. The hives live in the system root's registry database
+// (RegistryDatabase): HKLM, and HKCU-<user> for every user identity (the
+// calling thread's identity, see Session). Each hive is kept in memory and
+// read again when another process committed. A change outside a
+// transaction is one SQL transaction; a registry transaction keeps its
+// changes on a copy of each hive it touches and replays them on the newest
+// state when it commits, all hives in one SQL transaction. A write that
+// fails (disk full, I/O error) rolls back whole and answers the Windows
+// error: ERROR_DISK_FULL (112), ERROR_REGISTRY_IO_FAILED (1016), or
+// ERROR_REGISTRY_CORRUPT (1015) for a damaged database.
 class LinuxRegistry final : public Registry
 {
 public:
@@ -46,36 +52,41 @@ public:
     long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                               RegKey *result) override;
 
-    struct Node;
+    using Node = RegistryNode;
     struct Hive;
     struct Transaction;
+    // One change of a hive: answers an error code and tells whether it
+    // changed anything. Changes capture what they need by value, so that a
+    // transaction can replay them; touch names what they may change.
+    struct Edit
+    {
+        std::function<long(Node &root, bool *changed)> apply;
+        RegistryTouch touch;
+    };
 
 private:
     struct OpenKey
     {
-        QString hiveFile;
+        QString hive;
         QStringList path;
         quint32 access = 0;
         bool machine = false;
         RegTransaction transaction = 0; // 0: outside any transaction
     };
-    // One change of a hive: answers an error code and tells whether it
-    // changed anything. Changes capture what they need by value, so that a
-    // transaction can replay them.
-    using Change = std::function<long(Node &root, bool *changed)>;
 
     // Resolves a handle plus a relative path; false for an unknown handle.
     bool resolve(RegKey key, const QString &subKey, OpenKey *out, long *error);
-    Hive &hive(const QString &file);
-    // Reads the hive file when it changed; false when it cannot be read.
-    bool refresh(Hive &h);
-    // Replaces the hive file; durable: the new file and its name are on the
-    // disk before it returns.
-    bool save(Hive &h, bool durable);
-    long modify(const QString &hiveFile, const Change &change, bool durable = false);
-    // Runs a change on the hive of an open key: on the file, or on the
-    // transaction's copy of it.
-    long change(const OpenKey &target, const Change &change);
+    Hive &hive(const QString &name);
+    // Brings the hive up to date with the database.
+    long refresh(Hive &h);
+    // Runs the edits of each hive on its newest state and writes what they
+    // changed, all in one SQL transaction. An edit that fails rolls all
+    // back: replay answers ERROR_TRANSACTIONAL_CONFLICT then, otherwise the
+    // edit's own error.
+    long modify(const std::map<QString, std::vector<Edit>> &edits, bool replay);
+    // Runs an edit on the hive of an open key: in the database, or on the
+    // transaction's copy of the hive.
+    long change(const OpenKey &target, Edit edit);
     // The tree a read through the key sees; null with error set when the
     // hive cannot be read or the key's transaction ended.
     Node *treeFor(const OpenKey &target, long *error);
@@ -85,6 +96,9 @@ private:
                  RegKey *result);
 
     QMutex m_mutex;
+    RegistryDatabase m_database;
+    quint64 m_seenOpenCount = 0;
+    qint64 m_dataVersion = -1;
     QHash<RegKey, OpenKey> m_open;
     RegKey m_nextHandle = 0x1000;
     std::vector<std::unique_ptr<Hive>> m_hives;

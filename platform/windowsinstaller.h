@@ -68,6 +68,7 @@ enum : int {
 };
 
 enum : int {
+    INSTALLSTATE_BADCONFIG = -6,
     INSTALLSTATE_MOREDATA = -3,
     INSTALLSTATE_INVALIDARG = -2,
     INSTALLSTATE_UNKNOWN = -1,

@@ -3,9 +3,11 @@
 #include "errors.h"
 #include "msicommandline.h"
 #include "msiexecution.h"
+#include "msijournal.h"
 #include "msilog.h"
 #include "msipackage.h"
 #include "msiproductstore.h"
+#include "session.h"
 #include "sysroot.h"
 
 #include <QDir>
@@ -110,7 +112,51 @@ private:
     bool m_held = false;
 };
 
+// A product store that cannot be read is a broken configuration, never
+// an unknown product.
+long productError(long readResult)
+{
+    return readResult == ERROR_SUCCESS || readResult == ERROR_UNKNOWN_PRODUCT ? readResult
+                                                                               : long(ERROR_BAD_CONFIGURATION);
+}
+
 } // namespace
+
+long LinuxWindowsInstaller::recoverAbandoned(bool locked)
+{
+    const quint64 generation = systemRootGeneration();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_recoveredGeneration == generation)
+            return ERROR_SUCCESS;
+    }
+    if (!MsiJournal::anythingLeft()) {
+        QMutexLocker lock(&m_mutex);
+        m_recoveredGeneration = generation;
+        return ERROR_SUCCESS;
+    }
+    std::unique_ptr<InstallLock> held;
+    if (!locked) {
+        // Another installation runs: it owns the machine for now, and the
+        // next call looks again.
+        held = std::make_unique<InstallLock>(m_installMutex);
+        if (!held->held())
+            return ERROR_SUCCESS;
+    }
+    QStringList report;
+    const long result = MsiJournal::recoverAbandoned(&report);
+    for (const QString &line : std::as_const(report))
+        session()->OutputDebugString(QStringLiteral("Windows Installer: ") + line + QLatin1Char('\n'));
+    if (result != ERROR_SUCCESS) {
+        session()->OutputDebugString(
+            QStringLiteral("Windows Installer: an interrupted installation cannot be rolled back, error %1\n")
+                .arg(result));
+        return result;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_recoveredGeneration = generation;
+    return ERROR_SUCCESS;
+}
 
 LinuxWindowsInstaller::Settings LinuxWindowsInstaller::settings()
 {
@@ -158,6 +204,9 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
     InstallLock lock(m_installMutex);
     if (!lock.held())
         return ERROR_INSTALL_ALREADY_RUNNING;
+    // What a killed run left is rolled back before anything else.
+    if (recoverAbandoned(true) != ERROR_SUCCESS)
+        return ERROR_INSTALL_FAILURE;
 
     const Settings s = settings();
     MsiLog log(s.logMode, s.logFile, s.logAttributes);
@@ -185,12 +234,15 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
     MsiCommandLine properties;
     if (!properties.parse(commandLine))
         return ERROR_INVALID_COMMAND_LINE;
-    MsiProductRecord product;
-    if (!MsiProductStore::read(productCode, &product))
-        return ERROR_UNKNOWN_PRODUCT;
     InstallLock lock(m_installMutex);
     if (!lock.held())
         return ERROR_INSTALL_ALREADY_RUNNING;
+    if (recoverAbandoned(true) != ERROR_SUCCESS)
+        return ERROR_INSTALL_FAILURE;
+    MsiProductRecord product;
+    const long read = productError(MsiProductStore::read(productCode, &product));
+    if (read != ERROR_SUCCESS)
+        return read;
 
     const Settings s = settings();
     long result = ERROR_SUCCESS;
@@ -229,8 +281,11 @@ long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, in
             return configure(productCode, Operation::Repair, commandLine);
         {
             // Installed already, in the one feature state the stand-in has.
+            const long recovered = recoverAbandoned(false);
+            if (recovered != ERROR_SUCCESS)
+                return ERROR_INSTALL_FAILURE;
             MsiProductRecord product;
-            return MsiProductStore::read(productCode, &product) ? ERROR_SUCCESS : ERROR_UNKNOWN_PRODUCT;
+            return productError(MsiProductStore::read(productCode, &product));
         }
     default:
         return ERROR_INVALID_PARAMETER;
@@ -250,9 +305,12 @@ long LinuxWindowsInstaller::MsiGetProductInfo(const QString &productCode, const 
 {
     if (!MsiPackage::isGuid(productCode) || property.isEmpty())
         return ERROR_INVALID_PARAMETER;
+    if (recoverAbandoned(false) != ERROR_SUCCESS)
+        return ERROR_BAD_CONFIGURATION;
     MsiProductRecord product;
-    if (!MsiProductStore::read(productCode, &product))
-        return ERROR_UNKNOWN_PRODUCT;
+    const long read = productError(MsiProductStore::read(productCode, &product));
+    if (read != ERROR_SUCCESS)
+        return read;
     const QStringList parts = product.version.split(QLatin1Char('.'));
     const QMap<QString, QString> values = {
         {QStringLiteral("InstalledProductName"), product.productName},
@@ -280,7 +338,11 @@ long LinuxWindowsInstaller::MsiEnumRelatedProducts(const QString &upgradeCode, q
 {
     if (!MsiPackage::isGuid(upgradeCode) || reserved != 0)
         return ERROR_INVALID_PARAMETER;
-    const QStringList products = MsiProductStore::relatedProducts(upgradeCode);
+    if (recoverAbandoned(false) != ERROR_SUCCESS)
+        return ERROR_BAD_CONFIGURATION;
+    QStringList products;
+    if (MsiProductStore::relatedProducts(upgradeCode, &products) != ERROR_SUCCESS)
+        return ERROR_BAD_CONFIGURATION;
     if (index >= quint32(products.size()))
         return ERROR_NO_MORE_ITEMS;
     if (productCode)
@@ -293,9 +355,14 @@ int LinuxWindowsInstaller::MsiGetComponentPath(const QString &productCode, const
 {
     if (!MsiPackage::isGuid(productCode) || !MsiPackage::isGuid(componentCode))
         return INSTALLSTATE_INVALIDARG;
+    if (recoverAbandoned(false) != ERROR_SUCCESS)
+        return INSTALLSTATE_BADCONFIG;
     MsiProductRecord product;
-    if (!MsiProductStore::read(productCode, &product))
+    const long read = MsiProductStore::read(productCode, &product);
+    if (read == ERROR_UNKNOWN_PRODUCT)
         return INSTALLSTATE_UNKNOWN;
+    if (read != ERROR_SUCCESS)
+        return INSTALLSTATE_BADCONFIG;
     QString keyPath;
     for (auto it = product.components.constBegin(); it != product.components.constEnd(); ++it) {
         if (it.key().compare(componentCode, Qt::CaseInsensitive) == 0)

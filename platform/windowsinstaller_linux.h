@@ -18,7 +18,10 @@ namespace platform {
 // installation runs at a time on the machine, across threads and processes
 // (1618 for a second one). Files named in PATCH must be patches (1635 when
 // one cannot be read, 1636 when it is not a patch); their changes are not
-// applied.
+// applied. A store that cannot be read answers ERROR_BAD_CONFIGURATION
+// (1610), never ERROR_UNKNOWN_PRODUCT. Every change to the machine is
+// journalled on disk first (MsiJournal): the first call on a root rolls
+// back what a killed process left.
 class LinuxWindowsInstaller final : public WindowsInstaller
 {
 public:
@@ -49,8 +52,13 @@ private:
 
     enum class Operation { Remove, Repair };
     long configure(const QString &productCode, Operation operation, const QString &commandLine);
+    // The first call on a system root rolls back what killed processes
+    // left (MsiJournal) before it does anything else; locked: the caller
+    // holds the installation lock.
+    long recoverAbandoned(bool locked);
 
-    QMutex m_mutex;       // guards m_settings
+    QMutex m_mutex;       // guards m_settings and m_recoveredGeneration
+    quint64 m_recoveredGeneration = 0;
     Settings m_settings;
     QMutex m_installMutex; // one installation at a time
 };

@@ -248,15 +248,20 @@ private:
     void InsertCustomAction(customActionInfo_t action, bool before);
     uint CountTimedCustomActions(int type);
     void SetProgressSteps(uint packages, int type);
-    void PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
+    // 0, or the Windows error of an unpack that failed (which ends the
+    // operation).
+    uint PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
                              CResourceHandler *resourceHandler);
     // PreparePackageFiles once per package and operation.
-    void PreparePackageFilesOnce(const QString &productCode);
+    uint PreparePackageFilesOnce(const QString &productCode);
     // With a payload, before the first step of an install or a repair:
     // unpacks the common custom actions, and, when the steps would ask for
     // their packages' files against the payload's order, every package's
-    // files with them in one pass over the payload.
-    void UnpackForPlannedSteps();
+    // files with them in one pass over the payload. 0 or the Windows error.
+    uint UnpackForPlannedSteps();
+    // The Windows error of the unpacker's failed write (112 for a full
+    // disk), traced; ERROR_WRITE_FAULT when it has none.
+    uint UnpackFailure();
     // The clean-up of old installations in the cache root, keeping the main
     // package's folder; a cancel stops it.
     void CleanOldInstallations();

@@ -40,9 +40,13 @@ void CInstallationController::StartCustomAction()
     // comes with them): they are prepared before it runs.
     if (!action.affectedProductCode.isEmpty()
         && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR)) {
-        PreparePackageFilesOnce(action.affectedProductCode);
+        const uint unpacked = PreparePackageFilesOnce(action.affectedProductCode);
         if (m_cancelRequested) {
             EndWithCancel();
+            return;
+        }
+        if (unpacked != 0) {
+            EndWithFailure(unpacked);
             return;
         }
     }

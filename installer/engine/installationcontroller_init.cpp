@@ -308,7 +308,7 @@ void CInstallationController::unpackReady(bool ok)
         if (ok)
             emit forcedUnpackFinished();
         else
-            emit fatalError(platform::ERROR_WRITE_FAULT);
+            emit fatalError(UnpackFailure());
         return;
     }
     emit filecopyFinished(ok);
@@ -322,7 +322,7 @@ void CInstallationController::resourceFilesCopied(bool ok)
     if (!ok) {
         // Without its language files, licence texts and teasers the run
         // cannot go on; it must not be reported as ready to install.
-        emit fatalError(platform::ERROR_WRITE_FAULT);
+        emit fatalError(UnpackFailure());
         return;
     }
 

@@ -152,9 +152,13 @@ void CInstallationController::StartPlannedOperation(int type, bool unpackCustomA
     }
     CUnpacker *unpacker = Unpacker();
     if (unpackCustomActions && unpacker && unpacker->IsPacked()) {
-        UnpackForPlannedSteps();
+        const uint unpacked = UnpackForPlannedSteps();
         if (m_cancelRequested) {
             EndWithCancel();
+            return;
+        }
+        if (unpacked != 0) {
+            EndWithFailure(unpacked);
             return;
         }
     }
@@ -301,30 +305,45 @@ void CInstallationController::execCurrentOperation()
     m_busy = true;
     const QString productCode = op->productCode;
     switch (m_operationType) {
-    case OPERATION_INSTALL:
-        PreparePackageFilesOnce(productCode);
+    case OPERATION_INSTALL: {
+        const uint unpacked = PreparePackageFilesOnce(productCode);
         if (m_cancelRequested)
             EndWithCancel();
+        else if (unpacked != 0)
+            EndWithFailure(unpacked);
         else
             InstallOperation(productCode);
         break;
+    }
     case OPERATION_UNINSTALL:
         UninstallOperation(productCode);
         break;
-    case OPERATION_REPAIR:
-        PreparePackageFilesOnce(productCode);
+    case OPERATION_REPAIR: {
+        const uint unpacked = PreparePackageFilesOnce(productCode);
         if (m_cancelRequested)
             EndWithCancel();
+        else if (unpacked != 0)
+            EndWithFailure(unpacked);
         else
             RepairOperation(productCode);
         break;
+    }
     default:
         m_busy = false;
         break;
     }
 }
 
-void CInstallationController::UnpackForPlannedSteps()
+uint CInstallationController::UnpackFailure()
+{
+    CUnpacker *unpacker = Unpacker();
+    const long error = unpacker ? unpacker->LastWriteError() : 0;
+    const uint code = error != 0 ? uint(error) : uint(platform::ERROR_WRITE_FAULT);
+    TraceLine(QStringLiteral("CInstallationController: unpacking failed, ec = ") + QString::number(code));
+    return code;
+}
+
+uint CInstallationController::UnpackForPlannedSteps()
 {
     CUnpacker *unpacker = Unpacker();
     CInstallationSettings *settings = Settings();
@@ -348,8 +367,7 @@ void CInstallationController::UnpackForPlannedSteps()
     }
     if (unpacker->FollowsPayloadOrder(requests)) {
         // Each step's unpack goes on where the one before stopped.
-        unpacker->UnpackMatchingFiles(commonActions.text);
-        return;
+        return unpacker->UnpackMatchingFiles(commonActions.text) == CUnpacker::UNPACK_OK ? 0 : UnpackFailure();
     }
     // Asked for one by one, the packages would make the payload's solid
     // block be decoded again for each that lies behind the one before.
@@ -357,36 +375,43 @@ void CInstallationController::UnpackForPlannedSteps()
     QList<QStringList> downloads;
     for (const QString &folder : std::as_const(folders))
         downloads.append(SetAsideDownloads(folder));
-    unpacker->UnpackInOnePass(requests);
+    const int unpacked = unpacker->UnpackInOnePass(requests);
     for (const QStringList &paths : std::as_const(downloads))
         RestoreDownloads(paths);
+    if (unpacked != CUnpacker::UNPACK_OK)
+        return UnpackFailure();
     for (const QString &productCode : std::as_const(productCodes))
         m_preparedPackages.insert(productCode);
+    return 0;
 }
 
-void CInstallationController::PreparePackageFilesOnce(const QString &productCode)
+uint CInstallationController::PreparePackageFilesOnce(const QString &productCode)
 {
     // A package's before-action may already have brought its files.
     if (m_preparedPackages.contains(productCode))
-        return;
+        return 0;
     m_preparedPackages.insert(productCode);
-    PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
+    return PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
 }
 
-void CInstallationController::PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
+uint CInstallationController::PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
                                                   CResourceHandler *resourceHandler)
 {
     CInstallationSettings *settings = Settings();
     CUnpacker *unpacker = Unpacker();
     if (!settings || !resourceHandler || !unpacker)
-        return;
+        return 0;
     pkgInfo_t *pkg = nullptr;
     if (!settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
-        return;
+        return 0;
     // Files the web update downloaded are newer than the payload's copies.
     const QStringList downloads = SetAsideDownloads(pkg->packageDirectory);
+    uint result = 0;
     if (unpacker->IsPacked()) {
-        unpacker->UnpackPackageFolder(pkg->packageDirectory);
+        // A package that did not unpack whole is not installed from what
+        // came out: the operation ends with the unpack's failure.
+        if (unpacker->UnpackPackageFolder(pkg->packageDirectory) != CUnpacker::UNPACK_OK)
+            result = UnpackFailure();
     } else if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR) {
         const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
         for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
@@ -395,6 +420,7 @@ void CInstallationController::PreparePackageFiles(const QString &productCode, co
         }
     }
     RestoreDownloads(downloads);
+    return result;
 }
 
 // The parts of a Windows Installer request that every operation shares.

@@ -133,13 +133,16 @@ public:
     // them, that no installed product needs, and the installed-language keys
     // of products Windows Installer does not know. The folder named keepCode
     // (in any letter case) is never examined. Deletes nothing outside
-    // cacheRoot and never follows a link.
+    // cacheRoot and never follows a link. When the installed products or
+    // the uninstall entries cannot be read, nobody can tell what is unused:
+    // nothing is deleted in that run.
     virtual void CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
     void _CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
     // 38 characters, "{" ... "}" with "-" at 9, 14, 19 and 24.
     static bool IsValidGUID(const QString &name);
-    // Appends the entries of the machine's uninstall information.
-    void GetUninstallInfo(QList<uninstallInfo_t> &entries);
+    // Appends the entries of the machine's uninstall information; false
+    // when they cannot be read (a missing key is no failure).
+    bool GetUninstallInfo(QList<uninstallInfo_t> &entries);
     // Deletes rootPath with everything in it (a link: only the link), when
     // it resolves below the canonical folder canonicalBoundary.
     void ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary);

@@ -157,9 +157,27 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
     TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() strUnpackRoot: ") + cacheRoot);
 
     const QString root = QDir::cleanPath(cacheRoot);
-    const QString canonicalRoot = IsRealFolder(root) ? QFileInfo(root).canonicalFilePath() : QString();
     QList<uninstallInfo_t> uninstallInfo;
-    bool uninstallInfoRead = false;
+    // Set once the installed products or the uninstall entries cannot be
+    // read: from then on nothing is deleted in this run.
+    bool unknown = false;
+    auto cannotTell = [&unknown](const QString &what) {
+        if (!unknown)
+            TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() ") + what
+                      + QStringLiteral(" cannot be read -> nothing is cleaned in this run."));
+        unknown = true;
+    };
+    if (IsValidGUID(keepCode)) {
+        QString source;
+        const long probe = platform::windowsInstaller()->MsiGetProductInfo(keepCode, kInstallSource, &source);
+        if (probe != platform::ERROR_SUCCESS && probe != platform::ERROR_UNKNOWN_PRODUCT)
+            cannotTell(QStringLiteral("the installed products (") + QString::number(probe) + QLatin1Char(')'));
+    }
+    // The uninstall entries are read before anything goes, for the same
+    // reason.
+    if (!unknown && !GetUninstallInfo(uninstallInfo))
+        cannotTell(QStringLiteral("the uninstall entries"));
+    const QString canonicalRoot = !unknown && IsRealFolder(root) ? QFileInfo(root).canonicalFilePath() : QString();
 
     const QFileInfoList entries = canonicalRoot.isEmpty()
         ? QFileInfoList()
@@ -169,7 +187,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         // Product codes name the same product in any letter case.
-        if (!IsValidGUID(name) || name.compare(keepCode, Qt::CaseInsensitive) == 0 || IsCancelled())
+        if (!IsValidGUID(name) || name.compare(keepCode, Qt::CaseInsensitive) == 0 || IsCancelled() || unknown)
             continue;
         const QString folder = root + QLatin1Char('/') + name;
         if (IsLink(entry)) {
@@ -209,7 +227,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                 TraceLine(QStringLiteral(
                     "CInstallationPackageHandler::_CleanOldInstallations() LoadSettingsForValidator() failed."));
             } else {
-                for (uint i = 0; i < settings.GetNumberOfPackages() && !IsCancelled(); ++i) {
+                for (uint i = 0; i < settings.GetNumberOfPackages() && !IsCancelled() && !unknown; ++i) {
                     pkgInfo_t *pkg = nullptr;
                     if (!settings.GetPackage(i, pkg) || !pkg)
                         continue;
@@ -241,6 +259,8 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                                                  "MsiGetProductInfo() failed -> not cleaning, nRet = ")
                                   + QString::number(result));
                         keep = true;
+                        if (result != platform::ERROR_INVALID_PARAMETER)
+                            cannotTell(QStringLiteral("the installed products"));
                     } else {
                         source = source.left(kMaxPathUnits);
                         TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Installation "
@@ -267,10 +287,8 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
 
         TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() checking if there is a "
                                  "reference in unistall info."));
-        if (!uninstallInfoRead) {
-            GetUninstallInfo(uninstallInfo);
-            uninstallInfoRead = true;
-        }
+        if (unknown)
+            continue;
         // There are no short path names here: the short form is the path.
         const QString upperFolder = folder.toUpper();
         for (const uninstallInfo_t &info : std::as_const(uninstallInfo)) {
@@ -288,25 +306,33 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
             ReoveFilesAndFolder(folder, canonicalRoot);
     }
 
-    CleanInstallerRegistry();
+    if (!unknown)
+        CleanInstallerRegistry();
     emit cleanCacheComplete();
 }
 
-void CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entries)
+bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entries)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::GetUninstallInfo()"));
     platform::Registry *registry = platform::registry();
     platform::RegKey uninstall = 0;
-    if (registry->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, kUninstallKey, platform::KEY_READ, &uninstall)
-        != platform::ERROR_SUCCESS) {
+    const long opened =
+        registry->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, kUninstallKey, platform::KEY_READ, &uninstall);
+    if (opened != platform::ERROR_SUCCESS) {
         TraceLine(QStringLiteral("RegOpenKeyEx() failed for key: ") + kUninstallKey);
-        return;
+        return opened == platform::ERROR_FILE_NOT_FOUND;
     }
+    bool read = true;
     QString name;
-    for (quint32 index = 0; registry->RegEnumKeyEx(uninstall, index, &name) == platform::ERROR_SUCCESS; ++index) {
+    quint32 index = 0;
+    long enumerated = platform::ERROR_SUCCESS;
+    for (; (enumerated = registry->RegEnumKeyEx(uninstall, index, &name)) == platform::ERROR_SUCCESS; ++index) {
         platform::RegKey product = 0;
-        if (registry->RegOpenKeyEx(uninstall, name, platform::KEY_QUERY_VALUE, &product) != platform::ERROR_SUCCESS)
+        const long productOpened = registry->RegOpenKeyEx(uninstall, name, platform::KEY_QUERY_VALUE, &product);
+        if (productOpened != platform::ERROR_SUCCESS) {
+            read = read && productOpened == platform::ERROR_FILE_NOT_FOUND;
             continue;
+        }
         uninstallInfo_t info;
         const QString source = ReadStringValue(product, kInstallSource);
         if (!source.isEmpty()) {
@@ -324,6 +350,7 @@ void CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
             entries.append(info);
     }
     registry->RegCloseKey(uninstall);
+    return read && enumerated == platform::ERROR_NO_MORE_ITEMS;
 }
 
 void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary)

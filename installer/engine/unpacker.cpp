@@ -5,6 +5,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
+#include "platform/diskspace.h"
 #include "platform/errors.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <new>
 
@@ -134,14 +136,21 @@ public:
         }
         const QString folder = target.left(target.lastIndexOf(kSlash) + 1);
         if (folder != m_lastFolder) {
-            if (!m_unpacker.CreatePathTree(folder))
+            if (!m_unpacker.CreatePathTree(folder)) {
+                m_unpacker.NoteWriteError(errno);
                 return false;
+            }
             m_lastFolder = folder;
         }
         m_file.setFileName(target);
         m_writeFailed = false;
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            TraceLine(QStringLiteral("CUnpacker: cannot write ") + target);
+        // Unbuffered: each write reaches the file (and tells a full disk)
+        // at once.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            const int error = errno;
+            m_unpacker.NoteWriteError(error);
+            TraceLine(QStringLiteral("CUnpacker: cannot write ") + target + QStringLiteral(", ec = ")
+                      + QString::number(platform::writeErrorFromErrno(error)));
             return false;
         }
         return true;
@@ -149,8 +158,13 @@ public:
 
     bool EntryData(const char *data, std::size_t size) override
     {
-        if (m_file.write(data, qint64(size)) != qint64(size))
+        if (!m_writeFailed && !platform::writeAll(m_file.handle(), data, qint64(size))) {
+            const int error = errno;
             m_writeFailed = true;
+            m_unpacker.NoteWriteError(error);
+            TraceLine(QStringLiteral("CUnpacker: cannot write ") + m_file.fileName() + QStringLiteral(", ec = ")
+                      + QString::number(platform::writeErrorFromErrno(error)));
+        }
         return !m_writeFailed;
     }
 
@@ -437,6 +451,11 @@ QString CUnpacker::EntryTargetPath(const QString &entryName) const
     return m_unpackFolder + kept.join(kSlash);
 }
 
+void CUnpacker::NoteWriteError(int error)
+{
+    m_lastWriteError = platform::writeErrorFromErrno(error);
+}
+
 int CUnpacker::WriteEntries(const std::vector<int> &positions)
 {
     if (positions.empty())
@@ -608,9 +627,11 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
                 // Written whole or not at all, so that a run cut short leaves
                 // no broken program behind.
                 QSaveFile out(target);
-                const bool written = out.open(QIODevice::WriteOnly)
+                const bool written = out.open(QIODevice::WriteOnly) && platform::chargeDiskWrite(markerAt)
                     && out.write(reinterpret_cast<const char *>(image), markerAt) == markerAt
                     && out.commit();
+                if (!written)
+                    NoteWriteError(errno);
                 if (written)
                     QFile::setPermissions(target, program.permissions());
                 return trace.Return(written);
@@ -621,7 +642,11 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     // The copy keeps a program that is already there.
     if (QFileInfo::exists(target))
         return trace.Return(true);
-    return trace.Return(QFile::copy(source, target));
+    if (!platform::chargeDiskWrite(QFileInfo(source).size()) || !QFile::copy(source, target)) {
+        NoteWriteError(errno);
+        return trace.Return(false);
+    }
+    return trace.Return(true);
 }
 
 int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString &strRelativePath,

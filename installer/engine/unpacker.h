@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <vector>
 
 class CUnicodeLineBuffer;
@@ -98,6 +99,10 @@ public:
     // Creates the folders of a path: the path itself when its last part is
     // empty or has no dot, else the folder that holds it.
     virtual bool CreatePathTree(const QString &path);
+    // The Windows error of the last file this unpacker could not write:
+    // 112 when the disk was full, 29 for other write faults, 0 when none
+    // failed.
+    long LastWriteError() const { return m_lastWriteError.load(); }
 
     // Writes text as a new UTF-16LE file (with byte-order mark) below the
     // unpack folder and marks it read-only; 0 or 4.
@@ -139,7 +144,11 @@ private:
                               const QString &strRelativePath, bool removeExisting);
     QString ConfigurationTargetFolder(const QString &strRelativePath) const;
 
+    // Keeps the error of a failed write (see LastWriteError).
+    void NoteWriteError(int error);
+
     QString m_unpackFolder;
+    std::atomic<long> m_lastWriteError{0};
     QString m_secondFolder;
     QString m_fallbackSourceFolder;
     bool m_packed = false;

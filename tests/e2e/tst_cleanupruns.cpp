@@ -72,6 +72,7 @@ private slots:
 
     void cleanupFlags_data();
     void cleanupFlags();
+    void damagedStoreDeletesNothing();
 
 private:
     QString cache(const QString &relative) const
@@ -169,6 +170,33 @@ void tst_CleanupRuns::cleanupFlags()
     QVERIFY(QFileInfo::exists(m_root->filePath(QStringLiteral("system.ini"))));
     QVERIFY(QFileInfo(cache(QStringLiteral("{ABC}"))).isDir());
     QVERIFY(QFileInfo(cache(QStringLiteral("{0F0F0F0F-0000-4000-8000-0000000000F1}"))).isFile());
+}
+
+void tst_CleanupRuns::damagedStoreDeletesNothing()
+{
+    prepareRoot();
+    // The registry database is damaged: what is installed cannot be told.
+    // (This process lets go of it first: another root.)
+    {
+        testsupport::TempSystemRoot elsewhere;
+        RegKey key = 0;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+    }
+    const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
+    const QByteArray damaged = testsupport::readFile(database).left(4096);
+    QVERIFY(testsupport::writeFile(database, damaged));
+
+    const RunResult result = run(m_withFlags, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/TEST")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.output.contains(QStringLiteral("cannot be read -> nothing is cleaned in this run.")),
+             qPrintable(result.output));
+    // No cache folder, no link went; the database is kept as it was.
+    QVERIFY(QFileInfo::exists(cache(kStaleCode + QStringLiteral("/Packages/Old/Setup/old.msi"))));
+    QVERIFY(QFileInfo(cache(kLinkCode)).isSymLink());
+    QCOMPARE(testsupport::readFile(database), damaged);
 }
 
 QTEST_GUILESS_MAIN(tst_CleanupRuns)

@@ -18,6 +18,10 @@ struct PackageSpec
     QString docName = QStringLiteral("readme.txt");
     QByteArray appText = "app 1.0.0\n";
     QByteArray docText = "documentation\n";
+    // More files beside app.txt, extra1.txt ... extraN.txt, each of
+    // extraBytes bytes that name the version.
+    int extraFiles = 0;
+    int extraBytes = 64;
 };
 
 // Writes the sources into a new folder below folder and runs wixl there;

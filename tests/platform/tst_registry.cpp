@@ -1,3 +1,4 @@
+#include "platform/diskspace.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/sysroot.h"
@@ -5,8 +6,12 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -55,14 +60,18 @@ private slots:
     void valuesSurviveReload();
     void perUserCurrentUser();
     void twoProcessesLoseNothing();
-    void damagedHiveIsKept();
+    void damagedDatabaseIsKept_data();
+    void damagedDatabaseIsKept();
+    void olderHiveFilesAreImported();
+    void damagedHiveFileIsNotImported();
+    void fullDiskRollsBackWhole();
     void transactionShowsItsChangesAtCommit();
     void transactionEndedWithoutCommit_data();
     void transactionEndedWithoutCommit();
     void transactionCommitKeepsOtherWriters();
 
 private:
-    QByteArray machineHive() const;
+    QStringList machineHive() const;
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -290,12 +299,18 @@ void tst_Registry::valuesSurviveReload()
     QCOMPARE(registry()->RegDeleteValue(key, QStringLiteral("missing")), long(ERROR_FILE_NOT_FOUND));
     registry()->RegCloseKey(key);
 
-    // The hive is a readable file that a person can check.
-    QFile hive(m_root->filePath(QStringLiteral("registry/HKLM.json")));
-    QVERIFY(hive.open(QIODevice::ReadOnly));
-    const QByteArray text = hive.readAll();
-    QVERIFY(text.contains("\"LangID\""));
-    QVERIFY(text.contains("1031"));
+    // Stored in the database, in a form a person can read there.
+    QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM")),
+             QStringList({QStringLiteral("SOFTWARE"), QStringLiteral("SOFTWARE\\S"),
+                          QStringLiteral("SOFTWARE\\S: LangID = 1031")}));
+    // Read again by a stand-in that opens the database afresh.
+    setSystemRoot(m_root->path());
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("software\\s"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("langid"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(data, regDwordData(1031));
+    registry()->RegCloseKey(key);
 }
 
 void tst_Registry::perUserCurrentUser()
@@ -362,44 +377,179 @@ void tst_Registry::twoProcessesLoseNothing()
     registry()->RegCloseKey(key);
 }
 
-void tst_Registry::damagedHiveIsKept()
+void tst_Registry::damagedDatabaseIsKept_data()
 {
+    QTest::addColumn<bool>("cutShort");
+    // As by a disk that filled up under another program.
+    QTest::newRow("cut short") << true;
+    QTest::newRow("not a database") << false;
+}
+
+void tst_Registry::damagedDatabaseIsKept()
+{
+    QFETCH(bool, cutShort);
     RegKey key = 0;
     QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_ALL_ACCESS, &key),
              long(ERROR_SUCCESS));
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("v%1").arg(i), REG_SZ,
+                                           regStringData(QStringLiteral("value %1").arg(i).repeated(20))),
+                 long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
-    const QString path = m_root->filePath(QStringLiteral("registry/HKLM.json"));
-    QFile hive(path);
-    QVERIFY(hive.open(QIODevice::ReadOnly));
-    const QByteArray good = hive.readAll();
-    hive.close();
-    // Cut short, as by a disk that filled up under another program.
-    const QByteArray damaged = good.left(good.size() / 2);
-    QVERIFY(testsupport::writeFile(path, damaged));
+    // The stand-in lets go of the database (another root), so that the file
+    // on the disk is all there is.
+    QTemporaryDir elsewhere;
+    setSystemRoot(elsewhere.path());
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\X"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
 
-    // Every call on the hive fails; nothing replaces the file.
+    const QString path = m_root->filePath(QStringLiteral("registry/registry.db"));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    const QByteArray good = testsupport::readFile(path);
+    QVERIFY(good.size() > 8192);
+    const QByteArray damaged = cutShort ? good.left(good.size() / 2) : QByteArray("{\"name\": \"\"}\n").repeated(50);
+    QVERIFY(testsupport::writeFile(path, damaged));
+    setSystemRoot(m_root->path());
+
+    // Every call fails, on every hive; nothing replaces or mends the file.
     QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
              long(ERROR_REGISTRY_CORRUPT));
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
              long(ERROR_REGISTRY_CORRUPT));
-    QVERIFY(hive.open(QIODevice::ReadOnly));
-    QCOMPARE(hive.readAll(), damaged);
-    hive.close();
-    // The other hives work on.
     QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Own"), KEY_ALL_ACCESS, &key),
-             long(ERROR_SUCCESS));
-    registry()->RegCloseKey(key);
+             long(ERROR_REGISTRY_CORRUPT));
+    QCOMPARE(testsupport::readFile(path), damaged);
 
-    // Mended, the hive is read again with everything in it.
+    // Mended, the database is read again with everything in it.
     QVERIFY(testsupport::writeFile(path, good));
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
              long(ERROR_SUCCESS));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("v199"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(regStringFromData(data), QStringLiteral("value 199").repeated(20));
     registry()->RegCloseKey(key);
 }
 
-QByteArray tst_Registry::machineHive() const
+void tst_Registry::olderHiveFilesAreImported()
 {
-    return testsupport::readFile(m_root->filePath(QStringLiteral("registry/HKLM.json")));
+    // Hive files as the builds before the database wrote them.
+    const QByteArray machine = R"({
+    "name": "",
+    "keys": [ { "name": "SOFTWARE", "keys": [ { "name": "Corvane", "values": [
+        { "name": "Text", "type": "REG_SZ", "text": "Marl" },
+        { "name": "Expand", "type": "REG_EXPAND_SZ", "text": "%TEMP%\\x" },
+        { "name": "Count", "type": "REG_DWORD", "dword": 1031 },
+        { "name": "List", "type": "REG_MULTI_SZ", "text": "a\u0000b\u0000\u0000" },
+        { "name": "Bytes", "type": "REG_BINARY", "hex": "00ff10" } ] } ] } ]
+})";
+    const QByteArray user = R"({"name": "", "keys": [ { "name": "Software", "values": [
+        { "name": "Own", "type": "REG_SZ", "text": "alice" } ] } ]})";
+    const QString folder = m_root->filePath(QStringLiteral("registry/"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("HKLM.json"), machine));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("HKCU-Administrator.json"), user));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("HKLM.json.lock"), QByteArray()));
+
+    RegKey key = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvane"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    auto value = [&key](const QString &name, quint32 expectedType) {
+        quint32 type = REG_NONE;
+        QByteArray data;
+        if (registry()->RegQueryValueEx(key, name, &type, &data) != ERROR_SUCCESS || type != expectedType)
+            return QByteArray("<wrong>");
+        return data;
+    };
+    QCOMPARE(value(QStringLiteral("Text"), REG_SZ), regStringData(QStringLiteral("Marl")));
+    QCOMPARE(value(QStringLiteral("Expand"), REG_EXPAND_SZ), regStringData(QStringLiteral("%TEMP%\\x")));
+    QCOMPARE(value(QStringLiteral("Count"), REG_DWORD), regDwordData(1031));
+    QCOMPARE(value(QStringLiteral("List"), REG_MULTI_SZ), regMultiStringData({QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(value(QStringLiteral("Bytes"), REG_BINARY), QByteArray::fromHex("00ff10"));
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value(QStringLiteral("Own"), REG_SZ), regStringData(QStringLiteral("alice")));
+    registry()->RegCloseKey(key);
+
+    // The old files are kept beside the database, once imported.
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name).filter(QStringLiteral(".json")),
+             QStringList({QStringLiteral("HKCU-Administrator.json.bak"), QStringLiteral("HKLM.json.bak")}));
+    QCOMPARE(testsupport::readFile(folder + QStringLiteral("HKLM.json.bak")), machine);
+    // A change made afterwards is not undone by a second import.
+    QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvane")), long(ERROR_SUCCESS));
+    setSystemRoot(m_root->path());
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Corvane"), KEY_READ, &key),
+             long(ERROR_FILE_NOT_FOUND));
+}
+
+void tst_Registry::damagedHiveFileIsNotImported()
+{
+    const QString file = m_root->filePath(QStringLiteral("registry/HKLM.json"));
+    const QByteArray cut = QByteArray(R"({"name": "", "keys": [ { "name": "SOFTWARE", "ke)");
+    QVERIFY(testsupport::writeFile(file, cut));
+    RegKey key = 0;
+    // Nothing is taken for an empty registry: every call fails until the
+    // file is mended, and the file stays where it is.
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+             long(ERROR_REGISTRY_CORRUPT));
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
+             long(ERROR_REGISTRY_CORRUPT));
+    QCOMPARE(testsupport::readFile(file), cut);
+    QVERIFY(testsupport::writeFile(file, R"({"name": "", "keys": [ { "name": "SOFTWARE" } ]})"));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    QVERIFY(QFileInfo::exists(file + QStringLiteral(".bak")));
+}
+
+void tst_Registry::fullDiskRollsBackWhole()
+{
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Full"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Before"), REG_DWORD, regDwordData(1)),
+             long(ERROR_SUCCESS));
+    const QStringList before = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"));
+
+    // A transaction across both hives that does not fit on the disk.
+    setDiskWriteLimit(2000);
+    const auto unlimited = qScopeGuard([] { setDiskWriteLimit(-1); });
+    RegTransaction transaction = 0;
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    RegKey machine = 0;
+    RegKey user = 0;
+    QCOMPARE(registry()->RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Full"), KEY_ALL_ACCESS,
+                                              transaction, &machine),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegCreateKeyTransacted(HKEY_CURRENT_USER, QStringLiteral("Software\\Full"), KEY_ALL_ACCESS,
+                                                transaction, &user),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(user, QStringLiteral("Small"), REG_DWORD, regDwordData(2)),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(machine, QStringLiteral("Large"), REG_BINARY, QByteArray(4000, 'x')),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_DISK_FULL));
+    registry()->RegCloseKey(machine);
+    registry()->RegCloseKey(user);
+    registry()->CloseTransaction(transaction);
+
+    // Nothing of it is stored or seen, in either hive; a plain write that
+    // does not fit fails the same way.
+    QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM")), before);
+    QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKCU-Administrator")), QStringList());
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Full"), KEY_READ, &user),
+             long(ERROR_FILE_NOT_FOUND));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Large"), REG_BINARY, QByteArray(4000, 'x')),
+             long(ERROR_DISK_FULL));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("Large"), nullptr, &data), long(ERROR_FILE_NOT_FOUND));
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("Before"), nullptr, &data), long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+}
+
+QStringList tst_Registry::machineHive() const
+{
+    return testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"));
 }
 
 void tst_Registry::transactionShowsItsChangesAtCommit()
@@ -408,7 +558,7 @@ void tst_Registry::transactionShowsItsChangesAtCommit()
     QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Other"), KEY_ALL_ACCESS, &other),
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(other);
-    const QByteArray before = machineHive();
+    const QStringList before = machineHive();
     QVERIFY(!before.isEmpty());
 
     RegTransaction transaction = 0;
@@ -446,7 +596,7 @@ void tst_Registry::transactionShowsItsChangesAtCommit()
     QCOMPARE(registry()->RegQueryValueEx(outside, QStringLiteral("c49"), nullptr, &data), long(ERROR_SUCCESS));
     QCOMPARE(data, regDwordData(49));
     registry()->RegCloseKey(outside);
-    QVERIFY(machineHive().contains("\"Marl\""));
+    QVERIFY(machineHive().contains(QStringLiteral("SOFTWARE\\Product: Name = Marl")));
     // The transaction is over: its keys no longer act, a second commit
     // does nothing.
     QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Late"), REG_DWORD, regDwordData(1)),
@@ -473,7 +623,7 @@ void tst_Registry::transactionEndedWithoutCommit()
              long(ERROR_SUCCESS));
     QCOMPARE(registry()->RegSetValueEx(kept, QStringLiteral("v"), REG_DWORD, regDwordData(7)), long(ERROR_SUCCESS));
     registry()->RegCloseKey(kept);
-    const QByteArray before = machineHive();
+    const QStringList before = machineHive();
 
     RegTransaction transaction = 0;
     QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
@@ -546,7 +696,7 @@ void tst_Registry::transactionCommitKeepsOtherWriters()
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(shared);
     QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Shared")), long(ERROR_SUCCESS));
-    const QByteArray before = machineHive();
+    const QStringList before = machineHive();
     QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_TRANSACTIONAL_CONFLICT));
     QCOMPARE(machineHive(), before);
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\First"), KEY_READ, &created),

@@ -114,7 +114,8 @@ void tst_Session::impersonationChangesHkcuPerThread()
     QVERIFY(s->RevertToSelf());
     QCOMPARE(s->CurrentIdentity(), QStringLiteral("Administrator"));
     QCOMPARE(readHkcu(QStringLiteral("owner")), QStringLiteral("admin"));
-    QVERIFY(QFile::exists(root.filePath(QStringLiteral("registry/HKCU-alice.json"))));
+    QVERIFY(testsupport::storedRegistryRows(root.path(), QStringLiteral("HKCU-alice"))
+                .contains(QStringLiteral("Software\\Test: owner = alice")));
     s->CloseHandle(token);
 }
 

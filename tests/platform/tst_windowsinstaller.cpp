@@ -248,7 +248,7 @@ private slots:
     void patchFilesAreChecked_data();
     void patchFilesAreChecked();
     void largeFilesArriveWhole();
-    void registryWrittenOncePerProduct();
+    void registryWrittenTwicePerProduct();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -882,7 +882,7 @@ void tst_WindowsInstaller::largeFilesArriveWhole()
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
-void tst_WindowsInstaller::registryWrittenOncePerProduct()
+void tst_WindowsInstaller::registryWrittenTwicePerProduct()
 {
     const QString v1 = build({}, QStringLiteral("v1.msi"));
     msitest::PackageSpec spec2;
@@ -894,15 +894,18 @@ void tst_WindowsInstaller::registryWrittenOncePerProduct()
     setRegistry(&counting);
     const auto restore = qScopeGuard([] { setRegistry(nullptr); });
 
+    // Each call writes its rollback journal before it changes anything, and
+    // then the product's record, which drops the journal in the same write.
     QCOMPARE(windowsInstaller()->MsiInstallProduct(v1, QString()), long(ERROR_SUCCESS));
-    QCOMPARE(counting.commits, 1);
-    // The upgrade removes the old product and records the new one.
+    QCOMPARE(counting.commits, 2);
+    // The upgrade removes the old product and records the new one in one
+    // write.
     QCOMPARE(windowsInstaller()->MsiInstallProduct(v2, QString()), long(ERROR_SUCCESS));
-    QCOMPARE(counting.commits, 3);
+    QCOMPARE(counting.commits, 4);
     QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV2, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
                                                        QString()),
              long(ERROR_SUCCESS));
-    QCOMPARE(counting.commits, 4);
+    QCOMPARE(counting.commits, 6);
     QCOMPARE(counting.changesOutside, 0);
     QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
     QVERIFY(!registryKeyExists(uninstallKey(kProductV2)));

@@ -37,6 +37,24 @@ bool Suite::buildPackage(const Package &package, const QString &output, QString 
     }
     testsupport::writeFile(buildFolder + QStringLiteral("/payload.txt"),
                            package.productName.toUtf8() + ' ' + package.version.toUtf8() + '\n');
+    if (package.extraFiles > 0) {
+        const QString wxs = buildFolder + QStringLiteral("/suitepackage.wxs");
+        QString text = QString::fromUtf8(testsupport::readFile(wxs));
+        const QString keyFile = QStringLiteral("KeyPath=\"yes\"/>");
+        QString files = keyFile;
+        for (int i = 1; i <= package.extraFiles; ++i) {
+            const QString name = QStringLiteral("extra%1.txt").arg(i);
+            files += QStringLiteral("\n              <File Id=\"Extra%1\" Name=\"%2\" Source=\"%2\"/>").arg(i).arg(name);
+            const QByteArray line = (package.productName + QLatin1Char(' ') + package.version + QLatin1Char('\n')).toUtf8();
+            QByteArray bytes = line.repeated(package.extraBytes / line.size() + 1);
+            bytes.truncate(qMax(package.extraBytes, int(line.size())));
+            testsupport::writeFile(buildFolder + QLatin1Char('/') + name, bytes);
+        }
+        if (text.count(keyFile) != 1 || !testsupport::writeFile(wxs, text.replace(keyFile, files).toUtf8())) {
+            *error = QStringLiteral("cannot add files to the package source");
+            return false;
+        }
+    }
     const QStringList defines = {
         QStringLiteral("ProductCode=") + package.productCode, QStringLiteral("UpgradeCode=") + package.upgradeCode,
         QStringLiteral("ComponentCode=") + package.componentCode, QStringLiteral("Version=") + package.version,

@@ -17,7 +17,11 @@ struct Package
     QString version = QStringLiteral("2.5.0");
     QString productName;
     QString installedFolder; // folder below INSTALLDIR\Suite
-    QString installedFile;   // the one file the package installs
+    QString installedFile;   // the file the package installs first
+    // More files beside it: extra1.txt ... extraN.txt, each naming the
+    // product and version in extraBytes bytes.
+    int extraFiles = 0;
+    int extraBytes = 256;
 };
 
 class Suite

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QVariant>
 
 namespace testsupport {
 
@@ -81,6 +84,40 @@ bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringLis
         return false;
     }
     return true;
+}
+
+QStringList storedRegistryRows(const QString &systemRoot, const QString &hive)
+{
+    QStringList rows;
+    const QString name = QStringLiteral("testsupport-registry-rows");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(systemRoot + QStringLiteral("/registry/registry.db"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery keys(db);
+            keys.prepare(QStringLiteral("SELECT path FROM registry_keys WHERE hive = ? ORDER BY fold"));
+            keys.addBindValue(hive);
+            if (keys.exec()) {
+                while (keys.next())
+                    rows << keys.value(0).toString();
+            }
+            QSqlQuery values(db);
+            values.prepare(QStringLiteral("SELECT k.path, v.name, v.text FROM registry_values v LEFT JOIN "
+                                          "registry_keys k ON k.hive = v.hive AND k.fold = v.fold WHERE v.hive = ? "
+                                          "ORDER BY v.fold, v.position"));
+            values.addBindValue(hive);
+            if (values.exec()) {
+                while (values.next())
+                    rows << QStringLiteral("%1: %2 = %3")
+                                .arg(values.value(0).toString(), values.value(1).toString(),
+                                     values.value(2).toString());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
 }
 
 } // namespace testsupport

@@ -42,6 +42,13 @@ QByteArray readFile(const QString &path);
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// What the registry database under systemRoot stores of one hive ("HKLM",
+// "HKCU-<user>"), read through a connection of its own as another process
+// reads it: "path" for each key, "path: name = text" for each value (text
+// as the database shows it to a person), in order. Empty when nothing is
+// stored or the database cannot be read.
+QStringList storedRegistryRows(const QString &systemRoot, const QString &hive);
+
 // Builds a Windows Installer package with wixl from wxsFile in workFolder,
 // with NAME=value defines; false with the reason in error on failure.
 bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringList &defines, const QString &output,

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/sysroot.h"
 #include "platform/windowsinstaller.h"
 
 #include "testsupport.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -96,6 +98,8 @@ private slots:
     void preparedCacheRoot();
     void keepCodeInAnyCase();
     void uninstallInfoReadsEachValue();
+    void unknownDeletesNothing_data();
+    void unknownDeletesNothing();
     void cancelStopsExamining();
 
 private:
@@ -159,7 +163,6 @@ void tst_CleanOldInstallations::preparedCacheRoot()
     const QString withLink = guid(6);    // stale, with a link to an outside folder in it
     const QString rootLink = guid(7);    // a link in the cache root itself
     const QString climbing = guid(8);    // PACKAGEDIRECTORY=../../..
-    const QString failing = guid(9);     // Windows Installer cannot answer for its package
 
     // The current product's folder is never examined.
     writeConfiguration(current, {{QStringLiteral("Main"), guid(101)}});
@@ -185,9 +188,6 @@ void tst_CleanOldInstallations::preparedCacheRoot()
     QVERIFY(QFile::link(outside, cache(rootLink)));
 
     writeConfiguration(climbing, {{QStringLiteral("../../.."), guid(108)}});
-    writeConfiguration(failing, {{QStringLiteral("Busy"), guid(109)}});
-    writePackage(failing + QStringLiteral("/Packages/Busy"));
-    m_products.failing.append(guid(109));
 
     // Names that only look like product codes, or are files, stay.
     QVERIFY(QDir().mkpath(cache(QStringLiteral("{ABC}"))));
@@ -235,7 +235,6 @@ void tst_CleanOldInstallations::preparedCacheRoot()
     // A folder name that climbs out keeps the whole cache folder.
     QVERIFY(QFileInfo::exists(cache(climbing + QStringLiteral("/Installer/Configuration.icf"))));
     QVERIFY(QFileInfo::exists(m_root->filePath(QStringLiteral("system.ini"))));
-    QVERIFY(QFileInfo::exists(cache(failing + QStringLiteral("/Packages/Busy/Setup/p.msi"))));
     QVERIFY(QFileInfo(cache(QStringLiteral("{ABC}"))).isDir());
     QVERIFY(QFileInfo(cache(guid(10))).isFile());
 
@@ -285,6 +284,67 @@ void tst_CleanOldInstallations::uninstallInfoReadsEachValue()
     QCOMPARE(entries.at(1).installSource, QStringLiteral("/media/source/"));
     // A missing uninstall string stays empty.
     QCOMPARE(entries.at(1).uninstallString, QString());
+}
+
+void tst_CleanOldInstallations::unknownDeletesNothing_data()
+{
+    QTest::addColumn<QString>("failure");
+    // Windows Installer answers an error for the product being installed
+    // (asked first), or for a package of an old folder.
+    QTest::newRow("product store, at the start") << QStringLiteral("current");
+    QTest::newRow("product store, on the way") << QStringLiteral("busy");
+    // The registry database is damaged: the uninstall entries (and the
+    // installed-language keys) cannot be read.
+    QTest::newRow("uninstall entries") << QStringLiteral("registry");
+}
+
+void tst_CleanOldInstallations::unknownDeletesNothing()
+{
+    QFETCH(QString, failure);
+    const QString current = guid(1);
+    const QString busy = guid(2);  // its package's product cannot be asked for
+    const QString stale = guid(3); // its only package is unknown
+    const QString noConfiguration = guid(4);
+    writeConfiguration(current, {{QStringLiteral("Main"), guid(101)}});
+    writeConfiguration(busy, {{QStringLiteral("Busy"), guid(102)}});
+    writePackage(busy + QStringLiteral("/Packages/Busy"));
+    writeConfiguration(stale, {{QStringLiteral("Old"), guid(103)}});
+    writePackage(stale + QStringLiteral("/Packages/Old"));
+    QVERIFY(testsupport::writeFile(cache(noConfiguration + QStringLiteral("/data.bin")), "x"));
+    QVERIFY(QFile::link(m_root->filePath(QStringLiteral("drive")), cache(guid(5))));
+    const QString languages = QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + guid(201);
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, languages, KEY_ALL_ACCESS, &key), long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+
+    if (failure == QLatin1String("current"))
+        m_products.failing.append(current);
+    if (failure == QLatin1String("busy"))
+        m_products.failing.append(guid(102));
+    if (failure == QLatin1String("registry")) {
+        // Cut short while no one has it open.
+        QTemporaryDir elsewhere;
+        setSystemRoot(elsewhere.path());
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+        const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
+        QVERIFY(testsupport::writeFile(database, testsupport::readFile(database).left(4096)));
+        setSystemRoot(m_root->path());
+    }
+
+    CInstallationPackageHandler handler(nullptr, false);
+    QSignalSpy complete(&handler, &CInstallationPackageHandler::cleanCacheComplete);
+    handler.CleanOldInstallations(cache(), current);
+    QCOMPARE(complete.count(), 1);
+
+    for (const QString &kept : {busy + QStringLiteral("/Packages/Busy/Setup/p.msi"),
+                                stale + QStringLiteral("/Packages/Old/Setup/p.msi"),
+                                noConfiguration + QStringLiteral("/data.bin")})
+        QVERIFY2(QFileInfo::exists(cache(kept)), qPrintable(kept));
+    QVERIFY(QFileInfo(cache(guid(5))).isSymLink());
+    if (failure != QLatin1String("registry"))
+        QVERIFY(keyExists(languages));
 }
 
 void tst_CleanOldInstallations::cancelStopsExamining()

@@ -10,6 +10,7 @@
 
 #include "config/installationsettings.h"
 #include "config/unicodelinebuffer.h"
+#include "platform/errors.h"
 #include "platform/msiproductstore.h"
 #include "platform/sysroot.h"
 
@@ -72,7 +73,7 @@ void registerInstalled(const QString &productCode, const QString &upgradeCode, c
     record.upgradeCode = upgradeCode;
     record.version = version;
     record.productName = QStringLiteral("Installed ") + version;
-    QVERIFY(platform::MsiProductStore::write(record));
+    QCOMPARE(platform::MsiProductStore::write(record), long(platform::ERROR_SUCCESS));
 }
 
 // The client's signals, received on the test's thread (queued).

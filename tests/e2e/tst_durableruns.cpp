@@ -1,0 +1,340 @@
+// Whole-program runs that are cut short or run out of room: the program
+// killed at spread moments of an install and of a major upgrade, and a full
+// disk, through the platform's write limit and, where the tests run as
+// root, on a real small tmpfs. Afterwards every registered product has all
+// its files, nothing of another product is left under the target, and no
+// Windows Installer work folder is left.
+
+#include "e2esuite.h"
+#include "suitefixture.h"
+
+#include "platform/errors.h"
+#include "platform/msiproductstore.h"
+#include "platform/session.h"
+#include "platform/sysroot.h"
+#include "platform/windowsinstaller.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace platform;
+using namespace e2esuite;
+using namespace suitefixture;
+
+namespace {
+
+const QString kStudioV2 = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A6C}");
+constexpr int kExtraFiles = 24;
+const QString kDiskFull = QStringLiteral("There is not enough space on the disk.");
+
+// The two-package suite with a main package of many files; second: its
+// next version, a major upgrade under another product code.
+QString buildSuite(const QString &work, bool second, QString *error)
+{
+    Suite suite(work);
+    Package studio = studioPackage();
+    studio.extraFiles = kExtraFiles;
+    QString configuration = twoPackageConfiguration();
+    if (second) {
+        studio.productCode = kStudioV2;
+        studio.version = QStringLiteral("2.6.0");
+        configuration.replace(kStudioCode, kStudioV2).replace(QStringLiteral("VERSION=2.5.0"),
+                                                              QStringLiteral("VERSION=2.6.0"));
+    }
+    if (!suite.addPackage(studio, error) || !suite.addPackage(codecsPackage(), error))
+        return QString();
+    const bool written = suite.setConfiguration(configuration)
+        && suite.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>")
+        && suite.addFile(QStringLiteral("Installer/Eula/eula_ger.htm"), "<p>Lizenz</p>")
+        && suite.addFile(QStringLiteral("Installer/Teasers/Teasers.icf"), testsupport::utf16le(QString()));
+    if (!written) {
+        *error = QStringLiteral("cannot write the payload's files");
+        return QString();
+    }
+    return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), work + QStringLiteral("/setup"));
+}
+
+qint64 folderBytes(const QString &folder)
+{
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        if (!files.fileName().endsWith(QLatin1String(".log")))
+            bytes += files.fileInfo().size();
+    }
+    return bytes;
+}
+
+// A tmpfs of the given size over a folder, unmounted when it goes.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, const QByteArray &size)
+        : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            QByteArray("size=" + size).constData())
+            == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class tst_DurableRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void killedRunLeavesTheMachineWhole_data();
+    void killedRunLeavesTheMachineWhole();
+    void fullDiskEndsTheRunAndSaysSo_data();
+    void fullDiskEndsTheRunAndSaysSo();
+    void fullTmpfsEndsTheRunAndSaysSo_data();
+    void fullTmpfsEndsTheRunAndSaysSo();
+
+private:
+    QString studioFolder() const
+    {
+        return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/Studio/"));
+    }
+    int filesOfVersion(const QString &version) const;
+    void checkInvariant();
+    void installFirstVersion();
+
+    QTemporaryDir m_work;
+    QString m_first;
+    QString m_second;
+    qint64 m_cacheBytes = 0; // what a complete run unpacks into the cache
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_DurableRuns::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    m_first = buildSuite(m_work.filePath(QStringLiteral("first")), false, &error);
+    QVERIFY2(!m_first.isEmpty(), qPrintable(error));
+    m_second = buildSuite(m_work.filePath(QStringLiteral("second")), true, &error);
+    QVERIFY2(!m_second.isEmpty(), qPrintable(error));
+    testsupport::TempSystemRoot scratch;
+    const RunResult result = run(m_first, scratch.path(), {QStringLiteral("/S=1")});
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    m_cacheBytes = folderBytes(scratch.filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache")));
+    QVERIFY(m_cacheBytes > 0);
+}
+
+void tst_DurableRuns::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_DurableRuns::cleanup()
+{
+    m_root.reset();
+}
+
+int tst_DurableRuns::filesOfVersion(const QString &version) const
+{
+    const QByteArray first = QByteArray("Corvane Studio ") + version.toUtf8();
+    int count = 0;
+    for (int i = 1; i <= kExtraFiles; ++i) {
+        QFile file(studioFolder() + QStringLiteral("extra%1.txt").arg(i));
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == first)
+            ++count;
+    }
+    return count;
+}
+
+void tst_DurableRuns::checkInvariant()
+{
+    QStringList registeredFiles;
+    for (const QString &code : {kStudioCode, kStudioV2, kCodecsCode}) {
+        MsiProductRecord record;
+        const long read = MsiProductStore::read(code, &record);
+        QVERIFY2(read == ERROR_SUCCESS || read == ERROR_UNKNOWN_PRODUCT, qPrintable(QString::number(read)));
+        if (read != ERROR_SUCCESS)
+            continue;
+        for (const QString &file : std::as_const(record.files))
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file + QStringLiteral(" of ") + code + QStringLiteral(" is missing")));
+        if (code != kCodecsCode)
+            QCOMPARE(filesOfVersion(record.version), kExtraFiles);
+        registeredFiles += record.files;
+    }
+    QDirIterator files(m_root->filePath(QStringLiteral("drive/Program Files")), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QVERIFY2(registeredFiles.contains(file), qPrintable(file + QStringLiteral(" belongs to no product")));
+    }
+    const QDir work(m_root->filePath(QStringLiteral("drive/Config.Msi")));
+    QVERIFY2(!work.exists() || work.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             qPrintable(work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' '))));
+}
+
+void tst_DurableRuns::installFirstVersion()
+{
+    const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), kExtraFiles);
+}
+
+void tst_DurableRuns::killedRunLeavesTheMachineWhole_data()
+{
+    QTest::addColumn<bool>("upgrade");
+    QTest::addColumn<QString>("watched"); // the version whose files are counted
+    QTest::addColumn<int>("count");       // killed once that many are there (or, when negative, gone)
+
+    QTest::newRow("install, first files") << false << QStringLiteral("2.5.0") << 2;
+    QTest::newRow("install, every file") << false << QStringLiteral("2.5.0") << kExtraFiles;
+    QTest::newRow("upgrade, removal phase") << true << QStringLiteral("2.5.0") << -3;
+    QTest::newRow("upgrade, install phase") << true << QStringLiteral("2.6.0") << 3;
+    QTest::newRow("upgrade, every new file") << true << QStringLiteral("2.6.0") << kExtraFiles;
+}
+
+void tst_DurableRuns::killedRunLeavesTheMachineWhole()
+{
+    QFETCH(bool, upgrade);
+    QFETCH(QString, watched);
+    QFETCH(int, count);
+    if (upgrade)
+        installFirstVersion();
+    // The main package's steps wait a while, so that the moment is caught.
+    const QString program = upgrade ? m_second : m_first;
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=100\n").arg(upgrade ? kStudioV2 : kStudioCode).toUtf8()));
+
+    QProcess process;
+    start(process, program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(process.waitForStarted());
+    if (count >= 0)
+        QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(watched) >= count, 120000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(watched) <= kExtraFiles + count, 120000);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    QVERIFY(process.waitForFinished());
+
+    // The next call of the Windows Installer stand-in rolls the killed run
+    // back first, and says so.
+    setSystemRoot(m_root->path());
+    DebugOutputCapture output;
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kStudioCode, QStringLiteral("VersionString"), &version),
+             upgrade ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY2(!output.lines().filter(QStringLiteral("Windows Installer: rolled back the installation transaction")).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kStudioV2, QStringLiteral("VersionString"), &version),
+             long(ERROR_UNKNOWN_PRODUCT));
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), upgrade ? kExtraFiles : 0);
+
+    // The same run again goes through.
+    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+    const RunResult again = run(program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.output));
+    setSystemRoot(m_root->path());
+    checkInvariant();
+    QCOMPARE(filesOfVersion(upgrade ? QStringLiteral("2.6.0") : QStringLiteral("2.5.0")), kExtraFiles);
+    QCOMPARE(uninstallEntryExists(kStudioCode), !upgrade);
+    QCOMPARE(uninstallEntryExists(kStudioV2), upgrade);
+}
+
+void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo_data()
+{
+    QTest::addColumn<bool>("upgrade");
+    QTest::addColumn<int>("spare"); // bytes beyond what the unpack takes, -1: during the unpack
+
+    QTest::newRow("during the unpack") << false << -1;
+    QTest::newRow("in Windows Installer") << false << 2000;
+    QTest::newRow("upgrade, in Windows Installer") << true << 2000;
+}
+
+void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
+{
+    QFETCH(bool, upgrade);
+    QFETCH(int, spare);
+    if (upgrade)
+        installFirstVersion();
+    const qint64 limit = spare < 0 ? m_cacheBytes / 3 : m_cacheBytes + spare;
+    m_root->writeSystemIni(QStringLiteral("[disk]\nwriteLimit=%1\n").arg(limit).toUtf8());
+
+    const RunResult result = run(upgrade ? m_second : m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    // The window's line (and with it the log's) names the full disk.
+    const QStringList said = result.output.split(QLatin1Char('\n')).filter(kDiskFull);
+    QVERIFY2(!said.filter(QStringLiteral("CInstallerMainWindow: ")).isEmpty(), qPrintable(result.output));
+    if (spare < 0)
+        QVERIFY2(said.filter(QStringLiteral("Installation operation failed.")).size() == 1, qPrintable(result.output));
+
+    m_root->writeSystemIni(QByteArray());
+    setSystemRoot(m_root->path());
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), upgrade ? kExtraFiles : 0);
+    QCOMPARE(filesOfVersion(QStringLiteral("2.6.0")), 0);
+}
+
+void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo_data()
+{
+    QTest::addColumn<QString>("folder"); // below the root, on a small tmpfs
+    QTest::addColumn<QByteArray>("size");
+
+    // The main package's files do not fit on the target.
+    QTest::newRow("target") << QStringLiteral("drive/Program Files") << QByteArray("16k");
+    // The registry database runs out of room for the main package's journal
+    // or for its record (SQLite's own "disk full").
+    QTest::newRow("registry, journal") << QStringLiteral("registry") << QByteArray("64k");
+    QTest::newRow("registry, product record") << QStringLiteral("registry") << QByteArray("96k");
+}
+
+void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, size);
+    if (::geteuid() != 0)
+        QSKIP("a tmpfs is mounted only where the tests run as root");
+    SmallDisk disk(m_root->filePath(folder), size);
+    if (!disk.mounted())
+        QSKIP("no tmpfs can be mounted here");
+
+    const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(!result.output.split(QLatin1Char('\n')).filter(kDiskFull).filter(QStringLiteral("CInstallerMainWindow: ")).isEmpty(),
+             qPrintable(result.output));
+    setSystemRoot(m_root->path());
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), 0);
+    // What failed is rolled back whole, also on a full disk.
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+QTEST_GUILESS_MAIN(tst_DurableRuns)
+#include "tst_durableruns.moc"
