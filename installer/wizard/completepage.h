@@ -33,7 +33,8 @@ public:
     void setResult(int result);
     int result() const { return m_result; }
     // The custom-action program that could not be started and so failed
-    // the operation; a failed result names it. Set before the result.
+    // the operation (empty for any other failure); a failed result names
+    // it. Set before the result.
     void setFailedAction(const QString &program);
     // The sentence that names it.
     static QString failedActionText(const QString &program);

@@ -356,11 +356,10 @@ void CInstallerMainWindow::operationFailed(uint ec)
     QString text = tr("Installation operation failed.");
     // A custom action that could not be started ended the operation.
     const QString failedAction = m_controller ? m_controller->GetFailedCustomAction() : QString();
-    if (!failedAction.isEmpty()) {
+    if (!failedAction.isEmpty())
         text += QLatin1Char(' ') + CCompletePage::failedActionText(failedAction);
-        if (auto *page = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
-            page->setFailedAction(failedAction);
-    }
+    if (auto *page = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
+        page->setFailedAction(failedAction);
     emit closeMessageBox();
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
