@@ -14,7 +14,7 @@ CInstallationSettings::CInstallationSettings()
     m_validator.owner = this;
 }
 
-CInstallationSettings::CInstallationSettings(CUnpacker *unpacker)
+CInstallationSettings::CInstallationSettings(CConfigurationSource *unpacker)
     : CInstallationSettings()
 {
     m_unpacker = unpacker;
@@ -108,6 +108,14 @@ bool CInstallationSettings::GetNextLanguage(uint &index, quint32 &languageId) co
 bool CInstallationSettings::IsLanguageSupported(quint32 languageId) const
 {
     return m_languages.contains(languageId);
+}
+
+bool CInstallationSettings::SetUnpackerFallbackFolder(const QString &folder)
+{
+    if (!m_unpacker)
+        return false;
+    m_unpacker->SetFallbackSourceFolder(folder);
+    return true;
 }
 
 // ---- Custom actions ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurationsource.h"
 #include "settingstypes.h"
 #include "validatorlink.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 class CUnicodeLineBuffer;
-class CUnpacker;
 class CValidator;
 
 // The configuration model of the setup program: everything read from
@@ -38,7 +38,7 @@ public:
     CInstallationSettings();
     // The clean-up of old installations reads an earlier configuration
     // with its own unpacker (not owned); texts start empty instead of null.
-    explicit CInstallationSettings(CUnpacker *unpacker);
+    explicit CInstallationSettings(CConfigurationSource *unpacker);
     virtual ~CInstallationSettings();
 
     CInstallationSettings(const CInstallationSettings &) = delete;
@@ -50,9 +50,6 @@ public:
     bool LoadSettings(CUnicodeLineBuffer &buffer);
     bool LoadSettingsForValidator(CUnicodeLineBuffer &buffer);
     bool ExtractConfigurationFile(CUnicodeLineBuffer &buffer);
-    // Why the configuration read by LoadSettings cannot be used; empty when
-    // it can.
-    QString GetConfigurationError() const { return m_configurationError; }
     // A MANUFACTURER that names a registry key below SOFTWARE: not empty,
     // parts between backslashes not empty and at most 255 characters.
     static bool IsManufacturerKeyName(const QString &manufacturer);
@@ -227,8 +224,9 @@ public:
     static void DeletePackageRecord(pkgInfo_t *pkg);
 
     // ---- Files the web update hands in -----------------------------------
-    // Both wrap the raw UTF-16LE bytes in a line buffer and read from its
-    // second unit on (behind the byte-order mark). A teaser file adds its
+    // Both wrap the raw UTF-16LE bytes in a line buffer and read from the
+    // first character of the text on (behind the byte-order mark when there
+    // is one). A teaser file adds its
     // TEASER segments to the teaser list; a package configuration adds each
     // segment to the web-update package list (package number 0) and counts
     // the lines that are exactly "[PKG]" into pkgCount, which it does not
@@ -269,7 +267,11 @@ public:
     // The key path below HKEY_LOCAL_MACHINE of the installed-language value.
     QString InstalledLanguageKeyPath(const QString &productCode) const;
 
-    CUnpacker *GetUnpacker() const { return m_unpacker; }
+    CConfigurationSource *GetUnpacker() const { return m_unpacker; }
+    // Hands the folder to the unpacker the model was made with as the
+    // folder to read configuration files from when they are missing beside
+    // the program; false (and nothing done) for a model made without one.
+    bool SetUnpackerFallbackFolder(const QString &folder);
 
 private:
     struct productLink_t
@@ -304,8 +306,7 @@ private:
 
     bool CheckProductCode(const QString &productCode, const char *function) const;
 
-    CUnpacker *m_unpacker = nullptr;
-    QString m_configurationError;
+    CConfigurationSource *m_unpacker = nullptr;
     QString m_sourceString;
     QString m_configFileVersion;
     QString m_targetFolder;

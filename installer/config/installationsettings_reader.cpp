@@ -59,15 +59,13 @@ qint32 TakeTrailingNumber(QString &name)
 bool CInstallationSettings::LoadSettings(CUnicodeLineBuffer &buffer)
 {
     ExtractConfigurationFile(buffer);
-    // The installed language is kept below the manufacturer's key: without
-    // a usable name it could never be stored, so the configuration is
-    // refused here rather than losing it later without a word.
-    m_configurationError.clear();
-    if (!IsManufacturerKeyName(m_manufacturer)) {
-        m_configurationError =
-            QStringLiteral("MANUFACTURER is empty or cannot name a registry key: \"%1\"").arg(m_manufacturer);
-        TraceLine(QStringLiteral("CInstallationSettings::LoadSettings() ") + m_configurationError);
-    }
+    // Reading never fails. A MANUFACTURER that cannot name a registry key
+    // only keeps the installed language from being stored: the registry
+    // calls refuse it themselves, and everything else goes on.
+    if (!IsManufacturerKeyName(m_manufacturer))
+        TraceLine(QStringLiteral("CInstallationSettings::LoadSettings() MANUFACTURER cannot name a registry key, the "
+                                 "installed language will not be stored: \"%1\"")
+                      .arg(m_manufacturer));
     TraceLine(QStringLiteral("CInstallationSettings::LoadSettings() END, retCode = 0"));
     return false;
 }

@@ -8,15 +8,16 @@
 
 namespace {
 
-// The bytes as a line buffer positioned on its second unit, where a file
-// with a byte-order mark begins its text.
+// The bytes as a line buffer positioned on the first character of the text:
+// behind the byte-order mark when the file has one (a server may well send
+// a file without it), as the configuration file is read.
 void FillBuffer(CUnicodeLineBuffer &buffer, const char *bytes, qsizetype count)
 {
     if (bytes && count > 0) {
         buffer.Reserve(count);
         buffer.Append(bytes, count);
     }
-    buffer.Seek(1);
+    buffer.SeekToText();
 }
 
 } // namespace

@@ -207,6 +207,7 @@ void CInstallationController::ConnectEngineObjects()
         qRegisterMetaType<errorInfo_t *>("errorInfo_t");
         connect(handler, &CInstallationPackageHandler::userError, this, &CInstallationController::userError);
         connect(handler, &CInstallationPackageHandler::caComplete, this, &CInstallationController::caComplete);
+        connect(handler, &CInstallationPackageHandler::caNotStarted, this, &CInstallationController::caNotStarted);
     }
     connect(&m_webUpdate, &CWebUpdateCore::checkUpdateFinished, this,
             &CInstallationController::checkUpdateFinished, Qt::UniqueConnection);
@@ -269,6 +270,9 @@ bool CInstallationController::Shutdown(unsigned long msecs)
         // Leave the loop before any command still waiting.
         m_commands.prepend(CMD_EXIT);
         m_queueCondition.wakeOne();
+        // The stopped check reports nothing more.
+        m_wuCheckRunning = false;
+        m_wuCheckCondition.wakeAll();
     }
     m_caWatchActive = false;
     m_caWatch->Stop();
@@ -320,6 +324,7 @@ void CInstallationController::StartOperation(int type)
     m_progressStepsDone = 0;
     m_stepCount = 0;
     m_preparedPackages.clear();
+    m_failedCustomAction.clear();
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;
@@ -507,6 +512,8 @@ void CInstallationController::checkUpdateFinished(int count, bool ok)
     Q_UNUSED(ok)
     m_updateCount = count;
     emit wuFound(count > 0);
+    // An operation that waits for the check may now change the package list.
+    SetWebUpdateCheckRunning(false);
 }
 
 void CInstallationController::downloadProgress(int percent)

@@ -6,6 +6,7 @@
 
 #include "platform/instancelock.h"
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -24,6 +25,7 @@ class CInstallationController;
 class CInstallationPackageHandler;
 class CInstallationSettings;
 class CResourceHandler;
+class CUnicodeLineBuffer;
 class CUnpacker;
 
 // Creates the engine objects that the controller thread works with. The
@@ -128,6 +130,11 @@ public:
     void CheckWebUpdate();
     void UpdateTeasers();
     void DownloadUpdate();
+    // Whether the install that starts next takes the packages the last
+    // download brought (the window tells the user's choice when the install
+    // starts; DownloadUpdate chooses them). Without them the downloaded
+    // files are dropped and the payload's packages are installed.
+    void SetDownloadChosen(bool chosen);
     bool StartDownloadedInstaller();
     void AddAutostartsToRunOnce();
     bool RebootSystem();
@@ -136,6 +143,13 @@ public:
     uint GetLanguage();
     QString GetUnpackFolder();
     void GetTeasers(QVector<teaserUiInfo_t *> &teasers);
+    // The pictures and the animation file in the unpack root's teaser
+    // folder (Installer/Teasers/); nothing in the program asks for them.
+    void GetTeaserPictures(QList<QImage> &pictures);
+    void GetTeaserAnimation(QString &file);
+    // The file name of the custom action that could not be started, once
+    // customActionFailed was sent; empty before.
+    QString GetFailedCustomAction();
     bool IsMediaFrameworkInstalled();
 
     // Runs a custom-action program from the unpack folder (the package's
@@ -200,6 +214,9 @@ public slots:
     void unpackReady(bool ok);
     void caProgressEvent();
     void caComplete(uint ec);
+    // The program of the running custom action could not be started
+    // (missing, not a program): the operation ends as failed.
+    void caNotStarted(uint ec);
     void rebootRequested();
 
 protected:
@@ -287,7 +304,23 @@ private:
     // downloaded in this run, which the install then takes instead of the
     // payload's older copies.
     bool InitWebUpdate();
+    void SetWebUpdateCheckRunning(bool running);
+    // Returns once no web-update check runs: the check reads the package
+    // list that an operation is about to change.
+    void WaitForWebUpdateCheck();
+    bool UsesDownloadedPackages();
     void ApplyDownloadedPackages();
+    void DropDownloadedPackages();
+    // At start-up: the configuration in the run's cache folder when it
+    // describes what is installed and the payload's does not (an earlier
+    // install took a web update of its packages). Fills cached, the folder
+    // (the cache folder of the payload's main package) and the folders of
+    // the updated packages, and answers true when it is the one to use.
+    bool TakeCachedConfiguration(const CUnicodeLineBuffer &payload, CUnicodeLineBuffer &cached, QString &folder,
+                                 QStringList &updatedFolders);
+    // Keeps the files in the Setup folders of the updated packages in the
+    // cache when the payload's copies of those packages are unpacked.
+    void KeepUpdatedPackageFiles(const QStringList &folders);
     // Moves the downloaded files of a package folder aside while the
     // payload's copies are unpacked, and puts them back over those.
     QStringList SetAsideDownloads(const QString &packageDirectory);
@@ -341,6 +374,14 @@ private:
     // Package folder -> files the web update downloaded there (under
     // m_queueMutex).
     QMap<QString, QStringList> m_downloadedFiles;
+    // The install takes the downloaded packages (under m_queueMutex).
+    bool m_downloadChosen = false;
+    // A web-update check runs and reads the package list (under
+    // m_queueMutex); m_wuCheckCondition wakes the waiters when it ends.
+    bool m_wuCheckRunning = false;
+    QWaitCondition m_wuCheckCondition;
+    // The custom action that could not be started (under m_queueMutex).
+    QString m_failedCustomAction;
 
     // An operation was started and has not reported its end yet.
     std::atomic<bool> m_operationActive{false};

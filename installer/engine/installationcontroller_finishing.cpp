@@ -7,6 +7,7 @@
 #include "platform/session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,6 +19,16 @@ QString ProgramFolderOf(const QString &path)
 {
     const qsizetype separator = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return separator < 0 ? QString() : path.left(separator);
+}
+
+// Deletes a downloaded installer that failed its signature check, with the
+// private folder the download made for it.
+void RemoveDownloadedInstaller(const QString &path)
+{
+    QFile::remove(path);
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.fileName().startsWith(QLatin1String("installer-")))
+        QDir().rmdir(folder.filePath());
 }
 
 } // namespace
@@ -35,7 +46,7 @@ void CInstallationController::downloadStatus(int status, const QString &path)
             if (m_utils.IsSignedByManufacturer(path)) {
                 emit fullWebUpdateDownloaded();
             } else {
-                QFile::remove(path);
+                RemoveDownloadedInstaller(path);
                 emit fullWebUpdateCorrupted();
             }
             return;
@@ -46,10 +57,8 @@ void CInstallationController::downloadStatus(int status, const QString &path)
             return;
         }
     }
-    // Package updates that arrived whole replace the payload's packages for
-    // the install that follows.
-    if (status == CWebUpdateCore::DOWNLOAD_OK)
-        ApplyDownloadedPackages();
+    // Package updates that arrived whole replace the payload's packages when
+    // the install starts with the download still chosen.
     emit wuFinished(status);
 }
 
@@ -63,7 +72,7 @@ bool CInstallationController::StartDownloadedInstaller()
     // changed since it was downloaded.
     if (!m_utils.IsSignedByManufacturer(path)) {
         TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() signature check failed: ") + path);
-        QFile::remove(path);
+        RemoveDownloadedInstaller(path);
         return false;
     }
     // The program itself comes first on its command line, so that the two

@@ -9,12 +9,12 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/session.h"
 #include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,16 +150,15 @@ void CInstallationController::InitCommand()
     const QString configName = QLatin1String(kConfigurationFile);
     const QString configFolder = QLatin1String(kInstallerFolder);
     unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
-    settings->LoadSettings(buffer);
+    // After an install that took a web update of its packages, the cache
+    // describes what is installed, and the payload's configuration no
+    // longer does.
+    CUnicodeLineBuffer cached;
+    QString cachedRoot;
+    QStringList updatedFolders;
+    const bool fromCache = TakeCachedConfiguration(buffer, cached, cachedRoot, updatedFolders);
+    settings->LoadSettings(fromCache ? cached : buffer);
     settings->ParseCommandLine();
-    // The command line is read first, so that a silent run stays silent.
-    if (!settings->GetConfigurationError().isEmpty()) {
-        platform::session()->OutputDebugString(QStringLiteral("CInstallationController::InitCommand() configuration "
-                                                              "refused: %1\n")
-                                                   .arg(settings->GetConfigurationError()));
-        emit operationTypeDetected(OPERATION_INIT_FAILED);
-        return;
-    }
 
     // The modes the command line asks for; the rest is decided after a look
     // at the installed products.
@@ -177,13 +176,16 @@ void CInstallationController::InitCommand()
     } else if (settings->IsCheckWebUpdateOnly()) {
         mode = STARTUP_WEB_UPDATE_CHECK;
     }
-    // Nothing so far has written anything: the folders, the cache and
-    // Windows Installer come after the lock.
+    // Nothing so far has changed anything (the cache was only read): the
+    // folders, the cache and every change to the machine come after the lock.
     if (!TakeInstanceLock(mode))
         return;
 
     GetDefaultTargetFolder(m_targetFolder, settings);
-    GetUnpackRoot(m_unpackRoot, settings);
+    if (fromCache)
+        m_unpackRoot = cachedRoot;
+    else
+        GetUnpackRoot(m_unpackRoot, settings);
     QString cacheRoot;
     GetCacheRoot(cacheRoot);
     if (!PrepareCacheRoot(cacheRoot)) {
@@ -193,9 +195,13 @@ void CInstallationController::InitCommand()
     unpacker->SetUnpackFolder(m_unpackRoot);
     SetUnpackFolder(m_unpackRoot);
 
-    // Now that the unpack folder is known, a program without payload copies
-    // its configuration there.
-    unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
+    if (fromCache) {
+        KeepUpdatedPackageFiles(updatedFolders);
+    } else {
+        // Now that the unpack folder is known, a program without payload
+        // copies its configuration there.
+        unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
+    }
 
     handler->SetLoggingInfo(settings->GetLoggingInfo());
 
@@ -292,6 +298,90 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));
     emit fatalError(uint(result));
     return false;
+}
+
+bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &payload, CUnicodeLineBuffer &cached,
+                                                      QString &folder, QStringList &updatedFolders)
+{
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (!handler)
+        return false;
+    CInstallationSettings fromPayload;
+    CUnicodeLineBuffer payloadText(payload.Data());
+    fromPayload.LoadSettings(payloadText);
+    QString root;
+    GetUnpackRoot(root, &fromPayload);
+    QString cacheRoot;
+    GetCacheRoot(cacheRoot);
+    // Only a cache that is this user's alone is read (it does not exist
+    // before the first run).
+    if (root == cacheRoot || !QFileInfo(cacheRoot).isDir() || !PrepareCacheRoot(cacheRoot))
+        return false;
+    const QFileInfo info(root + QLatin1String(kInstallerFolder) + QLatin1String(kConfigurationFile));
+    QFile file(info.filePath());
+    if (info.isSymLink() || !info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty() || bytes == payload.Data())
+        return false;
+    CInstallationSettings fromCache;
+    CUnicodeLineBuffer cacheText(bytes);
+    fromCache.LoadSettings(cacheText);
+
+    // The packages whose description the web update changed: the payload's
+    // version of none of them is installed, and the cache's version of at
+    // least one is. Anything else that differs (another build of the
+    // installer, an edited copy) leaves the payload's configuration in use.
+    QStringList folders;
+    bool cachedInstalled = false;
+    for (uint i = 0; i < fromCache.GetNumberOfPackages(); ++i) {
+        pkgInfo_t *now = nullptr;
+        if (!fromCache.GetPackage(i, now) || !now)
+            continue;
+        pkgInfo_t *before = nullptr;
+        for (uint j = 0; j < fromPayload.GetNumberOfPackages() && !before; ++j) {
+            pkgInfo_t *candidate = nullptr;
+            if (fromPayload.GetPackage(j, candidate) && candidate && candidate->packageNumber == now->packageNumber)
+                before = candidate;
+        }
+        if (!before)
+            return false;
+        if (before->productCode == now->productCode)
+            continue;
+        if (before->upgradeCode.compare(now->upgradeCode, Qt::CaseInsensitive) != 0
+            || !IsSinglePathComponent(now->packageDirectory))
+            return false;
+        QList<installedProductInfo_t> products;
+        handler->GetInstalledProduct(now->upgradeCode, products);
+        for (const installedProductInfo_t &product : std::as_const(products)) {
+            if (product.productCode.compare(before->productCode, Qt::CaseInsensitive) == 0)
+                return false;
+            if (product.productCode.compare(now->productCode, Qt::CaseInsensitive) == 0)
+                cachedInstalled = true;
+        }
+        folders.append(now->packageDirectory);
+    }
+    if (!cachedInstalled)
+        return false;
+    TraceLine(QStringLiteral("CInstallationController: the cached configuration describes what is installed: ")
+              + info.filePath());
+    cached = CUnicodeLineBuffer(bytes);
+    folder = root;
+    updatedFolders = folders;
+    return true;
+}
+
+void CInstallationController::KeepUpdatedPackageFiles(const QStringList &folders)
+{
+    // The payload's older copies of these packages must not replace the
+    // downloaded files in the cache when a package's folder is unpacked.
+    QMap<QString, QStringList> kept;
+    for (const QString &folder : folders) {
+        const QString setup = m_unpackRoot + QStringLiteral("Packages/") + folder + QStringLiteral("/Setup/");
+        kept[folder] = QDir(setup).entryList(QDir::Files | QDir::Hidden);
+    }
+    QMutexLocker lock(&m_queueMutex);
+    m_downloadedFiles = kept;
 }
 
 void CInstallationController::UnpackAllCommand()

@@ -41,14 +41,46 @@ QString ProgramFolder()
     return WithTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
-// Runs the clean-up of old installations for the main package's product
-// code, when the configuration names a main package.
-void CleanCache(CInstallationSettings *settings, CInstallationPackageHandler *handler, const QString &cacheRoot)
+// Runs the clean-up of old installations when the configuration names a
+// main package. The folder kept is the run's own unpack root, fixed at
+// start-up: it holds what this run unpacked and downloaded, whatever product
+// code the main package has by now (a web update may have changed it).
+void CleanCache(CInstallationSettings *settings, CInstallationPackageHandler *handler, const QString &cacheRoot,
+                const QString &unpackRoot)
 {
     pkgInfo_t *main = nullptr;
     if (!settings || !handler || !settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
         return;
-    handler->CleanOldInstallations(cacheRoot, main->productCode);
+    QString keep = main->productCode;
+    const QString root = WithTrailingSlash(cacheRoot);
+    if (unpackRoot.startsWith(root)) {
+        QString own = unpackRoot.mid(root.size());
+        if (own.endsWith(QLatin1Char('/')))
+            own.chop(1);
+        if (!own.isEmpty() && !own.contains(QLatin1Char('/')))
+            keep = own;
+    }
+    handler->CleanOldInstallations(cacheRoot, keep);
+}
+
+// The package a custom action belongs to: the one whose segment number
+// AFFECTEDPKG names. Found by its number, because its product code may have
+// changed since the actions were fitted to the system (a web update of the
+// package, or the installed product's code taken for an uninstall).
+pkgInfo_t *AffectedPackage(CInstallationSettings *settings, const customActionInfo_t &action)
+{
+    if (!settings)
+        return nullptr;
+    bool isNumber = false;
+    const int number = action.affectedPackage.toInt(&isNumber, 10);
+    for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+        pkgInfo_t *pkg = nullptr;
+        if (!settings->GetPackage(i, pkg) || !pkg)
+            continue;
+        if (isNumber ? pkg->packageNumber == number : pkg->productCode == action.affectedProductCode)
+            return pkg;
+    }
+    return nullptr;
 }
 
 bool PackagePathPartsValid(const pkgInfo_t &pkg)
@@ -67,8 +99,15 @@ bool PackagePathPartsValid(const pkgInfo_t &pkg)
 
 void CInstallationController::InstallInitCommand()
 {
+    WaitForWebUpdateCheck();
     CInstallationSettings *settings = Settings();
     CInstallationPackageHandler *handler = PackageHandler();
+    // The packages downloaded in this run replace the payload's only when
+    // the user went on with the download.
+    if (UsesDownloadedPackages())
+        ApplyDownloadedPackages();
+    else
+        DropDownloadedPackages();
     if (settings && handler) {
         handler->RemoveNotSelectedInstallations(settings);
         AppendPackageSteps(false);
@@ -81,6 +120,7 @@ void CInstallationController::InstallInitCommand()
 
 void CInstallationController::UninstallInitCommand()
 {
+    WaitForWebUpdateCheck();
     CInstallationSettings *settings = Settings();
     CInstallationPackageHandler *handler = PackageHandler();
     if (settings && handler) {
@@ -99,6 +139,7 @@ void CInstallationController::UninstallInitCommand()
 
 void CInstallationController::RepairInitCommand()
 {
+    WaitForWebUpdateCheck();
     CInstallationSettings *settings = Settings();
     CInstallationPackageHandler *handler = PackageHandler();
     if (settings && handler) {
@@ -125,7 +166,7 @@ void CInstallationController::CleanOldInstallations()
     m_busy = true;
     if (m_cancelRequested)
         handler->CancelOperation();
-    CleanCache(Settings(), handler, cacheRoot);
+    CleanCache(Settings(), handler, cacheRoot, m_unpackRoot);
     m_busy = false;
 }
 
@@ -230,6 +271,12 @@ void CInstallationController::InsertCustomAction(customActionInfo_t action, bool
         return;
     }
 
+    // A package that left the list (not selected, not to be removed) takes
+    // its actions with it.
+    const pkgInfo_t *pkg = AffectedPackage(Settings(), action);
+    if (!pkg)
+        return;
+    action.affectedProductCode = pkg->productCode;
     int packageStep = -1;
     for (int i = 0; i < m_operations.size(); ++i) {
         if (m_operations.at(i)->productCode == action.affectedProductCode) {
@@ -239,18 +286,12 @@ void CInstallationController::InsertCustomAction(customActionInfo_t action, bool
     }
     if (packageStep < 0)
         return;
-    pkgInfo_t *pkg = nullptr;
-    CInstallationSettings *settings = Settings();
-    if (settings && settings->FindPackage(action.affectedProductCode, pkg) && pkg) {
-        if (!IsSinglePathComponent(pkg->packageDirectory)) {
-            TraceLine(QStringLiteral("CInstallationController::InsertCustomAction() package folder refused: ")
-                      + pkg->packageDirectory);
-            return;
-        }
-        folder += QStringLiteral("Packages/") + pkg->packageDirectory + QStringLiteral("/CustomActions/");
-    }
-    if (folder.isEmpty())
+    if (!IsSinglePathComponent(pkg->packageDirectory)) {
+        TraceLine(QStringLiteral("CInstallationController::InsertCustomAction() package folder refused: ")
+                  + pkg->packageDirectory);
         return;
+    }
+    folder += QStringLiteral("Packages/") + pkg->packageDirectory + QStringLiteral("/CustomActions/");
     action.folder = folder;
     m_operations.insert(before ? packageStep : packageStep + 1, new operationInfo_t{QString(), action});
 }

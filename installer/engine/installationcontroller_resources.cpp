@@ -1,6 +1,7 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
+#include "resourcehandler.h"
 
 #include "config/installationsettings.h"
 #include "config/sharedconstants.h"
@@ -224,6 +225,21 @@ void CInstallationController::GetTeasers(QVector<teaserUiInfo_t *> &teasers)
     teasers.clear();
     for (const auto &teaser : m_teasers)
         teasers.append(teaser.get());
+}
+
+void CInstallationController::GetTeaserPictures(QList<QImage> &pictures)
+{
+    // The lock keeps the resource handler alive while it reads.
+    QMutexLocker lock(&m_queueMutex);
+    if (m_resourceHandler)
+        m_resourceHandler->GetTeaserPictures(m_unpackFolder, pictures);
+}
+
+void CInstallationController::GetTeaserAnimation(QString &file)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_resourceHandler)
+        m_resourceHandler->GetTeaserAnimationFile(m_unpackFolder, file);
 }
 
 void CInstallationController::downloadTeasers(bool ok)

@@ -3,6 +3,7 @@
 #include "installationpackagehandler.h"
 
 #include "config/installationsettings.h"
+#include "config/pathrules.h"
 #include "config/trace.h"
 
 #include <QFile>
@@ -43,11 +44,35 @@ void CInstallationController::CheckWebUpdate()
     }
     if (InitWebUpdate()) {
         m_webUpdate.DownloadTeasers();
-        m_webUpdate.CheckForUpdate();
+        // The check reads the package list until it reports its end; no
+        // operation changes the list before then (WaitForWebUpdateCheck).
+        SetWebUpdateCheckRunning(true);
+        if (!m_webUpdate.CheckForUpdate())
+            SetWebUpdateCheckRunning(false);
         m_wuCheckStarted = true;
     } else {
         emit wuFound(false);
     }
+}
+
+void CInstallationController::SetWebUpdateCheckRunning(bool running)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_wuCheckRunning = running;
+    if (!running)
+        m_wuCheckCondition.wakeAll();
+}
+
+void CInstallationController::WaitForWebUpdateCheck()
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (!m_wuCheckRunning)
+        return;
+    // The window may start an operation while the check still runs (the
+    // user went on without waiting for it).
+    TraceLine(QStringLiteral("CInstallationController: waiting for the web-update check to end"));
+    while (m_wuCheckRunning)
+        m_wuCheckCondition.wait(&m_queueMutex);
 }
 
 void CInstallationController::UpdateTeasers()
@@ -58,9 +83,22 @@ void CInstallationController::UpdateTeasers()
     m_webUpdate.UpdateTeaserInfo();
 }
 
+void CInstallationController::SetDownloadChosen(bool chosen)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_downloadChosen = chosen;
+}
+
+bool CInstallationController::UsesDownloadedPackages()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_downloadChosen;
+}
+
 void CInstallationController::DownloadUpdate()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::DownloadUpdate()"));
+    SetDownloadChosen(true);
     m_downloading = true;
     if (!m_webUpdate.DownloadUpdate())
         TraceLine(QStringLiteral("CInstallationController::DownloadUpdate() no download started"));
@@ -116,8 +154,36 @@ void CInstallationController::ApplyDownloadedPackages()
         local->repairAllowed = web->repairAllowed;
         local->patchVersion = web->patchVersion;
     }
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_downloadedFiles = downloaded;
+    }
+    // The cached configuration describes what this install puts on the
+    // machine: a later run of this setup, or of its copy in the cache,
+    // finds the downloaded version there.
+    if (!m_webUpdate.RewriteConfigurationFile(files))
+        TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() cached configuration not "
+                                 "rewritten"));
+}
+
+void CInstallationController::DropDownloadedPackages()
+{
+    const QVector<updateFileInfo_t> files = m_webUpdate.GetDownloadedPackages();
+    if (files.isEmpty())
+        return;
+    CTraceScope trace(QStringLiteral("CInstallationController::DropDownloadedPackages()"));
+    // The install takes the packages the installer carries: the downloaded
+    // files leave the cache, which then describes what is installed.
+    const QString unpackRoot = GetUnpackFolder();
+    for (const updateFileInfo_t &file : files) {
+        if (!file.fullTargetPath.isEmpty() || !IsSinglePathComponent(file.packageDirectory)
+            || !IsSinglePathComponent(file.fileName))
+            continue;
+        QFile::remove(unpackRoot + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup/")
+                      + file.fileName);
+    }
     QMutexLocker lock(&m_queueMutex);
-    m_downloadedFiles = downloaded;
+    m_downloadedFiles.clear();
 }
 
 QStringList CInstallationController::SetAsideDownloads(const QString &packageDirectory)

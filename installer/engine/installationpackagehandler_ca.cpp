@@ -129,12 +129,13 @@ void CPackageHandlerWorker::ExecCA(const QString &commandLine)
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     process->start(program, arguments, QIODevice::ReadOnly);
     if (!process->waitForStarted(kStartTimeoutMs)) {
-        // Never 0: a program that did not run has not succeeded.
+        // A program that did not run has not succeeded: this is no exit
+        // code, and it is reported apart from one.
         const uint code = QFileInfo::exists(program) ? uint(platform::ERROR_ACCESS_DENIED)
                                                      : uint(platform::ERROR_FILE_NOT_FOUND);
         TraceLine(QStringLiteral("Custom action could not be started: ") + process->errorString());
         trace.SetResult(code);
-        emit caComplete(code);
+        emit caNotStarted(code);
         return;
     }
 

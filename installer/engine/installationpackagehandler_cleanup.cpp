@@ -282,7 +282,9 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                 }
             }
         }
-        if (keep)
+        // A cancel that came while the folder was examined left some of its
+        // packages unexamined: one of them may be installed from here.
+        if (keep || IsCancelled())
             continue;
 
         TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() checking if there is a "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/configurationsource.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -22,7 +24,7 @@ class CUnicodeLineBuffer;
 // folder only when they stay inside it, and only plain files are written
 // (links and other special entries are refused). A written file keeps the
 // read and execute bits the archive stores for it.
-class CUnpacker : public QObject
+class CUnpacker : public QObject, public CConfigurationSource
 {
     Q_OBJECT
 public:
@@ -56,7 +58,7 @@ public:
     virtual int Init(QObject *owner);
     virtual void SetUnpackFolder(const QString &folder);
     void SetSecondFolder(const QString &folder);
-    void SetFallbackSourceFolder(const QString &folder);
+    void SetFallbackSourceFolder(const QString &folder) override;
 
     // Writes every file of the payload and then the program without its
     // payload into the unpack folder. 0 when everything was written,

@@ -30,7 +30,6 @@ void CWebUpdateCore::_CheckForUpdate()
 {
     CTraceScope trace(kCheck);
     m_updateList.clear();
-    m_rewritePending = false;
     bool succeeded = true;
     bool installerFound = false;
     CInstallationSettings *settings = m_settings;
@@ -60,9 +59,6 @@ void CWebUpdateCore::_CheckForUpdate()
                     succeeded = false;
                 }
             }
-            // The cached configuration follows once the files it will name
-            // are downloaded and verified.
-            m_rewritePending = !m_updateList.isEmpty() && !installerFound && succeeded;
         }
     }
     {

@@ -93,6 +93,11 @@ public:
     // The records of the last download run of package updates that ended
     // with every file downloaded and verified; empty otherwise.
     QVector<updateFileInfo_t> GetDownloadedPackages() const;
+    // Rewrites the package sections of the cached configuration so that they
+    // describe the downloaded packages of the records (the install that
+    // takes the downloads asks for it, on its own thread); true when the
+    // file was replaced.
+    bool RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
 
     // The remaining-time estimate of one timer tick (every tickSeconds)
     // from the download counters; answers the new estimate in seconds.
@@ -138,7 +143,7 @@ private:
     // entry it added, or nullptr with the outcome.
     pkgInfo_t *FetchPackageConfiguration(const QString &function, const QString &url, configFetch_t &outcome);
     void _AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch);
-    bool _RewriteConfigurationFile();
+    bool _RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
     void _DownloadUpdate();
     // Downloads one record next to its target, verifies it and moves it
     // into place; answers the download status.
@@ -171,10 +176,8 @@ private:
     CInstallationPackageHandler *m_packageHandler = nullptr;
     std::unique_ptr<CInstallerUtils> m_utils;
 
-    // Worker only: the files of the last check, and whether the check
-    // asked for the configuration to be rewritten once they are in place.
+    // Worker only: the files of the last check.
     QVector<updateFileInfo_t> m_updateList;
-    bool m_rewritePending = false;
     // Copies for other threads.
     mutable QMutex m_dataMutex;
     QVector<updateFileInfo_t> m_publishedUpdateList;

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 // The download run of what the check found, and the rewrite of the cached
@@ -88,15 +89,13 @@ void CWebUpdateCore::_DownloadUpdate()
     }
     StopEstimateTimer();
 
+    // The cached configuration is rewritten only when an install takes the
+    // downloaded packages (RewriteConfigurationFile): until then it keeps
+    // describing the packages the installer carries.
     const bool complete = status == DOWNLOAD_OK && done == m_updateList.size();
     QVector<updateFileInfo_t> downloaded;
-    if (complete && !fullInstaller && !m_updateList.isEmpty()) {
+    if (complete && !fullInstaller && !m_updateList.isEmpty())
         downloaded = m_updateList;
-        if (m_rewritePending) {
-            _RewriteConfigurationFile();
-            m_rewritePending = false;
-        }
-    }
     {
         QMutexLocker lock(&m_dataMutex);
         m_downloadedPackages = downloaded;
@@ -110,17 +109,20 @@ void CWebUpdateCore::_DownloadUpdate()
 int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target,
                                  int &lastPercent)
 {
+    // The full installer's folder: it goes again (with what is in it) unless
+    // the installer arrives whole and verified.
+    std::unique_ptr<QTemporaryDir> folder;
     if (!file.fullTargetPath.isEmpty()) {
         // The installer that will be started goes into a folder of its own
         // that only this user can reach, under a name nobody can foresee.
         const QString name = QFileInfo(file.fullTargetPath).fileName();
-        QTemporaryDir folder(QFileInfo(file.fullTargetPath).absolutePath() + QStringLiteral("/installer-XXXXXX"));
-        folder.setAutoRemove(false);
-        if (!folder.isValid() || !IsSinglePathComponent(name)) {
+        folder = std::make_unique<QTemporaryDir>(QFileInfo(file.fullTargetPath).absolutePath()
+                                                 + QStringLiteral("/installer-XXXXXX"));
+        if (!folder->isValid() || !IsSinglePathComponent(name)) {
             WebUpdateDebug(kDownload + QStringLiteral(" CreateFile() failed, ec: 3"));
             return DOWNLOAD_WRITE_FAILED;
         }
-        target = folder.path() + QLatin1Char('/') + name;
+        target = folder->path() + QLatin1Char('/') + name;
     } else {
         if (!IsSinglePathComponent(file.packageDirectory) || !IsSinglePathComponent(file.fileName)) {
             TraceLine(kDownload + QStringLiteral(" refused the package folder or file name: ") + file.packageDirectory
@@ -215,10 +217,17 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         WebUpdateDebug(kDownload + QStringLiteral(" MoveFile() failed: ") + target);
         return DOWNLOAD_WRITE_FAILED;
     }
+    if (folder)
+        folder->setAutoRemove(false);
     return DOWNLOAD_OK;
 }
 
-bool CWebUpdateCore::_RewriteConfigurationFile()
+bool CWebUpdateCore::RewriteConfigurationFile(const QVector<updateFileInfo_t> &files)
+{
+    return _RewriteConfigurationFile(files);
+}
+
+bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &files)
 {
     CTraceScope trace(QStringLiteral("CWebUpdateCore::_RewriteConfigurationFile()"));
     CInstallationSettings *settings = m_settings;
@@ -237,7 +246,7 @@ bool CWebUpdateCore::_RewriteConfigurationFile()
     input.close();
 
     QVector<CConfigurationRewriter::sectionUpdate_t> updates;
-    for (const updateFileInfo_t &file : std::as_const(m_updateList)) {
+    for (const updateFileInfo_t &file : files) {
         if (!file.isPackageFile)
             continue;
         pkgInfo_t *web = nullptr;

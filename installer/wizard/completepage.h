@@ -32,6 +32,12 @@ public:
     // page it shows at once.
     void setResult(int result);
     int result() const { return m_result; }
+    // The custom-action program that could not be started and so failed
+    // the operation (empty for any other failure); a failed result names
+    // it. Set before the result.
+    void setFailedAction(const QString &program);
+    // The sentence that names it.
+    static QString failedActionText(const QString &program);
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -59,6 +65,7 @@ private:
     CMarlRadioButton *m_restartNowButton = nullptr;
     CMarlRadioButton *m_restartLaterButton = nullptr;
     int m_result = RESULT_SUCCEEDED;
+    QString m_failedAction;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_startedByUpdater = false;
 };

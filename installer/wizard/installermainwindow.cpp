@@ -8,6 +8,7 @@
 #include "copyfilesdlg.h"
 #include "installerstyle.h"
 #include "installerwizard.h"
+#include "welcomepage.h"
 
 #include "config/trace.h"
 #include "widgets/marlstylevalues.h"
@@ -314,8 +315,15 @@ void CInstallerMainWindow::beginOperation(int type)
     // Until the operation ends the completion page claims nothing (it shows
     // at once when the progress page is passed over).
     setCompletionResult(CCompletePage::RESULT_RUNNING);
-    if (m_controller)
-        m_controller->StartOperation(type);
+    if (!m_controller)
+        return;
+    if (type == CInstallationController::OPERATION_INSTALL) {
+        // The user may have gone back from a finished download and chosen
+        // the version this installer carries.
+        const auto *welcome = qobject_cast<const CWelcomePage *>(m_wizard->page(PAGE_WELCOME));
+        m_controller->SetDownloadChosen(welcome && welcome->isDownloadSelected());
+    }
+    m_controller->StartOperation(type);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,9 +105,12 @@ void tst_SettingsRegistry::manufacturerMustNameAKey()
     QFETCH(bool, usable);
 
     CInstallationSettings settings;
-    configtest::load(settings, QStringList{S("[GENERAL]")} + general);
-    // Refused when read, with the reason; never a language lost on the way.
-    QCOMPARE(settings.GetConfigurationError().isEmpty(), usable);
+    configtest::load(settings, QStringList{S("[GENERAL]"), S("MainPackage=PKG1")} + general
+                                   + QStringList{S("[PKG1]"), S("PackageName=studio.msi"),
+                                                 S("ProductCode=") + kProduct});
+    // Read all the same; only the registry calls refuse a name that cannot
+    // make a key.
+    QCOMPARE(settings.GetNumberOfPackages(), 1u);
     QCOMPARE(settings.SetInstalledLanguage(kProduct, 1031), usable);
     int language = 0;
     QCOMPARE(settings.GetInstalledLanguage(kProduct, language), usable ? 1031 : -1);

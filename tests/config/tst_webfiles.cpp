@@ -44,6 +44,8 @@ private slots:
     void packageConfigFile_data();
     void packageConfigFile();
     void packageConfigRecord();
+    void teaserFileWithoutByteOrderMark_data();
+    void teaserFileWithoutByteOrderMark();
 };
 
 void tst_WebFiles::teaserFileAddsAfterConfiguration()
@@ -111,11 +113,13 @@ void tst_WebFiles::packageConfigFile_data()
         << QStringList{QStringLiteral("seven.msi")};
     QTest::newRow("comments only") << QStringList{QStringLiteral("// nothing"), QStringLiteral("//[PKG]")} << true
                                    << 5 << QStringList();
-    // Without a byte-order mark the first character is lost: the header
-    // is no longer counted, yet it still starts the package.
+    // A file without a byte-order mark is read from its first character.
     QTest::newRow("no byte-order mark")
-        << QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=a.msi")} << false << 5
+        << QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=a.msi")} << false << 6
         << QStringList{QStringLiteral("a.msi")};
+    QTest::newRow("no byte-order mark, leading comment")
+        << QStringList{QStringLiteral("// Studio 2.6"), QStringLiteral("[PKG]"), QStringLiteral("PackageName=a.msi")}
+        << false << 6 << QStringList{QStringLiteral("a.msi")};
 }
 
 void tst_WebFiles::packageConfigFile()
@@ -157,6 +161,26 @@ void tst_WebFiles::packageConfigRecord()
     QCOMPARE(pkg->packageUrl, QStringLiteral("http://example.invalid/studio.msi"));
     QVERIFY(pkg->transformsRequired);
     QCOMPARE(pkg->useFullUpgrade, QStringLiteral("2.0"));
+}
+
+void tst_WebFiles::teaserFileWithoutByteOrderMark_data()
+{
+    QTest::addColumn<bool>("withBom");
+    // A key ahead of the first header starts a teaser that is not kept,
+    // with or without the mark; the comment in front of it stays a comment.
+    QTest::newRow("with byte-order mark") << true;
+    QTest::newRow("without byte-order mark") << false;
+}
+
+void tst_WebFiles::teaserFileWithoutByteOrderMark()
+{
+    QFETCH(bool, withBom);
+    CInstallationSettings settings;
+    const QByteArray bytes = icfBytes({QStringLiteral("// the web's teasers"), QStringLiteral("PictureFile=lost.png"),
+                                       QStringLiteral("[TEASER2]"), QStringLiteral("PictureFile=b.png")},
+                                      withBom);
+    QVERIFY(settings.ExtractTeaserFile(bytes.constData(), bytes.size()));
+    QCOMPARE(teaserPictures(settings), QStringList{QStringLiteral("b.png")});
 }
 
 QTEST_GUILESS_MAIN(tst_WebFiles)

@@ -58,6 +58,9 @@ private slots:
     void otherModes();
     void hostilePayloads_data();
     void hostilePayloads();
+    void withoutManufacturer_data();
+    void withoutManufacturer();
+    void actionThatCannotStart();
 
 private:
     QString targetFile(const QString &relative) const;
@@ -70,6 +73,7 @@ private:
     // Corvane Studio 2.0.0: the main package's upgrade code under a product
     // code of its own.
     QString m_olderStudio;
+    QString m_withoutManufacturer; // the suite whose configuration names no MANUFACTURER
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -283,6 +287,81 @@ void tst_SilentRuns::hostilePayloads()
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_SilentRuns::withoutManufacturer_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("forced unpack") << QStringLiteral("unpack");
+    QTest::newRow("install, then remove") << QStringLiteral("install");
+}
+
+void tst_SilentRuns::withoutManufacturer()
+{
+    QFETCH(QString, mode);
+    if (m_withoutManufacturer.isEmpty()) {
+        const QString folder = m_work.filePath(QStringLiteral("nomanufacturer"));
+        Suite suite(folder);
+        QString error;
+        QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+        QString text = QStringLiteral("// A two-package suite without a maker's name\n") + twoPackageConfiguration();
+        text.remove(QStringLiteral("MANUFACTURER=Corvane\n"));
+        QVERIFY(suite.setConfiguration(text));
+        m_withoutManufacturer =
+            suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
+        QVERIFY2(!m_withoutManufacturer.isEmpty(), qPrintable(error));
+    }
+
+    // Only the installed language is kept below the maker's key: nothing
+    // else in a run needs the name.
+    if (mode == QLatin1String("unpack")) {
+        const QString unpacked = m_root->filePath(QStringLiteral("unpacked"));
+        const RunResult result =
+            run(m_withoutManufacturer, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked});
+        QVERIFY(result.finished);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QVERIFY(QFile::exists(unpacked + QStringLiteral("/Packages/Studio/Setup/studio.msi")));
+        QVERIFY(QFile::exists(unpacked + QStringLiteral("/Installer/Configuration.icf")));
+        return;
+    }
+    RunResult result = run(m_withoutManufacturer, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QCOMPARE(machineValue(UninstallKey + kStudioCode, QStringLiteral("DisplayVersion")), QStringLiteral("2.5.0"));
+    QVERIFY(QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
+
+    result = run(m_withoutManufacturer, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    verifyRemoved();
+}
+
+void tst_SilentRuns::actionThatCannotStart()
+{
+    // The studio's own action names a program the payload does not carry:
+    // the run fails, says which program, and keeps what was installed.
+    const QString folder = m_work.filePath(QStringLiteral("missingaction"));
+    Suite suite(folder);
+    QString error;
+    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+    QVERIFY(suite.setConfiguration(twoPackageConfiguration()
+                                   + QStringLiteral("[CUSTOMACTION]\nFILENAME=missing.sh\nEXECUTE=AfterInstall\n"
+                                                    "AFFECTEDPKG=PKG1\n")));
+    const QString program =
+        suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
+    QVERIFY2(!program.isEmpty(), qPrintable(error));
+
+    const RunResult result = run(program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    const QStringList lines = windowLines(result);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
+                                                     "failed. The program missing.sh could not be started.")),
+             qPrintable(lines.first()));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 }
 
 QTEST_GUILESS_MAIN(tst_SilentRuns)

@@ -370,6 +370,23 @@ void ScriptedHttpServer::close()
         Qt::BlockingQueuedConnection);
 }
 
+void ScriptedHttpServer::dropConnections()
+{
+    if (!d->thread.isRunning())
+        return;
+    Private *p = d.get();
+    QMetaObject::invokeMethod(
+        d->anchor,
+        [p] {
+            if (!p->server)
+                return;
+            const QList<QTcpSocket *> sockets = p->server->findChildren<QTcpSocket *>();
+            for (QTcpSocket *socket : sockets)
+                socket->abort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 char ScriptedHttpServer::generatedByte(qint64 offset)
 {
     return char((offset * 7 + offset / 4093) % 251);

@@ -79,6 +79,9 @@ public:
 
     // Stops listening and drops open connections (a server that is down).
     void close();
+    // Drops the open connections (a stalled answer ends there); the server
+    // goes on listening.
+    void dropConnections();
 
     // Byte i of a generated body.
     static char generatedByte(qint64 offset);

@@ -75,6 +75,7 @@ private slots:
     void failedDownloadInstallsTheCurrentVersion();
     void cancelledDownloadReturnsToTheChoice();
     void downloadAgainAfterAFailure();
+    void backAfterDownloadInstallsTheCurrentVersion();
     void changedInstallerIsNotStarted();
     // Last: the started installer ends the application's event loop.
     void newerInstallerStartsOnRestart();
@@ -383,6 +384,49 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
     QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 2);
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WebUpdateWalks::backAfterDownloadInstallsTheCurrentVersion()
+{
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("licence after the download"),
+              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); }, [&] {
+                  QCOMPARE(readFile(cachedStudio()), m_newStudio);
+                  click(window, Buttons::BackButton);
+              });
+    walk.step(QStringLiteral("the offer again"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+        // The user changes their mind: this installer's own version.
+        const QList<CMarlRadioButton *> choices = page(window, PAGE_WELCOME)->findChildren<CMarlRadioButton *>();
+        CMarlRadioButton *current = nullptr;
+        for (CMarlRadioButton *choice : choices) {
+            if (choice->text() == QLatin1String("Install the current version"))
+                current = choice;
+        }
+        QVERIFY(current && current->isVisible());
+        current->click();
+        click(window, Buttons::NextButton);
+    });
+    clickOnPage(walk, QStringLiteral("licence"), window, PAGE_LICENSE, Buttons::NextButton);
+    completeSucceeded(walk, window);
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1);
+
+    // The installer's own Studio was installed, and the cache describes it.
+    QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.5.0\n"));
+    QVERIFY(readFile(cachedStudio()) != m_newStudio);
+    const QByteArray config = readFile(m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/")
+                                                        + kStudioCode + QStringLiteral("/Installer/Configuration.icf")));
+    QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("PRODUCTCODE=") + kStudioCode, false)));
+    QVERIFY(!config.contains(testsupport::utf16le(kStudioNew, false)));
 }
 
 void tst_WebUpdateWalks::offerNewerInstaller(const QString &marker)

@@ -75,6 +75,7 @@ private slots:
     void completionWaitsWithoutProgressPage_data();
     void completionWaitsWithoutProgressPage();
     void closedErrorBoxCancels();
+    void actionThatCannotStartFailsTheInstall();
 
 private:
     ControllerPtr controller(const QStringList &arguments = {});
@@ -700,4 +701,42 @@ void tst_WizardWalks::closedErrorBoxCancels()
 }
 
 QTEST_MAIN(tst_WizardWalks)
+void tst_WizardWalks::actionThatCannotStartFailsTheInstall()
+{
+    // The studio's own action names a program the payload does not carry.
+    Suite suite(m_work.filePath(QStringLiteral("missingaction")));
+    QString error;
+    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+    QVERIFY(suite.setConfiguration(twoPackageConfiguration()
+                                   + QStringLiteral("[CUSTOMACTION]\nFILENAME=missing.sh\nEXECUTE=AfterInstall\n"
+                                                    "AFFECTEDPKG=PKG1\n")));
+    const QString program = suite.makePayloadProgram(&error);
+    QVERIFY2(!program.isEmpty(), qPrintable(error));
+    auto engine = ControllerPtr(new CInstallationController(
+        std::make_unique<PayloadFactory>(program, QStringList{QStringLiteral("/S=ELPF")})));
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    walk.step(QStringLiteral("licence"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+        QCOMPARE(complete->result(), int(CCompletePage::RESULT_FAILED));
+        QCOMPARE(complete->titleText(), QStringLiteral("Corvane Marl Suite not installed"));
+        QCOMPARE(complete->messageText(), QStringLiteral("Corvane Marl Suite was not installed on your computer. The "
+                                                         "program missing.sh could not be started."));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_FAILED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    // The message names the program too.
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.first().text.startsWith(QStringLiteral("Installation operation failed. The program "
+                                                                   "missing.sh could not be started.")),
+             qPrintable(answerer.boxes.first().text));
+    // What was installed before the action stays: a repair can finish it.
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
 #include "tst_wizardwalks.moc"

@@ -17,7 +17,8 @@
 //   offline         welcome without a web server, the close question; then
 //                   installs the payload's suite
 //   newer           the message that a newer version is installed (after
-//                   "install", which installed the Studio 2.6 update)
+//                   "install", which installed the Studio 2.6 update, with
+//                   the cache it left removed: Studio 2.6 from elsewhere)
 //   downloadfailed  the message of a download that failed (package missing)
 //   fullupdate      the download page with a newer installer downloaded
 // The system root is INSTALLER_SYSROOT; tools/screenshots/make-wizard-screenshots
@@ -397,7 +398,7 @@ void offline(Script &script, CInstallerMainWindow &window, Shooter &shot)
     onPage(script, window, shot, PAGE_COMPLETE, QString(), CMarlWizardButtons::ExitButton);
 }
 
-// The installer of Studio 2.5 where the update installed Studio 2.6.
+// The installer of Studio 2.5 where Studio 2.6 came from elsewhere.
 void newer(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     onBox(script, shot, QStringLiteral("13-newer-version-message"));

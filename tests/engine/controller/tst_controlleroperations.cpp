@@ -20,9 +20,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -170,6 +172,11 @@ public:
     {
         record(QStringLiteral("ca ") + action.fileName, {action.folder, action.commandLine});
         recordEvent(QStringLiteral("ca ") + action.fileName);
+        // A program that is not there does not start.
+        if (action.fileName == QLatin1String("missing.exe")) {
+            emit caNotStarted(platform::ERROR_FILE_NOT_FOUND);
+            return true;
+        }
         // A held action runs until the test releases it.
         if (action.fileName == held) {
             running = true;
@@ -186,6 +193,15 @@ public:
     void CleanOldInstallations(const QString &cacheRoot, const QString &keepCode) override
     {
         record(QStringLiteral("clean ") + QString::number(cleanups++), {cacheRoot, keepCode});
+        // A held clean-up examines folders until it is cancelled.
+        if (holdCleanup) {
+            cleaning = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!IsCancelled() && waited.elapsed() < 20000)
+                QThread::msleep(1);
+            cleaning = false;
+        }
     }
     // Ends the held action (on the test's thread).
     void release(uint ec)
@@ -217,7 +233,9 @@ public:
     QMap<QString, installedProductInfo_t> installed;
     QMap<QString, QString> components; // product code + component code -> path
     QString held;
+    bool holdCleanup = false;
     std::atomic<bool> running{false};
+    std::atomic<bool> cleaning{false};
     std::atomic<int> cleanups{0};
 
 private:
@@ -268,6 +286,7 @@ public:
         created->installed = installed;
         created->components = components;
         created->held = held;
+        created->holdCleanup = holdCleanup;
         handler = created.get();
         return created;
     }
@@ -280,6 +299,7 @@ public:
     QMap<QString, installedProductInfo_t> installed;
     QMap<QString, QString> components;
     QString held;
+    bool holdCleanup = false;
     std::atomic<RecordingHandler *> handler{nullptr};
 
 private:
@@ -365,6 +385,9 @@ private slots:
     void restartPendingSkipsAction_data();
     void restartPendingSkipsAction();
     void cancelWhileActionRuns();
+    void cancelDuringCleanup();
+    void hiddenPackageActionsFollowTheInstalledProduct();
+    void actionThatCannotStartFailsTheOperation();
     void runCustomAction();
     void finishingActions_data();
     void finishingActions();
@@ -984,6 +1007,85 @@ void tst_ControllerOperations::cancelWhileActionRuns()
     QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 20000);
     QCOMPARE(ended.count(), 0);
     QCOMPARE(handler->steps(), QStringList{QStringLiteral("ca slow.exe")});
+}
+
+void tst_ControllerOperations::cancelDuringCleanup()
+{
+    // The clean-up before the install runs on the controller thread; a
+    // cancel reaches it there and ends the operation before any package.
+    Run run = startRun(baseConfiguration() + QStringLiteral("[CLEANCACHE]\nBEFOREINSTALLATION=1\n"), {}, {}, {},
+                       [](Factory &factory) { factory.holdCleanup = true; });
+    QTRY_COMPARE(run.types->count(), 1);
+    testsupport::ThreadSafeSignalSpy cancelled(run.controller.get(), &CInstallationController::installCanceled);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_VERIFY_WITH_TIMEOUT(run.factory->handler.load() && run.factory->handler.load()->cleaning, 20000);
+    run.controller->CancelOperation();
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 20000);
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(run.factory->handler.load()->steps(), QStringList{QStringLiteral("clean 0")});
+}
+
+void tst_ControllerOperations::hiddenPackageActionsFollowTheInstalledProduct()
+{
+    // The codecs on the machine are another product of their upgrade code
+    // than the configuration names: the uninstall removes the installed
+    // one, and the codecs' own actions go along with it.
+    const QString installedCodecs = QStringLiteral("{11111111-0000-4000-8000-0000000000C2}");
+    const QString actions = QStringLiteral(
+        "[CUSTOMACTION]\nFILENAME=before.exe\nEXECUTE=BeforeUninstall\nAFFECTEDPKG=PKG2\n"
+        "[CUSTOMACTION]\nFILENAME=after.exe\nEXECUTE=AfterUninstall\nAFFECTEDPKG=PKG2\n");
+    QMap<QString, installedProductInfo_t> installed;
+    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
+                     {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
+    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000002}"),
+                     {QStringLiteral("Codecs"), installedCodecs, QStringLiteral("1.0")});
+    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000003}"),
+                     {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
+    Run run = startRun(baseConfiguration() + actions, {}, {}, installed);
+    QTRY_COMPARE(run.types->count(), 1);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    RecordingHandler *handler = run.factory->handler;
+    QCOMPARE(handler->steps(),
+             QStringList({QStringLiteral("uninstall ") + kTools, QStringLiteral("ca before.exe"),
+                          QStringLiteral("uninstall ") + installedCodecs, QStringLiteral("ca after.exe"),
+                          QStringLiteral("uninstall ") + kMain}));
+    QCOMPARE(handler->arguments(QStringLiteral("ca after.exe")).at(0),
+             unpackRoot(*m_root) + QStringLiteral("Packages/Codecs/CustomActions/"));
+}
+
+void tst_ControllerOperations::actionThatCannotStartFailsTheOperation()
+{
+    // The studio's own action comes right after the studio; its program is
+    // missing. The operation ends there, as failed; the studio stays.
+    const QString actions =
+        QStringLiteral("[CUSTOMACTION]\nFILENAME=missing.exe\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG1\n");
+    Run run = startRun(baseConfiguration() + actions);
+    QTRY_COMPARE(run.types->count(), 1);
+    testsupport::ThreadSafeSignalSpy failedAction(run.controller.get(), &CInstallationController::customActionFailed);
+    testsupport::ThreadSafeSignalSpy failed(run.controller.get(), &CInstallationController::fatalError);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_FILE_NOT_FOUND));
+    QCOMPARE(failedAction.count(), 1);
+    QCOMPARE(failedAction.at(0).at(0).toUInt(), uint(platform::ERROR_FILE_NOT_FOUND));
+    QCOMPARE(run.controller->GetFailedCustomAction(), QStringLiteral("missing.exe"));
+    QCOMPARE(run.factory->handler.load()->steps(),
+             QStringList({QStringLiteral("install studio.msi"), QStringLiteral("ca missing.exe")}));
+    QCOMPARE(ended.count(), 0);
+    // No language is stored for an install that did not end.
+    platform::RegKey languageKey = 0;
+    QVERIFY(platform::registry()->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
+                                               QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kMain,
+                                               platform::KEY_READ, &languageKey)
+            != platform::ERROR_SUCCESS);
+
+    // The next operation starts without the failure.
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QCOMPARE(run.controller->GetFailedCustomAction(), QString());
 }
 
 void tst_ControllerOperations::runCustomAction()

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -35,6 +37,8 @@ public:
     long MsiReinstallProduct(const QString &, quint32) override { return ERROR_INSTALL_FAILURE; }
     long MsiGetProductInfo(const QString &productCode, const QString &property, QString *value) override
     {
+        if (onQuery)
+            onQuery(productCode);
         if (property != QLatin1String("InstallSource"))
             return ERROR_UNKNOWN_PROPERTY;
         if (failing.contains(productCode))
@@ -49,6 +53,7 @@ public:
 
     QMap<QString, QString> sources; // product code -> install source
     QStringList failing;
+    std::function<void(const QString &)> onQuery; // called before each answer
 };
 
 QString guid(int n)
@@ -60,12 +65,14 @@ QString guid(int n)
 QByteArray configuration(const QList<QPair<QString, QString>> &packages)
 {
     QString text = QStringLiteral("[GENERAL]\r\nMANUFACTURER=Corvane\r\nMAINPACKAGE=PKG1\r\n");
-    int number = 1;
-    for (const auto &package : packages)
+    int number = 0;
+    for (const auto &package : packages) {
+        ++number;
         text += QStringLiteral("[PKG%1]\r\nPACKAGENAME=p.msi\r\nPACKAGEDIRECTORY=%2\r\nVERSION=1.0\r\n"
                                "PRODUCTCODE=%3\r\nUPGRADECODE=%4\r\n")
-                    .arg(number++)
-                    .arg(package.first, package.second, guid(900 + number));
+                    .arg(number)
+                    .arg(package.first, package.second, guid(901 + number));
+    }
     return testsupport::utf16le(text);
 }
 
@@ -95,12 +102,15 @@ private slots:
 
     void isValidGuid_data();
     void isValidGuid();
+    void preparedCacheRoot_data();
     void preparedCacheRoot();
+    void installerRegistryKeys();
     void keepCodeInAnyCase();
     void uninstallInfoReadsEachValue();
     void unknownDeletesNothing_data();
     void unknownDeletesNothing();
     void cancelStopsExamining();
+    void cancelInsideAFolderKeepsIt();
 
 private:
     QString cache(const QString &relative = QString()) const
@@ -153,67 +163,102 @@ void tst_CleanOldInstallations::isValidGuid()
     QCOMPARE(CInstallationPackageHandler::IsValidGUID(name), valid);
 }
 
+void tst_CleanOldInstallations::preparedCacheRoot_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("kept"); // below the cache root
+    QTest::addColumn<QStringList>("gone");
+
+    const QString current = guid(1);
+    const QString stale = guid(2);
+    const QString installed = guid(3);
+    const QString referenced = guid(4);
+    const QString withLink = guid(6);
+    const QString rootLink = guid(7);
+    const QString climbing = guid(8);
+    const QString failing = guid(9);
+
+    QTest::newRow("current product's folder is never examined")
+        << QStringLiteral("current") << QStringList{current + QStringLiteral("/Packages/Main/Setup/p.msi")}
+        << QStringList();
+    QTest::newRow("stale folder goes") << QStringLiteral("stale") << QStringList() << QStringList{stale};
+    QTest::newRow("package installed from here stays, the other goes")
+        << QStringLiteral("installed")
+        << QStringList{installed + QStringLiteral("/Packages/Kept/Setup/p.msi"),
+                       installed + QStringLiteral("/Installer/Configuration.icf")}
+        << QStringList{installed + QStringLiteral("/Packages/Gone")};
+    QTest::newRow("install source inside, no configuration")
+        << QStringLiteral("install source") << QStringList{referenced + QStringLiteral("/data.bin")} << QStringList();
+    QTest::newRow("uninstall string names it, no configuration")
+        << QStringLiteral("uninstall string") << QStringList{referenced + QStringLiteral("/data.bin")}
+        << QStringList();
+    // Links go; what they point to stays (the outside folder's file is
+    // checked by the test itself).
+    QTest::newRow("link inside a stale folder") << QStringLiteral("link inside") << QStringList()
+                                                << QStringList{withLink};
+    QTest::newRow("link in the cache root") << QStringLiteral("root link") << QStringList() << QStringList{rootLink};
+    QTest::newRow("package folder that climbs out keeps the folder")
+        << QStringLiteral("climbing") << QStringList{climbing + QStringLiteral("/Installer/Configuration.icf")}
+        << QStringList();
+    QTest::newRow("failed product query keeps the folder")
+        << QStringLiteral("failing") << QStringList{failing + QStringLiteral("/Packages/Busy/Setup/p.msi")}
+        << QStringList();
+    QTest::newRow("names that only look like product codes")
+        << QStringLiteral("look-alikes") << QStringList{QStringLiteral("{ABC}"), guid(10)} << QStringList();
+}
+
 void tst_CleanOldInstallations::preparedCacheRoot()
 {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, gone);
+
     const QString current = guid(1);
-    const QString stale = guid(2);       // its only package is unknown
-    const QString installed = guid(3);   // one package installed from here, one unknown
-    const QString byLocation = guid(4);  // no configuration; an install source lies in it
-    const QString byCommand = guid(5);   // no configuration; an uninstall string names it
-    const QString withLink = guid(6);    // stale, with a link to an outside folder in it
-    const QString rootLink = guid(7);    // a link in the cache root itself
-    const QString climbing = guid(8);    // PACKAGEDIRECTORY=../../..
-
-    // The current product's folder is never examined.
-    writeConfiguration(current, {{QStringLiteral("Main"), guid(101)}});
-    writePackage(current + QStringLiteral("/Packages/Main"));
-
-    writeConfiguration(stale, {{QStringLiteral("Old"), guid(102)}});
-    writePackage(stale + QStringLiteral("/Packages/Old"));
-
-    writeConfiguration(installed, {{QStringLiteral("Kept"), guid(103)}, {QStringLiteral("Gone"), guid(104)}});
-    writePackage(installed + QStringLiteral("/Packages/Kept"));
-    writePackage(installed + QStringLiteral("/Packages/Gone"));
-    m_products.sources.insert(guid(103), cache(installed + QStringLiteral("/Packages/Kept/Setup/")).toUpper());
-
-    QVERIFY(testsupport::writeFile(cache(byLocation + QStringLiteral("/data.bin")), "x"));
-    QVERIFY(testsupport::writeFile(cache(byCommand + QStringLiteral("/data.bin")), "x"));
-
     const QString outside = m_root->filePath(QStringLiteral("outside"));
     QVERIFY(testsupport::writeFile(outside + QStringLiteral("/precious.txt"), "keep me"));
-    writeConfiguration(withLink, {{QStringLiteral("Linked"), guid(106)}});
-    QVERIFY(QDir().mkpath(cache(withLink + QStringLiteral("/Packages"))));
-    QVERIFY(QFile::link(outside, cache(withLink + QStringLiteral("/Packages/Linked"))));
-    QVERIFY(QFile::link(outside, cache(withLink + QStringLiteral("/elsewhere"))));
-    QVERIFY(QFile::link(outside, cache(rootLink)));
-
-    writeConfiguration(climbing, {{QStringLiteral("../../.."), guid(108)}});
-
-    // Names that only look like product codes, or are files, stay.
-    QVERIFY(QDir().mkpath(cache(QStringLiteral("{ABC}"))));
-    QVERIFY(testsupport::writeFile(cache(guid(10)), "a file named like a product code"));
-
-    // Uninstall information that refers to two folders, and one entry
-    // without an uninstall string.
+    const QString uninstall = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\A");
     RegKey key = 0;
-    const QString uninstall = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("A"), KEY_ALL_ACCESS, &key),
-             long(ERROR_SUCCESS));
-    setString(key, QStringLiteral("InstallSource"), cache(byLocation + QStringLiteral("/Setup/")));
-    registry()->RegCloseKey(key);
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall + QStringLiteral("B"), KEY_ALL_ACCESS, &key),
-             long(ERROR_SUCCESS));
-    setString(key, QStringLiteral("UninstallString"),
-              QStringLiteral("\"%1/setup.exe\" /uninstall").arg(cache(byCommand).toLower()));
-    registry()->RegCloseKey(key);
 
-    // Installed-language keys: two of unknown products, one of an
-    // installed one.
-    const QString languages = QStringLiteral("SOFTWARE\\Corvane\\Installer\\");
-    for (const QString &code : {guid(201), guid(202), guid(103)}) {
-        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, languages + code, KEY_ALL_ACCESS, &key),
-                 long(ERROR_SUCCESS));
+    if (kind == QLatin1String("current")) {
+        writeConfiguration(current, {{QStringLiteral("Main"), guid(101)}});
+        writePackage(current + QStringLiteral("/Packages/Main"));
+    } else if (kind == QLatin1String("stale")) {
+        writeConfiguration(guid(2), {{QStringLiteral("Old"), guid(102)}});
+        writePackage(guid(2) + QStringLiteral("/Packages/Old"));
+    } else if (kind == QLatin1String("installed")) {
+        const QString installed = guid(3);
+        writeConfiguration(installed, {{QStringLiteral("Kept"), guid(103)}, {QStringLiteral("Gone"), guid(104)}});
+        writePackage(installed + QStringLiteral("/Packages/Kept"));
+        writePackage(installed + QStringLiteral("/Packages/Gone"));
+        m_products.sources.insert(guid(103), cache(installed + QStringLiteral("/Packages/Kept/Setup/")).toUpper());
+    } else if (kind == QLatin1String("install source") || kind == QLatin1String("uninstall string")) {
+        QVERIFY(testsupport::writeFile(cache(guid(4) + QStringLiteral("/data.bin")), "x"));
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall, KEY_ALL_ACCESS, &key), long(ERROR_SUCCESS));
+        if (kind == QLatin1String("install source"))
+            setString(key, QStringLiteral("InstallSource"), cache(guid(4) + QStringLiteral("/Setup/")));
+        else
+            setString(key, QStringLiteral("UninstallString"),
+                      QStringLiteral("\"%1/setup.exe\" /uninstall").arg(cache(guid(4)).toLower()));
         registry()->RegCloseKey(key);
+    } else if (kind == QLatin1String("link inside")) {
+        writeConfiguration(guid(6), {{QStringLiteral("Linked"), guid(106)}});
+        QVERIFY(QDir().mkpath(cache(guid(6) + QStringLiteral("/Packages"))));
+        QVERIFY(QFile::link(outside, cache(guid(6) + QStringLiteral("/Packages/Linked"))));
+        QVERIFY(QFile::link(outside, cache(guid(6) + QStringLiteral("/elsewhere"))));
+    } else if (kind == QLatin1String("root link")) {
+        QVERIFY(QDir().mkpath(cache()));
+        QVERIFY(QFile::link(outside, cache(guid(7))));
+    } else if (kind == QLatin1String("climbing")) {
+        writeConfiguration(guid(8), {{QStringLiteral("../../.."), guid(108)}});
+    } else if (kind == QLatin1String("failing")) {
+        writeConfiguration(guid(9), {{QStringLiteral("Busy"), guid(109)}});
+        writePackage(guid(9) + QStringLiteral("/Packages/Busy"));
+        m_products.failing.append(guid(109));
+    } else if (kind == QLatin1String("look-alikes")) {
+        QVERIFY(QDir().mkpath(cache(QStringLiteral("{ABC}"))));
+        QVERIFY(testsupport::writeFile(cache(guid(10)), "a file named like a product code"));
+    } else {
+        QFAIL("unknown kind of cache folder");
     }
 
     CInstallationPackageHandler handler(nullptr, false);
@@ -221,23 +266,32 @@ void tst_CleanOldInstallations::preparedCacheRoot()
     handler.CleanOldInstallations(cache(), current);
     QCOMPARE(complete.count(), 1);
 
-    QVERIFY(QFileInfo::exists(cache(current + QStringLiteral("/Packages/Main/Setup/p.msi"))));
-    QVERIFY(!QFileInfo::exists(cache(stale)));
-    QVERIFY(QFileInfo::exists(cache(installed + QStringLiteral("/Packages/Kept/Setup/p.msi"))));
-    QVERIFY(!QFileInfo::exists(cache(installed + QStringLiteral("/Packages/Gone"))));
-    QVERIFY(QFileInfo::exists(cache(installed + QStringLiteral("/Installer/Configuration.icf"))));
-    QVERIFY(QFileInfo::exists(cache(byLocation + QStringLiteral("/data.bin"))));
-    QVERIFY(QFileInfo::exists(cache(byCommand + QStringLiteral("/data.bin"))));
-    // Links go; what they point to stays.
-    QVERIFY(!QFileInfo(cache(withLink)).exists() && !QFileInfo(cache(withLink)).isSymLink());
-    QVERIFY(!QFileInfo(cache(rootLink)).isSymLink());
+    for (const QString &path : std::as_const(kept))
+        QVERIFY2(QFileInfo::exists(cache(path)), qPrintable(path));
+    for (const QString &path : std::as_const(gone)) {
+        const QFileInfo info(cache(path));
+        QVERIFY2(!info.exists() && !info.isSymLink(), qPrintable(path));
+    }
+    // Nothing outside the cache root is ever touched.
     QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
-    // A folder name that climbs out keeps the whole cache folder.
-    QVERIFY(QFileInfo::exists(cache(climbing + QStringLiteral("/Installer/Configuration.icf"))));
     QVERIFY(QFileInfo::exists(m_root->filePath(QStringLiteral("system.ini"))));
-    QVERIFY(QFileInfo(cache(QStringLiteral("{ABC}"))).isDir());
-    QVERIFY(QFileInfo(cache(guid(10))).isFile());
+}
 
+void tst_CleanOldInstallations::installerRegistryKeys()
+{
+    // Installed-language keys: two of unknown products, one of an
+    // installed one.
+    const QString languages = QStringLiteral("SOFTWARE\\Corvane\\Installer\\");
+    m_products.sources.insert(guid(103), QStringLiteral("/somewhere/"));
+    for (const QString &code : {guid(201), guid(202), guid(103)}) {
+        RegKey key = 0;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, languages + code, KEY_ALL_ACCESS, &key),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+    }
+    QVERIFY(QDir().mkpath(cache()));
+    CInstallationPackageHandler handler(nullptr, false);
+    handler.CleanOldInstallations(cache(), guid(1));
     // Both unknown products' keys go in one run.
     QVERIFY(!keyExists(languages + guid(201)));
     QVERIFY(!keyExists(languages + guid(202)));
@@ -347,6 +401,7 @@ void tst_CleanOldInstallations::unknownDeletesNothing()
         QVERIFY(keyExists(languages));
 }
 
+
 void tst_CleanOldInstallations::cancelStopsExamining()
 {
     const QString stale = guid(2);
@@ -357,6 +412,28 @@ void tst_CleanOldInstallations::cancelStopsExamining()
     handler.CleanOldInstallations(cache(), guid(1));
     QVERIFY(QFileInfo::exists(cache(stale + QStringLiteral("/Installer/Configuration.icf"))));
     QCOMPARE(complete.count(), 1);
+}
+
+void tst_CleanOldInstallations::cancelInsideAFolderKeepsIt()
+{
+    // The cancel comes while the folder's first package is examined: its
+    // second package, installed from this folder, is never looked at, so
+    // the folder must stay.
+    const QString folder = guid(3);
+    writeConfiguration(folder, {{QStringLiteral("Gone"), guid(104)}, {QStringLiteral("Kept"), guid(103)}});
+    writePackage(folder + QStringLiteral("/Packages/Gone"));
+    writePackage(folder + QStringLiteral("/Packages/Kept"));
+    m_products.sources.insert(guid(103), cache(folder + QStringLiteral("/Packages/Kept/Setup/")));
+    CInstallationPackageHandler handler(nullptr, false);
+    QStringList asked;
+    m_products.onQuery = [&](const QString &productCode) {
+        asked << productCode;
+        handler.CancelOperation();
+    };
+    handler.CleanOldInstallations(cache(), guid(1));
+    QCOMPARE(asked, QStringList{guid(104)});
+    QVERIFY(QFileInfo::exists(cache(folder + QStringLiteral("/Packages/Kept/Setup/p.msi"))));
+    QVERIFY(QFileInfo::exists(cache(folder + QStringLiteral("/Installer/Configuration.icf"))));
 }
 
 QTEST_GUILESS_MAIN(tst_CleanOldInstallations)

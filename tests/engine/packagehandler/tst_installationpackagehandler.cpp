@@ -169,6 +169,7 @@ public:
         connect(handler, &CInstallationPackageHandler::finish, this, &Receiver::finish);
         connect(handler, &CInstallationPackageHandler::operationFailed, this, &Receiver::operationFailed);
         connect(handler, &CInstallationPackageHandler::caComplete, this, &Receiver::caComplete);
+        connect(handler, &CInstallationPackageHandler::caNotStarted, this, &Receiver::caNotStarted);
         connect(handler, &CInstallationPackageHandler::userError, this, &Receiver::userError);
         connect(handler, &CInstallationPackageHandler::rebootRequested, this, &Receiver::rebootRequested);
         connect(handler, &CInstallationPackageHandler::progressReset, this, &Receiver::progressReset);
@@ -178,6 +179,7 @@ signals:
     void finish(bool rebootRequired);
     void operationFailed(uint ec);
     void caComplete(uint ec);
+    void caNotStarted(uint ec);
     void userError(errorInfo_t *info);
     void rebootRequested();
     void progressReset(uint total);
@@ -660,20 +662,23 @@ void tst_InstallationPackageHandler::customActionRuns()
 void tst_InstallationPackageHandler::customActionThatCannotStart()
 {
     QTemporaryDir dir;
+    // Reported as not started, never as a program that ran and ended.
     QSignalSpy completed(m_receiver.get(), &Receiver::caComplete);
+    QSignalSpy notStarted(m_receiver.get(), &Receiver::caNotStarted);
     customActionInfo_t action;
     action.folder = dir.path() + QLatin1Char('/');
     action.fileName = QStringLiteral("missing.exe");
     QVERIFY(m_handler->ExecCA(action));
-    QTRY_COMPARE(completed.count(), 1);
-    QCOMPARE(completed.at(0).at(0).toUInt(), uint(ERROR_FILE_NOT_FOUND));
+    QTRY_COMPARE(notStarted.count(), 1);
+    QCOMPARE(notStarted.at(0).at(0).toUInt(), uint(ERROR_FILE_NOT_FOUND));
 
-    // A file that is not a program does not count as success either.
+    // Nor a file that is not a program.
     QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("text.exe")), "text"));
     action.fileName = QStringLiteral("text.exe");
     QVERIFY(m_handler->ExecCA(action));
-    QTRY_COMPARE(completed.count(), 2);
-    QVERIFY(completed.at(1).at(0).toUInt() != 0u);
+    QTRY_COMPARE(notStarted.count(), 2);
+    QCOMPARE(notStarted.at(1).at(0).toUInt(), uint(ERROR_ACCESS_DENIED));
+    QCOMPARE(completed.count(), 0);
 
     // The worker still serves package requests afterwards.
     QSignalSpy finished(m_receiver.get(), &Receiver::finish);

@@ -1,5 +1,6 @@
 #include "engine/payloadarchive.h"
 #include "engine/unpacker.h"
+#include "config/installationsettings.h"
 #include "config/unicodelinebuffer.h"
 #include "payloadfixture.h"
 #include "programfileunpacker.h"
@@ -57,6 +58,7 @@ private slots:
     void configuration();
     void configurationSpecialNames_data();
     void configurationSpecialNames();
+    void fallbackFolderThroughTheModel();
     void unpackAll();
     void unpackAllSevenZip_data();
     void unpackAllSevenZip();
@@ -243,6 +245,28 @@ void tst_Unpacker::configuration()
         QCOMPARE(readFile(target), config(origin));
     else if (!readOnlyTarget)
         QVERIFY(!QFileInfo::exists(target));
+}
+
+void tst_Unpacker::fallbackFolderThroughTheModel()
+{
+    // A model made on an unpacker hands it the folder that serves the
+    // configuration files missing beside the program.
+    ProgramFileUnpacker unpacker(makeProgram({}, false));
+    unpacker.Init(this);
+    const QString fallback = m_dir->filePath(QStringLiteral("fallback/"));
+    QVERIFY(testsupport::writeFile(fallback + QStringLiteral("Installer/Configuration.icf"),
+                                   config(QStringLiteral("fallback"))));
+    CInstallationSettings cleanup(&unpacker);
+    QVERIFY(cleanup.SetUnpackerFallbackFolder(fallback));
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                              buffer, false),
+             int(CUnpacker::UNPACK_OK));
+    QCOMPARE(buffer.Data(), config(QStringLiteral("fallback")));
+
+    // A model made without an unpacker has nobody to tell.
+    CInstallationSettings settings;
+    QVERIFY(!settings.SetUnpackerFallbackFolder(fallback));
 }
 
 void tst_Unpacker::configurationSpecialNames_data()

@@ -1,5 +1,6 @@
 #include "engine/installationcontroller.h"
 #include "engine/installationpackagehandler.h"
+#include "engine/resourcehandler.h"
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
@@ -96,6 +97,7 @@ private slots:
     void teaserPictures();
     void teasersBuiltOnce();
     void teaserNamesMustBeFileNames();
+    void teaserPicturesAndAnimation();
 
 private:
     static void attach(CInstallationController &controller, CInstallationSettings *settings,
@@ -105,7 +107,11 @@ private:
         controller.m_unpackFolder = unpackFolder;
         controller.m_startUpMode = mode;
     }
-    static void detach(CInstallationController &controller) { controller.m_settings = nullptr; }
+    static void detach(CInstallationController &controller)
+    {
+        controller.m_settings = nullptr;
+        controller.m_resourceHandler = nullptr;
+    }
     static QStringList resourceFiles(CInstallationController &controller)
     {
         QStringList files;
@@ -447,6 +453,48 @@ void tst_ControllerResources::teaserNamesMustBeFileNames()
     QVERIFY(teasers.first()->texts.isEmpty());
     QVERIFY(teasers.first()->picture.isNull());
     QCOMPARE(capture.lines().filter(QStringLiteral("refused the teaser file name")).size(), 2);
+    detach(controller);
+}
+
+void tst_ControllerResources::teaserPicturesAndAnimation()
+{
+    QTemporaryDir unpack;
+    const QString folder = unpack.filePath(QStringLiteral("Installer/Teasers/"));
+    QVERIFY(QDir().mkpath(folder));
+    QList<QColor> colours{Qt::darkCyan, Qt::darkYellow};
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage picture(8 + i, 6, QImage::Format_RGB32);
+        picture.fill(colours.at(i));
+        QVERIFY(picture.save(folder + QStringLiteral("teaser%1.png").arg(i)));
+    }
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("broken.png"), "not a picture"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("Teasers.icf"), testsupport::icfBytes({})));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("intro.svg"),
+                                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>"));
+    auto settings = settingsFrom(generalWith({"LANGUAGES=2057"}));
+    CInstallationController controller;
+
+    // Without the engine's objects there is nobody to ask.
+    attach(controller, settings.get(), unpack.path() + QLatin1Char('/'));
+    QList<QImage> pictures;
+    QString animation;
+    controller.GetTeaserPictures(pictures);
+    controller.GetTeaserAnimation(animation);
+    QVERIFY(pictures.isEmpty());
+    QVERIFY(animation.isEmpty());
+
+    // The pictures of the unpack root's teaser folder that load, and its
+    // animation.
+    CResourceHandler resources(nullptr);
+    controller.m_resourceHandler = &resources;
+    controller.GetTeaserPictures(pictures);
+    controller.GetTeaserAnimation(animation);
+    QCOMPARE(pictures.size(), 2);
+    QList<QColor> seen;
+    for (const QImage &picture : std::as_const(pictures))
+        seen << picture.pixelColor(1, 1);
+    QVERIFY(seen.contains(QColor(Qt::darkCyan)) && seen.contains(QColor(Qt::darkYellow)));
+    QCOMPARE(animation, folder + QStringLiteral("intro.svg"));
     detach(controller);
 }
 

@@ -12,6 +12,8 @@
 #include "engine/webupdatecore.h"
 
 #include "config/installationsettings.h"
+#include "engine/installationpackagehandler.h"
+#include "platform/session.h"
 #include "platform/sysroot.h"
 
 #include "scriptedhttpserver.h"
@@ -24,6 +26,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 using testsupport::ControllerPtr;
 using testsupport::HttpResponse;
@@ -81,6 +85,42 @@ QByteArray png(Qt::GlobalColor color)
     return webupdatefixture::png(color, QSize(24, 16));
 }
 
+// Notes whether the web-update check had ended when the install began to
+// change the package list.
+class CheckAwareHandler : public CInstallationPackageHandler
+{
+public:
+    CheckAwareHandler(std::atomic<bool> &checkEnded, std::atomic<int> &listChanges)
+        : CInstallationPackageHandler(nullptr, true)
+        , m_checkEnded(checkEnded)
+        , m_listChanges(listChanges)
+    {
+    }
+    int RemoveNotSelectedInstallations(CInstallationSettings *settings) override
+    {
+        m_listChanges = m_checkEnded ? 1 : -1;
+        return CInstallationPackageHandler::RemoveNotSelectedInstallations(settings);
+    }
+
+private:
+    std::atomic<bool> &m_checkEnded;
+    std::atomic<int> &m_listChanges;
+};
+
+class CheckAwareFactory : public PayloadFactory
+{
+public:
+    using PayloadFactory::PayloadFactory;
+    std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
+    {
+        return std::make_unique<CheckAwareHandler>(checkEnded, listChanges);
+    }
+    std::atomic<bool> checkEnded{false};
+    // 0: the list was not changed yet; 1: changed after the check ended;
+    // -1: changed while the check ran.
+    std::atomic<int> listChanges{0};
+};
+
 } // namespace
 
 class tst_ControllerWebUpdate : public QObject
@@ -98,12 +138,18 @@ private slots:
     void packageUpdateIsInstalled_data();
     void packageUpdateIsInstalled();
     void cancelEndsTheDownload();
+    void downloadNotChosenInstallsTheCurrentVersion();
+    void updateKeepsTheRunsCacheFolder();
+    void updatedPackageKeepsItsActions();
+    void checkRunningWhileInstallStarts();
     // Last: a started installer ends the application's event loops.
     void fullInstaller_data();
     void fullInstaller();
 
 private:
-    ControllerPtr startToInstall(Log **log);
+    ControllerPtr startToInstall(Log **log, const QString &program = QString());
+    // Studio 2.6 offered, checked for and downloaded by the controller.
+    void offerAndDownloadNewStudio(CInstallationController *controller, Log *log);
     QByteArray signedFile(const QString &source);
     QString unpackRoot() const
     {
@@ -114,6 +160,9 @@ private:
     std::unique_ptr<ScriptedHttpServer> m_server;
     signingfixture::Identity m_maker;
     QString m_program;
+    // The suite with the clean-up before an install and an action of the
+    // studio's own that notes its run.
+    QString m_cleanupProgram;
     QByteArray m_newStudio; // the signed 2.6.0 package
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
     std::unique_ptr<Log> m_log;
@@ -150,6 +199,23 @@ void tst_ControllerWebUpdate::initTestCase()
 
     m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
     QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
+
+    Suite cleaning(m_work.filePath(QStringLiteral("cleaning")));
+    QVERIFY2(buildWebUpdateSuite(cleaning, m_server->url(QString()),
+                                 QStringLiteral("[CLEANCACHE]\n"
+                                                "BEFOREINSTALLATION=1\n"
+                                                "[CUSTOMACTION]\n"
+                                                "FILENAME=note.sh\n"
+                                                "EXECUTE=AfterInstall\n"
+                                                "AFFECTEDPKG=PKG1\n"
+                                                "COMMANDLINE=studio\n"),
+                                 &error),
+             qPrintable(error));
+    const QString action = cleaning.payloadFolder() + QStringLiteral("/Packages/Studio/CustomActions/note.sh");
+    QVERIFY(testsupport::writeFile(action, "#!/bin/sh\necho \"$@\" >> \"$INSTALLER_TEST_CA_MARKER\"\n"));
+    QVERIFY(QFile::setPermissions(action, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_cleanupProgram = cleaning.makePayloadProgram(&error);
+    QVERIFY2(!m_cleanupProgram.isEmpty(), qPrintable(error));
 }
 
 void tst_ControllerWebUpdate::init()
@@ -181,9 +247,10 @@ QByteArray tst_ControllerWebUpdate::signedFile(const QString &source)
     return readFile(copy);
 }
 
-ControllerPtr tst_ControllerWebUpdate::startToInstall(Log **log)
+ControllerPtr tst_ControllerWebUpdate::startToInstall(Log **log, const QString &program)
 {
-    ControllerPtr controller(new CInstallationController(std::make_unique<PayloadFactory>(m_program)));
+    ControllerPtr controller(
+        new CInstallationController(std::make_unique<PayloadFactory>(program.isEmpty() ? m_program : program)));
     m_log = std::make_unique<Log>(controller.get());
     *log = m_log.get();
     controller->Start();
@@ -343,6 +410,126 @@ void tst_ControllerWebUpdate::cancelEndsTheDownload()
     QVERIFY(!QFile::exists(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.part")));
 }
 
+void tst_ControllerWebUpdate::offerAndDownloadNewStudio(CInstallationController *controller, Log *log)
+{
+    controller->CheckWebUpdate();
+    QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
+    controller->DownloadUpdate();
+    QVERIFY2(log->waitFor(QStringLiteral("wuFinished 0")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")), m_newStudio);
+}
+
+void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    offerAndDownloadNewStudio(controller.get(), log);
+    const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
+
+    // Back from the download, and "Install the current version".
+    controller->SetDownloadChosen(false);
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kStudioCode,
+                          QStringLiteral("DisplayVersion")),
+             QStringLiteral("2.5.0"));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID")),
+             QStringLiteral("2057"));
+    // The cache describes what was installed: the payload's studio.
+    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf")), configBefore);
+    QVERIFY(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")) != m_newStudio);
+}
+
+void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    // What an earlier, long removed suite left in the cache.
+    const QString stale = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/"
+                                                          "{00000000-0000-4000-8000-0000000000EE}/data.bin"));
+    QVERIFY(testsupport::writeFile(stale, "stale"));
+    qputenv("INSTALLER_TEST_CA_MARKER", QFile::encodeName(m_root->filePath(QStringLiteral("ca.txt"))));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log, m_cleanupProgram);
+    offerAndDownloadNewStudio(controller.get(), log);
+
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    // The clean-up ran and kept the run's own folder, with the download
+    // and the configuration that describes it.
+    QVERIFY(!QFile::exists(stale));
+    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")), m_newStudio);
+    const QByteArray config = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
+    QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kStudioNew,
+                          QStringLiteral("DisplayVersion")),
+             QStringLiteral("2.6.0"));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioNew, QStringLiteral("LangID")),
+             QStringLiteral("2057"));
+}
+
+void tst_ControllerWebUpdate::updatedPackageKeepsItsActions()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    const QString marker = m_root->filePath(QStringLiteral("ca.txt"));
+    qputenv("INSTALLER_TEST_CA_MARKER", QFile::encodeName(marker));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log, m_cleanupProgram);
+    offerAndDownloadNewStudio(controller.get(), log);
+
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    // The studio's own action ran once, after the updated studio.
+    QCOMPARE(readFile(marker), QByteArray("studio\n"));
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kStudioNew,
+                          QStringLiteral("DisplayVersion")),
+             QStringLiteral("2.6.0"));
+}
+
+void tst_ControllerWebUpdate::checkRunningWhileInstallStarts()
+{
+    // The check waits for the studio's description while the user starts
+    // the install: the package list the check walks must not change under
+    // it.
+    HttpResponse stalled = HttpResponse::ok(studioDescription(QStringLiteral("2.5.0"), kStudioCode));
+    stalled.stallAfter = 10;
+    m_server->setResponse(QStringLiteral("/studio.icf"), stalled);
+    auto factory = std::make_unique<CheckAwareFactory>(m_program);
+    CheckAwareFactory *seen = factory.get();
+    ControllerPtr controller(new CInstallationController(std::move(factory)));
+    m_log = std::make_unique<Log>(controller.get());
+    Log *log = m_log.get();
+    connect(controller.get(), &CInstallationController::wuFound, controller.get(),
+            [seen](bool) { seen->checkEnded = true; }, Qt::DirectConnection);
+    controller->Start();
+    QVERIFY(log->waitFor(QStringLiteral("type 3")));
+    controller->setLanguage(2057);
+
+    platform::DebugOutputCapture capture;
+    controller->CheckWebUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/studio.icf")), 1, 20000);
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.lines().contains(QStringLiteral("installInit")), 20000);
+    // The studio's description never comes.
+    m_server->dropConnections();
+    QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    QVERIFY(log->entries.indexOf(QStringLiteral("wuFound 0")) >= 0);
+    QVERIFY(log->entries.indexOf(QStringLiteral("wuFound 0")) < log->entries.indexOf(QStringLiteral("installEnd 1")));
+    QCOMPARE(seen->listChanges.load(), 1);
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
 void tst_ControllerWebUpdate::fullInstaller_data()
 {
     QTest::addColumn<QString>("kind");
@@ -401,10 +588,17 @@ void tst_ControllerWebUpdate::fullInstaller()
     controller->DownloadUpdate();
     QVERIFY2(log->waitFor(signal), qPrintable(log->entries.join(QStringLiteral(", "))));
 
-    QStringList temp = QDir(m_root->filePath(QStringLiteral("drive/Temp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString tempFolder = m_root->filePath(QStringLiteral("drive/Temp"));
+    QStringList temp = QDir(tempFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (signal != QLatin1String("fullWebUpdateDownloaded")) {
+        // An installer that failed its check leaves nothing behind, not
+        // even the folder it was downloaded into.
+        QCOMPARE(QDir(tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        return;
+    }
     QCOMPARE(temp.size(), 1);
     const QString downloaded = m_root->filePath(QStringLiteral("drive/Temp/%1/Setup_ALL.exe").arg(temp.at(0)));
-    QCOMPARE(QFile::exists(downloaded), signal == QLatin1String("fullWebUpdateDownloaded"));
+    QVERIFY(QFile::exists(downloaded));
     if (kind == QLatin1String("changed")) {
         QFile file(downloaded);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -419,6 +613,8 @@ void tst_ControllerWebUpdate::fullInstaller()
         QVERIFY(!readFile(sessionLog).contains("CreateProcess"));
         QVERIFY(!QFile::exists(marker));
         QVERIFY(!QFile::exists(downloaded));
+        // The second check removed its folder with it.
+        QCOMPARE(QDir(tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         return;
     }
     const QString line = QString::fromUtf8(readFile(sessionLog)).trimmed();

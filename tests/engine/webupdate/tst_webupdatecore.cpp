@@ -584,6 +584,10 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
     QCOMPARE(m_recorder->progress.last(), 100);
     QVERIFY(std::is_sorted(m_recorder->progress.cbegin(), m_recorder->progress.cend()));
     QCOMPARE(m_client->GetDownloadedPackages().size(), 2);
+    // The download alone changes no configuration: the install that takes
+    // the downloaded files has it rewritten.
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf"))), configBefore);
+    QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
 
     // The configuration now describes the new studio; the codecs' section
     // is the same bytes.
@@ -735,20 +739,26 @@ void tst_WebUpdateCore::installerDownload_data()
 {
     QTest::addColumn<bool>("signedFile");
     QTest::addColumn<qint64>("cutAfter");
+    QTest::addColumn<bool>("cancel"); // the body stalls after cutAfter bytes, then the run is cancelled
     QTest::addColumn<int>("status");
-    QTest::newRow("signed") << true << qint64(-1) << int(CWebUpdateCore::DOWNLOAD_OK);
-    QTest::newRow("unsigned") << false << qint64(-1) << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED);
-    QTest::newRow("short body") << true << qint64(500) << int(CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED);
+    QTest::newRow("signed") << true << qint64(-1) << false << int(CWebUpdateCore::DOWNLOAD_OK);
+    QTest::newRow("unsigned") << false << qint64(-1) << false << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED);
+    QTest::newRow("short body") << true << qint64(500) << false << int(CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED);
+    QTest::newRow("cancelled") << true << qint64(500) << true << int(CWebUpdateCore::DOWNLOAD_CANCELLED);
 }
 
 void tst_WebUpdateCore::installerDownload()
 {
     QFETCH(bool, signedFile);
     QFETCH(qint64, cutAfter);
+    QFETCH(bool, cancel);
     QFETCH(int, status);
     const QByteArray content = QByteArray("#!/bin/sh\nexit 0\n") + QByteArray(4000, '#');
     HttpResponse installer = HttpResponse::ok(signedFile ? signedBytes(content) : content);
-    installer.cutAfter = cutAfter;
+    if (cancel)
+        installer.stallAfter = cutAfter;
+    else
+        installer.cutAfter = cutAfter;
     m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), installer);
     m_server->setResponse(QStringLiteral("/installer.icf"),
                           HttpResponse::ok(webPackage(QStringLiteral("Setup.exe"), QStringLiteral("Setup"),
@@ -759,11 +769,26 @@ void tst_WebUpdateCore::installerDownload()
     QVERIFY(runCheck());
     int result = -1;
     QString path;
-    QVERIFY(runDownload(&result, &path));
-    QCOMPARE(result, status);
     const QString temp = m_root->filePath(QStringLiteral("drive/Temp"));
-    if (status == CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED) {
-        QCOMPARE(path, QString());
+    if (cancel) {
+        QVERIFY(m_client->DownloadUpdate());
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(), 20000);
+        const QString folder = temp + QLatin1Char('/') + QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + QStringLiteral("/Setup_ALL.exe.part")).size() >= cutAfter, 20000);
+        m_client->Cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 10000);
+        result = m_recorder->statuses.last().first;
+        path = m_recorder->statuses.last().second;
+    } else {
+        QVERIFY(runDownload(&result, &path));
+    }
+    QCOMPARE(result, status);
+    if (status != CWebUpdateCore::DOWNLOAD_OK) {
+        // Nothing of a download that did not arrive whole and verified is
+        // left in the temporary folder, not even its private folder.
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        if (status != CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
+            QCOMPARE(path, QString());
         return;
     }
     // A folder of its own below the temporary folder, for this user only.

@@ -1,0 +1,229 @@
+// The suite installed as a new user would with the recommended web update
+// (the real window over the real controller: Download, I accept, Finish),
+// then the installer run again as a program: the one that was run, or its
+// copy in the unpack cache. The cache describes what was installed, so the
+// later run offers maintenance, and repair and removal work on the
+// downloaded version.
+
+#include "e2esuite.h"
+
+#include "wizard/completepage.h"
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
+#include "wizard/maintenancepage.h"
+#include "wizard/welcomepage.h"
+
+#include "widgets/marlgradientbutton.h"
+#include "widgets/marlradiobutton.h"
+
+#include "scriptedhttpserver.h"
+#include "signingfixture.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+#include "webupdatefixture.h"
+#include "windowtestrun.h"
+#include "wizardwalk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace suitefixture;
+using namespace webupdatefixture;
+using namespace wizardwalk;
+using testsupport::HttpResponse;
+using testsupport::ScriptedHttpServer;
+using windowtest::BoxAnswerer;
+using Buttons = CMarlWizardButtons;
+
+namespace {
+
+const QString kUninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+
+} // namespace
+
+class tst_WebUpdateInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void laterRunRemovesTheUpdatedSuite_data();
+    void laterRunRemovesTheUpdatedSuite();
+    void cachedSetupRepairsTheUpdatedSuite();
+
+private:
+    // Walks the window through the install with the downloaded Studio 2.6.
+    void installWithTheUpdate();
+    QString target(const QString &file) const
+    {
+        return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
+    }
+    QString cacheFile(const QString &relative) const
+    {
+        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode
+                                + QLatin1Char('/') + relative);
+    }
+    void verifyNothingLeft();
+
+    QTemporaryDir m_work;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    signingfixture::Identity m_maker;
+    QString m_program;
+    QByteArray m_newStudio;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_WebUpdateInstall::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    QApplication::setDoubleClickInterval(2);
+    QVERIFY(m_work.isValid());
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->isListening());
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+    m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.certificate.isEmpty(), qPrintable(factory.lastError()));
+
+    Suite suite(m_work.filePath(QStringLiteral("suite")));
+    QString error;
+    QVERIFY2(buildWebUpdateSuite(suite, m_server->url(QString()), QString(), &error), qPrintable(error));
+    // The real program, so that its copy in the cache can run.
+    m_program = suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM),
+                                         m_work.filePath(QStringLiteral("suite/setup")));
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+    m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
+    QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
+}
+
+void tst_WebUpdateInstall::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    m_server->clearResponses();
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+}
+
+void tst_WebUpdateInstall::cleanup()
+{
+    m_root.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_WebUpdateInstall::installWithTheUpdate()
+{
+    auto engine = ControllerPtr(new CInstallationController(
+        std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=EWLPF")})));
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    Walk walk;
+    walk.step(QStringLiteral("update found"),
+              [&] {
+                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+                  return window.isVisible() && welcome && window.wizard()->currentId() == PAGE_WELCOME
+                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+              },
+              [&] {
+                  // Download is the default.
+                  QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
+                  click(window, Buttons::NextButton);
+              });
+    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_SUCCEEDED));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(machineValue(kUninstallKey + kStudioNew, QStringLiteral("DisplayVersion")), QStringLiteral("2.6.0"));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WebUpdateInstall::verifyNothingLeft()
+{
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+}
+
+void tst_WebUpdateInstall::laterRunRemovesTheUpdatedSuite_data()
+{
+    QTest::addColumn<bool>("cachedCopy");
+    QTest::newRow("the copy in the unpack cache") << true;
+    QTest::newRow("the setup that was run") << false;
+}
+
+void tst_WebUpdateInstall::laterRunRemovesTheUpdatedSuite()
+{
+    QFETCH(bool, cachedCopy);
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    // The cache describes what is installed.
+    QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
+                .contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), m_newStudio);
+
+    // A fully silent run on the installed suite removes it.
+    const QString setup = cachedCopy ? cacheFile(QStringLiteral("setup")) : m_program;
+    QVERIFY(QFileInfo(setup).isExecutable());
+    const e2esuite::RunResult result = e2esuite::run(setup, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    verifyNothingLeft();
+}
+
+void tst_WebUpdateInstall::cachedSetupRepairsTheUpdatedSuite()
+{
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
+    {
+        // The cache's copy offers maintenance of Studio 2.6 and repairs it.
+        auto engine = ControllerPtr(new CInstallationController(
+            std::make_unique<PayloadFactory>(cacheFile(QStringLiteral("setup")))));
+        CInstallerMainWindow window;
+        BoxAnswerer answerer;
+        Walk walk;
+        walk.step(QStringLiteral("maintenance"),
+                  [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+                  [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
+        walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+            QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->titleText(),
+                     QStringLiteral("Corvane Marl Suite repaired"));
+            click(window, Buttons::ExitButton);
+        });
+        window.setController(engine.get());
+        QCOMPARE(walk.run(), 0);
+        QCOMPARE(walk.stepsDone(), walk.stepCount());
+        QVERIFY(answerer.boxes.isEmpty());
+    }
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
+    QCOMPARE(machineValue(kUninstallKey + kStudioNew, QStringLiteral("DisplayVersion")), QStringLiteral("2.6.0"));
+    // The payload's older Studio did not take the download's place.
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), m_newStudio);
+
+    const e2esuite::RunResult result =
+        e2esuite::run(cacheFile(QStringLiteral("setup")), m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    verifyNothingLeft();
+}
+
+QTEST_MAIN(tst_WebUpdateInstall)
+#include "tst_webupdateinstall.moc"
