@@ -426,12 +426,16 @@ void tst_CleanOldInstallations::cancelInsideAFolderKeepsIt()
     m_products.sources.insert(guid(103), cache(folder + QStringLiteral("/Packages/Kept/Setup/")));
     CInstallationPackageHandler handler(nullptr, false);
     QStringList asked;
+    // The clean-up first asks for the product being installed, to learn
+    // whether the product store can be read at all; the cancel comes with
+    // the first question about the old folder.
     m_products.onQuery = [&](const QString &productCode) {
         asked << productCode;
-        handler.CancelOperation();
+        if (productCode != guid(1))
+            handler.CancelOperation();
     };
     handler.CleanOldInstallations(cache(), guid(1));
-    QCOMPARE(asked, QStringList{guid(104)});
+    QCOMPARE(asked, (QStringList{guid(1), guid(104)}));
     QVERIFY(QFileInfo::exists(cache(folder + QStringLiteral("/Packages/Kept/Setup/p.msi"))));
     QVERIFY(QFileInfo::exists(cache(folder + QStringLiteral("/Installer/Configuration.icf"))));
 }
