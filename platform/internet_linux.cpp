@@ -202,6 +202,7 @@ struct LinuxInternet::Request final : LinuxInternet::Object
     // The response being received: its status and headers.
     int responseStatus = 0;
     qint64 responseLength = -1;
+    bool responseChunked = false;
     bool responseHasLocation = false;
 
     // The final response, once its headers are complete.
@@ -233,6 +234,7 @@ size_t headerCallback(char *data, size_t size, size_t count, void *context)
         const QList<QByteArray> parts = line.split(' ');
         r->responseStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
         r->responseLength = -1;
+        r->responseChunked = false;
         r->responseHasLocation = false;
         return total;
     }
@@ -248,7 +250,9 @@ size_t headerCallback(char *data, size_t size, size_t count, void *context)
         }
         r->headersDone = true;
         r->status = r->responseStatus;
-        r->contentLength = r->responseLength;
+        // A chunked body ends with its last chunk, whatever length the
+        // response also declares.
+        r->contentLength = r->responseChunked ? -1 : r->responseLength;
         return total;
     }
     const qsizetype colon = line.indexOf(':');
@@ -260,6 +264,8 @@ size_t headerCallback(char *data, size_t size, size_t count, void *context)
         bool ok = false;
         const qint64 length = value.toLongLong(&ok);
         r->responseLength = ok && length >= 0 ? length : -1;
+    } else if (name == "transfer-encoding") {
+        r->responseChunked = value.toLower().contains("chunked");
     } else if (name == "location") {
         r->responseHasLocation = !value.isEmpty();
     }
@@ -462,7 +468,8 @@ HINTERNET LinuxInternet::InternetOpenUrl(HINTERNET sessionHandle, const QString 
     curl_easy_setopt(easy, CURLOPT_URL, encoded.constData());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request that began encrypted stays encrypted through its redirects.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, scheme == QLatin1String("https") ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(session->connectTimeoutMs));

@@ -91,6 +91,8 @@ private slots:
     void bodiesArriveByteExact();
     void largeBodyStreamsInBoundedMemory();
     void bodyWithoutLengthEndsCleanly();
+    void chunkedBodyIgnoresContentLength_data();
+    void chunkedBodyIgnoresContentLength();
     void shortBodyFailsTheRead();
     void refusedConnectionFailsToOpen();
     void onlyHttpAndHttps_data();
@@ -234,6 +236,39 @@ void tst_Internet::bodyWithoutLengthEndsCleanly()
     quint32 error = 0;
     QVERIFY(readBody(request, 4096, &received, &error));
     QCOMPARE(received, response.body);
+    internet()->InternetCloseHandle(request);
+}
+
+void tst_Internet::chunkedBodyIgnoresContentLength_data()
+{
+    QTest::addColumn<qint64>("declared"); // -1: no Content-Length
+    QTest::newRow("shorter length declared") << qint64(5);
+    QTest::newRow("longer length declared") << qint64(5000);
+    QTest::newRow("no length") << qint64(-1);
+}
+
+void tst_Internet::chunkedBodyIgnoresContentLength()
+{
+    QFETCH(qint64, declared);
+    // A chunked body ends with its last chunk, whatever length the response
+    // also declares.
+    HttpResponse response = HttpResponse::ok(QByteArray("the whole chunked body, not its first bytes"));
+    response.chunked = true;
+    response.declaredLength = declared;
+    response.noLength = declared < 0;
+    m_server->setResponse(QStringLiteral("/chunked"), response);
+
+    Session session;
+    const HINTERNET request =
+        internet()->InternetOpenUrl(session.handle, m_server->url(QStringLiteral("/chunked")), INTERNET_FLAG_RELOAD);
+    QVERIFY(request);
+    bool ok = true;
+    queryNumber(request, HTTP_QUERY_CONTENT_LENGTH, &ok);
+    QVERIFY(!ok);
+    QByteArray received;
+    quint32 error = 0;
+    QVERIFY2(readBody(request, 4, &received, &error), qPrintable(QString::number(error)));
+    QCOMPARE(received, QByteArray("the whole chunked body, not its first bytes"));
     internet()->InternetCloseHandle(request);
 }
 

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace testsupport {
@@ -53,6 +54,7 @@ private:
     void readHead();
     void respond(const HttpRequestRecord &request);
     void sendMore();
+    void drip(const QByteArray &bytes);
 
     QTcpSocket *m_socket;
     ScriptedHttpServer::Private *m_server;
@@ -154,6 +156,34 @@ void Connection::readHead()
 void Connection::respond(const HttpRequestRecord &request)
 {
     m_response = m_server->responseFor(request.path);
+    if (m_response.silent)
+        return;
+    if (m_response.chunked || m_response.dripIntervalMs >= 0) {
+        // Both need the whole body at hand.
+        QByteArray body = m_response.body;
+        if (m_response.generatedSize >= 0)
+            body = ScriptedHttpServer::generatedBytes(0, m_response.generatedSize);
+        if (!m_response.bodyFile.isEmpty()) {
+            QFile file(m_response.bodyFile);
+            body = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        m_response.generatedSize = -1;
+        m_response.bodyFile.clear();
+        if (m_response.declaredLength < 0)
+            m_response.declaredLength = body.size();
+        if (m_response.chunked) {
+            QByteArray encoded;
+            constexpr qsizetype kChunk = 7;
+            for (qsizetype at = 0; at < body.size(); at += kChunk) {
+                const QByteArray part = body.mid(at, kChunk);
+                encoded += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            }
+            encoded += "0\r\n\r\n";
+            body = encoded;
+            m_response.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+        }
+        m_response.body = body;
+    }
     if (!m_response.bodyFile.isEmpty()) {
         m_file.setFileName(m_response.bodyFile);
         if (!m_file.open(QIODevice::ReadOnly)) {
@@ -177,10 +207,37 @@ void Connection::respond(const HttpRequestRecord &request)
     for (const auto &header : std::as_const(m_response.headers))
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
+    if (m_response.dripIntervalMs >= 0) {
+        const QByteArray body = request.method == "HEAD" ? QByteArray() : m_response.body;
+        if (m_response.dripHeaders) {
+            drip(head + body);
+        } else {
+            m_socket->write(head);
+            drip(body);
+        }
+        return;
+    }
     m_socket->write(head);
     if (request.method == "HEAD")
         m_bodySize = 0;
     sendMore();
+}
+
+void Connection::drip(const QByteArray &bytes)
+{
+    m_bodyDone = true; // sendMore has nothing to do
+    auto *timer = new QTimer(m_socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, m_socket, [this, timer, sent, bytes] {
+        if (*sent >= bytes.size()) {
+            timer->stop();
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_socket->write(bytes.mid(*sent, 1));
+        ++*sent;
+    });
+    timer->start(m_response.dripIntervalMs);
 }
 
 void Connection::sendMore()
