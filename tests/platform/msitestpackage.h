@@ -24,9 +24,4 @@ struct PackageSpec
 // answers the package's path, or an empty text with error set.
 QString buildPackage(const QString &folder, const PackageSpec &spec, const QString &fileName, QString *error);
 
-// Writes a Windows Installer patch file (.msp) with libmsi that names the
-// product codes targets (separated by ";") as its targets; false with
-// error set on failure.
-bool writePatch(const QString &path, const QString &targets, QString *error);
-
 } // namespace msitest

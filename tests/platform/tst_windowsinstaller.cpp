@@ -6,6 +6,7 @@
 #include "platform/windowsinstaller.h"
 
 #include "msitestpackage.h"
+#include "msitestpatch.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "platform/msiproductstore.h"
 #include "platform/session.h"
 
-#include "msitestpackage.h"
+#include "msitestpatch.h"
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"
 #include "suitefixture.h"
@@ -371,8 +371,9 @@ void tst_WebUpdateTrust::webOptionsCannotSteer()
     pkgInfo_t *web = nullptr;
     QVERIFY(m_settings->FindWebUpdatePackage(kStudioNew, web) && web);
     QCOMPARE(web->customOptions, taken);
-    if (taken != webOptions)
-        QVERIFY(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused")));
+    // Whatever is refused leaves a trace line.
+    const bool refused = taken.count(QLatin1Char('=')) < webOptions.count(QLatin1Char('='));
+    QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused")), refused);
 }
 
 void tst_WebUpdateTrust::addressesStayWithTheirServer_data()
