@@ -1,14 +1,21 @@
 #include "internet_linux.h"
 
 #include "errors.h"
+#include "sysroot.h"
 #include "system_linux.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutexLocker>
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <functional>
@@ -65,6 +72,35 @@ QByteArray noProxyList()
     if (!fromEnvironment.isEmpty())
         list += ',' + fromEnvironment;
     return list;
+}
+
+// Servers of https requests are trusted when the system's authorities vouch
+// for them, and also when their certificate (or an issuer's) lies in the
+// root's trust/ folder, the one store of trusted certificates of the
+// machine, as on Windows.
+CURLcode addTrustFolder(CURL *, void *sslContext, void *)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    const QDir dir(systemRootPath(QStringLiteral("trust")));
+    const QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        BIO *bio = BIO_new_mem_buf(bytes.constData(), int(bytes.size()));
+        while (bio) {
+            X509 *cert = bytes.contains("-----BEGIN") ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)
+                                                     : d2i_X509_bio(bio, nullptr);
+            if (!cert)
+                break;
+            X509_STORE_add_cert(store, cert);
+            X509_free(cert);
+        }
+        BIO_free(bio);
+    }
+    ERR_clear_error(); // the end of a PEM file leaves a "no start line" error
+    return CURLE_OK;
 }
 
 quint32 mapCurlError(CURLcode code, bool redirected)
@@ -480,6 +516,7 @@ HINTERNET LinuxInternet::InternetOpenUrl(HINTERNET sessionHandle, const QString 
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addTrustFolder);
     if (session->accessType == INTERNET_OPEN_TYPE_DIRECT)
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     else

@@ -7,10 +7,12 @@
 #include "platform/internet.h"
 
 #include "scriptedhttpserver.h"
+#include "signingfixture.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -98,6 +100,8 @@ private slots:
     void onlyHttpAndHttps_data();
     void onlyHttpAndHttps();
     void redirectsAreFollowedAndBounded();
+    void httpsIsNeverRedirectedToHttp_data();
+    void httpsIsNeverRedirectedToHttp();
     void abortEndsAStalledRead_data();
     void abortEndsAStalledRead();
     void stalledTransferTimesOut();
@@ -367,6 +371,51 @@ void tst_Internet::redirectsAreFollowedAndBounded()
     QCOMPARE(internet()->InternetOpenUrl(session.handle, m_server->url(QStringLiteral("/loop")), 0), HINTERNET(0));
     QCOMPARE(internet()->GetLastError(), quint32(ERROR_HTTP_REDIRECT_FAILED));
     QVERIFY(m_server->requestCount(QStringLiteral("/loop")) <= 10);
+}
+
+void tst_Internet::httpsIsNeverRedirectedToHttp_data()
+{
+    QTest::addColumn<QString>("target"); // "http" or "https"
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("https to https") << "https" << true;
+    QTest::newRow("https to http") << "http" << false;
+}
+
+void tst_Internet::httpsIsNeverRedirectedToHttp()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+    // An https server whose certificate the machine trusts.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    signingfixture::CertificateFactory factory(work.path());
+    const signingfixture::Identity tls = factory.selfSigned(
+        QStringLiteral("tls"), QStringLiteral("127.0.0.1"),
+        {QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("extendedKeyUsage=serverAuth")});
+    QVERIFY2(!tls.certificate.isEmpty(), qPrintable(factory.lastError()));
+    QVERIFY(signingfixture::trustCertificate(tls, QStringLiteral("tls.pem")));
+    ScriptedHttpServer secure(tls.certificate, tls.key);
+    QVERIFY(secure.isListening());
+    ScriptedHttpServer &destination = target == QLatin1String("https") ? secure : *m_server;
+    destination.setResponse(QStringLiteral("/final"), HttpResponse::ok("the body"));
+    secure.setResponse(QStringLiteral("/moved"), HttpResponse::redirect(destination.url(QStringLiteral("/final")).toLatin1()));
+
+    Session session;
+    const HINTERNET request =
+        internet()->InternetOpenUrl(session.handle, secure.url(QStringLiteral("/moved")), INTERNET_FLAG_RELOAD);
+    QCOMPARE(secure.requestCount(QStringLiteral("/moved")), 1);
+    QCOMPARE(destination.requestCount(QStringLiteral("/final")), followed ? 1 : 0);
+    if (!followed) {
+        QCOMPARE(request, HINTERNET(0));
+        QCOMPARE(internet()->GetLastError(), quint32(ERROR_HTTP_REDIRECT_FAILED));
+        return;
+    }
+    QVERIFY(request);
+    QByteArray body;
+    quint32 error = 0;
+    QVERIFY(readBody(request, 100, &body, &error));
+    QCOMPARE(body, QByteArray("the body"));
+    internet()->InternetCloseHandle(request);
 }
 
 void tst_Internet::abortEndsAStalledRead_data()

@@ -9,6 +9,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -103,6 +106,8 @@ struct ScriptedHttpServer::Private
     }
 
     QThread thread;
+    QString certificateFile; // an https server's
+    QString keyFile;
     QObject *anchor = nullptr;    // lives on thread: runs the calls made there
     QTcpServer *server = nullptr; // lives on thread
     quint16 port = 0;
@@ -113,6 +118,43 @@ struct ScriptedHttpServer::Private
 };
 
 namespace {
+
+// Accepts connections that speak TLS before HTTP.
+class TlsServer : public QTcpServer
+{
+public:
+    TlsServer(const QString &certificateFile, const QString &keyFile)
+    {
+        QFile certificate(certificateFile);
+        QFile key(keyFile);
+        if (certificate.open(QIODevice::ReadOnly))
+            m_certificate = QSslCertificate(&certificate, QSsl::Pem);
+        const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
+        for (QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa}) {
+            if (m_key.isNull())
+                m_key = QSslKey(keyBytes, algorithm, QSsl::Pem);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
 
 Connection::Connection(QTcpSocket *socket, ScriptedHttpServer::Private *server)
     : m_socket(socket)
@@ -317,8 +359,15 @@ HttpResponse HttpResponse::notFound()
 }
 
 ScriptedHttpServer::ScriptedHttpServer()
+    : ScriptedHttpServer(QString(), QString())
+{
+}
+
+ScriptedHttpServer::ScriptedHttpServer(const QString &certificateFile, const QString &keyFile)
     : d(std::make_unique<Private>())
 {
+    d->certificateFile = certificateFile;
+    d->keyFile = keyFile;
     d->thread.setObjectName(QStringLiteral("ScriptedHttpServer"));
     d->anchor = new QObject;
     d->anchor->moveToThread(&d->thread);
@@ -328,7 +377,8 @@ ScriptedHttpServer::ScriptedHttpServer()
     QMetaObject::invokeMethod(
         d->anchor,
         [p] {
-            p->server = new QTcpServer;
+            p->server = p->certificateFile.isEmpty() ? new QTcpServer
+                                                     : new TlsServer(p->certificateFile, p->keyFile);
             QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
                 while (QTcpSocket *socket = p->server->nextPendingConnection())
                     new Connection(socket, p);
@@ -358,7 +408,10 @@ quint16 ScriptedHttpServer::port() const
 
 QString ScriptedHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(d->certificateFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(d->port)
+        .arg(path);
 }
 
 void ScriptedHttpServer::setResponse(const QString &path, const HttpResponse &response)

@@ -66,13 +66,16 @@ class ScriptedHttpServer
 {
 public:
     ScriptedHttpServer();
+    // An https server with the certificate and private key (PEM files).
+    ScriptedHttpServer(const QString &certificateFile, const QString &keyFile);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer &) = delete;
     ScriptedHttpServer &operator=(const ScriptedHttpServer &) = delete;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by path (which starts with '/').
+    // "http://127.0.0.1:<port>" (https for an https server) followed by
+    // path (which starts with '/').
     QString url(const QString &path) const;
 
     void setResponse(const QString &path, const HttpResponse &response);
