@@ -387,12 +387,17 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
 
 void tst_WebUpdateWalks::offerNewerInstaller(const QString &marker)
 {
-    // A stand-in for the newer installer: a script that notes its arguments.
+    // A stand-in for the newer installer: a script that notes its arguments,
+    // with a payload of the same suite in a newer version.
     const QString script = writeInstallerScript(m_work.path(), marker);
     QVERIFY(!script.isEmpty());
-    const QString signedScript = script + QStringLiteral(".signed");
+    QString error;
+    const QString installer = suiteInstaller(m_work.path(), script, QStringLiteral("Corvane"), kStudioUpgrade,
+                                             QStringLiteral("3.0.0"), &error);
+    QVERIFY2(!installer.isEmpty(), qPrintable(error));
+    const QString signedScript = installer + QStringLiteral(".signed");
     QFile::remove(signedScript);
-    QVERIFY(signingfixture::signFile(m_maker, script, signedScript));
+    QVERIFY(signingfixture::signFile(m_maker, installer, signedScript));
     m_server->setResponse(QStringLiteral("/installer.icf"),
                           HttpResponse::ok(installerDescription(QStringLiteral("Setup.exe"),
                                                                 m_server->url(QStringLiteral("/dl/Setup.exe")))));
