@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +87,7 @@ private slots:
     void addressesStayWithTheirServer_data();
     void addressesStayWithTheirServer();
     void teaserListIsBounded();
+    void oversizedDownloadIsRefusedBeforeWriting();
     void slowConfigurationEndsTheCheck_data();
     void slowConfigurationEndsTheCheck();
     void tricklingDownloadFails();
@@ -477,6 +480,31 @@ void tst_WebUpdateTrust::teaserListIsBounded()
         requested += m_server->requestCount(QStringLiteral("/t/p%1.png").arg(i));
     QVERIFY2(requested <= int(CWebUpdateCore::kMaxTeaserFolderBytes / picture.generatedSize) + 1,
              qPrintable(QString::number(requested)));
+}
+
+void tst_WebUpdateTrust::oversizedDownloadIsRefusedBeforeWriting()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    // Declared larger than 4 GiB; the server sends a little and then waits.
+    HttpResponse huge;
+    huge.generatedSize = CWebUpdateCore::kMaxDownloadBytes + 1;
+    huge.stallAfter = 1000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), huge);
+    start();
+    QVERIFY(runCheck());
+    const QString part = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.part"));
+    QFileSystemWatcher watcher({cacheFile(QStringLiteral("Packages/Studio/Setup"))});
+    QSignalSpy folderChanged(&watcher, &QFileSystemWatcher::directoryChanged);
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED));
+    // Not a byte was written: the folder never changed.
+    QCOMPARE(folderChanged.count(), 0);
+    QVERIFY(!QFile::exists(part));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))),
+             QByteArray("the payload's studio 2.5"));
 }
 
 // ---------------------------------------------------------------------------
