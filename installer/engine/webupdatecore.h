@@ -177,9 +177,10 @@ private:
     // entry it added, or nullptr with the outcome.
     pkgInfo_t *FetchPackageConfiguration(const QString &function, const QString &url, configFetch_t &outcome);
     void _AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch);
-    // Drops what a web configuration may not decide; configUrl is the
-    // address it came from,
-    // local the payload's package it describes (none for the full
+    // Drops what a web configuration may not decide: Windows Installer
+    // options the payload does not give the package, and addresses of
+    // another scheme or host than configUrl, the address it came from.
+    // local is the payload's package it describes (none for the full
     // installer). True when its download address was refused.
     bool RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, const pkgInfo_t *local) const;
     bool _RewriteConfigurationFile();
