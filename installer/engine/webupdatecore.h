@@ -92,7 +92,7 @@ public:
 
     // Stores the language, settings, package handler and unpack folder
     // (ending with '/'), opens the Internet session with the configured
-    // connect time-out and starts the worker. True when both worked. A
+    // connect time-out and starts the workers. True when both worked. A
     // client that runs already keeps what it has.
     bool Init(const QString &languageCode, int languageId, CInstallationSettings *settings,
               CInstallationPackageHandler *packageHandler, const QString &unpackFolder);
