@@ -229,10 +229,15 @@ void tst_WebUpdateWalks::downloadedUpdateIsInstalled()
                            QStringList({QStringLiteral("Back"), QStringLiteral("I accept"), QStringLiteral("Cancel")}));
                   click(window, Buttons::NextButton);
               });
+    // The teasers come on a worker of their own, so they may reach the
+    // progress page after it is shown.
     walk.step(QStringLiteral("progress with the web's teaser"),
-              [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
+              [&] {
+                  return window.wizard()->currentId() == PAGE_PROGRESS
+                         && static_cast<CProgressPage *>(page(window, PAGE_PROGRESS))->teasersActive();
+              },
+              [&] {
                   auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
-                  QVERIFY(progress->teasersActive());
                   CTeaserWidget *teaser = progress->teaserWidget();
                   QVERIFY(teaser->isVisible());
                   QCOMPARE(teaser->frameCount(), 1);
