@@ -13,7 +13,9 @@
 // with the size of the body. As with WinINet, an HTTP error status still
 // opens and delivers its body: only a connection that fails (or a URL that
 // is refused) fails to open. Only http and https are spoken, also after a
-// redirect, and redirects are followed a bounded number of times.
+// redirect, an https request is never redirected to http, and redirects are
+// followed a bounded number of times. A chunked body ends with its last
+// chunk: it has no content length, whatever the response declares.
 //
 // InternetCloseHandle may be called from any thread. Closing a request, or
 // the session it belongs to, ends a call that is blocked on it at once: the

@@ -1,14 +1,21 @@
 #include "internet_linux.h"
 
 #include "errors.h"
+#include "sysroot.h"
 #include "system_linux.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutexLocker>
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <functional>
@@ -65,6 +72,35 @@ QByteArray noProxyList()
     if (!fromEnvironment.isEmpty())
         list += ',' + fromEnvironment;
     return list;
+}
+
+// Servers of https requests are trusted when the system's authorities vouch
+// for them, and also when their certificate (or an issuer's) lies in the
+// root's trust/ folder, the one store of trusted certificates of the
+// machine, as on Windows.
+CURLcode addTrustFolder(CURL *, void *sslContext, void *)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    const QDir dir(systemRootPath(QStringLiteral("trust")));
+    const QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        BIO *bio = BIO_new_mem_buf(bytes.constData(), int(bytes.size()));
+        while (bio) {
+            X509 *cert = bytes.contains("-----BEGIN") ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)
+                                                     : d2i_X509_bio(bio, nullptr);
+            if (!cert)
+                break;
+            X509_STORE_add_cert(store, cert);
+            X509_free(cert);
+        }
+        BIO_free(bio);
+    }
+    ERR_clear_error(); // the end of a PEM file leaves a "no start line" error
+    return CURLE_OK;
 }
 
 quint32 mapCurlError(CURLcode code, bool redirected)
@@ -202,6 +238,7 @@ struct LinuxInternet::Request final : LinuxInternet::Object
     // The response being received: its status and headers.
     int responseStatus = 0;
     qint64 responseLength = -1;
+    bool responseChunked = false;
     bool responseHasLocation = false;
 
     // The final response, once its headers are complete.
@@ -233,6 +270,7 @@ size_t headerCallback(char *data, size_t size, size_t count, void *context)
         const QList<QByteArray> parts = line.split(' ');
         r->responseStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
         r->responseLength = -1;
+        r->responseChunked = false;
         r->responseHasLocation = false;
         return total;
     }
@@ -248,7 +286,9 @@ size_t headerCallback(char *data, size_t size, size_t count, void *context)
         }
         r->headersDone = true;
         r->status = r->responseStatus;
-        r->contentLength = r->responseLength;
+        // A chunked body ends with its last chunk, whatever length the
+        // response also declares.
+        r->contentLength = r->responseChunked ? -1 : r->responseLength;
         return total;
     }
     const qsizetype colon = line.indexOf(':');
@@ -260,6 +300,8 @@ size_t headerCallback(char *data, size_t size, size_t count, void *context)
         bool ok = false;
         const qint64 length = value.toLongLong(&ok);
         r->responseLength = ok && length >= 0 ? length : -1;
+    } else if (name == "transfer-encoding") {
+        r->responseChunked = value.toLower().contains("chunked");
     } else if (name == "location") {
         r->responseHasLocation = !value.isEmpty();
     }
@@ -462,7 +504,8 @@ HINTERNET LinuxInternet::InternetOpenUrl(HINTERNET sessionHandle, const QString 
     curl_easy_setopt(easy, CURLOPT_URL, encoded.constData());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request that began encrypted stays encrypted through its redirects.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, scheme == QLatin1String("https") ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(session->connectTimeoutMs));
@@ -473,6 +516,7 @@ HINTERNET LinuxInternet::InternetOpenUrl(HINTERNET sessionHandle, const QString 
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addTrustFolder);
     if (session->accessType == INTERNET_OPEN_TYPE_DIRECT)
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     else

@@ -201,6 +201,36 @@ bool MsiPackage::isPathComponent(const QString &name)
     return true;
 }
 
+long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QString *error)
+{
+    targets->clear();
+    QFile probe(patchPath);
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        *error = QStringLiteral("%1 is not a Windows Installer patch").arg(patchPath);
+        return 1636; // ERROR_PATCH_PACKAGE_INVALID
+    }
+    probe.close();
+    GErrorHolder openError;
+    const QByteArray nativePath = QFile::encodeName(patchPath);
+    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(nativePath.constData(),
+                                                      LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH, nullptr,
+                                                      &openError.error));
+    if (!db) {
+        *error = QStringLiteral("cannot open patch %1: %2").arg(patchPath, openError.text());
+        return 1635; // ERROR_PATCH_PACKAGE_OPEN_FAILED
+    }
+    GErrorHolder summaryError;
+    GObjectPtr<LibmsiSummaryInfo> summary(libmsi_summary_info_new(db.get(), 0, &summaryError.error));
+    if (!summary) {
+        *error = QStringLiteral("patch %1 has no summary information: %2").arg(patchPath, summaryError.text());
+        return 1636;
+    }
+    GErrorHolder readError;
+    const gchar *text = libmsi_summary_info_get_string(summary.get(), LIBMSI_PROPERTY_TEMPLATE, &readError.error);
+    *targets = QString::fromUtf8(text);
+    return 0;
+}
+
 long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error)
 {
     m_path = packagePath;

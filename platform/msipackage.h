@@ -95,6 +95,11 @@ public:
     bool extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error,
                       bool *diskFull = nullptr) const;
 
+    // The product codes a patch file (.msp) names as its targets: the
+    // template of its summary information, codes separated by ";". Answers
+    // 0, 1635 (cannot be opened) or 1636 (not a patch). error tells why.
+    static long readPatchTargets(const QString &patchPath, QString *targets, QString *error);
+
     // A registry-safe GUID in braces: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
     static bool isGuid(const QString &text);
     // A name that may stand as one part of a path.

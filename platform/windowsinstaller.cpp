@@ -9,6 +9,11 @@ namespace {
 std::atomic<WindowsInstaller *> g_replacement{nullptr};
 }
 
+long WindowsInstaller::MsiGetProductProperty(const QString &, const QString &, QString *)
+{
+    return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+}
+
 WindowsInstaller *windowsInstaller()
 {
     if (WindowsInstaller *replacement = g_replacement.load())

@@ -182,7 +182,21 @@ public:
     // when the product does not have the component.
     virtual int MsiGetComponentPath(const QString &productCode, const QString &componentCode,
                                     QString *path) = 0;
+
+    // A property of the package file at packagePath, read without installing
+    // anything (MsiOpenPackageEx ignoring the machine state, then
+    // MsiGetProductProperty and MsiCloseHandle, in one call): a value of its
+    // Property table. A patch file (.msp) has no Property table; for it only
+    // PATCH_TARGETS_PROPERTY answers, with the product codes the patch
+    // targets (its summary information's template, separated by ";").
+    // 0, 1608 for a property the file does not have, 1619 for a file that
+    // cannot be opened, 1620 for one that is no valid package or patch.
+    // Services without package files answer 1619.
+    virtual long MsiGetProductProperty(const QString &packagePath, const QString &property, QString *value);
 };
+
+// The property of MsiGetProductProperty that a patch file answers.
+inline constexpr char16_t PATCH_TARGETS_PROPERTY[] = u"PatchTargets";
 
 // The process-wide service. setWindowsInstaller replaces it (tests);
 // nullptr puts the stand-in back.

@@ -375,4 +375,29 @@ int LinuxWindowsInstaller::MsiGetComponentPath(const QString &productCode, const
     return QFileInfo::exists(keyPath) ? INSTALLSTATE_LOCAL : INSTALLSTATE_ABSENT;
 }
 
+long LinuxWindowsInstaller::MsiGetProductProperty(const QString &packagePath, const QString &property,
+                                                  QString *value)
+{
+    if (checkPatchFile(packagePath) == ERROR_SUCCESS) {
+        if (property != QStringView(PATCH_TARGETS_PROPERTY))
+            return ERROR_UNKNOWN_PROPERTY;
+        QString targets, error;
+        if (MsiPackage::readPatchTargets(packagePath, &targets, &error) != ERROR_SUCCESS)
+            return ERROR_INSTALL_PACKAGE_INVALID;
+        if (value)
+            *value = targets;
+        return ERROR_SUCCESS;
+    }
+    MsiPackage package;
+    QString error;
+    const long opened = package.open(packagePath, QStringList(), &error);
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    if (!package.properties().contains(property))
+        return ERROR_UNKNOWN_PROPERTY;
+    if (value)
+        *value = package.property(property);
+    return ERROR_SUCCESS;
+}
+
 } // namespace platform

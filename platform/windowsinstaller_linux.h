@@ -36,6 +36,7 @@ public:
     long MsiEnumRelatedProducts(const QString &upgradeCode, quint32 reserved, quint32 index,
                                 QString *productCode) override;
     int MsiGetComponentPath(const QString &productCode, const QString &componentCode, QString *path) override;
+    long MsiGetProductProperty(const QString &packagePath, const QString &property, QString *value) override;
 
 private:
     struct Settings

@@ -10,6 +10,8 @@
 #include "platform/system.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMutexLocker>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -97,10 +99,47 @@ QString TeaserFile(const QString &folder, const QString &name)
     return folder + name;
 }
 
-QImage TeaserPicture(const QString &folder, const QString &name)
+// The bounds of teaser pictures, whoever supplied them: the file, its
+// size in pixels, and what all pictures of a run may take once decoded.
+constexpr qint64 kMaxTeaserPictureFileBytes = 1024 * 1024;
+constexpr int kMaxTeaserPictureSide = 4096;
+constexpr qint64 kTeaserPictureBudgetBytes = 64 * 1024 * 1024;
+// Qt's own limit for one decoded image, in MiB: a 4096 x 4096 picture
+// with four bytes a pixel and some room.
+constexpr int kImageAllocationLimitMb = 72;
+
+// The picture, decoded only when its file and its declared size are within
+// the bounds and the budget (what remains of it shrinks by the decoded
+// bytes); a null picture, with a trace line, otherwise.
+QImage TeaserPicture(const QString &folder, const QString &name, qint64 &budget)
 {
     const QString path = TeaserFile(folder, name);
-    return path.isEmpty() ? QImage() : QImage(path);
+    if (path.isEmpty())
+        return QImage();
+    auto refuse = [&name](const QString &why) {
+        TraceLine(QStringLiteral("CInstallationController::downloadTeasers() refused the picture ") + name
+                  + QStringLiteral(": ") + why);
+        return QImage();
+    };
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return QImage();
+    if (file.size() > kMaxTeaserPictureFileBytes)
+        return refuse(QStringLiteral("%1 bytes").arg(file.size()));
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    QImageReader reader(path);
+    // The size comes from the header, before anything is decoded.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxTeaserPictureSide || size.height() > kMaxTeaserPictureSide)
+        return refuse(QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height()));
+    const qint64 decoded = qint64(size.width()) * size.height() * 4;
+    if (decoded > budget)
+        return refuse(QStringLiteral("the teaser pictures would take more than %1 bytes").arg(kTeaserPictureBudgetBytes));
+    QImage image;
+    if (!reader.read(&image) || image.size() != size)
+        return refuse(reader.errorString());
+    budget -= qMax<qint64>(decoded, image.sizeInBytes());
+    return image;
 }
 
 } // namespace
@@ -251,6 +290,7 @@ void CInstallationController::downloadTeasers(bool ok)
         return;
     const QString folder = GetUnpackFolder() + kTeaserFolder;
     const uint count = settings->GetNumberOfTeasers();
+    qint64 budget = kTeaserPictureBudgetBytes;
     for (uint index = 0; index < count; ++index) {
         teaserInfo_t info;
         if (!settings->GetTeaser(index, info))
@@ -259,8 +299,8 @@ void CInstallationController::downloadTeasers(bool ok)
         const QString textFile = TeaserFile(folder, info.textFile);
         if (!textFile.isEmpty())
             ReadTeaserTexts(textFile, teaser->texts);
-        teaser->picture = TeaserPicture(folder, info.pictureFile);
-        teaser->pictureRtl = TeaserPicture(folder, info.pictureFileRtl);
+        teaser->picture = TeaserPicture(folder, info.pictureFile, budget);
+        teaser->pictureRtl = TeaserPicture(folder, info.pictureFileRtl, budget);
         m_teasers.push_back(std::move(teaser));
     }
     QVector<teaserUiInfo_t *> teasers;

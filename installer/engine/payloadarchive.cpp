@@ -415,6 +415,63 @@ int PackerInit(const QString &programPath, quint32 *fileCount)
     return 1;
 }
 
+bool PackerReadEntryOf(const QString &programPath, const QString &request, qint64 maxSize, QByteArray *data)
+{
+    data->clear();
+    QFile file(programPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 fileSize = file.size();
+    const QByteArray marker = PackerMarker();
+    if (fileSize <= marker.size())
+        return false;
+    const uchar *image = file.map(0, fileSize);
+    if (!image)
+        return false;
+    const uchar *imageEnd = image + fileSize;
+    const uchar *found = std::search(image, imageEnd, marker.cbegin(), marker.cend(),
+                                     [](uchar a, char b) { return a == uchar(b); });
+    if (found == imageEnd)
+        return false;
+    const uchar *base = found + marker.size();
+    const std::size_t size = archiveLength(base, std::size_t(imageEnd - base));
+    std::vector<PackerEntry> entries;
+    if (size == 0 || !CheckPayloadHeader(base, size) || !listEntries(base, size, entries))
+        return false;
+    const QString wanted = lookupForm(request);
+    qsizetype index = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].isDirectory && tailMatches(entries[i].lookupName, wanted)) {
+            index = qsizetype(i);
+            break;
+        }
+    }
+    if (index < 0 || !PackerIsPlainFile(entries[std::size_t(index)].mode)
+        || qint64(entries[std::size_t(index)].size) > maxSize)
+        return false;
+    Reader reader(base, size);
+    if (!reader.isOpen())
+        return false;
+    for (qsizetype at = 0;; ++at) {
+        archive_entry *entry = nullptr;
+        if (reader.next(&entry) != 1)
+            return false;
+        if (at < index)
+            continue;
+        if (storedName(entry) != entries[std::size_t(index)].name)
+            return false;
+        const quint32 entrySize = entries[std::size_t(index)].size;
+        data->reserve(qsizetype(entrySize));
+        const bool ok = reader.readData(entrySize, [data](const char *piece, std::size_t length) {
+            data->append(piece, qsizetype(length));
+            return true;
+        });
+        if (!ok)
+            data->clear();
+        return ok;
+    }
+}
+
 int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *size,
                       quint32 *offset)
 {

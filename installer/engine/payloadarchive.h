@@ -120,6 +120,12 @@ public:
 // accepted by the sink, PACKER_FAILED otherwise.
 int PackerExtractEntries(std::vector<quint32> indices, CPackerEntrySink &sink);
 
+// Reads one entry (matched as PackerExtractFile matches) out of the payload
+// of another program file, without touching the module's open archive. The
+// archive's header is checked as PackerInit checks it, and an entry larger
+// than maxSize is refused. True with the entry's bytes in data.
+bool PackerReadEntryOf(const QString &programPath, const QString &request, qint64 maxSize, QByteArray *data);
+
 // How often, in this process, an extraction had to start the decoder at
 // the archive's beginning (because nothing was extracted before, the
 // entries it needed lay behind the last extraction's, or the decoder had

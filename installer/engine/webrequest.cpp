@@ -13,9 +13,9 @@ constexpr qint64 kReadChunk = 16 * 1024;
 
 } // namespace
 
-CWebRequest::CWebRequest(platform::HINTERNET session, CWebRequestTracker *tracker)
-    : m_session(session)
-    , m_tracker(tracker)
+CWebRequest::CWebRequest(CWebRequestTracker *tracker, int group)
+    : m_tracker(tracker)
+    , m_group(group)
 {
 }
 
@@ -26,13 +26,26 @@ CWebRequest::~CWebRequest()
 
 void CWebRequest::Close()
 {
-    if (!m_request)
-        return;
-    if (m_tracker)
-        m_tracker->Remove(m_request);
-    // Fails harmlessly when a cancel closed it already.
-    platform::internet()->InternetCloseHandle(m_request);
-    m_request = 0;
+    platform::Internet *net = platform::internet();
+    if (m_request) {
+        // Fails harmlessly when the session was closed already.
+        net->InternetCloseHandle(m_request);
+        m_request = 0;
+    }
+    if (m_session) {
+        if (m_tracker)
+            m_tracker->CloseSession(m_session);
+        else
+            net->InternetCloseHandle(m_session);
+        m_session = 0;
+    }
+}
+
+void CWebRequest::ClearDeadline()
+{
+    m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    if (m_tracker && m_session)
+        m_tracker->SetDeadline(m_session, m_deadline);
 }
 
 bool CWebRequest::IsAllowedUrl(const QUrl &url)
@@ -43,9 +56,10 @@ bool CWebRequest::IsAllowedUrl(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-bool CWebRequest::Open(const QUrl &url)
+bool CWebRequest::Open(const QUrl &url, const QDeadlineTimer &deadline)
 {
     Close();
+    m_deadline = deadline;
     m_status = 0;
     m_contentLength = -1;
     m_received = 0;
@@ -55,13 +69,23 @@ bool CWebRequest::Open(const QUrl &url)
         m_lastError = platform::ERROR_INTERNET_UNRECOGNIZED_SCHEME;
         return false;
     }
-    m_request = net->InternetOpenUrl(m_session, QString::fromLatin1(url.toEncoded()), platform::INTERNET_FLAG_RELOAD);
-    if (!m_request) {
-        m_lastError = net->GetLastError();
+    // The session is listed before the request connects, so that a cancel
+    // or the deadline ends a request that is still opening.
+    if (m_tracker) {
+        m_session = m_tracker->OpenSession(m_group, deadline);
+    } else {
+        m_session = net->InternetOpen(QStringLiteral("Installer"), platform::INTERNET_OPEN_TYPE_PRECONFIG);
+    }
+    if (!m_session) {
+        m_lastError = platform::ERROR_INTERNET_OPERATION_CANCELLED;
         return false;
     }
-    if (m_tracker)
-        m_tracker->Add(m_request);
+    m_request = net->InternetOpenUrl(m_session, QString::fromLatin1(url.toEncoded()), platform::INTERNET_FLAG_RELOAD);
+    if (!m_request) {
+        m_lastError = TimedOut() ? quint32(platform::ERROR_INTERNET_TIMEOUT) : net->GetLastError();
+        Close();
+        return false;
+    }
     quint64 number = 0;
     if (net->HttpQueryInfo(m_request, platform::HTTP_QUERY_STATUS_CODE | platform::HTTP_QUERY_FLAG_NUMBER64, &number))
         m_status = int(qMin<quint64>(number, 999));
@@ -89,7 +113,7 @@ bool CWebRequest::ReadSome(char *buffer, qint64 size, qint64 *read)
     platform::Internet *net = platform::internet();
     quint32 count = 0;
     if (!net->InternetReadFile(m_request, buffer, quint32(qMin<qint64>(wanted, 0x40000000)), &count)) {
-        m_lastError = net->GetLastError();
+        m_lastError = TimedOut() ? quint32(platform::ERROR_INTERNET_TIMEOUT) : net->GetLastError();
         return false;
     }
     if (count == 0) {
@@ -130,10 +154,11 @@ CWebRequest::result_t CWebRequest::ReadAll(qint64 cap, QByteArray &body)
     }
 }
 
-CWebRequest::result_t CWebRequest::Fetch(const QUrl &url, qint64 cap, QByteArray &body)
+CWebRequest::result_t CWebRequest::Fetch(const QUrl &url, qint64 cap, QByteArray &body,
+                                         const QDeadlineTimer &deadline)
 {
     body.clear();
-    if (!Open(url))
+    if (!Open(url, deadline))
         return RESULT_OPEN_FAILED;
     if (!IsSuccessStatus())
         return RESULT_BAD_STATUS;
@@ -158,25 +183,136 @@ bool CWebRequest::IsErrorPage(const QByteArray &body)
     return false;
 }
 
-void CWebRequestTracker::Add(platform::HINTERNET request)
-{
-    QMutexLocker lock(&m_mutex);
-    m_requests.append(request);
-}
+CWebRequestTracker::CWebRequestTracker() = default;
 
-void CWebRequestTracker::Remove(platform::HINTERNET request)
+CWebRequestTracker::~CWebRequestTracker()
 {
-    QMutexLocker lock(&m_mutex);
-    m_requests.removeOne(request);
-}
-
-void CWebRequestTracker::CloseAll()
-{
-    QList<platform::HINTERNET> requests;
+    QList<entry_t> entries;
     {
         QMutexLocker lock(&m_mutex);
-        requests.swap(m_requests);
+        m_ending = true;
+        m_cancelled = ~0;
+        entries.swap(m_entries);
+        m_changed.wakeAll();
     }
-    for (platform::HINTERNET request : std::as_const(requests))
-        platform::internet()->InternetCloseHandle(request);
+    for (const entry_t &entry : std::as_const(entries))
+        platform::internet()->InternetCloseHandle(entry.session);
+    if (m_watch.joinable())
+        m_watch.join();
+}
+
+void CWebRequestTracker::SetConnectTimeout(quint32 ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_connectTimeoutMs = ms;
+}
+
+platform::HINTERNET CWebRequestTracker::OpenSession(int group, const QDeadlineTimer &deadline)
+{
+    quint32 connectTimeout = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_cancelled & group)
+            return 0;
+        connectTimeout = m_connectTimeoutMs;
+    }
+    platform::Internet *net = platform::internet();
+    const platform::HINTERNET session =
+        net->InternetOpen(QStringLiteral("Installer"), platform::INTERNET_OPEN_TYPE_PRECONFIG);
+    if (!session)
+        return 0;
+    if (connectTimeout > 0)
+        net->InternetSetOption(session, platform::INTERNET_OPTION_CONNECT_TIMEOUT, connectTimeout);
+    {
+        QMutexLocker lock(&m_mutex);
+        // A cancel that came meanwhile holds for this session too.
+        if (!(m_cancelled & group)) {
+            m_entries.append({session, group, deadline});
+            if (!deadline.isForever()) {
+                if (!m_watch.joinable())
+                    m_watch = std::thread([this] { Watch(); });
+                m_changed.wakeAll();
+            }
+            return session;
+        }
+    }
+    net->InternetCloseHandle(session);
+    return 0;
+}
+
+void CWebRequestTracker::SetDeadline(platform::HINTERNET session, const QDeadlineTimer &deadline)
+{
+    QMutexLocker lock(&m_mutex);
+    for (entry_t &entry : m_entries) {
+        if (entry.session == session)
+            entry.deadline = deadline;
+    }
+    m_changed.wakeAll();
+}
+
+void CWebRequestTracker::CloseSession(platform::HINTERNET session)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            if (m_entries.at(i).session == session) {
+                m_entries.removeAt(i);
+                break;
+            }
+        }
+    }
+    // Fails harmlessly when a cancel or the deadline closed it already.
+    platform::internet()->InternetCloseHandle(session);
+}
+
+void CWebRequestTracker::Cancel(int groups)
+{
+    QList<platform::HINTERNET> sessions;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cancelled |= groups;
+        for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+            if (m_entries.at(i).group & groups)
+                sessions.append(m_entries.takeAt(i).session);
+        }
+    }
+    for (platform::HINTERNET session : std::as_const(sessions))
+        platform::internet()->InternetCloseHandle(session);
+}
+
+void CWebRequestTracker::Reopen(int groups)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_ending)
+        m_cancelled &= ~groups;
+}
+
+bool CWebRequestTracker::IsCancelled(int group) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cancelled & group;
+}
+
+void CWebRequestTracker::Watch()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_ending) {
+        QList<platform::HINTERNET> expired;
+        QDeadlineTimer next(QDeadlineTimer::Forever);
+        for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+            const QDeadlineTimer &deadline = m_entries.at(i).deadline;
+            if (deadline.hasExpired())
+                expired.append(m_entries.takeAt(i).session);
+            else if (deadline < next)
+                next = deadline;
+        }
+        if (!expired.isEmpty()) {
+            lock.unlock();
+            for (platform::HINTERNET session : std::as_const(expired))
+                platform::internet()->InternetCloseHandle(session);
+            lock.relock();
+            continue;
+        }
+        m_changed.wait(&m_mutex, next);
+    }
 }

@@ -30,6 +30,8 @@ void CWebUpdateCore::_CheckForUpdate()
 {
     CTraceScope trace(kCheck);
     m_updateList.clear();
+    // However slowly a server answers, the whole check ends in time.
+    m_checkDeadline = QDeadlineTimer(m_limits.requestMs);
     bool succeeded = true;
     bool installerFound = false;
     CInstallationSettings *settings = m_settings;
@@ -74,9 +76,11 @@ pkgInfo_t *CWebUpdateCore::FetchPackageConfiguration(const QString &function, co
 {
     outcome = CONFIG_UNUSABLE;
     CInstallationSettings *settings = m_settings;
-    CWebRequest request(m_internet.load());
+    CWebRequest request(&m_requests, GROUP_CHECK);
     QByteArray body;
-    const CWebRequest::result_t result = request.Fetch(QUrl(url), kMaxSmallFileBytes, body);
+    const CWebRequest::result_t result = request.Fetch(QUrl(url), kMaxSmallFileBytes, body, m_checkDeadline);
+    if (result != CWebRequest::RESULT_OK && request.TimedOut())
+        WebUpdateDebug(function + QStringLiteral(" the check's time ran out: ") + url);
     switch (result) {
     case CWebRequest::RESULT_OK:
         break;
@@ -128,9 +132,10 @@ void CWebUpdateCore::CheckInstaller(const QString &configUrl, bool &installerFou
         return;
     }
     configFetch_t outcome = CONFIG_OK;
-    const pkgInfo_t *web = FetchPackageConfiguration(kCheck, configUrl, outcome);
+    pkgInfo_t *web = FetchPackageConfiguration(kCheck, configUrl, outcome);
     if (!web)
         return;
+    RestrictWebEntry(*web, configUrl, nullptr);
     pkgInfo_t *main = nullptr;
     if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
         return;
@@ -160,8 +165,8 @@ void CWebUpdateCore::CheckInstaller(const QString &configUrl, bool &installerFou
     if (!m_languageSuffix.isEmpty()) {
         const QString languageName = InsertBeforeExtension(name, m_languageSuffix);
         const QUrl languageAddress = withPath(address, InsertBeforeExtension(address.path(), m_languageSuffix));
-        CWebRequest probe(m_internet.load());
-        if (probe.Open(languageAddress)) {
+        CWebRequest probe(&m_requests, GROUP_CHECK);
+        if (probe.Open(languageAddress, m_checkDeadline)) {
             // Only a real file of the language's own size is taken.
             const qint64 length = probe.IsSuccessStatus() ? qMax<qint64>(0, probe.ContentLength()) : 0;
             if (length >= kLanguageInstallerMinBytes) {
@@ -202,7 +207,7 @@ void CWebUpdateCore::CheckPackage(const pkgInfo_t &local, bool &succeeded)
         return;
     }
     configFetch_t outcome = CONFIG_OK;
-    const pkgInfo_t *web = FetchPackageConfiguration(kCheck, local.packageConfigUrl, outcome);
+    pkgInfo_t *web = FetchPackageConfiguration(kCheck, local.packageConfigUrl, outcome);
     if (!web) {
         // No answer, or a file that adds no package, ends the check as
         // failed; a page that is not a configuration at all (an error page,
@@ -211,6 +216,9 @@ void CWebUpdateCore::CheckPackage(const pkgInfo_t &local, bool &succeeded)
             succeeded = false;
         return;
     }
+    // A description that would send the download elsewhere offers nothing.
+    if (RestrictWebEntry(*web, local.packageConfigUrl, &local))
+        return;
 
     platform::WindowsInstaller *msi = platform::windowsInstaller();
     bool update = false;

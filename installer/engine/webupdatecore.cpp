@@ -27,17 +27,19 @@ constexpr unsigned long kDestructorWaitMs = 4000;
 class CWebUpdateCore::Worker : public QThread
 {
 public:
-    explicit Worker(CWebUpdateCore *owner)
+    Worker(CWebUpdateCore *owner, quint32 served, const QString &name)
         : m_owner(owner)
+        , m_served(served)
     {
-        setObjectName(QStringLiteral("WebUpdateWorker"));
+        setObjectName(name);
     }
 
 protected:
-    void run() override { m_owner->WebUpdateThread(); }
+    void run() override { m_owner->WebUpdateThread(m_served); }
 
 private:
     CWebUpdateCore *m_owner;
+    quint32 m_served;
 };
 
 CWebUpdateCore::CWebUpdateCore()
@@ -47,7 +49,8 @@ CWebUpdateCore::CWebUpdateCore()
 
 CWebUpdateCore::~CWebUpdateCore()
 {
-    if (m_worker && m_worker->isRunning()) {
+    const bool running = (m_worker && m_worker->isRunning()) || (m_teaserWorker && m_teaserWorker->isRunning());
+    if (running) {
         if (Stop(kDestructorWaitMs)) {
             WebUpdateDebug(QStringLiteral("DCWebUpdateCore::~CWebUpdateCore(): WU thread closed successfully"));
         } else {
@@ -55,7 +58,10 @@ CWebUpdateCore::~CWebUpdateCore()
             // session is closed, so it is only late.
             WebUpdateDebug(QStringLiteral(
                 "CWebUpdateCore::~CWebUpdateCore(): WU thread didn't repsponse to termination, waiting for it..."));
-            m_worker->wait();
+            if (m_worker)
+                m_worker->wait();
+            if (m_teaserWorker)
+                m_teaserWorker->wait();
         }
     } else {
         Stop(0);
@@ -110,8 +116,13 @@ bool CWebUpdateCore::Init(const QString &languageCode, int languageId, CInstalla
         const quint64 ms = qMin<quint64>(quint64(seconds) * 1000, std::numeric_limits<quint32>::max());
         m_internet = session;
         if (net->InternetSetOption(session, platform::INTERNET_OPTION_CONNECT_TIMEOUT, quint32(ms))) {
-            m_worker = std::make_unique<Worker>(this);
+            m_requests.SetConnectTimeout(quint32(ms));
+            m_worker = std::make_unique<Worker>(this, EVENT_CHECK | EVENT_DOWNLOAD | EVENT_STOP,
+                                                QStringLiteral("WebUpdateWorker"));
+            m_teaserWorker = std::make_unique<Worker>(this, EVENT_DOWNLOAD_TEASERS | EVENT_UPDATE_TEASER_INFO,
+                                                      QStringLiteral("WebUpdateTeasers"));
             m_worker->start();
+            m_teaserWorker->start();
         }
     }
     return trace.Return(m_internet.load() != 0 && m_worker && m_worker->isRunning());
@@ -135,6 +146,7 @@ bool CWebUpdateCore::CheckForUpdate()
     if (!m_settings.load() || !m_internet.load())
         return false;
     m_cancel = false;
+    m_requests.Reopen(GROUP_CHECK);
     return SetEvent(EVENT_CHECK);
 }
 
@@ -143,6 +155,7 @@ bool CWebUpdateCore::DownloadTeasers()
     if (!m_settings.load())
         return false;
     m_cancel = false;
+    m_requests.Reopen(GROUP_TEASERS);
     return SetEvent(EVENT_DOWNLOAD_TEASERS);
 }
 
@@ -161,6 +174,7 @@ bool CWebUpdateCore::DownloadUpdate()
     if (m_downloadRunning.exchange(true))
         return false;
     m_cancel = false;
+    m_requests.Reopen(GROUP_DOWNLOAD);
     m_totalBytes = 0;
     m_downloadedBytes = 0;
     m_bytesSinceTick = 0;
@@ -178,8 +192,9 @@ bool CWebUpdateCore::DownloadUpdate()
 void CWebUpdateCore::Cancel()
 {
     m_cancel = true;
-    // A transfer that waits for the network ends at once.
-    m_downloadRequests.CloseAll();
+    // A request of the download ends at once, also one that is still
+    // connecting or waiting for its headers.
+    m_requests.Cancel(GROUP_DOWNLOAD);
 }
 
 bool CWebUpdateCore::Stop(unsigned long msecs)
@@ -187,7 +202,7 @@ bool CWebUpdateCore::Stop(unsigned long msecs)
     m_stopping = true;
     m_cancel = true;
     SetEvent(EVENT_STOP);
-    m_downloadRequests.CloseAll();
+    m_requests.Cancel(GROUP_ALL);
     // Closing the session ends every request opened on it.
     if (const platform::HINTERNET session = m_internet.exchange(0))
         platform::internet()->InternetCloseHandle(session);
@@ -196,9 +211,13 @@ bool CWebUpdateCore::Stop(unsigned long msecs)
     QTimer *timer = m_estimateTimer.load();
     if (timer && timer->thread() == QThread::currentThread() && m_estimateTimer.compare_exchange_strong(timer, nullptr))
         delete timer;
-    if (!m_worker || !m_worker->isRunning())
-        return true;
-    return m_worker->wait(QDeadlineTimer(qint64(msecs)));
+    const QDeadlineTimer deadline{qint64(msecs)};
+    bool ended = true;
+    for (Worker *worker : {m_worker.get(), m_teaserWorker.get()}) {
+        if (worker && worker->isRunning())
+            ended = worker->wait(deadline) && ended;
+    }
+    return ended;
 }
 
 QString CWebUpdateCore::GetLanguageSuffix() const
@@ -218,7 +237,7 @@ QVector<updateFileInfo_t> CWebUpdateCore::GetDownloadedPackages() const
     return m_downloadedPackages;
 }
 
-void CWebUpdateCore::WebUpdateThread()
+void CWebUpdateCore::WebUpdateThread(quint32 served)
 {
     static constexpr quint32 kOrder[] = {EVENT_CHECK, EVENT_DOWNLOAD, EVENT_STOP, EVENT_DOWNLOAD_TEASERS,
                                          EVENT_UPDATE_TEASER_INFO};
@@ -226,13 +245,13 @@ void CWebUpdateCore::WebUpdateThread()
         quint32 event = 0;
         {
             QMutexLocker lock(&m_eventMutex);
-            while (m_pendingEvents == 0 && !m_stopping)
+            while ((m_pendingEvents & served) == 0 && !m_stopping)
                 m_eventCondition.wait(&m_eventMutex);
             // A stop comes before any job still waiting.
             if (m_stopping)
                 return;
             for (quint32 candidate : kOrder) {
-                if (m_pendingEvents & candidate) {
+                if (m_pendingEvents & served & candidate) {
                     event = candidate;
                     m_pendingEvents &= ~candidate;
                     break;

@@ -4,6 +4,7 @@
 
 #include "platform/internet.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -37,13 +38,18 @@ struct updateFileInfo_t
 
 // The web-update client: the update check, the downloads of what it found,
 // the teasers, and the rewrite of the cached configuration once package
-// updates are in place. All network and file work runs on one worker thread
-// that serves one job at a time; the public operations only hand it jobs
-// and return, and the results come back through the signals.
+// updates are in place. The check and the downloads run on one worker
+// thread that serves one job at a time; the teasers have a worker of their
+// own, so that a chosen download never waits behind them. The public
+// operations only hand the workers jobs and return, and the results come
+// back through the signals.
 //
-// Every job stops cooperatively: Stop and the destructor close the
-// Internet session, which ends any blocked transfer at once, and wait for
-// the worker (which is never terminated).
+// Every request has its own Internet session, listed before it connects,
+// and ends at a deadline (configurations and teasers) or below a lowest
+// speed (packages and installers). Every job stops cooperatively: Cancel
+// closes the download's sessions, Stop and the destructor close all of
+// them, which ends any blocked transfer at once, and wait for the workers
+// (which are never terminated).
 class CWebUpdateCore : public QObject
 {
     Q_OBJECT
@@ -55,11 +61,28 @@ public:
         DOWNLOAD_TRANSFER_FAILED = 3, // no response, a bad status, or the body broke off
         DOWNLOAD_ACCESS_DENIED = 5,   // a target file could not be created: access denied
         DOWNLOAD_WRITE_FAILED = 6,    // a target file could not be created or written
-        DOWNLOAD_NOT_TRUSTED = 7,     // a downloaded file failed the signature check
+        DOWNLOAD_NOT_TRUSTED = 7,     // a downloaded file failed the signature or identity check
+    };
+
+    // The time limits of the requests; tests shorten them.
+    struct timeLimits_t
+    {
+        // A configuration, a teaser list or a teaser file, whole; also the
+        // whole update check, and the wait for a download's headers.
+        qint64 requestMs = 60000;
+        // A package or installer download fails when less than
+        // lowSpeedBytes arrived in any window of lowSpeedWindowMs.
+        qint64 lowSpeedWindowMs = 30000;
+        qint64 lowSpeedBytes = 30 * 1024;
     };
 
     // Configuration and teaser files larger than this are refused.
     static constexpr qint64 kMaxSmallFileBytes = 1024 * 1024;
+    // Package and installer downloads larger than this are refused.
+    static constexpr qint64 kMaxDownloadBytes = qint64(4) * 1024 * 1024 * 1024;
+    // Teasers taken from one list, and what the teaser folder may hold.
+    static constexpr uint kMaxTeasers = 32;
+    static constexpr qint64 kMaxTeaserFolderBytes = 16 * 1024 * 1024;
     // A language-specific installer at least this large is taken instead
     // of the one for all languages.
     static constexpr qint64 kLanguageInstallerMinBytes = 2000000;
@@ -69,7 +92,7 @@ public:
 
     // Stores the language, settings, package handler and unpack folder
     // (ending with '/'), opens the Internet session with the configured
-    // connect time-out and starts the worker. True when both worked. A
+    // connect time-out and starts the workers. True when both worked. A
     // client that runs already keeps what it has.
     bool Init(const QString &languageCode, int languageId, CInstallationSettings *settings,
               CInstallationPackageHandler *packageHandler, const QString &unpackFolder);
@@ -83,8 +106,11 @@ public:
     bool DownloadUpdate();
     // Cancels a running download at once.
     void Cancel();
-    // Stops the worker and waits for it (at most msecs); true when it ended.
+    // Stops the workers and waits for them (at most msecs); true when they
+    // ended.
     bool Stop(unsigned long msecs);
+    // Before Init.
+    void SetTimeLimits(const timeLimits_t &limits) { m_limits = limits; }
 
     // "_" and the language code ("_chi_hk"); empty without a language.
     QString GetLanguageSuffix() const;
@@ -110,6 +136,11 @@ public:
     // name ends in it already.
     static QString InsertBeforeExtension(const QString &name, const QString &text);
     static QString AllLanguagesName(const QString &name);
+    // A teaser list (the bytes of a Teasers.icf) that adds at most
+    // maxTeasers teasers: the list itself when it adds no more, else a list
+    // of its first maxTeasers. count (optional) receives how many the
+    // list would add.
+    static QByteArray LimitTeaserList(const QByteArray &bytes, uint maxTeasers, uint *count = nullptr);
 
 signals:
     void checkUpdateFinished(int updateCount, bool fSucceeded);
@@ -128,10 +159,18 @@ private:
         EVENT_UPDATE_TEASER_INFO = 1u << 4,
     };
 
+    // The groups of requests that a cancel ends together.
+    enum requestGroup_t : int {
+        GROUP_CHECK = 1,
+        GROUP_DOWNLOAD = 2,
+        GROUP_TEASERS = 4,
+        GROUP_ALL = GROUP_CHECK | GROUP_DOWNLOAD | GROUP_TEASERS,
+    };
+
     bool SetEvent(quint32 event);
-    // The worker's loop: waits for the events and serves them in the order
-    // check, download, stop, teasers, teaser information.
-    void WebUpdateThread();
+    // A worker's loop: waits for the events it serves and serves them in
+    // the order check, download, stop, teasers, teaser information.
+    void WebUpdateThread(quint32 served);
 
     // Jobs, on the worker.
     void _CheckForUpdate();
@@ -143,15 +182,29 @@ private:
     // entry it added, or nullptr with the outcome.
     pkgInfo_t *FetchPackageConfiguration(const QString &function, const QString &url, configFetch_t &outcome);
     void _AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch);
+    // Drops what a web configuration may not decide: Windows Installer
+    // options the payload does not give the package, and addresses of
+    // another scheme or host than configUrl, the address it came from.
+    // local is the payload's package it describes (none for the full
+    // installer). True when its download address was refused.
+    bool RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, const pkgInfo_t *local) const;
     bool _RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
     void _DownloadUpdate();
     // Downloads one record next to its target, verifies it and moves it
     // into place; answers the download status.
     int DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target, int &lastPercent);
+    // Whether the verified download at path is what its record claims; a
+    // trace line names what did not match.
+    bool IsClaimedPackage(const QString &path, const updateFileInfo_t &file) const;
+    bool IsClaimedInstaller(const QString &path) const;
     void _DownloadTeasers();
     void _UpdateTeaserInfo();
     bool DownloadTeaserFile(const QUrl &url, const QString &localPath, bool parse);
     bool readLocalTeasers(const QString &path);
+    // Hands a teaser list to the settings, cut to its first kMaxTeasers.
+    void TakeTeaserList(const QByteArray &bytes);
+    // Removes the files of the teaser folder that no teaser names.
+    void PruneTeaserFolder(const QString &folder);
     QString TeaserFolder() const;
 
     // The estimate timer's tick, on the thread that requested the download.
@@ -162,7 +215,9 @@ private:
     bool IsCancelled() const { return m_cancel.load(); }
 
     std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<Worker> m_teaserWorker;
     std::atomic<platform::HINTERNET> m_internet{0};
+    timeLimits_t m_limits;
 
     QMutex m_eventMutex;
     QWaitCondition m_eventCondition;
@@ -178,6 +233,10 @@ private:
 
     // Worker only: the files of the last check.
     QVector<updateFileInfo_t> m_updateList;
+    // The end of the running check's time.
+    QDeadlineTimer m_checkDeadline;
+    // Teaser worker only: a teaser file found no room in the folder.
+    bool m_teaserFolderFull = false;
     // Copies for other threads.
     mutable QMutex m_dataMutex;
     QVector<updateFileInfo_t> m_publishedUpdateList;
@@ -186,7 +245,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_downloadRunning{false};
-    CWebRequestTracker m_downloadRequests;
+    CWebRequestTracker m_requests;
 
     // Download counters, written by the worker and read by the timer.
     std::atomic<quint64> m_totalBytes{0};

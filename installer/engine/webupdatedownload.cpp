@@ -7,12 +7,15 @@
 #include "config/installationsettings.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
+#include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QElapsedTimer>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -45,13 +48,16 @@ void CWebUpdateCore::_DownloadUpdate()
         // Every request is opened before the first byte moves, so that the
         // total is known from the start.
         std::vector<std::unique_ptr<CWebRequest>> requests;
-        const platform::HINTERNET session = m_internet.load();
         for (const updateFileInfo_t &file : std::as_const(m_updateList)) {
             if (IsCancelled())
                 break;
-            auto request = std::make_unique<CWebRequest>(session, &m_downloadRequests);
-            if (request->Open(QUrl(file.downloadUrl)) && request->IsSuccessStatus())
+            auto request = std::make_unique<CWebRequest>(&m_requests, GROUP_DOWNLOAD);
+            // The headers come within the time limit; the body may take as
+            // long as it keeps up the lowest speed.
+            if (request->Open(QUrl(file.downloadUrl), QDeadlineTimer(m_limits.requestMs))
+                && request->IsSuccessStatus())
                 m_totalBytes += quint64(qMax<qint64>(0, request->ContentLength()));
+            request->ClearDeadline();
             requests.push_back(std::move(request));
         }
         if (requests.size() < size_t(m_updateList.size()))
@@ -135,6 +141,20 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         target = folder + file.fileName;
     }
 
+    // What cannot fit is refused before a byte is written.
+    const qint64 declared = request.ContentLength();
+    if (declared > kMaxDownloadBytes) {
+        WebUpdateDebug(kDownload + QStringLiteral(" refused a download of ") + QString::number(declared)
+                       + QStringLiteral(" bytes: ") + file.downloadUrl);
+        return DOWNLOAD_TRANSFER_FAILED;
+    }
+    const QStorageInfo storage(QFileInfo(target).absolutePath());
+    if (declared > 0 && storage.isValid() && storage.bytesAvailable() >= 0 && declared > storage.bytesAvailable()) {
+        WebUpdateDebug(kDownload + QStringLiteral(" refused a download of ") + QString::number(declared)
+                       + QStringLiteral(" bytes, more than the free space of ") + storage.rootPath());
+        return DOWNLOAD_WRITE_FAILED;
+    }
+
     // The download goes beside its target and replaces it only once it is
     // complete and verified: the file that was there stays until then.
     const QString part = target + QStringLiteral(".part");
@@ -152,6 +172,12 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
     int status = DOWNLOAD_OK;
     platform::Internet *net = platform::internet();
     QByteArray buffer(kTransferBuffer, Qt::Uninitialized);
+    qint64 written = 0;
+    // A server that only trickles fails the download, however long it
+    // keeps the connection alive.
+    QElapsedTimer window;
+    window.start();
+    qint64 windowBytes = 0;
     for (;;) {
         if (IsCancelled()) {
             status = DOWNLOAD_CANCELLED;
@@ -177,6 +203,25 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         if (IsCancelled()) {
             status = DOWNLOAD_CANCELLED;
             break;
+        }
+        written += read;
+        if (written > kMaxDownloadBytes) {
+            WebUpdateDebug(kDownload + QStringLiteral(" refused a download of more than ")
+                           + QString::number(kMaxDownloadBytes) + QStringLiteral(" bytes: ") + file.downloadUrl);
+            status = DOWNLOAD_TRANSFER_FAILED;
+            break;
+        }
+        windowBytes += read;
+        if (window.elapsed() >= m_limits.lowSpeedWindowMs) {
+            if (windowBytes < m_limits.lowSpeedBytes) {
+                WebUpdateDebug(kDownload + QStringLiteral(" InternetReadFile() failed, ec: ")
+                               + QString::number(platform::ERROR_INTERNET_TIMEOUT)
+                               + QStringLiteral(", the transfer is too slow: ") + file.downloadUrl);
+                status = DOWNLOAD_TRANSFER_FAILED;
+                break;
+            }
+            window.restart();
+            windowBytes = 0;
         }
         if (output.write(buffer.constData(), read) != read) {
             WebUpdateDebug(kDownload + QStringLiteral(" WriteFile() failed."));
@@ -207,6 +252,14 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
     if (!m_utils->IsSignedByManufacturer(part)) {
         QFile::remove(part);
         WebUpdateDebug(kDownload + QStringLiteral(" signature check failed, download deleted: ") + target);
+        return DOWNLOAD_NOT_TRUSTED;
+    }
+    // Any file the maker ever signed passes the signature check: the file
+    // must also be the package, patch or installer its record names.
+    const bool claimed = file.fullTargetPath.isEmpty() ? IsClaimedPackage(part, file) : IsClaimedInstaller(part);
+    if (!claimed) {
+        QFile::remove(part);
+        WebUpdateDebug(kDownload + QStringLiteral(" download deleted: ") + target);
         return DOWNLOAD_NOT_TRUSTED;
     }
     if (!file.fullTargetPath.isEmpty())

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 // The teasers: Teasers.icf from the web (and the files it names), or the
 // local one.
@@ -22,7 +23,102 @@ struct teaserFile_t
     QString localPath;
 };
 
+const QString kTeaserList = QStringLiteral("Teasers.icf");
+
+// The bytes of the files in folder, not counting the one named except.
+qint64 FolderBytes(const QString &folder, const QString &except)
+{
+    qint64 total = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (file.fileName() != except)
+            total += file.size();
+    }
+    return total;
+}
+
+// A teaser list of the given teasers, as a teaser file stores it.
+QByteArray TeaserListBytes(const QList<teaserInfo_t> &teasers)
+{
+    QString text;
+    int number = 0;
+    for (const teaserInfo_t &teaser : teasers) {
+        text += QStringLiteral("[TEASER%1]\r\n").arg(++number);
+        const QPair<const char *, QString> keys[] = {{"PictureFile", teaser.pictureFile},
+                                                     {"PictureFileRTL", teaser.pictureFileRtl},
+                                                     {"TextFile", teaser.textFile},
+                                                     {"FontFile", teaser.fontFile},
+                                                     {"FontSize", teaser.fontSize}};
+        for (const auto &key : keys) {
+            if (!key.second.isEmpty())
+                text += QLatin1String(key.first) + QLatin1Char('=') + key.second + QStringLiteral("\r\n");
+        }
+    }
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : std::as_const(text)) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
 } // namespace
+
+QByteArray CWebUpdateCore::LimitTeaserList(const QByteArray &bytes, uint maxTeasers, uint *count)
+{
+    // What the list would add, read on its own first.
+    CInstallationSettings scratch;
+    scratch.ExtractTeaserFile(bytes.constData(), bytes.size());
+    const uint teasers = scratch.GetNumberOfTeasers();
+    if (count)
+        *count = teasers;
+    if (teasers <= maxTeasers)
+        return bytes;
+    QList<teaserInfo_t> kept;
+    for (uint i = 0; i < maxTeasers; ++i) {
+        teaserInfo_t teaser;
+        if (scratch.GetTeaser(i, teaser))
+            kept.append(teaser);
+    }
+    return TeaserListBytes(kept);
+}
+
+void CWebUpdateCore::TakeTeaserList(const QByteArray &bytes)
+{
+    CInstallationSettings *settings = m_settings;
+    if (!settings)
+        return;
+    uint count = 0;
+    const QByteArray list = LimitTeaserList(bytes, kMaxTeasers, &count);
+    if (count > kMaxTeasers)
+        TraceLine(QStringLiteral("CWebUpdateCore::_DownloadTeasers() takes the first %1 of %2 teasers")
+                      .arg(kMaxTeasers)
+                      .arg(count));
+    settings->ExtractTeaserFile(list.constData(), list.size());
+}
+
+void CWebUpdateCore::PruneTeaserFolder(const QString &folder)
+{
+    CInstallationSettings *settings = m_settings;
+    if (!settings)
+        return;
+    QSet<QString> named{kTeaserList};
+    const uint count = settings->GetNumberOfTeasers();
+    for (uint i = 0; i < count; ++i) {
+        teaserInfo_t teaser;
+        if (!settings->GetTeaser(i, teaser))
+            break;
+        named << teaser.pictureFile << teaser.pictureFileRtl << teaser.textFile << teaser.fontFile;
+    }
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (named.contains(file.fileName()))
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            TraceLine(QStringLiteral("CWebUpdateCore::_DownloadTeasers() removed a file no teaser names: ")
+                      + file.fileName());
+    }
+}
 
 QString CWebUpdateCore::TeaserFolder() const
 {
@@ -38,7 +134,7 @@ void CWebUpdateCore::_DownloadTeasers()
     if (!settings)
         return;
     const QString folder = TeaserFolder();
-    const QString configPath = folder + QStringLiteral("Teasers.icf");
+    const QString configPath = folder + kTeaserList;
     QString enabled, timeout, installerUrl;
     settings->GetWebUpdateSettings(enabled, timeout, installerUrl);
 
@@ -73,8 +169,11 @@ void CWebUpdateCore::_DownloadTeasers()
                         files.append({base.resolved(relative), folder + name});
                     }
                 }
+                // Files of earlier lists make room for this one's.
+                PruneTeaserFolder(folder);
+                m_teaserFolderFull = false;
                 for (const teaserFile_t &file : std::as_const(files)) {
-                    if (IsCancelled() || m_stopping)
+                    if (IsCancelled() || m_stopping || m_teaserFolderFull)
                         break;
                     if (QFileInfo::exists(file.localPath))
                         continue;
@@ -101,7 +200,7 @@ void CWebUpdateCore::_DownloadTeasers()
 void CWebUpdateCore::_UpdateTeaserInfo()
 {
     CTraceScope trace(QStringLiteral("CWebUpdateCore::_UpdateTeaserInfo()"));
-    const bool result = readLocalTeasers(TeaserFolder() + QStringLiteral("Teasers.icf"));
+    const bool result = readLocalTeasers(TeaserFolder() + kTeaserList);
     trace.SetResult(qint64(result));
     emit downloadTeasers(result);
 }
@@ -114,15 +213,26 @@ bool CWebUpdateCore::DownloadTeaserFile(const QUrl &url, const QString &localPat
         WebUpdateDebug(QStringLiteral("InternetOpenUrl() failed, ec: ") + QString::number(net->GetLastError()));
         return false;
     }
-    CWebRequest request(m_internet.load());
+    const QString name = QFileInfo(localPath).fileName();
+    CWebRequest request(&m_requests, GROUP_TEASERS);
     QByteArray body;
-    const CWebRequest::result_t result = request.Fetch(url, kMaxSmallFileBytes, body);
+    const CWebRequest::result_t result =
+        request.Fetch(url, kMaxSmallFileBytes, body, QDeadlineTimer(m_limits.requestMs));
+    if (result != CWebRequest::RESULT_OK && request.TimedOut())
+        WebUpdateDebug(QStringLiteral("CWebUpdateCore::DownloadTeaserFile() the request's time ran out: ")
+                       + url.toDisplayString());
     if (result == CWebRequest::RESULT_OPEN_FAILED)
         return false;
     if (result != CWebRequest::RESULT_OK) {
         WebUpdateDebug(QStringLiteral("InternetReadFile() failed, ec: ") + QString::number(request.LastError())
                        + QStringLiteral(", status: ") + QString::number(request.Status()) + QStringLiteral(", url: ")
                        + url.toDisplayString());
+        return false;
+    }
+    // The teaser folder stays within its size, whatever the lists name.
+    if (!parse && FolderBytes(QFileInfo(localPath).absolutePath(), name) + body.size() > kMaxTeaserFolderBytes) {
+        TraceLine(QStringLiteral("CWebUpdateCore::DownloadTeaserFile() the teaser folder is full, refused: ") + name);
+        m_teaserFolderFull = true;
         return false;
     }
     // Replaces the local file in one step.
@@ -135,17 +245,15 @@ bool CWebUpdateCore::DownloadTeaserFile(const QUrl &url, const QString &localPat
         WebUpdateDebug(QStringLiteral("WriteFile() failed, ec: ") + QString::number(output.error()));
         return false;
     }
-    if (parse) {
-        if (CInstallationSettings *settings = m_settings)
-            settings->ExtractTeaserFile(body.constData(), body.size());
-    }
+    if (parse)
+        TakeTeaserList(body);
     return true;
 }
 
 bool CWebUpdateCore::readLocalTeasers(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSmallFileBytes) {
         WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
         return false;
     }
@@ -154,7 +262,6 @@ bool CWebUpdateCore::readLocalTeasers(const QString &path)
         WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
         return false;
     }
-    if (CInstallationSettings *settings = m_settings)
-        settings->ExtractTeaserFile(bytes.constData(), bytes.size());
+    TakeTeaserList(bytes);
     return true;
 }

@@ -7,10 +7,12 @@
 #include "platform/internet.h"
 
 #include "scriptedhttpserver.h"
+#include "signingfixture.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -91,11 +93,15 @@ private slots:
     void bodiesArriveByteExact();
     void largeBodyStreamsInBoundedMemory();
     void bodyWithoutLengthEndsCleanly();
+    void chunkedBodyIgnoresContentLength_data();
+    void chunkedBodyIgnoresContentLength();
     void shortBodyFailsTheRead();
     void refusedConnectionFailsToOpen();
     void onlyHttpAndHttps_data();
     void onlyHttpAndHttps();
     void redirectsAreFollowedAndBounded();
+    void httpsIsNeverRedirectedToHttp_data();
+    void httpsIsNeverRedirectedToHttp();
     void abortEndsAStalledRead_data();
     void abortEndsAStalledRead();
     void stalledTransferTimesOut();
@@ -237,6 +243,39 @@ void tst_Internet::bodyWithoutLengthEndsCleanly()
     internet()->InternetCloseHandle(request);
 }
 
+void tst_Internet::chunkedBodyIgnoresContentLength_data()
+{
+    QTest::addColumn<qint64>("declared"); // -1: no Content-Length
+    QTest::newRow("shorter length declared") << qint64(5);
+    QTest::newRow("longer length declared") << qint64(5000);
+    QTest::newRow("no length") << qint64(-1);
+}
+
+void tst_Internet::chunkedBodyIgnoresContentLength()
+{
+    QFETCH(qint64, declared);
+    // A chunked body ends with its last chunk, whatever length the response
+    // also declares.
+    HttpResponse response = HttpResponse::ok(QByteArray("the whole chunked body, not its first bytes"));
+    response.chunked = true;
+    response.declaredLength = declared;
+    response.noLength = declared < 0;
+    m_server->setResponse(QStringLiteral("/chunked"), response);
+
+    Session session;
+    const HINTERNET request =
+        internet()->InternetOpenUrl(session.handle, m_server->url(QStringLiteral("/chunked")), INTERNET_FLAG_RELOAD);
+    QVERIFY(request);
+    bool ok = true;
+    queryNumber(request, HTTP_QUERY_CONTENT_LENGTH, &ok);
+    QVERIFY(!ok);
+    QByteArray received;
+    quint32 error = 0;
+    QVERIFY2(readBody(request, 4, &received, &error), qPrintable(QString::number(error)));
+    QCOMPARE(received, QByteArray("the whole chunked body, not its first bytes"));
+    internet()->InternetCloseHandle(request);
+}
+
 void tst_Internet::shortBodyFailsTheRead()
 {
     HttpResponse response = HttpResponse::ok(QByteArray(1000, 'y'));
@@ -332,6 +371,51 @@ void tst_Internet::redirectsAreFollowedAndBounded()
     QCOMPARE(internet()->InternetOpenUrl(session.handle, m_server->url(QStringLiteral("/loop")), 0), HINTERNET(0));
     QCOMPARE(internet()->GetLastError(), quint32(ERROR_HTTP_REDIRECT_FAILED));
     QVERIFY(m_server->requestCount(QStringLiteral("/loop")) <= 10);
+}
+
+void tst_Internet::httpsIsNeverRedirectedToHttp_data()
+{
+    QTest::addColumn<QString>("target"); // "http" or "https"
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("https to https") << "https" << true;
+    QTest::newRow("https to http") << "http" << false;
+}
+
+void tst_Internet::httpsIsNeverRedirectedToHttp()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+    // An https server whose certificate the machine trusts.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    signingfixture::CertificateFactory factory(work.path());
+    const signingfixture::Identity tls = factory.selfSigned(
+        QStringLiteral("tls"), QStringLiteral("127.0.0.1"),
+        {QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("extendedKeyUsage=serverAuth")});
+    QVERIFY2(!tls.certificate.isEmpty(), qPrintable(factory.lastError()));
+    QVERIFY(signingfixture::trustCertificate(tls, QStringLiteral("tls.pem")));
+    ScriptedHttpServer secure(tls.certificate, tls.key);
+    QVERIFY(secure.isListening());
+    ScriptedHttpServer &destination = target == QLatin1String("https") ? secure : *m_server;
+    destination.setResponse(QStringLiteral("/final"), HttpResponse::ok("the body"));
+    secure.setResponse(QStringLiteral("/moved"), HttpResponse::redirect(destination.url(QStringLiteral("/final")).toLatin1()));
+
+    Session session;
+    const HINTERNET request =
+        internet()->InternetOpenUrl(session.handle, secure.url(QStringLiteral("/moved")), INTERNET_FLAG_RELOAD);
+    QCOMPARE(secure.requestCount(QStringLiteral("/moved")), 1);
+    QCOMPARE(destination.requestCount(QStringLiteral("/final")), followed ? 1 : 0);
+    if (!followed) {
+        QCOMPARE(request, HINTERNET(0));
+        QCOMPARE(internet()->GetLastError(), quint32(ERROR_HTTP_REDIRECT_FAILED));
+        return;
+    }
+    QVERIFY(request);
+    QByteArray body;
+    quint32 error = 0;
+    QVERIFY(readBody(request, 100, &body, &error));
+    QCOMPARE(body, QByteArray("the body"));
+    internet()->InternetCloseHandle(request);
 }
 
 void tst_Internet::abortEndsAStalledRead_data()

@@ -6,6 +6,7 @@
 #include "platform/windowsinstaller.h"
 
 #include "msitestpackage.h"
+#include "msitestpatch.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -247,6 +248,8 @@ private slots:
     void installerOfAnotherProcessBlocks();
     void patchFilesAreChecked_data();
     void patchFilesAreChecked();
+    void propertiesOfAFile_data();
+    void propertiesOfAFile();
     void largeFilesArriveWhole();
     void registryWrittenTwicePerProduct();
 
@@ -855,6 +858,56 @@ void tst_WindowsInstaller::patchFilesAreChecked()
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QStringLiteral("PATCH=\"%1\"").arg(quoted)), result);
     // Nothing is installed when a patch is refused.
     QCOMPARE(QFileInfo::exists(programFiles() + QStringLiteral("Sample App/app.txt")), result == ERROR_SUCCESS);
+}
+
+void tst_WindowsInstaller::propertiesOfAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<long>("result");
+    QTest::addColumn<QString>("value");
+
+    const QString patchTargets = QString::fromUtf16(PATCH_TARGETS_PROPERTY);
+    QTest::newRow("package code") << "msi" << "ProductCode" << long(ERROR_SUCCESS)
+                                  << "{11111111-2222-3333-4444-555555555555}";
+    QTest::newRow("package version") << "msi" << "ProductVersion" << long(ERROR_SUCCESS) << "4.2.0";
+    QTest::newRow("package upgrade code") << "msi" << "UpgradeCode" << long(ERROR_SUCCESS)
+                                          << "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+    QTest::newRow("no such property") << "msi" << "NoSuchProperty" << long(ERROR_UNKNOWN_PROPERTY) << "";
+    QTest::newRow("patch targets") << "patch" << patchTargets << long(ERROR_SUCCESS)
+                                   << "{11111111-2222-3333-4444-555555555555};{22222222-2222-3333-4444-555555555555}";
+    QTest::newRow("patch has no property table") << "patch" << "ProductCode" << long(ERROR_UNKNOWN_PROPERTY) << "";
+    QTest::newRow("text file") << "text" << "ProductCode" << long(ERROR_INSTALL_PACKAGE_OPEN_FAILED) << "";
+    QTest::newRow("missing file") << "missing" << "ProductCode" << long(ERROR_INSTALL_PACKAGE_OPEN_FAILED) << "";
+}
+
+void tst_WindowsInstaller::propertiesOfAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, property);
+    QFETCH(long, result);
+    QFETCH(QString, value);
+    QString file = m_root->filePath(QStringLiteral("file.bin"));
+    if (kind == QLatin1String("msi")) {
+        msitest::PackageSpec spec;
+        spec.version = QStringLiteral("4.2.0");
+        file = build(spec, QStringLiteral("sample.msi"));
+        QVERIFY(!file.isEmpty());
+    } else if (kind == QLatin1String("patch")) {
+        QString error;
+        QVERIFY2(msitest::writePatch(file, QStringLiteral("{11111111-2222-3333-4444-555555555555};"
+                                                          "{22222222-2222-3333-4444-555555555555}"),
+                                     &error),
+                 qPrintable(error));
+    } else if (kind == QLatin1String("text")) {
+        QVERIFY(testsupport::writeFile(file, "not a package"));
+    }
+    QString read = QStringLiteral("unset");
+    QCOMPARE(windowsInstaller()->MsiGetProductProperty(file, property, &read), result);
+    if (result == ERROR_SUCCESS)
+        QCOMPARE(read, value);
+    // Reading installs nothing.
+    QVERIFY(!QFileInfo::exists(programFiles() + QStringLiteral("Sample App/app.txt")));
 }
 
 void tst_WindowsInstaller::largeFilesArriveWhole()

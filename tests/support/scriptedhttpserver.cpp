@@ -9,9 +9,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace testsupport {
@@ -53,6 +57,7 @@ private:
     void readHead();
     void respond(const HttpRequestRecord &request);
     void sendMore();
+    void drip(const QByteArray &bytes);
 
     QTcpSocket *m_socket;
     ScriptedHttpServer::Private *m_server;
@@ -101,6 +106,8 @@ struct ScriptedHttpServer::Private
     }
 
     QThread thread;
+    QString certificateFile; // an https server's
+    QString keyFile;
     QObject *anchor = nullptr;    // lives on thread: runs the calls made there
     QTcpServer *server = nullptr; // lives on thread
     quint16 port = 0;
@@ -111,6 +118,43 @@ struct ScriptedHttpServer::Private
 };
 
 namespace {
+
+// Accepts connections that speak TLS before HTTP.
+class TlsServer : public QTcpServer
+{
+public:
+    TlsServer(const QString &certificateFile, const QString &keyFile)
+    {
+        QFile certificate(certificateFile);
+        QFile key(keyFile);
+        if (certificate.open(QIODevice::ReadOnly))
+            m_certificate = QSslCertificate(&certificate, QSsl::Pem);
+        const QByteArray keyBytes = key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
+        for (QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa}) {
+            if (m_key.isNull())
+                m_key = QSslKey(keyBytes, algorithm, QSsl::Pem);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
 
 Connection::Connection(QTcpSocket *socket, ScriptedHttpServer::Private *server)
     : m_socket(socket)
@@ -154,6 +198,34 @@ void Connection::readHead()
 void Connection::respond(const HttpRequestRecord &request)
 {
     m_response = m_server->responseFor(request.path);
+    if (m_response.silent)
+        return;
+    if (m_response.chunked || m_response.dripIntervalMs >= 0) {
+        // Both need the whole body at hand.
+        QByteArray body = m_response.body;
+        if (m_response.generatedSize >= 0)
+            body = ScriptedHttpServer::generatedBytes(0, m_response.generatedSize);
+        if (!m_response.bodyFile.isEmpty()) {
+            QFile file(m_response.bodyFile);
+            body = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        m_response.generatedSize = -1;
+        m_response.bodyFile.clear();
+        if (m_response.declaredLength < 0)
+            m_response.declaredLength = body.size();
+        if (m_response.chunked) {
+            QByteArray encoded;
+            constexpr qsizetype kChunk = 7;
+            for (qsizetype at = 0; at < body.size(); at += kChunk) {
+                const QByteArray part = body.mid(at, kChunk);
+                encoded += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            }
+            encoded += "0\r\n\r\n";
+            body = encoded;
+            m_response.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+        }
+        m_response.body = body;
+    }
     if (!m_response.bodyFile.isEmpty()) {
         m_file.setFileName(m_response.bodyFile);
         if (!m_file.open(QIODevice::ReadOnly)) {
@@ -177,10 +249,37 @@ void Connection::respond(const HttpRequestRecord &request)
     for (const auto &header : std::as_const(m_response.headers))
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
+    if (m_response.dripIntervalMs >= 0) {
+        const QByteArray body = request.method == "HEAD" ? QByteArray() : m_response.body;
+        if (m_response.dripHeaders) {
+            drip(head + body);
+        } else {
+            m_socket->write(head);
+            drip(body);
+        }
+        return;
+    }
     m_socket->write(head);
     if (request.method == "HEAD")
         m_bodySize = 0;
     sendMore();
+}
+
+void Connection::drip(const QByteArray &bytes)
+{
+    m_bodyDone = true; // sendMore has nothing to do
+    auto *timer = new QTimer(m_socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, m_socket, [this, timer, sent, bytes] {
+        if (*sent >= bytes.size()) {
+            timer->stop();
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_socket->write(bytes.mid(*sent, 1));
+        ++*sent;
+    });
+    timer->start(m_response.dripIntervalMs);
 }
 
 void Connection::sendMore()
@@ -260,8 +359,15 @@ HttpResponse HttpResponse::notFound()
 }
 
 ScriptedHttpServer::ScriptedHttpServer()
+    : ScriptedHttpServer(QString(), QString())
+{
+}
+
+ScriptedHttpServer::ScriptedHttpServer(const QString &certificateFile, const QString &keyFile)
     : d(std::make_unique<Private>())
 {
+    d->certificateFile = certificateFile;
+    d->keyFile = keyFile;
     d->thread.setObjectName(QStringLiteral("ScriptedHttpServer"));
     d->anchor = new QObject;
     d->anchor->moveToThread(&d->thread);
@@ -271,7 +377,8 @@ ScriptedHttpServer::ScriptedHttpServer()
     QMetaObject::invokeMethod(
         d->anchor,
         [p] {
-            p->server = new QTcpServer;
+            p->server = p->certificateFile.isEmpty() ? new QTcpServer
+                                                     : new TlsServer(p->certificateFile, p->keyFile);
             QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
                 while (QTcpSocket *socket = p->server->nextPendingConnection())
                     new Connection(socket, p);
@@ -301,7 +408,10 @@ quint16 ScriptedHttpServer::port() const
 
 QString ScriptedHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(d->certificateFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(d->port)
+        .arg(path);
 }
 
 void ScriptedHttpServer::setResponse(const QString &path, const HttpResponse &response)

@@ -31,6 +31,15 @@ struct HttpResponse
     // >= 0: nothing more is sent after this many body bytes, and the
     // connection stays open until the client or the server gives up.
     qint64 stallAfter = -1;
+    // The body goes out in chunks (Transfer-Encoding: chunked); the
+    // Content-Length above is still sent unless noLength is set.
+    bool chunked = false;
+    // >= 0: the body goes out one byte every this many milliseconds, and
+    // with dripHeaders the headers before it too.
+    int dripIntervalMs = -1;
+    bool dripHeaders = false;
+    // Nothing at all is answered; the connection stays open.
+    bool silent = false;
 
     static HttpResponse ok(const QByteArray &body);
     static HttpResponse file(const QString &path);
@@ -57,13 +66,16 @@ class ScriptedHttpServer
 {
 public:
     ScriptedHttpServer();
+    // An https server with the certificate and private key (PEM files).
+    ScriptedHttpServer(const QString &certificateFile, const QString &keyFile);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer &) = delete;
     ScriptedHttpServer &operator=(const ScriptedHttpServer &) = delete;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by path (which starts with '/').
+    // "http://127.0.0.1:<port>" (https for an https server) followed by
+    // path (which starts with '/').
     QString url(const QString &path) const;
 
     void setResponse(const QString &path, const HttpResponse &response);

@@ -95,6 +95,29 @@ QByteArray installerDescription(const QString &name, const QString &url)
                 QStringLiteral("UseFullUpgrade=ALWAYS"), QStringLiteral("PackageUrl=") + url});
 }
 
+QString suiteInstaller(const QString &workFolder, const QString &program, const QString &manufacturer,
+                       const QString &upgradeCode, const QString &version, QString *error)
+{
+    static int serial = 0;
+    const QString folder = workFolder + QStringLiteral("/installer%1").arg(++serial);
+    Suite suite(folder);
+    const bool written = suite.setConfiguration(QStringLiteral("[GENERAL]\n"
+                                                               "MANUFACTURER=%1\n"
+                                                               "MAINPACKAGE=PKG1\n"
+                                                               "[PKG1]\n"
+                                                               "PACKAGENAME=studio.msi\n"
+                                                               "PACKAGEDIRECTORY=Studio\n"
+                                                               "VERSION=%2\n"
+                                                               "PRODUCTCODE={5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A30}\n"
+                                                               "UPGRADECODE=%3\n")
+                                                    .arg(manufacturer, version, upgradeCode));
+    if (!written) {
+        *error = QStringLiteral("cannot write the installer's configuration");
+        return QString();
+    }
+    return suite.makePayloadProgram(error, program, folder + QStringLiteral("/Setup.exe"));
+}
+
 QString writeInstallerScript(const QString &folder, const QString &marker)
 {
     qputenv("INSTALLER_TEST_MARKER", QFile::encodeName(marker));

@@ -47,6 +47,12 @@ QByteArray studioDescription(const QString &version, const QString &productCode,
 // The newer full installer's "[PKG]" description of the web, named name.
 QByteArray installerDescription(const QString &name, const QString &url);
 
+// A full installer of the web: program (a script, say) followed by a payload
+// whose configuration names manufacturer and a main package of upgradeCode
+// in version. Answers its path below workFolder, empty with error set.
+QString suiteInstaller(const QString &workFolder, const QString &program, const QString &manufacturer,
+                       const QString &upgradeCode, const QString &version, QString *error);
+
 // A stand-in for a newer installer in folder: a script that writes its
 // arguments to marker when it is started. Answers its path, empty on failure.
 QString writeInstallerScript(const QString &folder, const QString &marker);

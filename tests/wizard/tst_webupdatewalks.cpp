@@ -230,10 +230,15 @@ void tst_WebUpdateWalks::downloadedUpdateIsInstalled()
                            QStringList({QStringLiteral("Back"), QStringLiteral("I accept"), QStringLiteral("Cancel")}));
                   click(window, Buttons::NextButton);
               });
+    // The teasers come on a worker of their own, so they may reach the
+    // progress page after it is shown.
     walk.step(QStringLiteral("progress with the web's teaser"),
-              [&] { return window.wizard()->currentId() == PAGE_PROGRESS; }, [&] {
+              [&] {
+                  return window.wizard()->currentId() == PAGE_PROGRESS
+                         && static_cast<CProgressPage *>(page(window, PAGE_PROGRESS))->teasersActive();
+              },
+              [&] {
                   auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
-                  QVERIFY(progress->teasersActive());
                   CTeaserWidget *teaser = progress->teaserWidget();
                   QVERIFY(teaser->isVisible());
                   QCOMPARE(teaser->frameCount(), 1);
@@ -431,12 +436,17 @@ void tst_WebUpdateWalks::backAfterDownloadInstallsTheCurrentVersion()
 
 void tst_WebUpdateWalks::offerNewerInstaller(const QString &marker)
 {
-    // A stand-in for the newer installer: a script that notes its arguments.
+    // A stand-in for the newer installer: a script that notes its arguments,
+    // with a payload of the same suite in a newer version.
     const QString script = writeInstallerScript(m_work.path(), marker);
     QVERIFY(!script.isEmpty());
-    const QString signedScript = script + QStringLiteral(".signed");
+    QString error;
+    const QString installer = suiteInstaller(m_work.path(), script, QStringLiteral("Corvane"), kStudioUpgrade,
+                                             QStringLiteral("3.0.0"), &error);
+    QVERIFY2(!installer.isEmpty(), qPrintable(error));
+    const QString signedScript = installer + QStringLiteral(".signed");
     QFile::remove(signedScript);
-    QVERIFY(signingfixture::signFile(m_maker, script, signedScript));
+    QVERIFY(signingfixture::signFile(m_maker, installer, signedScript));
     m_server->setResponse(QStringLiteral("/installer.icf"),
                           HttpResponse::ok(installerDescription(QStringLiteral("Setup.exe"),
                                                                 m_server->url(QStringLiteral("/dl/Setup.exe")))));

@@ -21,8 +21,10 @@
 #include "testsupport.h"
 #include "webupdatefixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -135,6 +137,8 @@ private slots:
     void teasersReachTheProgressPage_data();
     void teasersReachTheProgressPage();
     void skippedWelcomePageReadsLocalTeasers();
+    void oversizedTeaserPictureIsNotDecoded_data();
+    void oversizedTeaserPictureIsNotDecoded();
     void packageUpdateIsInstalled_data();
     void packageUpdateIsInstalled();
     void cancelEndsTheDownload();
@@ -164,6 +168,8 @@ private:
     // studio's own that notes its run.
     QString m_cleanupProgram;
     QByteArray m_newStudio; // the signed 2.6.0 package
+    QByteArray m_otherProduct; // a signed package of another product, 2.6.0
+    QByteArray m_olderStudio;  // a signed Studio package of the new code, but 2.5.0
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
     std::unique_ptr<Log> m_log;
 };
@@ -199,6 +205,15 @@ void tst_ControllerWebUpdate::initTestCase()
 
     m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
     QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
+    Package other = codecsPackage();
+    other.version = QStringLiteral("2.6.0");
+    QVERIFY2(suite.buildPackage(other, m_work.filePath(QStringLiteral("other.msi")), &error), qPrintable(error));
+    m_otherProduct = signedFile(m_work.filePath(QStringLiteral("other.msi")));
+    Package older = studioPackage();
+    older.productCode = kStudioNew;
+    QVERIFY2(suite.buildPackage(older, m_work.filePath(QStringLiteral("older.msi")), &error), qPrintable(error));
+    m_olderStudio = signedFile(m_work.filePath(QStringLiteral("older.msi")));
+    QVERIFY(!m_otherProduct.isEmpty() && !m_olderStudio.isEmpty());
 
     Suite cleaning(m_work.filePath(QStringLiteral("cleaning")));
     QVERIFY2(buildWebUpdateSuite(cleaning, m_server->url(QString()),
@@ -334,34 +349,92 @@ void tst_ControllerWebUpdate::skippedWelcomePageReadsLocalTeasers()
     QVERIFY(!log->entries.contains(QStringLiteral("wuFound 0")));
 }
 
+void tst_ControllerWebUpdate::oversizedTeaserPictureIsNotDecoded_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("noise"); // pixels that do not compress: a large file
+
+    // A small file of huge dimensions, and a large file of plain ones.
+    QTest::newRow("5000 x 5000 pixels") << QSize(5000, 5000) << false;
+    QTest::newRow("4097 pixels wide") << QSize(4097, 16) << false;
+    QTest::newRow("a file over 1 MiB") << QSize(800, 800) << true;
+}
+
+void tst_ControllerWebUpdate::oversizedTeaserPictureIsNotDecoded()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, noise);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    if (noise) {
+        QRandomGenerator random(11);
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), image.width());
+    }
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    image = QImage();
+    QVERIFY(noise ? picture.size() > 1024 * 1024 : picture.size() < 1024 * 1024);
+    m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
+                          HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=huge.png"),
+                                                QStringLiteral("PictureFileRTL=huge.png")})));
+    HttpResponse served = HttpResponse::ok(picture);
+    m_server->setResponse(QStringLiteral("/teasers/huge.png"), served);
+    // The picture is already in the teaser folder (whatever put it there).
+    QVERIFY(testsupport::writeFile(unpackRoot() + QStringLiteral("Installer/Teasers/huge.png"), picture));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    controller->CheckWebUpdate();
+    QVERIFY(log->waitFor(QStringLiteral("teasersReady")));
+    const QVector<teaserUiInfo_t *> teasers = log->teasers.at(0);
+    QCOMPARE(teasers.size(), 2);
+    QCOMPARE(QColor(teasers.at(0)->picture.pixel(2, 2)), QColor(Qt::red));
+    QVERIFY(teasers.at(1)->picture.isNull());
+    QVERIFY(teasers.at(1)->pictureRtl.isNull());
+}
+
 void tst_ControllerWebUpdate::packageUpdateIsInstalled_data()
 {
-    QTest::addColumn<bool>("signedPackage");
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("installedVersion");
     QTest::addColumn<QString>("installedCode");
-    QTest::newRow("signed") << true << QStringLiteral("2.6.0") << kStudioNew;
-    QTest::newRow("unsigned") << false << QStringLiteral("2.5.0") << kStudioCode;
+    QTest::newRow("signed") << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew;
+    QTest::newRow("unsigned") << "unsigned" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << QStringLiteral("2.5.0")
+                              << kStudioCode;
+    // Signed by the maker, but not the package the description names.
+    QTest::newRow("another product") << "other product" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
+                                     << QStringLiteral("2.5.0") << kStudioCode;
+    QTest::newRow("an older version") << "older studio" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
+                                      << QStringLiteral("2.5.0") << kStudioCode;
 }
 
 void tst_ControllerWebUpdate::packageUpdateIsInstalled()
 {
-    QFETCH(bool, signedPackage);
+    QFETCH(QString, served);
+    QFETCH(int, status);
     QFETCH(QString, installedVersion);
     QFETCH(QString, installedCode);
+    const bool signedPackage = status == CWebUpdateCore::DOWNLOAD_OK;
     m_server->setResponse(QStringLiteral("/studio.icf"),
                           HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
                                                              m_server->url(QStringLiteral("/dl/studio.msi")))));
-    const QByteArray unsignedPackage = m_newStudio.left(m_newStudio.size() - 16);
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"),
-                          HttpResponse::ok(signedPackage ? m_newStudio : unsignedPackage));
+    QByteArray body = m_newStudio;
+    if (served == QLatin1String("unsigned"))
+        body = m_newStudio.left(m_newStudio.size() - 16);
+    else if (served == QLatin1String("other product"))
+        body = m_otherProduct;
+    else if (served == QLatin1String("older studio"))
+        body = m_olderStudio;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(body));
     Log *log = nullptr;
     auto controller = startToInstall(&log);
     controller->CheckWebUpdate();
     QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
     controller->DownloadUpdate();
-    const QString finished = QStringLiteral("wuFinished %1")
-                                 .arg(signedPackage ? int(CWebUpdateCore::DOWNLOAD_OK)
-                                                    : int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED));
+    const QString finished = QStringLiteral("wuFinished %1").arg(status);
     QVERIFY2(log->waitFor(finished), qPrintable(log->entries.join(QStringLiteral(", "))));
     if (signedPackage) {
         QCOMPARE(log->progress.last(), 100);
@@ -377,6 +450,8 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     QCOMPARE(readFile(m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/Studio/studio.txt"))),
              QByteArray("Corvane Studio ") + installedVersion.toLatin1() + '\n');
     QVERIFY(uninstallEntryExists(kCodecsCode));
+    if (!signedPackage)
+        QVERIFY(!uninstallEntryExists(kStudioNew));
     QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + installedCode, QStringLiteral("LangID")),
              QStringLiteral("2057"));
     // The cached configuration describes what was installed.
@@ -538,6 +613,10 @@ void tst_ControllerWebUpdate::fullInstaller_data()
 
     QTest::newRow("unsigned") << "unsigned" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("another signer's name") << "other signer" << "fullWebUpdateCorrupted" << false;
+    // Signed by the maker, but no newer installer of this suite.
+    QTest::newRow("a signed program without payload") << "no payload" << "fullWebUpdateCorrupted" << false;
+    QTest::newRow("the installer of another suite") << "other suite" << "fullWebUpdateCorrupted" << false;
+    QTest::newRow("an installer that is not newer") << "not newer" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("changed after the download") << "changed" << "fullWebUpdateDownloaded" << false;
     // A name that is no plain file name is not offered at all.
     QTest::newRow("hostile name") << "hostile" << "" << false;
@@ -553,20 +632,35 @@ void tst_ControllerWebUpdate::fullInstaller()
     const QString marker = m_root->filePath(QStringLiteral("started.txt"));
     const QString script = writeInstallerScript(m_work.path(), marker);
     QVERIFY(!script.isEmpty());
+    // The newer installer: the program with a payload of the same suite.
+    QString manufacturer = QStringLiteral("Corvane");
+    QString upgradeCode = kStudioUpgrade;
+    QString version = QStringLiteral("3.0.0");
+    if (kind == QLatin1String("other suite")) {
+        manufacturer = QStringLiteral("Someone Else");
+        upgradeCode = kCodecsUpgrade;
+    } else if (kind == QLatin1String("not newer")) {
+        version = QStringLiteral("2.5.0");
+    }
+    QString error;
+    const QString installer = kind == QLatin1String("no payload")
+        ? script
+        : suiteInstaller(m_work.path(), script, manufacturer, upgradeCode, version, &error);
+    QVERIFY2(!installer.isEmpty(), qPrintable(error));
     QByteArray body;
     if (kind == QLatin1String("unsigned")) {
-        body = readFile(script);
+        body = readFile(installer);
     } else if (kind == QLatin1String("other signer")) {
         // Trusted, but not the maker's name.
         signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
         const signingfixture::Identity other = factory.selfSigned(QStringLiteral("other"), QStringLiteral("Someone Else"));
         QVERIFY(signingfixture::trustCertificate(other, QStringLiteral("other.pem")));
-        const QString copy = script + QStringLiteral(".other");
+        const QString copy = installer + QStringLiteral(".other");
         QFile::remove(copy);
-        QVERIFY(signingfixture::signFile(other, script, copy));
+        QVERIFY(signingfixture::signFile(other, installer, copy));
         body = readFile(copy);
     } else {
-        body = signedFile(script);
+        body = signedFile(installer);
     }
     const QString name = kind == QLatin1String("hostile") ? QStringLiteral("..\\..\\Setup.exe") : QStringLiteral("Setup.exe");
     m_server->setResponse(QStringLiteral("/installer.icf"),

@@ -16,7 +16,9 @@
 
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"
+#include "suitefixture.h"
 #include "testsupport.h"
+#include "webupdatefixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -147,6 +149,8 @@ private:
     bool runCheck(int *count = nullptr, bool *ok = nullptr);
     bool runDownload(int *status, QString *path = nullptr);
     QByteArray signedBytes(const QByteArray &content);
+    // A real package of the product, built with wixl and signed by the maker.
+    QByteArray signedPackage(const QString &productCode, const QString &upgradeCode, const QString &version);
     // Studio 2.6.0 of the web, downloaded from /dl/studio.msi.
     QByteArray newerStudio(const QStringList &more = QStringList()) const;
     QString cacheFile(const QString &relative) const { return m_unpack + relative; }
@@ -285,6 +289,25 @@ QByteArray tst_WebUpdateCore::signedBytes(const QByteArray &content)
         return QByteArray();
     }
     return readFile(file);
+}
+
+QByteArray tst_WebUpdateCore::signedPackage(const QString &productCode, const QString &upgradeCode,
+                                            const QString &version)
+{
+    suitefixture::Package package = suitefixture::studioPackage();
+    package.productCode = productCode;
+    package.upgradeCode = upgradeCode;
+    package.version = version;
+    const QString output = m_work.filePath(QStringLiteral("package-%1-%2.msi").arg(productCode.mid(1, 8), version));
+    if (!QFile::exists(output)) {
+        suitefixture::Suite suite(m_work.filePath(QStringLiteral("packages")));
+        QString error;
+        if (!suite.buildPackage(package, output, &error)) {
+            qWarning("%s", qPrintable(error));
+            return QByteArray();
+        }
+    }
+    return signedBytes(readFile(output));
 }
 
 // ---------------------------------------------------------------------------
@@ -553,7 +576,7 @@ void tst_WebUpdateCore::eachPackageMeetsItsOwnEntry()
 
 void tst_WebUpdateCore::packageDownloadAndRewrite()
 {
-    const QByteArray package = signedBytes(QByteArray("studio 2.6 package\n").repeated(5000));
+    const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
     const QByteArray transform = signedBytes("German transform");
     QVERIFY(!package.isEmpty() && !transform.isEmpty());
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
@@ -647,11 +670,12 @@ void tst_WebUpdateCore::untrustedDownloadReplacesNothing()
 
 void tst_WebUpdateCore::cancelInTheMiddle()
 {
-    const QByteArray first = signedBytes("codecs 1.3");
-    QVERIFY(!first.isEmpty());
+    const QByteArray first = signedPackage(kCodecs, kCodecsUpgrade, QStringLiteral("1.3.0"));
+    const QByteArray sounds = signedPackage(kSounds, kSounds, QStringLiteral("1.5.0"));
+    QVERIFY(!first.isEmpty() && !sounds.isEmpty());
     m_server->setResponse(QStringLiteral("/dl/codecs.msi"), HttpResponse::ok(first));
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalledDownload(500000, 100000));
-    m_server->setResponse(QStringLiteral("/dl/sounds.msi"), HttpResponse::ok(signedBytes("sounds 1.5")));
+    m_server->setResponse(QStringLiteral("/dl/sounds.msi"), HttpResponse::ok(sounds));
     m_server->setResponse(QStringLiteral("/codecs.icf"),
                           HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
                                                       QStringLiteral("1.3.0"), kCodecs, kCodecsUpgrade,
@@ -667,6 +691,7 @@ void tst_WebUpdateCore::cancelInTheMiddle()
     lines << QStringLiteral("[PKG3]") << QStringLiteral("PackageName=studio.msi")
           << QStringLiteral("PackageDirectory=Studio") << QStringLiteral("Version=2.5.0")
           << QStringLiteral("ProductCode={5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A33}")
+          << QStringLiteral("UpgradeCode=") + kStudioUpgrade
           << QStringLiteral("PackageConfigUrl=%1/studio.icf") << QStringLiteral("[PKG4]")
           << QStringLiteral("PackageName=sounds.msi") << QStringLiteral("PackageDirectory=Sounds")
           << QStringLiteral("Version=1.0.0") << QStringLiteral("ProductCode=") + kSounds
@@ -693,7 +718,8 @@ void tst_WebUpdateCore::cancelInTheMiddle()
     QVERIFY(m_client->GetDownloadedPackages().isEmpty());
     // The run has ended: a new one may start.
     int status = -1;
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(signedBytes("studio 2.6")));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"),
+                          HttpResponse::ok(signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"))));
     QVERIFY(runDownload(&status));
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
 }
@@ -753,7 +779,14 @@ void tst_WebUpdateCore::installerDownload()
     QFETCH(qint64, cutAfter);
     QFETCH(bool, cancel);
     QFETCH(int, status);
-    const QByteArray content = QByteArray("#!/bin/sh\nexit 0\n") + QByteArray(4000, '#');
+    // A newer installer of the same suite: a program with its payload.
+    const QString script = m_work.filePath(QStringLiteral("setup.sh"));
+    QVERIFY(testsupport::writeFile(script, QByteArray("#!/bin/sh\nexit 0\n") + QByteArray(4000, '#')));
+    QString error;
+    const QString program = webupdatefixture::suiteInstaller(m_work.path(), script, QStringLiteral("Corvane"),
+                                                             kStudioUpgrade, QStringLiteral("3.0.0"), &error);
+    QVERIFY2(!program.isEmpty(), qPrintable(error));
+    const QByteArray content = readFile(program);
     HttpResponse installer = HttpResponse::ok(signedFile ? signedBytes(content) : content);
     if (cancel)
         installer.stallAfter = cutAfter;

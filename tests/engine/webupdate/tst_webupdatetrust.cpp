@@ -1,0 +1,604 @@
+// The web-update client against a hostile server on loopback: downloads
+// that are signed but not what their description claims (another product,
+// an older version, no package at all, a patch of another product), web
+// descriptions that try to steer the install (Windows Installer options,
+// addresses of other servers), teaser lists that try to fill the disk, and
+// servers that answer slowly or not at all.
+
+#include "engine/installationpackagehandler.h"
+#include "engine/webupdatecore.h"
+
+#include "config/installationsettings.h"
+#include "config/trace.h"
+#include "config/unicodelinebuffer.h"
+#include "platform/msiproductstore.h"
+#include "platform/session.h"
+
+#include "msitestpatch.h"
+#include "scriptedhttpserver.h"
+#include "signingfixture.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::HttpResponse;
+using testsupport::icfBytes;
+using testsupport::readFile;
+using testsupport::ScriptedHttpServer;
+
+namespace {
+
+const QString kStudio = suitefixture::kStudioCode;
+const QString kStudioUpgrade = suitefixture::kStudioUpgrade;
+const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A99}");
+const QString kSoundPack = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F809}");
+const QString kSoundPackUpgrade = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F800}");
+
+// Studio's "[PKG]" file of the web, with more lines.
+QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url,
+                             const QStringList &more = QStringList())
+{
+    return icfBytes(QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
+                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=") + version,
+                                QStringLiteral("ProductCode=") + productCode,
+                                QStringLiteral("UpgradeCode=") + kStudioUpgrade, QStringLiteral("PackageUrl=") + url}
+                    + more);
+}
+
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(CWebUpdateCore *client)
+    {
+        connect(client, &CWebUpdateCore::checkUpdateFinished, this,
+                [this](int count, bool ok) { checks.append({count, ok}); });
+        connect(client, &CWebUpdateCore::downloadStatus, this,
+                [this](int status, const QString &) { statuses.append(status); });
+        connect(client, &CWebUpdateCore::downloadTeasers, this, [this](bool ok) { teasers.append(ok); });
+    }
+    QList<QPair<int, bool>> checks;
+    QList<int> statuses;
+    QList<bool> teasers;
+};
+
+} // namespace
+
+class tst_WebUpdateTrust : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadMustBeWhatItClaims_data();
+    void downloadMustBeWhatItClaims();
+    void webOptionsCannotSteer_data();
+    void webOptionsCannotSteer();
+    void addressesStayWithTheirServer_data();
+    void addressesStayWithTheirServer();
+    void teaserListIsBounded();
+    void oversizedDownloadIsRefusedBeforeWriting();
+    void slowConfigurationEndsTheCheck_data();
+    void slowConfigurationEndsTheCheck();
+    void tricklingDownloadFails();
+    void cancelEndsASilentRequest();
+    void downloadDoesNotWaitForTeasers();
+
+private:
+    void start(const QStringList &moreStudioLines = QStringList(),
+               const CWebUpdateCore::timeLimits_t &limits = CWebUpdateCore::timeLimits_t());
+    bool runCheck(int *count = nullptr, bool *ok = nullptr);
+    bool runDownload(int *status);
+    QByteArray signedBytes(const QByteArray &content);
+    QByteArray signedPackage(const QString &productCode, const QString &upgradeCode, const QString &version);
+    QString cacheFile(const QString &relative) const { return m_unpack + relative; }
+
+    QTemporaryDir m_work;
+    signingfixture::Identity m_maker;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<CInstallationSettings> m_settings;
+    std::unique_ptr<CInstallationPackageHandler> m_handler;
+    std::unique_ptr<CWebUpdateCore> m_client;
+    std::unique_ptr<Recorder> m_recorder;
+    QString m_unpack;
+};
+
+void tst_WebUpdateTrust::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
+    m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.certificate.isEmpty(), qPrintable(factory.lastError()));
+}
+
+void tst_WebUpdateTrust::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->isListening());
+    m_unpack = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudio + QLatin1Char('/'));
+}
+
+void tst_WebUpdateTrust::cleanup()
+{
+    if (m_client)
+        QVERIFY(m_client->Stop(10000));
+    m_recorder.reset();
+    m_client.reset();
+    m_handler.reset();
+    m_settings.reset();
+    m_server.reset();
+    m_root.reset();
+}
+
+void tst_WebUpdateTrust::start(const QStringList &moreStudioLines, const CWebUpdateCore::timeLimits_t &limits)
+{
+    const QString base = m_server->url(QString());
+    QStringList lines{QStringLiteral("[GENERAL]"),
+                      QStringLiteral("Manufacturer=Corvane"),
+                      QStringLiteral("MainPackage=PKG1"),
+                      QStringLiteral("Languages=1031,2057"),
+                      QStringLiteral("TeaserConfigUrl=%1/t/Teasers.icf").arg(base),
+                      QStringLiteral("[PKG1]"),
+                      QStringLiteral("PackageName=studio.msi"),
+                      QStringLiteral("PackageDirectory=Studio"),
+                      QStringLiteral("Version=2.5.0"),
+                      QStringLiteral("ProductCode=") + kStudio,
+                      QStringLiteral("UpgradeCode=") + kStudioUpgrade,
+                      QStringLiteral("PackageConfigUrl=%1/studio.icf").arg(base)};
+    lines << moreStudioLines;
+    lines << QStringLiteral("[WEBUPDATE]") << QStringLiteral("Enabled=1")
+          << QStringLiteral("ConnectionTimeoutInSeconds=5");
+    const QByteArray bytes = icfBytes(lines);
+    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Configuration.icf")), bytes));
+    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")),
+                                   "the payload's studio 2.5"));
+    m_settings = std::make_unique<CInstallationSettings>();
+    CUnicodeLineBuffer buffer(bytes);
+    m_settings->LoadSettings(buffer);
+    m_handler = std::make_unique<CInstallationPackageHandler>(nullptr, false);
+    m_client = std::make_unique<CWebUpdateCore>();
+    m_client->SetTimeLimits(limits);
+    m_recorder = std::make_unique<Recorder>(m_client.get());
+    QVERIFY(m_client->Init(QString(), 0, m_settings.get(), m_handler.get(), m_unpack));
+}
+
+bool tst_WebUpdateTrust::runCheck(int *count, bool *ok)
+{
+    const int before = m_recorder->checks.size();
+    if (!m_client->CheckForUpdate())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_recorder->checks.size() == before && timer.elapsed() < 20000)
+        QTest::qWait(5);
+    if (m_recorder->checks.size() == before)
+        return false;
+    if (count)
+        *count = m_recorder->checks.last().first;
+    if (ok)
+        *ok = m_recorder->checks.last().second;
+    return true;
+}
+
+bool tst_WebUpdateTrust::runDownload(int *status)
+{
+    const int before = m_recorder->statuses.size();
+    if (!m_client->DownloadUpdate())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_recorder->statuses.size() == before && timer.elapsed() < 20000)
+        QTest::qWait(5);
+    if (m_recorder->statuses.size() == before)
+        return false;
+    *status = m_recorder->statuses.last();
+    return true;
+}
+
+QByteArray tst_WebUpdateTrust::signedBytes(const QByteArray &content)
+{
+    static int serial = 0;
+    const QString file = m_work.filePath(QStringLiteral("sign%1.bin").arg(++serial));
+    if (!testsupport::writeFile(file, content))
+        return QByteArray();
+    QString errors;
+    if (!signingfixture::signFile(m_maker, file, QString(), &errors)) {
+        qWarning("%s", qPrintable(errors));
+        return QByteArray();
+    }
+    return readFile(file);
+}
+
+QByteArray tst_WebUpdateTrust::signedPackage(const QString &productCode, const QString &upgradeCode,
+                                             const QString &version)
+{
+    suitefixture::Package package = suitefixture::studioPackage();
+    package.productCode = productCode;
+    package.upgradeCode = upgradeCode;
+    package.version = version;
+    const QString output = m_work.filePath(QStringLiteral("package-%1-%2.msi").arg(productCode.mid(1, 8), version));
+    if (!QFile::exists(output)) {
+        suitefixture::Suite suite(m_work.filePath(QStringLiteral("packages")));
+        QString error;
+        if (!suite.buildPackage(package, output, &error)) {
+            qWarning("%s", qPrintable(error));
+            return QByteArray();
+        }
+    }
+    return signedBytes(readFile(output));
+}
+
+// ---------------------------------------------------------------------------
+// Every download is bound to what its description claims
+
+void tst_WebUpdateTrust::downloadMustBeWhatItClaims_data()
+{
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mismatch"); // in the debug output; empty: none
+
+    QTest::newRow("the claimed package") << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << "";
+    QTest::newRow("another product of the maker")
+        << "sound pack" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << QStringLiteral("ProductCode ") + kSoundPack;
+    QTest::newRow("an older version as the newer")
+        << "studio 2.5 as 2.6" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << "ProductVersion 2.5.0, not 2.6.0";
+    QTest::newRow("no package at all") << "signed file" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
+                                       << "not a package";
+    QTest::newRow("a patch of the product") << "patch of studio" << int(CWebUpdateCore::DOWNLOAD_OK) << "";
+    QTest::newRow("a patch of another product")
+        << "patch of sound pack" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
+        << QStringLiteral("patch targets ") + kSoundPack;
+}
+
+void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
+{
+    QFETCH(QString, served);
+    QFETCH(int, status);
+    QFETCH(QString, mismatch);
+    const bool patch = served.startsWith(QLatin1String("patch"));
+    QByteArray body;
+    if (served == QLatin1String("studio 2.6")) {
+        body = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+    } else if (served == QLatin1String("sound pack")) {
+        body = signedPackage(kSoundPack, kSoundPackUpgrade, QStringLiteral("2.6.0"));
+    } else if (served == QLatin1String("studio 2.5 as 2.6")) {
+        body = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.5.0"));
+    } else if (served == QLatin1String("signed file")) {
+        body = signedBytes("#!/bin/sh\necho not a package\n");
+    } else {
+        const QString file = m_work.filePath(QStringLiteral("fix.msp"));
+        QString error;
+        QVERIFY2(msitest::writePatch(file, patch && served.endsWith(QLatin1String("studio")) ? kStudio : kSoundPack,
+                                     &error),
+                 qPrintable(error));
+        body = signedBytes(readFile(file));
+    }
+    QVERIFY(!body.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(body));
+    if (patch) {
+        // A patch of the installed 2.5.
+        platform::MsiProductRecord installed;
+        installed.productCode = kStudio;
+        installed.upgradeCode = kStudioUpgrade;
+        installed.version = QStringLiteral("2.5.0");
+        installed.productName = QStringLiteral("Corvane Studio");
+        QVERIFY(platform::MsiProductStore::write(installed));
+        m_server->setResponse(QStringLiteral("/studio.icf"),
+                              HttpResponse::ok(studioDescription(QStringLiteral("2.5.1"), kStudio,
+                                                                 m_server->url(QStringLiteral("/dl/studio.msi")),
+                                                                 {QStringLiteral("PatchVersion=2.5.1")})));
+    } else {
+        m_server->setResponse(QStringLiteral("/studio.icf"),
+                              HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                                 m_server->url(QStringLiteral("/dl/studio.msi")))));
+    }
+    start();
+    int count = 0;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 1);
+    QCOMPARE(m_client->GetUpdateList().at(0).isPatch, patch);
+
+    platform::DebugOutputCapture output;
+    int result = -1;
+    QVERIFY(runDownload(&result));
+    QCOMPARE(result, status);
+    const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    if (status == CWebUpdateCore::DOWNLOAD_OK) {
+        QCOMPARE(readFile(target), body);
+        QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
+        return;
+    }
+    // The download is gone; the payload's package and configuration stay.
+    QCOMPARE(readFile(target), QByteArray("the payload's studio 2.5"));
+    QVERIFY(m_client->GetDownloadedPackages().isEmpty());
+    QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
+                .contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudio, false)));
+    const QString lines = output.lines().join(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QLatin1String("is not what it claims")) && lines.contains(mismatch), qPrintable(lines));
+}
+
+// ---------------------------------------------------------------------------
+// The web configuration cannot steer the install
+
+void tst_WebUpdateTrust::webOptionsCannotSteer_data()
+{
+    QTest::addColumn<QString>("payloadOptions"); // the payload's CustomOptions of the package
+    QTest::addColumn<QString>("webOptions");
+    QTest::addColumn<QString>("taken");          // what the web entry keeps
+
+    QTest::newRow("a transform from the teaser folder")
+        << "" << "TRANSFORMS=@TEASERS@/evil.mst" << "";
+    QTest::newRow("a transform the payload also names")
+        << "TRANSFORMS=1031.mst" << "TRANSFORMS=@TEASERS@/evil.mst" << "";
+    QTest::newRow("a patch") << "" << "PATCH=evil.msp" << "";
+    QTest::newRow("a property the payload does not give") << "LEVEL=3" << "LEVEL=3 EVIL=1" << "LEVEL=\"3\"";
+    QTest::newRow("a new value of a given property") << "LEVEL=3 FEATURE=A" << "LEVEL=5 FEATURE=B"
+                                                      << "FEATURE=\"B\" LEVEL=\"5\"";
+    QTest::newRow("a value that names a file") << "CONFIG=default" << "CONFIG=\"C:\\evil\\settings.ini\"" << "";
+    QTest::newRow("a value that names a file by its name") << "CONFIG=default" << "CONFIG=evil.dll" << "";
+    QTest::newRow("options that do not parse") << "LEVEL=3" << "LEVEL=\"3" << "";
+}
+
+void tst_WebUpdateTrust::webOptionsCannotSteer()
+{
+    QFETCH(QString, payloadOptions);
+    QFETCH(QString, webOptions);
+    QFETCH(QString, taken);
+    webOptions.replace(QLatin1String("@TEASERS@"), cacheFile(QStringLiteral("Installer/Teasers")));
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")),
+                                                             {QStringLiteral("CustomOptions=") + webOptions})));
+    const bool wasTracing = IsTraceOn();
+    SetTraceOn(true);
+    platform::DebugOutputCapture output;
+    start(payloadOptions.isEmpty() ? QStringList() : QStringList{QStringLiteral("CustomOptions=") + payloadOptions});
+    int count = 0;
+    QVERIFY(runCheck(&count));
+    SetTraceOn(wasTracing);
+    QCOMPARE(count, 1);
+    pkgInfo_t *web = nullptr;
+    QVERIFY(m_settings->FindWebUpdatePackage(kStudioNew, web) && web);
+    QCOMPARE(web->customOptions, taken);
+    // Whatever is refused leaves a trace line.
+    const bool refused = taken.count(QLatin1Char('=')) < webOptions.count(QLatin1Char('='));
+    QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused")), refused);
+}
+
+void tst_WebUpdateTrust::addressesStayWithTheirServer_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("address"); // %1: the server's port
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("PackageConfigUrl of another host")
+        << "PackageConfigUrl" << "http://127.0.0.2:%1/studio.icf" << false;
+    QTest::newRow("PackageConfigUrl of another scheme")
+        << "PackageConfigUrl" << "https://127.0.0.1:%1/studio.icf" << false;
+    QTest::newRow("PackageConfigUrl of the same server")
+        << "PackageConfigUrl" << "http://127.0.0.1:%1/v2/studio.icf" << true;
+    QTest::newRow("PackageUrl of another host") << "PackageUrl" << "http://127.0.0.2:%1/dl/studio.msi" << false;
+    QTest::newRow("PackageUrl of the same server") << "PackageUrl" << "http://127.0.0.1:%1/dl/studio.msi" << true;
+}
+
+void tst_WebUpdateTrust::addressesStayWithTheirServer()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, address);
+    QFETCH(bool, kept);
+    address = address.arg(m_server->port());
+    const QString ownConfig = m_server->url(QStringLiteral("/studio.icf"));
+    QStringList lines{QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
+                      QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
+                      QStringLiteral("ProductCode=") + kStudioNew, QStringLiteral("UpgradeCode=") + kStudioUpgrade};
+    if (key == QLatin1String("PackageUrl")) {
+        lines << QStringLiteral("PackageUrl=") + address;
+    } else {
+        lines << QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))
+              << QStringLiteral("PackageConfigUrl=") + address;
+    }
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(icfBytes(lines)));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"),
+                          HttpResponse::ok(signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"))));
+    const bool wasTracing = IsTraceOn();
+    SetTraceOn(true);
+    platform::DebugOutputCapture output;
+    start();
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    SetTraceOn(wasTracing);
+    if (!kept)
+        QVERIFY(output.lines().join(QLatin1Char('\n')).contains(QStringLiteral("refused ") + key));
+    if (key == QLatin1String("PackageUrl")) {
+        // A package from another server is no update at all.
+        QCOMPARE(count, kept ? 1 : 0);
+        return;
+    }
+    QCOMPARE(count, 1);
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    // Later checks from the cache ask the server the address came from.
+    const QByteArray config = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
+    QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+    const QString written = kept ? address : ownConfig;
+    QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("PackageConfigUrl=") + written, false)));
+    if (!kept)
+        QVERIFY(!config.contains(testsupport::utf16le(address, false)));
+}
+
+// ---------------------------------------------------------------------------
+// Bounds
+
+void tst_WebUpdateTrust::teaserListIsBounded()
+{
+    // 40 teasers, each naming a picture of 900 KiB: more teasers than are
+    // taken and more bytes than the teaser folder holds.
+    QStringList list;
+    for (int i = 1; i <= 40; ++i)
+        list << QStringLiteral("[TEASER%1]").arg(i) << QStringLiteral("PictureFile=p%1.png").arg(i);
+    m_server->setResponse(QStringLiteral("/t/Teasers.icf"), HttpResponse::ok(icfBytes(list)));
+    HttpResponse picture;
+    picture.generatedSize = 900 * 1024;
+    for (int i = 1; i <= 40; ++i)
+        m_server->setResponse(QStringLiteral("/t/p%1.png").arg(i), picture);
+    // A file of an earlier list that this one no longer names.
+    const QString stale = cacheFile(QStringLiteral("Installer/Teasers/stale.png"));
+    QVERIFY(testsupport::writeFile(stale, QByteArray(1000, 's')));
+    start();
+    QVERIFY(m_client->DownloadTeasers());
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->teasers.size(), 1, 20000);
+    QVERIFY(m_recorder->teasers.at(0));
+
+    QCOMPARE(m_settings->GetNumberOfTeasers(), CWebUpdateCore::kMaxTeasers);
+    teaserInfo_t last;
+    QVERIFY(m_settings->GetTeaser(CWebUpdateCore::kMaxTeasers - 1, last));
+    QCOMPARE(last.pictureFile, QStringLiteral("p32.png"));
+    QVERIFY(!QFile::exists(stale));
+    qint64 total = 0;
+    const QFileInfoList files = QDir(cacheFile(QStringLiteral("Installer/Teasers"))).entryInfoList(QDir::Files);
+    for (const QFileInfo &file : files)
+        total += file.size();
+    QVERIFY2(total <= CWebUpdateCore::kMaxTeaserFolderBytes, qPrintable(QString::number(total)));
+    QVERIFY(QFile::exists(cacheFile(QStringLiteral("Installer/Teasers/p1.png"))));
+    int requested = 0;
+    for (int i = 1; i <= 40; ++i)
+        requested += m_server->requestCount(QStringLiteral("/t/p%1.png").arg(i));
+    QVERIFY2(requested <= int(CWebUpdateCore::kMaxTeaserFolderBytes / picture.generatedSize) + 1,
+             qPrintable(QString::number(requested)));
+}
+
+void tst_WebUpdateTrust::oversizedDownloadIsRefusedBeforeWriting()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    // Declared larger than 4 GiB; the server sends a little and then waits.
+    HttpResponse huge;
+    huge.generatedSize = CWebUpdateCore::kMaxDownloadBytes + 1;
+    huge.stallAfter = 1000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), huge);
+    start();
+    QVERIFY(runCheck());
+    const QString part = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.part"));
+    QFileSystemWatcher watcher({cacheFile(QStringLiteral("Packages/Studio/Setup"))});
+    QSignalSpy folderChanged(&watcher, &QFileSystemWatcher::directoryChanged);
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED));
+    // Not a byte was written: the folder never changed.
+    QCOMPARE(folderChanged.count(), 0);
+    QVERIFY(!QFile::exists(part));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))),
+             QByteArray("the payload's studio 2.5"));
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+void tst_WebUpdateTrust::slowConfigurationEndsTheCheck_data()
+{
+    QTest::addColumn<HttpResponse>("answer");
+
+    // A configuration long enough to take minutes at this pace.
+    HttpResponse body = HttpResponse::ok(QByteArray(4000, '#'));
+    body.dripIntervalMs = 100;
+    QTest::newRow("a body of one byte at a time") << body;
+    HttpResponse headers = body;
+    headers.dripHeaders = true;
+    QTest::newRow("headers of one byte at a time") << headers;
+    HttpResponse silent;
+    silent.silent = true;
+    QTest::newRow("a server that never answers") << silent;
+}
+
+void tst_WebUpdateTrust::slowConfigurationEndsTheCheck()
+{
+    QFETCH(HttpResponse, answer);
+    m_server->setResponse(QStringLiteral("/studio.icf"), answer);
+    CWebUpdateCore::timeLimits_t limits;
+    limits.requestMs = 1500;
+    start({}, limits);
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 0);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/studio.icf")), 1);
+}
+
+void tst_WebUpdateTrust::tricklingDownloadFails()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    // A byte every 20 ms: alive, but far below the lowest speed.
+    HttpResponse trickle = HttpResponse::ok(QByteArray(100000, 'x'));
+    trickle.dripIntervalMs = 20;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), trickle);
+    CWebUpdateCore::timeLimits_t limits;
+    limits.lowSpeedWindowMs = 1000;
+    limits.lowSpeedBytes = 1024;
+    start({}, limits);
+    QVERIFY(runCheck());
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_TRANSFER_FAILED));
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.part"))));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))),
+             QByteArray("the payload's studio 2.5"));
+}
+
+void tst_WebUpdateTrust::cancelEndsASilentRequest()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    HttpResponse silent;
+    silent.silent = true;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), silent);
+    start();
+    QVERIFY(runCheck());
+    QVERIFY(m_client->DownloadUpdate());
+    // The request has reached the server, which says nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1, 10000);
+    m_client->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 3000);
+    QCOMPARE(m_recorder->statuses.at(0), int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+}
+
+void tst_WebUpdateTrust::downloadDoesNotWaitForTeasers()
+{
+    m_server->setResponse(QStringLiteral("/studio.icf"),
+                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"),
+                          HttpResponse::ok(signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"))));
+    // A teaser list that takes minutes, within the usual time limits.
+    HttpResponse slowList = HttpResponse::ok(QByteArray(4000, '#'));
+    slowList.dripIntervalMs = 100;
+    m_server->setResponse(QStringLiteral("/t/Teasers.icf"), slowList);
+    start();
+    QVERIFY(runCheck());
+    QVERIFY(m_client->DownloadTeasers());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/t/Teasers.icf")), 1, 10000);
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    QVERIFY(m_recorder->teasers.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_WebUpdateTrust)
+#include "tst_webupdatetrust.moc"
