@@ -11,6 +11,7 @@
 #include "config/installationsettings.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
+#include "platform/errors.h"
 #include "platform/msiproductstore.h"
 #include "platform/session.h"
 
@@ -295,7 +296,7 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
         installed.upgradeCode = kStudioUpgrade;
         installed.version = QStringLiteral("2.5.0");
         installed.productName = QStringLiteral("Corvane Studio");
-        QVERIFY(platform::MsiProductStore::write(installed));
+        QCOMPARE(platform::MsiProductStore::write(installed), long(platform::ERROR_SUCCESS));
         m_server->setResponse(QStringLiteral("/studio.icf"),
                               HttpResponse::ok(studioDescription(QStringLiteral("2.5.1"), kStudio,
                                                                  m_server->url(QStringLiteral("/dl/studio.msi")),
@@ -432,7 +433,9 @@ void tst_WebUpdateTrust::addressesStayWithTheirServer()
     int status = -1;
     QVERIFY(runDownload(&status));
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
-    // Later checks from the cache ask the server the address came from.
+    // The install that takes the download rewrites the cached configuration;
+    // later checks from the cache ask the server the address came from.
+    QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
     const QByteArray config = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
     QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
     const QString written = kept ? address : ownConfig;
