@@ -320,6 +320,9 @@ void CInstallationController::StartOperation(int type)
     m_progressStepsDone = 0;
     m_stepCount = 0;
     m_preparedPackages.clear();
+    m_removingProduct.clear();
+    m_removedProducts.clear();
+    m_allRemoved = false;
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;
@@ -483,6 +486,19 @@ bool CInstallationController::IsRebootRequired() const
     return m_rebootRequired;
 }
 
+bool CInstallationController::IsWebUpdateCheckFailed() const
+{
+    return m_wuCheckFailed;
+}
+
+QStringList CInstallationController::GetRemovedProducts(bool *allRemoved)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (allRemoved)
+        *allRemoved = m_allRemoved;
+    return m_removedProducts;
+}
+
 // ---------------------------------------------------------------------------
 // Slots of the engine objects
 
@@ -504,8 +520,8 @@ void CInstallationController::rebootRequested()
 
 void CInstallationController::checkUpdateFinished(int count, bool ok)
 {
-    Q_UNUSED(ok)
     m_updateCount = count;
+    m_wuCheckFailed = !ok;
     emit wuFound(count > 0);
 }
 

@@ -42,6 +42,7 @@ void CInstallationController::CheckWebUpdate()
         m_webUpdate.CheckForUpdate();
         m_wuCheckStarted = true;
     } else {
+        m_wuCheckFailed = true;
         emit wuFound(false);
     }
 }
