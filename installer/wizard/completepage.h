@@ -2,6 +2,8 @@
 
 #include "installerwizardpage.h"
 
+#include <QStringList>
+
 class CMarlRadioButton;
 class QHBoxLayout;
 class QLabel;
@@ -32,6 +34,9 @@ public:
     // page it shows at once.
     void setResult(int result);
     int result() const { return m_result; }
+    // The products a cancelled removal took away all the same (the step that
+    // ran when the cancel came); the page names them. Set before the result.
+    void setRemovedProducts(const QStringList &names);
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -61,4 +66,5 @@ private:
     int m_result = RESULT_SUCCEEDED;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_startedByUpdater = false;
+    QStringList m_removedProducts;
 };
