@@ -312,11 +312,17 @@ bool CInstallerWizard::offersRepair(const CInstallerWizardPage *target)
 void CInstallerWizard::retranslateCurrentPage()
 {
     CInstallerWizardPage *current = page(m_currentId);
-    if (!current)
+    if (!current || !m_buttons)
         return;
     for (auto it = m_frameTexts.cbegin(); it != m_frameTexts.cend(); ++it)
         current->setButtonText(it.key(), tr(it.value()));
-    applyCurrentPage();
+    // Pages that name buttons of their own do so while giving their layout.
+    // Only the texts are applied again: the row and its focus stay as the
+    // user left them.
+    QList<int> items;
+    current->buttonLayout(items);
+    for (auto it = current->m_buttonTexts.cbegin(); it != current->m_buttonTexts.cend(); ++it)
+        m_buttons->setButtonText(it.key(), it.value());
 }
 
 void CInstallerWizard::applyCurrentPage()

@@ -85,6 +85,7 @@ private slots:
     void welcomeLateResultLeavesTheRowAlone();
     void languageChangeKeepsThePageTexts_data();
     void languageChangeKeepsThePageTexts();
+    void languageChangeKeepsTheFocus();
 
     void licencePath_data();
     void licencePath();
@@ -430,6 +431,23 @@ void tst_WizardPages::languageChangeKeepsThePageTexts()
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(m_host.get(), &change);
     QCOMPARE(visibleButtons(m_wizard), row);
+}
+
+// The language chosen at the start changes the texts once the first page
+// shows; the keyboard stays where the page put it (the list, not Next).
+void tst_WizardPages::languageChangeKeepsTheFocus()
+{
+    auto *page = new CLanguagePage(m_wizard, false, -1, false);
+    m_wizard->setPage(PAGE_LANGUAGE, page);
+    m_wizard->setPage(PAGE_WELCOME, new TestPage(m_wizard, 1, true, 0, false, nullptr));
+    page->setLanguages({{1031, QString()}, {2057, QString()}}, 2057);
+    showHost();
+    m_host->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), page->listView());
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(m_host.get(), &change);
+    QCOMPARE(QApplication::focusWidget(), page->listView());
+    QCOMPARE(visibleButtons(m_wizard), QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
 }
 
 void tst_WizardPages::welcomeLateResultLeavesTheRowAlone()
