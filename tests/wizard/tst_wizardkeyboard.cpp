@@ -66,6 +66,9 @@ void later(std::function<void()> fn)
 // the open box when there is one, else to the active window itself.
 void press(Qt::Key key)
 {
+    // A window that has just been shown or has just got the keyboard back
+    // after a box may not be active yet.
+    QTRY_VERIFY(QApplication::activeModalWidget() || QApplication::activeWindow());
     QWidget *target = nullptr;
     if (QWidget *modal = QApplication::activeModalWidget())
         target = modal->focusWidget() ? modal->focusWidget() : modal;
@@ -252,7 +255,7 @@ void tst_WizardKeyboard::returnOnAnInstallerQuestion()
     });
     if (exitCode != 2) {
         walk.step(QStringLiteral("completion"),
-                  [&] { return !openBox() && window.wizard()->currentId() == PAGE_COMPLETE; },
+                  [&] { return !openBox() && window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; },
                   [&] { press(Qt::Key_Return); });
     }
     window.setController(engine.get());
@@ -294,7 +297,8 @@ void tst_WizardKeyboard::closingAfterTheEnd()
     walk.step(QStringLiteral("licence"),
               [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
               [&] { click(window, Buttons::NextButton); });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+    walk.step(QStringLiteral("completion"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
         QCOMPARE(complete->result(), int(studioResult == 1603 ? CCompletePage::RESULT_FAILED
                                                               : CCompletePage::RESULT_SUCCEEDED));
@@ -329,7 +333,9 @@ void tst_WizardKeyboard::escapeOnACancelledRepair()
               [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
               [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
     clickOnPage(walk, QStringLiteral("progress"), window, PAGE_PROGRESS, Buttons::CancelButton);
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+    walk.step(QStringLiteral("completion"),
+              [&] { return !openBox() && window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] {
         QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
                  int(CCompletePage::RESULT_CANCELLED));
         QCOMPARE(visibleButtons(window.wizard()).size(), 2);
@@ -371,11 +377,13 @@ void tst_WizardKeyboard::closingWhileTheCheckRuns()
                   disconnect(engine.get(), &CInstallationController::wuFound, nullptr, nullptr);
                   click(window, Buttons::NextButton);
               });
-    walk.step(QStringLiteral("welcome"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+    walk.step(QStringLiteral("welcome"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
         leave();
     });
-    walk.step(QStringLiteral("asked"), [&] { return answerer.boxes.size() == 1 && !openBox(); }, [&] {
+    walk.step(QStringLiteral("asked"),
+              [&] { return answerer.boxes.size() == 1 && !openBox() && window.isActiveWindow(); }, [&] {
         QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
         QCOMPARE(answerer.boxes.first().text, QStringLiteral("Are you sure you want to close the application?"));
         QCOMPARE(window.wizard()->currentId(), int(PAGE_WELCOME));
@@ -416,7 +424,7 @@ void tst_WizardKeyboard::germanLicenceByKeyboard()
     // Once the language change has reached the window, the title is German.
     walk.step(QStringLiteral("licence in German"),
               [&] {
-                  return window.wizard()->currentId() == PAGE_LICENSE
+                  return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LICENSE
                          && page(window, PAGE_LICENSE)->title() == QLatin1String("Corvane Marl Suite installieren");
               },
               [&] {
@@ -462,7 +470,8 @@ void tst_WizardKeyboard::maintenanceStartsOnTheFirstChoice()
                   QCOMPARE(QApplication::focusWidget(), maintenance->repairButton());
                   press(Qt::Key_Return);
               });
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+    walk.step(QStringLiteral("completion"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
                  int(CCompletePage::RESULT_SUCCEEDED));
         press(Qt::Key_Return);
