@@ -19,10 +19,10 @@ CMarlOverlappingLabel *CMarlOverlappingLabelPrivate::q() const
 
 int CMarlOverlappingLabelPrivate::effectiveSpacing() const
 {
-    const int fontLineSpacing = q()->fontMetrics().lineSpacing();
-    if (lineSpacing + fontLineSpacing < 0)
-        return -fontLineSpacing;
-    return lineSpacing;
+    // Lines come together by at most the font's leading: any closer, the
+    // descenders of one line would run into the capitals of the next (the
+    // lines would stand less than ascent plus descent apart).
+    return qMax(lineSpacing, -q()->fontMetrics().leading());
 }
 
 QString CMarlOverlappingLabelPrivate::measuredText() const

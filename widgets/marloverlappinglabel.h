@@ -7,7 +7,8 @@
 class CMarlOverlappingLabelPrivate;
 
 // Word-wrapped text with an adjustable extra spacing between its lines; a
-// negative spacing pulls the lines together so that they overlap slightly.
+// negative spacing pulls the lines together, but never closer than the
+// font's ascent plus descent, so that the lines do not run into each other.
 // The label measures its own size, with "XXXX" standing in for an empty
 // text, and reports its height for a width.
 class CMarlOverlappingLabel : public QWidget

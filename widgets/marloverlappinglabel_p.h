@@ -14,8 +14,8 @@ public:
 
     CMarlOverlappingLabel *q() const;
 
-    // The spacing used for layout and painting: never so negative that a
-    // line would stand above the one before it.
+    // The spacing used for layout and painting: never so negative that two
+    // lines would stand closer than the font's ascent plus descent.
     int effectiveSpacing() const;
     // The text measured: "XXXX" while the label's own text is empty.
     QString measuredText() const;

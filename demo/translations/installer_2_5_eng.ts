@@ -668,6 +668,11 @@
         <comment>button text when user has selected to download new version</comment>
         <translation>Download</translation>
     </message>
+    <message>
+        <source>The internet could not be checked for a newer version of %1. The version of this installer will be installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>The internet could not be checked for a newer version of %1. The version of this installer will be installed.</translation>
+    </message>
 </context>
 <context>
     <name>CDownloadPage</name>
@@ -898,6 +903,11 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
+        <translation>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</translation>
     </message>
 </context>
 </TS>

@@ -325,6 +325,9 @@ void CInstallationController::StartOperation(int type)
     m_stepCount = 0;
     m_preparedPackages.clear();
     m_failedCustomAction.clear();
+    m_removingProduct.clear();
+    m_removedProducts.clear();
+    m_allRemoved = false;
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;
@@ -488,6 +491,19 @@ bool CInstallationController::IsRebootRequired() const
     return m_rebootRequired;
 }
 
+bool CInstallationController::IsWebUpdateCheckFailed() const
+{
+    return m_wuCheckFailed;
+}
+
+QStringList CInstallationController::GetRemovedProducts(bool *allRemoved)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (allRemoved)
+        *allRemoved = m_allRemoved;
+    return m_removedProducts;
+}
+
 // ---------------------------------------------------------------------------
 // Slots of the engine objects
 
@@ -509,8 +525,8 @@ void CInstallationController::rebootRequested()
 
 void CInstallationController::checkUpdateFinished(int count, bool ok)
 {
-    Q_UNUSED(ok)
     m_updateCount = count;
+    m_wuCheckFailed = !ok;
     emit wuFound(count > 0);
     // An operation that waits for the check may now change the package list.
     SetWebUpdateCheckRunning(false);

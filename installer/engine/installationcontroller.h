@@ -127,6 +127,13 @@ public:
     bool IsWebUpdateEnabled();
     bool IsStartedByUpdater();
     bool IsRebootRequired() const;
+    // The last web-update check could not be made (no connection, no usable
+    // answer); valid once wuFound came.
+    bool IsWebUpdateCheckFailed() const;
+    // The products the last removal took away, by name, in order; with
+    // allRemoved, whether no package of the suite was left to remove (a
+    // cancel that came as the last one ended).
+    QStringList GetRemovedProducts(bool *allRemoved = nullptr);
     void CheckWebUpdate();
     void UpdateTeasers();
     void DownloadUpdate();
@@ -289,6 +296,8 @@ private:
     void queueNextOperation();
     // Counts the current step as done and moves on.
     void StepDone();
+    // A removal step ended: its product is gone.
+    void NoteRemovedProduct();
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;
@@ -342,6 +351,7 @@ private:
     std::atomic<bool> m_rebootRequired{false};
     bool m_wuCheckStarted = false;
     int m_updateCount = 0;
+    bool m_wuCheckFailed = false;
     QMutex m_queueMutex;
     QMutex m_caMutex;
     CWebUpdateCore m_webUpdate;
@@ -366,6 +376,11 @@ private:
     QSet<QString> m_preparedPackages;
     QList<operationInfo_t *> m_operations;
     int m_currentOperation = 0;
+    // Name of the product the running removal step takes away, and the
+    // products removed so far (under m_queueMutex).
+    QString m_removingProduct;
+    QStringList m_removedProducts;
+    bool m_allRemoved = false;
     uint m_progressStepsDone = 0;
     QString m_targetFolder;
     QString m_unpackRoot;

@@ -528,6 +528,20 @@ void CInstallationController::UninstallOperation(const QString &productCode)
         EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
         return;
     }
+    // The name the user knows the product by, for a removal that is
+    // cancelled after this step ended.
+    QString name = pkg->packageName;
+    QList<installedProductInfo_t> installed;
+    if (handler->GetInstalledProduct(pkg->upgradeCode, installed)) {
+        for (const installedProductInfo_t &product : std::as_const(installed)) {
+            if (product.productCode.compare(pkg->productCode, Qt::CaseInsensitive) == 0 && !product.name.isEmpty())
+                name = product.name;
+        }
+    }
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_removingProduct = name;
+    }
     handler->UninstallPackage(pkg->productCode, ProgramFolder(), request.options, ProgramFileName(),
                               request.logFile);
 }
@@ -621,7 +635,23 @@ void CInstallationController::finish(bool rebootRequired)
 {
     if (rebootRequired && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR))
         m_rebootRequired = true;
+    if (m_operationType == OPERATION_UNINSTALL)
+        NoteRemovedProduct();
     StepDone();
+}
+
+void CInstallationController::NoteRemovedProduct()
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_removingProduct.isEmpty())
+        return;
+    m_removedProducts.append(m_removingProduct);
+    m_removingProduct.clear();
+    m_allRemoved = true;
+    for (int i = m_currentOperation + 1; i < m_operations.size(); ++i) {
+        if (!m_operations.at(i)->productCode.isEmpty())
+            m_allRemoved = false;
+    }
 }
 
 void CInstallationController::operationFailed(uint ec)

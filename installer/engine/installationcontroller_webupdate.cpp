@@ -51,6 +51,7 @@ void CInstallationController::CheckWebUpdate()
             SetWebUpdateCheckRunning(false);
         m_wuCheckStarted = true;
     } else {
+        m_wuCheckFailed = true;
         emit wuFound(false);
     }
 }

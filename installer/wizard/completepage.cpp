@@ -88,6 +88,11 @@ QString CCompletePage::failedActionText(const QString &program)
     return tr("The program %1 could not be started.", "%1 = File name of a program the setup runs").arg(program);
 }
 
+void CCompletePage::setRemovedProducts(const QStringList &names)
+{
+    m_removedProducts = names;
+}
+
 bool CCompletePage::isRestartNowChecked() const
 {
     return m_restartNowButton->isChecked();
@@ -179,13 +184,19 @@ void CCompletePage::retranslate()
                                   "%1 = Name of the product"));
         } else {
             title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
-            message = m_result == RESULT_CANCELLED
-                ? withName(tr("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and "
-                              "complete the uninstallation.",
-                              "%1 = Name of the product"))
-                : withName(tr("%1 uninstallation failed. Click Back to go to the maintenance menu to retry the "
-                              "uninstallation.",
-                              "%1 = Name of the product"));
+            if (m_result == RESULT_CANCELLED && !m_removedProducts.isEmpty())
+                message = tr("%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go "
+                             "to the maintenance menu and complete the uninstallation.",
+                             "%1 = Name of the product, %2 = names of the removed parts, separated by commas")
+                              .arg(product, m_removedProducts.join(QStringLiteral(", ")));
+            else if (m_result == RESULT_CANCELLED)
+                message = withName(tr("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and "
+                                      "complete the uninstallation.",
+                                      "%1 = Name of the product"));
+            else
+                message = withName(tr("%1 uninstallation failed. Click Back to go to the maintenance menu to retry "
+                                      "the uninstallation.",
+                                      "%1 = Name of the product"));
             detail = tr("Click Cancel to exit without completing the uninstallation.");
         }
     }

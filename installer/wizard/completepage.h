@@ -2,6 +2,8 @@
 
 #include "installerwizardpage.h"
 
+#include <QStringList>
+
 class CMarlRadioButton;
 class QHBoxLayout;
 class QLabel;
@@ -38,6 +40,9 @@ public:
     void setFailedAction(const QString &program);
     // The sentence that names it.
     static QString failedActionText(const QString &program);
+    // The products a cancelled removal took away all the same (the step that
+    // ran when the cancel came); the page names them. Set before the result.
+    void setRemovedProducts(const QStringList &names);
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -68,4 +73,5 @@ private:
     QString m_failedAction;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_startedByUpdater = false;
+    QStringList m_removedProducts;
 };

@@ -43,6 +43,9 @@ CDownloadPage::CDownloadPage(CInstallerWizard *wizard, bool showSteps, int stepI
     m_mainLayout = new QHBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
+    // While the download runs Return does nothing: Next would leave the page
+    // with the download still running.
+    setDefaultButton(-1);
 }
 
 CDownloadPage::~CDownloadPage()
@@ -112,6 +115,8 @@ void CDownloadPage::wuEstimatedTimeLeft(int hours, int minutes, int seconds)
 void CDownloadPage::wuFinishedForFullPackage()
 {
     m_downloadComplete = true;
+    // Return presses Restart, the only button left.
+    setDefaultButton(CMarlWizardButtons::ExitButton);
     rebuildLayout();
     updateWizardButtons();
 }

@@ -147,6 +147,7 @@ void CInstallerMainWindow::buildWizard(CInstallationController::operationType ty
     m_wizard->initUi(m_graphicRoot);
 
     connect(m_wizard, &CInstallerWizard::rejected, this, &CInstallerMainWindow::cancelClicked);
+    connect(m_wizard, &CInstallerWizard::closeRequested, this, &CInstallerMainWindow::closeRequested);
     connect(m_wizard, &CInstallerWizard::accepted, this, &CInstallerMainWindow::wizardFinished);
     connect(m_wizard, &CInstallerWizard::startOperation, this, &CInstallerMainWindow::startOperation);
     connect(m_wizard, &CInstallerWizard::checkWebUpdate, this, &CInstallerMainWindow::checkWebUpdate);
@@ -176,8 +177,11 @@ void CInstallerMainWindow::buildWizard(CInstallationController::operationType ty
 
     addContentWidget(m_wizard);
     adjustSize();
-    if (!pageFlags.silent)
+    if (!pageFlags.silent) {
         show();
+        // Without a window manager nobody else gives the window the keyboard.
+        activateWindow();
+    }
 }
 
 void CInstallerMainWindow::setGraphics(const QString &graphicRoot)
@@ -340,9 +344,10 @@ bool CInstallerMainWindow::event(QEvent *event)
 void CInstallerMainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing through the caption, the system menu or Alt+F4 is the
-    // wizard's Cancel.
+    // wizard's Cancel, except that it never skips the web-update check's
+    // wait, and after the end it is Finish.
     event->ignore();
-    cancelClicked();
+    closeRequested();
 }
 
 void CInstallerMainWindow::changeEvent(QEvent *event)

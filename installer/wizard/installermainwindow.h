@@ -160,9 +160,16 @@ private:
     void showFinalMessage(int iconKind, const QString &header, const QString &text, bool withParent,
                           int exitCode, Qt::TextFormat format = Qt::PlainText);
     // A modal message; answers the standard button that closed it (0 when
-    // it was closed otherwise).
-    int execMessage(int iconKind, const QString &header, const QString &text, int buttons, QWidget *parent,
-                    Qt::TextFormat format = Qt::PlainText, bool closesOnActivityEnd = false);
+    // it was closed otherwise). Return presses defaultButton.
+    int execMessage(int iconKind, const QString &header, const QString &text, int buttons, int defaultButton,
+                    QWidget *parent, Qt::TextFormat format = Qt::PlainText, bool closesOnActivityEnd = false);
+    // A Yes/No question of the window, No by default; true for Yes. It closes
+    // itself (as No) when an activity ends, unless told otherwise.
+    bool confirm(const QString &header, const QString &text, bool closesOnActivityEnd = true);
+    // The operation has ended and its completion page shows.
+    bool operationEndedOnCompletionPage() const;
+    // The window's close button, Alt+F4 and Escape.
+    void closeRequested();
     void endRun(int exitCode);
     // A download of the web update ended without anything usable: tells the
     // user (when messages are allowed) and leaves the download page for the

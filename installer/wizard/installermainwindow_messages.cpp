@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "widgets/marlmessagebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -41,6 +42,9 @@ constexpr int IdContinue = 11;
 // The low four bits of a Windows Installer message type: the button set.
 constexpr uint ButtonSetMask = 0xF;
 constexpr uint ButtonSetRetryIgnoreCancel = 6;
+// MB_DEFBUTTON1 to MB_DEFBUTTON4: which button of the set is the default.
+constexpr uint DefaultButtonMask = 0xF00;
+constexpr uint DefaultButtonShift = 8;
 
 // Ids of the installer's own Windows Installer messages.
 constexpr int FirstOwnMessage = 25000;
@@ -124,26 +128,48 @@ const OwnMessage OwnMessages[LastOwnMessage - FirstOwnMessage + 1] = {
                         "[2] = Name of the product, [3] = Name of the product required to be installed"),
 };
 
-int buttonsForMessageType(uint type)
+// The buttons of a Windows message-box type, in Windows' own order (the
+// order the default-button bits count in). A set the box does not know has
+// no buttons.
+QList<int> buttonSet(uint type)
 {
     switch (type & ButtonSetMask) {
     case 0:
-        return QMessageBox::Ok;
+        return {QMessageBox::Ok};
     case 1:
-        return QMessageBox::Ok | QMessageBox::Cancel;
+        return {QMessageBox::Ok, QMessageBox::Cancel};
     case 2:
-        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
     case 3:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
     case 4:
-        return QMessageBox::Yes | QMessageBox::No;
+        return {QMessageBox::Yes, QMessageBox::No};
     case 5:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    case 6:
-        return QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Cancel;
+        return {QMessageBox::Retry, QMessageBox::Cancel};
+    case ButtonSetRetryIgnoreCancel:
+        // Cancel, Try Again, Continue.
+        return {QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore};
     default:
-        return 0;
+        return {};
     }
+}
+
+int buttonsForMessageType(uint type)
+{
+    int buttons = 0;
+    for (const int button : buttonSet(type))
+        buttons |= button;
+    return buttons;
+}
+
+// The button that Return presses: the one the type's MB_DEFBUTTONn bits
+// name (the n-th of the set), the first of the set without bits or when the
+// set has fewer buttons.
+int defaultButtonForMessageType(uint type)
+{
+    const QList<int> set = buttonSet(type);
+    const int index = int((type & DefaultButtonMask) >> DefaultButtonShift);
+    return set.value(index, set.value(0, 0));
 }
 
 // The answer of a box closed without a button (title bar, Escape, or
@@ -218,15 +244,32 @@ installerSilentMode_t CInstallerMainWindow::runFlags() const
 }
 
 int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const QString &text, int buttons,
-                                      QWidget *parent, Qt::TextFormat format, bool closesOnActivityEnd)
+                                      int defaultButton, QWidget *parent, Qt::TextFormat format,
+                                      bool closesOnActivityEnd)
 {
     CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
+    // Return presses the default button; without one it would press
+    // whichever button comes first in the row. It is also the one button
+    // drawn as the positive one, as in the wizard's row, so that what looks
+    // like the default is the default.
+    box.setDefaultButton(defaultButton);
+    if (box.button(defaultButton)) {
+        for (QAbstractButton *button : box.buttons()) {
+            const int value = box.standardButton(button);
+            box.setButtonPositive(value, value == defaultButton);
+        }
+    }
     if (closesOnActivityEnd)
         connect(this, &CInstallerMainWindow::closeMessageBox, &box, &QDialog::reject);
     connect(this, &CInstallerMainWindow::terminating, &box, &QDialog::reject);
     const int answer = box.exec();
+    // Without a window manager the keyboard focus falls back to the screen's
+    // root window when the box closes: the window asks for it again (X11
+    // lets a program set the input focus itself there).
+    if (isVisible() && !m_ending)
+        activateWindow();
     return answer < 0 ? 0 : answer;
 }
 
@@ -237,7 +280,7 @@ void CInstallerMainWindow::showFinalMessage(int iconKind, const QString &header,
     if (runFlags().silent || m_terminating)
         platform::session()->OutputDebugString(debugLine(header, text));
     else
-        execMessage(iconKind, header, text, QMessageBox::Ok, withParent ? this : nullptr, format);
+        execMessage(iconKind, header, text, QMessageBox::Ok, QMessageBox::Ok, withParent ? this : nullptr, format);
     endRun(exitCode);
 }
 
@@ -388,7 +431,7 @@ void CInstallerMainWindow::operationFailed(uint ec)
         return;
     }
     if (ec != 0 && flags.E)
-        execMessage(KindInformation, productName(), text, QMessageBox::Ok, this);
+        execMessage(KindInformation, productName(), text, QMessageBox::Ok, QMessageBox::Ok, this);
     setCompletionResult(ResultFailed);
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
@@ -400,7 +443,7 @@ void CInstallerMainWindow::downloadFailed()
                     tr("The latest version of %1 could not be downloaded. The current version will be installed.",
                        "%1 = Name of the product")
                         .arg(productName()),
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, QMessageBox::Ok, this);
     // The run may have been told to end while the message was open.
     if (!m_ending && m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD)
         m_wizard->nextClicked();
@@ -459,7 +502,7 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
     }
     const uint type = pError->buttons;
     const int answer = execMessage(KindInformation, QStringLiteral("Installer"), installerMessageText(*pError),
-                                   buttonsForMessageType(type), nullptr);
+                                   buttonsForMessageType(type), defaultButtonForMessageType(type), nullptr);
     pError->result = windowsAnswer(answer, type);
     // Hands the record back to the worker, which frees it: not touched again.
     pError->event.Set();
@@ -468,8 +511,43 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
 // ---------------------------------------------------------------------------
 // Cancelling and the end of an operation
 
+bool CInstallerMainWindow::confirm(const QString &header, const QString &text, bool closesOnActivityEnd)
+{
+    // No is the default: Return never ends or cancels anything by itself.
+    return execMessage(KindInformation, header, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this,
+                       Qt::PlainText, closesOnActivityEnd)
+        == QMessageBox::Yes;
+}
+
+bool CInstallerMainWindow::operationEndedOnCompletionPage() const
+{
+    if (m_state != STATE_IDLE || !m_wizard || m_wizard->currentId() != PAGE_COMPLETE)
+        return false;
+    const auto *complete = qobject_cast<const CCompletePage *>(m_wizard->page(PAGE_COMPLETE));
+    return complete && complete->result() != CCompletePage::RESULT_RUNNING;
+}
+
+void CInstallerMainWindow::closeRequested()
+{
+    // Only the Cancel button skips the wait for the web-update check;
+    // closing the window asks whether to close it. The check's end leaves
+    // the question open: it is not about the check.
+    if (m_state == STATE_WU_CHECK && isWelcomePageCurrent()) {
+        if (confirm(tr("Cancel installation?"), tr("Are you sure you want to close the application?"), false))
+            endRun(EXIT_CANCELLED);
+        return;
+    }
+    cancelClicked();
+}
+
 void CInstallerMainWindow::cancelClicked()
 {
+    // Once the operation has ended nothing is left to cancel: leaving the
+    // completion page is Finish, with a restart left for later.
+    if (operationEndedOnCompletionPage()) {
+        wizardFinished(m_wizard->rebootRequired(), false);
+        return;
+    }
     const QString product = productName();
     switch (m_state) {
     case STATE_WU_CHECK:
@@ -483,10 +561,7 @@ void CInstallerMainWindow::cancelClicked()
         [[fallthrough]];
     case STATE_IDLE:
     case STATE_TEASER_UPDATE:
-        if (execMessage(KindInformation, tr("Cancel installation?"),
-                        tr("Are you sure you want to close the application?"), QMessageBox::Yes | QMessageBox::No,
-                        this, Qt::PlainText, true)
-            == QMessageBox::Yes)
+        if (confirm(tr("Cancel installation?"), tr("Are you sure you want to close the application?")))
             endRun(EXIT_CANCELLED);
         return;
     case STATE_CANCELLING:
@@ -497,11 +572,8 @@ void CInstallerMainWindow::cancelClicked()
             m_controller->CancelOperation();
         return;
     case STATE_INSTALLING:
-        if (execMessage(KindInformation, tr("Cancel installation?"),
-                        tr("Are you sure you want to cancel the %1 installation?", "%1 = Name of the product")
-                            .arg(product),
-                        QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
-            == QMessageBox::Yes)
+        if (confirm(tr("Cancel installation?"),
+                    tr("Are you sure you want to cancel the %1 installation?", "%1 = Name of the product").arg(product)))
             cancelRunningOperation();
         return;
     case STATE_UNINSTALLING:
@@ -512,8 +584,7 @@ void CInstallerMainWindow::cancelClicked()
             ? tr("Are you sure you want to cancel the %1 repair?", "%1 = Name of the product").arg(product)
             : tr("Are you sure you want to cancel the uninstallation of %1?", "%1 = Name of the product")
                   .arg(product);
-        if (execMessage(KindInformation, header, text, QMessageBox::Yes | QMessageBox::No, this, Qt::PlainText, true)
-            == QMessageBox::Yes)
+        if (confirm(header, text))
             cancelRunningOperation();
         return;
     }
@@ -589,9 +660,21 @@ void CInstallerMainWindow::operationFinished()
 
 void CInstallerMainWindow::operationCanceled()
 {
+    // A removal step that had begun ends before the cancel takes effect:
+    // what it removed is gone, and when it was the last one the suite is.
+    QStringList removed;
+    bool allRemoved = false;
+    if (m_controller && m_operationType == CInstallationController::OPERATION_UNINSTALL)
+        removed = m_controller->GetRemovedProducts(&allRemoved);
+    if (!removed.isEmpty() && allRemoved) {
+        operationFinished();
+        return;
+    }
     m_state = STATE_IDLE;
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
+    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
+        complete->setRemovedProducts(removed);
     setCompletionResult(ResultCancelled);
     if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || m_terminating
         || !completionPageShows()) {

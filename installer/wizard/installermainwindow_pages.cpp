@@ -148,6 +148,11 @@ void CInstallerMainWindow::createInstallPages()
         steps << QStringLiteral(QT_TR_NOOP("Get started"));
         ++step;
     }
+    // Whether the check could be made at all, told before its result.
+    connect(m_controller, &CInstallationController::wuFound, welcome,
+            [this, welcome](bool updateFound) {
+                welcome->setCheckFailed(!updateFound && m_controller->IsWebUpdateCheckFailed());
+            });
     connect(m_controller, &CInstallationController::wuFound, welcome, &CWelcomePage::wuResult);
 
     if (m_controller->IsWebUpdateEnabled()) {

@@ -2,9 +2,11 @@
 
 #include "widgets/marlstylevalues.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QRegion>
 #include <QStyleOption>
+#include <QTextLayout>
 
 namespace {
 
@@ -12,6 +14,9 @@ const char kGrayScheme[] = "Gray";
 // Border widths of the grey title picture: its ends keep their shape, the
 // middle stretches.
 constexpr int kTitleBorder = 18;
+// Colour-table entry of the highlight green, which marks a list frame that
+// has the keyboard focus.
+constexpr int kHighlightColour = 6;
 
 } // namespace
 
@@ -70,6 +75,73 @@ void CInstallerStyle::drawComplexControl(ComplexControl control, const QStyleOpt
         return;
     }
     CMarlWindowsStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void CInstallerStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                    const QWidget *widget) const
+{
+    CMarlWindowsStyle::drawPrimitive(element, option, painter, widget);
+    // A read-only text (the licence) has no cursor to show that it has the
+    // keyboard focus: its frame shows it.
+    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+    if (element != PE_Frame || !frame || !painter || !(option->state & State_HasFocus)
+        || frame->frameShape == QFrame::NoFrame || styleRole(widget) != QLatin1String("listview"))
+        return;
+    painter->save();
+    painter->setPen(colorTableEntry(kHighlightColour));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void CInstallerStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                                   bool enabled, const QString &text, QPalette::ColorRole textRole) const
+{
+    const bool rightToLeft = (flags & Qt::TextForceRightToLeft)
+                          || (!(flags & Qt::TextForceLeftToRight) && painter
+                              && painter->layoutDirection() == Qt::RightToLeft);
+    if (!painter || text.isEmpty() || !(flags & Qt::TextWordWrap) || !rightToLeft
+        || (flags & Qt::TextShowMnemonic)) {
+        CMarlWindowsStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    // The toolkit's own text drawing places a right-to-left line that was
+    // broken at a space as if that space were part of the line: a full line
+    // then reaches past the left edge by a space and loses its last word
+    // there. Laid out with the alignment in the text option, as a text
+    // document lays it out, the same lines stay inside the rectangle. The
+    // line breaks are the same, so the label's measured height holds.
+    QTextOption option(QStyle::visualAlignment(Qt::RightToLeft, Qt::Alignment(flags & Qt::AlignHorizontal_Mask)));
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, painter->font(), painter->device());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+
+    qreal top = rect.top();
+    if (flags & Qt::AlignBottom)
+        top = rect.bottom() + 1 - height;
+    else if (flags & Qt::AlignVCenter)
+        top = rect.top() + (rect.height() - height) / 2;
+
+    painter->save();
+    if (!enabled)
+        painter->setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
+    else if (textRole != QPalette::NoRole)
+        painter->setPen(palette.color(textRole));
+    if (!(flags & Qt::TextDontClip))
+        painter->setClipRect(rect, Qt::IntersectClip);
+    layout.draw(painter, QPointF(rect.left(), top));
+    painter->restore();
 }
 
 void CInstallerStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -412,9 +412,15 @@ bool CInstallerWizard::eventFilter(QObject *watched, QEvent *event)
 
     switch (keyEvent->key()) {
     case Qt::Key_Escape: {
-        QAbstractButton *cancel = button(CMarlWizardButtons::CancelButton);
-        if (cancel && cancel->isVisible() && cancel->isEnabled())
-            emit rejected();
+        // Escape acts while the row offers a way out: Cancel, or the last
+        // button (Finish, or Cancel after a cancelled or failed repair or
+        // removal). The window decides what leaving means.
+        auto offered = [this](int which) {
+            QAbstractButton *candidate = button(which);
+            return candidate && candidate->isVisible() && candidate->isEnabled();
+        };
+        if (offered(CMarlWizardButtons::CancelButton) || offered(CMarlWizardButtons::ExitButton))
+            emit closeRequested();
         return false;
     }
     case Qt::Key_Return:
@@ -460,6 +466,9 @@ void CInstallerWizard::changeEvent(QEvent *event)
         m_buttons->setButtonText(CMarlWizardButtons::NextButton, standardButtonText("Next"));
         m_buttons->setButtonText(CMarlWizardButtons::ExitButton, standardButtonText("Exit"));
         m_buttons->setButtonText(CMarlWizardButtons::HelpButton, standardButtonText("Help"));
+        // The page was entered before this event came: its own texts ("I
+        // accept", "Finish", ...) go on over the standard ones.
+        retranslateCurrentPage();
     }
     QFrame::changeEvent(event);
 }

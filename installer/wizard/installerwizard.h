@@ -116,6 +116,8 @@ public:
 signals:
     void currentIdChanged(int id);
     void rejected();
+    // Escape: the user wants to leave, as with the window's close button.
+    void closeRequested();
     void accepted(bool rebootRequired, bool rebootChosen);
     void startOperation();
     void checkWebUpdate();
@@ -159,6 +161,13 @@ private:
     // Leaves the current page: hides it and forgets its row states.
     void leaveCurrentPage(Direction direction);
     bool hasEarlierShownPage(int id) const;
+    // A text of the row that the frame sets for the page being entered;
+    // translated again when the language changes.
+    void setFrameText(CInstallerWizardPage *target, int which, const char *source);
+    static bool offersRepair(const CInstallerWizardPage *target);
+    // After a language change: the current page's row in the new language,
+    // the frame's texts for it included.
+    void retranslateCurrentPage();
 
     int m_operType = 0;
     QLabel *m_header = nullptr;
@@ -182,5 +191,7 @@ private:
     // Enabled states set on the row while the current page is current;
     // applied again after every rebuild of the row for that page.
     QMap<int, bool> m_rowEnabled;
+    // Source texts of the frame's own button texts for the current page.
+    QMap<int, const char *> m_frameTexts;
     QPointer<QWidget> m_filteredParent;
 };

@@ -5,6 +5,7 @@
 
 #include "installerwizard_p.h"
 #include "installerwizardpage.h"
+#include "maintenancepage.h"
 #include "welcomepage.h"
 
 #include "widgets/marlphasedprogressbar.h"
@@ -207,10 +208,11 @@ void CInstallerWizard::setupButtons(int id)
     QList<int> items;
     target->buttonLayout(items);
     const bool back = hasEarlierShownPage(id);
+    m_frameTexts.clear();
     auto finishPage = [&] {
         items << Button::Stretch << Button::ExitButton;
         setRowButtonEnabled(Button::CancelButton, false);
-        target->setButtonText(Button::ExitButton, tr("Finish"));
+        setFrameText(target, Button::ExitButton, QT_TR_NOOP("Finish"));
     };
     auto progressPage = [&](bool withSpacing) {
         items << Button::Stretch << Button::BackButton << Button::NextButton;
@@ -236,7 +238,7 @@ void CInstallerWizard::setupButtons(int id)
             items << Button::NextButton << Button::Spacing << Button::CancelButton;
             if (id == PAGE_LICENSE) {
                 setRowButtonEnabled(Button::NextButton, true);
-                target->setButtonText(Button::NextButton, tr("I accept"));
+                setFrameText(target, Button::NextButton, QT_TR_NOOP("I accept"));
             }
             break;
         case PAGE_PROGRESS:
@@ -254,8 +256,14 @@ void CInstallerWizard::setupButtons(int id)
     case 4: // uninstall
         switch (id) {
         case PAGE_MAINTENANCE:
+            // Back from a removal that did not end: the maintenance run's
+            // page keeps its own row, without "Continue".
+            if (offersRepair(target)) {
+                items << Button::Stretch << Button::CancelButton;
+                break;
+            }
             items << Button::Stretch << Button::NextButton << Button::CancelButton;
-            target->setButtonText(Button::NextButton, tr("Continue"));
+            setFrameText(target, Button::NextButton, QT_TR_NOOP("Continue"));
             break;
         case PAGE_PROGRESS:
             progressPage(false);
@@ -287,6 +295,34 @@ void CInstallerWizard::setupButtons(int id)
         break;
     }
     target->setButtonList(items);
+}
+
+void CInstallerWizard::setFrameText(CInstallerWizardPage *target, int which, const char *source)
+{
+    m_frameTexts.insert(which, source);
+    target->setButtonText(which, tr(source));
+}
+
+bool CInstallerWizard::offersRepair(const CInstallerWizardPage *target)
+{
+    const auto *maintenance = qobject_cast<const CMaintenancePage *>(target);
+    return maintenance && maintenance->repairOffered();
+}
+
+void CInstallerWizard::retranslateCurrentPage()
+{
+    CInstallerWizardPage *current = page(m_currentId);
+    if (!current || !m_buttons)
+        return;
+    for (auto it = m_frameTexts.cbegin(); it != m_frameTexts.cend(); ++it)
+        current->setButtonText(it.key(), tr(it.value()));
+    // Pages that name buttons of their own do so while giving their layout.
+    // Only the texts are applied again: the row and its focus stay as the
+    // user left them.
+    QList<int> items;
+    current->buttonLayout(items);
+    for (auto it = current->m_buttonTexts.cbegin(); it != current->m_buttonTexts.cend(); ++it)
+        m_buttons->setButtonText(it.key(), it.value());
 }
 
 void CInstallerWizard::applyCurrentPage()

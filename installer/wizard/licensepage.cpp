@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextList>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,6 +34,33 @@ const char kProductName[] = "Corvane Marl Suite";
 QString defaultChooser(const QString &defaultFile, const QString &filter)
 {
     return QFileDialog::getSaveFileName(nullptr, QString(), defaultFile, filter);
+}
+
+// Space between two blocks of the document: paragraphs and headings stand
+// apart, the items of a list do not.
+bool standsApart(const QTextBlock &previous, const QTextBlock &next)
+{
+    if (previous.textList() && previous.textList() == next.textList())
+        return false;
+    return previous.blockFormat().bottomMargin() > 0 || next.blockFormat().topMargin() > 0;
+}
+
+// The document as plain text, with a blank line between paragraphs as a
+// reader of the text file expects them.
+QString plainTextWithParagraphs(const QTextDocument *document)
+{
+    QString text;
+    QTextBlock previous;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (previous.isValid())
+            text += standsApart(previous, block) ? QStringLiteral("\n\n") : QStringLiteral("\n");
+        QString line = block.text();
+        line.replace(QChar::Nbsp, QLatin1Char(' '));
+        line.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        text += line;
+        previous = block;
+    }
+    return text + QLatin1Char('\n');
 }
 
 } // namespace
@@ -56,6 +86,8 @@ CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     connect(m_browser, &QTextBrowser::anchorClicked, this, &CLicensePage::linkClicked);
 
     m_saveLabel = new QLabel(this);
+    // Reached with Tab and activated with Return, like the browser's links.
+    m_saveLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_saveLabel, &QLabel::linkActivated, this, &CLicensePage::onSaveAsTextFile);
 
     auto *layout = newColumn();
@@ -199,7 +231,7 @@ void CLicensePage::onSaveAsTextFile()
         TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
         return;
     }
-    file.write(m_browser->toPlainText().toUtf8());
+    file.write(plainTextWithParagraphs(m_browser->document()).toUtf8());
     if (!file.commit())
         TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
 }

@@ -34,6 +34,7 @@ public:
     QString loadedPath() const { return m_loadedPath; }
     QString loadedLanguage() const { return m_loadedLanguage; }
     QTextBrowser *browser() const { return m_browser; }
+    QLabel *saveLabel() const { return m_saveLabel; }
 
     // Replaces the save dialog (tests).
     void setFileChooser(FileChooser chooser);

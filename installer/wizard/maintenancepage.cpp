@@ -90,12 +90,13 @@ QLayout *CMaintenancePage::actionRow(QStyle::StandardPixmap iconKey, QLabel *lab
     iconLabel->setPixmap(picture);
     iconLabel->setFixedSize(picture.size());
 
+    // Icon, text and button side by side: the text takes what the icon and
+    // the button leave of the row.
     label->setFixedWidth(kRowWidth - button->width() - picture.width());
 
     auto *text = newColumn();
     text->addWidget(label);
     text->addStretch();
-    text->addWidget(button);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +104,16 @@ QLayout *CMaintenancePage::actionRow(QStyle::StandardPixmap iconKey, QLabel *lab
     row->addWidget(iconLabel);
     row->addSpacing(0);
     row->addLayout(text);
+    row->addWidget(button, 0, Qt::AlignVCenter);
     return row;
+}
+
+void CMaintenancePage::pageShown()
+{
+    // The first choice has the focus: Return on the page chooses it rather
+    // than the row's Cancel.
+    CMarlGradientButton *first = m_repairOffered ? m_repairButton : m_uninstallButton;
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void CMaintenancePage::initializePage()

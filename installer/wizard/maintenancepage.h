@@ -24,8 +24,11 @@ public:
     bool repairOffered() const { return m_repairOffered; }
     CMarlGradientButton *repairButton() const { return m_repairButton; }
     CMarlGradientButton *uninstallButton() const { return m_uninstallButton; }
+    QLabel *repairLabel() const { return m_repairLabel; }
+    QLabel *uninstallLabel() const { return m_uninstallLabel; }
 
     void retranslate() override { retranslateStrings(); }
+    void pageShown() override;
 
 signals:
     void repairSelected();
@@ -39,7 +42,7 @@ public slots:
 
 private:
     Q_DISABLE_COPY(CMaintenancePage)
-    // Icon over its shadow, text, and button at the right.
+    // Icon over its shadow, text, and the button at the right of the row.
     QLayout *actionRow(QStyle::StandardPixmap icon, QLabel *label, CMarlGradientButton *button);
 
     bool m_layoutBuilt = false;

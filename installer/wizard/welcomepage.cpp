@@ -52,6 +52,11 @@ CWelcomePage::CWelcomePage(CInstallerWizard *wizard, bool showSteps, int stepInd
 
 CWelcomePage::~CWelcomePage() = default;
 
+QString CWelcomePage::messageText() const
+{
+    return m_messageLabel->text();
+}
+
 bool CWelcomePage::isDownloadSelected() const
 {
     return m_checkState == CHECK_UPDATE_FOUND && m_downloadButton->isChecked();
@@ -69,8 +74,13 @@ void CWelcomePage::retranslate()
         m_currentButton->setText(tr("Install the current version"));
         break;
     case CHECK_NO_UPDATE:
+        // Without an answer from the web nothing is known of a newer version.
         m_messageLabel->setText(
-            tr("You are installing the latest version of %1.", "%1 = Name of the product").arg(product));
+            m_checkFailed ? tr("The internet could not be checked for a newer version of %1. The version of this "
+                               "installer will be installed.",
+                               "%1 = Name of the product")
+                                .arg(product)
+                          : tr("You are installing the latest version of %1.", "%1 = Name of the product").arg(product));
         m_downloadButton->setText(QString());
         m_currentButton->setText(QString());
         break;
@@ -81,6 +91,18 @@ void CWelcomePage::retranslate()
         m_currentButton->setText(QString());
         break;
     }
+    // A language change resets the row's texts: Next names the choice again.
+    if (m_checkState == CHECK_UPDATE_FOUND && isCurrentPage()) {
+        if (m_downloadButton->isChecked())
+            downloadSelected();
+        else if (m_currentButton->isChecked())
+            currentSelected();
+    }
+}
+
+void CWelcomePage::setCheckFailed(bool failed)
+{
+    m_checkFailed = failed;
 }
 
 void CWelcomePage::initializePage()

@@ -27,8 +27,14 @@ public:
     ~CWelcomePage() override;
 
     int checkState() const { return m_checkState; }
+    QString messageText() const;
     // True only when an update was found and the download is chosen.
     bool isDownloadSelected() const;
+    // The check that answers next could not be made (no connection, no
+    // usable answer): its result "no update" then says so. Set before
+    // wuResult.
+    void setCheckFailed(bool failed);
+    bool checkFailed() const { return m_checkFailed; }
 
     void retranslate() override;
     void pageShown() override;
@@ -55,4 +61,5 @@ private:
     CMarlRadioButton *m_currentButton = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     int m_checkState = CHECK_NOT_STARTED;
+    bool m_checkFailed = false;
 };

@@ -6,6 +6,7 @@
 #include "wizard/installerstyle.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -74,6 +75,9 @@ private slots:
     void windowMaskOtherReturnData();
     void windowMaskOtherRoles();
     void missingPictures();
+    void rightToLeftWrappedTextStaysInside_data();
+    void rightToLeftWrappedTextStaysInside();
+    void focusedListFrameShowsTheFocus();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -282,6 +286,81 @@ void tst_InstallerStyle::missingPictures()
         style.drawComplexControl(QStyle::CC_TitleBar, &option, &painter, &bar);
     }
     QCOMPARE(image, canvas(100, 22));
+}
+
+void tst_InstallerStyle::rightToLeftWrappedTextStaysInside_data()
+{
+    QTest::addColumn<int>("width");
+    // Widths at which full lines end at a space: the toolkit's own drawing
+    // puts them a space too far to the left.
+    for (int width = 200; width <= 300; width += 7)
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+}
+
+// Word-wrapped Arabic: every line stands inside the rectangle, and the lines
+// are those the label measured.
+void tst_InstallerStyle::rightToLeftWrappedTextStaysInside()
+{
+    QFETCH(int, width);
+    const QString text = QStringLiteral("تم تثبيت Corvane Marl Suite بنجاح على جهاز الكمبيوتر. انقر فوق إنهاء لبدء "
+                                        "معالج يرشدك في بضع خطوات سهلة");
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    const int flags = Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect measured = QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), flags, text);
+    constexpr int margin = 20;
+    const QRect rect(margin, 0, width, measured.height());
+    QImage image(width + 2 * margin, measured.height() + margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        m_style->drawItemText(&painter, rect, flags | Qt::TextForceRightToLeft, QPalette(), true, text);
+    }
+    int left = image.width();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                bottom = y;
+            }
+        }
+    }
+    QVERIFY(right >= 0);
+    QVERIFY2(left >= rect.left(), qPrintable(QStringLiteral("ink from x %1").arg(left - margin)));
+    QVERIFY(right <= rect.right());
+    QVERIFY(bottom < rect.bottom() + 1);
+    QVERIFY(bottom >= rect.bottom() + 1 - QFontMetrics(font).height());
+}
+
+// The licence text's frame shows in the highlight green while it has the
+// keyboard focus.
+void tst_InstallerStyle::focusedListFrameShowsTheFocus()
+{
+    QWidget browser;
+    setRole(browser, "listview");
+    QStyleOptionFrame option;
+    option.rect = QRect(0, 0, 60, 40);
+    option.frameShape = QFrame::StyledPanel;
+    option.lineWidth = 1;
+    option.palette = QApplication::palette();
+    const QColor green(68, 170, 51);
+    for (const bool focused : {false, true}) {
+        option.state = QStyle::State_Enabled | (focused ? QStyle::State_HasFocus : QStyle::State_None);
+        QImage image = canvas(60, 40);
+        {
+            QPainter painter(&image);
+            m_style->drawPrimitive(QStyle::PE_Frame, &option, &painter, &browser);
+        }
+        QCOMPARE(QColor(image.pixel(30, 0)) == green, focused);
+        QCOMPARE(QColor(image.pixel(0, 20)) == green, focused);
+        QCOMPARE(QColor(image.pixel(59, 20)) == green, focused);
+    }
 }
 
 QTEST_MAIN(tst_InstallerStyle)

@@ -218,11 +218,16 @@ void tst_MarlLabels::overlappingThreeLineSpacing()
     const int width = QFontMetrics(testFont()).horizontalAdvance(QStringLiteral("gamma")) + 4;
     const QFontMetrics metrics(testFont());
     QCOMPARE(plain.heightForWidth(width) / metrics.height(), lines);
-    QCOMPARE(spaced.heightForWidth(width), plain.heightForWidth(width) + (lines - 1) * spacing);
+    // Lines come closer by at most the font's leading.
+    const int effective = qMax(spacing, -metrics.leading());
+    QCOMPARE(spaced.heightForWidth(width), plain.heightForWidth(width) + (lines - 1) * effective);
+    // However negative the spacing, the lines never stand closer than the
+    // font's ascent plus descent.
+    QVERIFY(spaced.heightForWidth(width) >= lines * (metrics.ascent() + metrics.descent()));
 
     plain.resize(width, 10);
     spaced.resize(width, 10);
-    QCOMPARE(spaced.sizeHint().height(), plain.sizeHint().height() + (lines - 1) * spacing);
+    QCOMPARE(spaced.sizeHint().height(), plain.sizeHint().height() + (lines - 1) * effective);
 }
 
 void tst_MarlLabels::overlappingRightToLeft()

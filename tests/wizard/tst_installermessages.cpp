@@ -63,6 +63,43 @@ private:
     std::thread m_thread;
 };
 
+// Presses Return in every box as it opens, where the box has the keyboard
+// focus; records the header and the text of the button that had it.
+class ReturnPresser : public QObject
+{
+public:
+    ReturnPresser()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            QWidget *focus = box->focusWidget();
+            headers << box->header();
+            auto *button = qobject_cast<QAbstractButton *>(focus);
+            focused << (button ? button->text() : QString());
+            // The focused button is the one drawn as positive, alone.
+            QStringList positive;
+            for (QAbstractButton *candidate : box->buttons()) {
+                auto *gradient = qobject_cast<CMarlGradientButton *>(candidate);
+                if (gradient && gradient->buttonType() == CMarlGradientButton::Positive)
+                    positive << gradient->text();
+            }
+            highlighted << positive.join(QLatin1Char('+'));
+            QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+        });
+        m_timer.start();
+    }
+
+    QStringList headers;
+    QStringList focused;
+    QStringList highlighted;
+
+private:
+    QTimer m_timer;
+};
+
 QString joined(const QList<BoxAnswerer::Box> &boxes)
 {
     QStringList seen;
@@ -88,12 +125,18 @@ private slots:
     void operationFailed();
     void installerErrorAnswers_data();
     void installerErrorAnswers();
+    void installerErrorReturn_data();
+    void installerErrorReturn();
     void installerErrorTexts_data();
     void installerErrorTexts();
     void installerErrorWithoutMessages_data();
     void installerErrorWithoutMessages();
     void cancelQuestions_data();
     void cancelQuestions();
+    void questionsDefaultToNo_data();
+    void questionsDefaultToNo();
+    void cancelledRemovalTellsWhatWasRemoved_data();
+    void cancelledRemovalTellsWhatWasRemoved();
     void finishEndsTheRun_data();
     void finishEndsTheRun();
 
@@ -370,6 +413,54 @@ void tst_InstallerMessages::installerErrorAnswers()
     QCOMPARE(box.textFormat, Qt::PlainText);
 }
 
+void tst_InstallerMessages::installerErrorReturn_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("result");
+
+    // The default-button bits (MB_DEFBUTTON1 to 4, 0x000 to 0x300) count in
+    // Windows' order of the set; without them the first button is the
+    // default, and so is it when the set has fewer buttons.
+    QTest::newRow("ok") << 0u << QStringLiteral("OK") << 1;
+    QTest::newRow("ok cancel") << 1u << QStringLiteral("OK") << 1;
+    QTest::newRow("ok cancel, second") << 0x101u << QStringLiteral("Cancel") << 2;
+    QTest::newRow("ok cancel, fourth: the first") << 0x301u << QStringLiteral("OK") << 1;
+    QTest::newRow("abort retry ignore") << 2u << QStringLiteral("Abort") << 3;
+    QTest::newRow("abort retry ignore, second") << 0x102u << QStringLiteral("Retry") << 4;
+    QTest::newRow("abort retry ignore, third") << 0x202u << QStringLiteral("Ignore") << 5;
+    QTest::newRow("yes no cancel, second") << 0x103u << QStringLiteral("No") << 7;
+    QTest::newRow("yes no, with icon bits") << 0x34u << QStringLiteral("Yes") << 6;
+    QTest::newRow("yes no, second, with icon bits") << 0x134u << QStringLiteral("No") << 7;
+    QTest::newRow("retry cancel") << 5u << QStringLiteral("Retry") << 4;
+    QTest::newRow("retry cancel, second") << 0x105u << QStringLiteral("Cancel") << 2;
+    // Cancel, Try Again, Continue.
+    QTest::newRow("cancel try continue") << 6u << QStringLiteral("Cancel") << 2;
+    QTest::newRow("cancel try continue, third") << 0x206u << QStringLiteral("Ignore") << 11;
+}
+
+// Return answers Windows Installer with the button its message type makes
+// the default.
+void tst_InstallerMessages::installerErrorReturn()
+{
+    QFETCH(uint, type);
+    QFETCH(QString, focused);
+    QFETCH(int, result);
+
+    Script script;
+    auto controller = makeController(script);
+    ReturnPresser presser;
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+
+    Worker worker(controller.get(), -1, QStringLiteral("1: 2 2: text"), type);
+    QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
+    QVERIFY(worker.answered);
+    QCOMPARE(presser.focused, QStringList{focused});
+    QCOMPARE(presser.highlighted, QStringList{focused});
+    QCOMPARE(worker.result.load(), result);
+}
+
 void tst_InstallerMessages::installerErrorTexts_data()
 {
     QTest::addColumn<int>("id");
@@ -503,6 +594,120 @@ void tst_InstallerMessages::cancelQuestions()
 
     QTimer::singleShot(0, &window, [&] { window.wizardFinished(false, false); });
     QCOMPARE(runLoop(), int(CInstallerMainWindow::EXIT_CANCELLED));
+}
+
+void tst_InstallerMessages::questionsDefaultToNo_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("header");
+
+    QTest::newRow("close the application") << QString() << QStringLiteral("Cancel installation?");
+    QTest::newRow("cancel the install") << QStringLiteral("install") << QStringLiteral("Cancel installation?");
+    QTest::newRow("cancel the removal") << QStringLiteral("uninstall") << QStringLiteral("Cancel uninstallation?");
+    QTest::newRow("cancel the repair") << QStringLiteral("repair") << QStringLiteral("Cancel repair?");
+}
+
+// Return on the window's own questions answers No: nothing is cancelled and
+// the run goes on.
+void tst_InstallerMessages::questionsDefaultToNo()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, header);
+
+    Script script;
+    if (operation == QLatin1String("install")) {
+        script.holdStep = QStringLiteral("studio.msi");
+    } else if (!operation.isEmpty()) {
+        script.suiteInstalled = true;
+        script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+        script.holdStep = operation == QLatin1String("repair") ? kMainCode : kCodecsCode;
+    }
+    Factory *factory = nullptr;
+    auto controller = makeController(script, &factory);
+    ReturnPresser presser;
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+    if (operation == QLatin1String("repair"))
+        window.initRepair();
+    else if (operation == QLatin1String("uninstall"))
+        window.initUninstall();
+    else if (operation == QLatin1String("install"))
+        window.startOperation();
+    if (!operation.isEmpty())
+        QTRY_VERIFY(factory->handler.load() && factory->handler.load()->holding());
+    const CInstallerMainWindow::busyState_t state = window.busyState();
+
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QCOMPARE(runLoop([&] { return !presser.headers.isEmpty() && !QApplication::activeModalWidget(); }),
+             StoppedByTest);
+    QCOMPARE(presser.headers, QStringList{header});
+    QCOMPARE(presser.focused, QStringList{QStringLiteral("No")});
+    QCOMPARE(presser.highlighted, QStringList{QStringLiteral("No")});
+    QCOMPARE(window.busyState(), state);
+    if (!operation.isEmpty()) {
+        // The operation goes on.
+        QVERIFY(factory->handler.load()->holding());
+        factory->handler.load()->release();
+    }
+}
+
+void tst_InstallerMessages::cancelledRemovalTellsWhatWasRemoved_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode");
+
+    // Removal starts with the last package: Codecs, then Studio.
+    QTest::newRow("cancelled as the first of two ends")
+        << kCodecsCode << int(CCompletePage::RESULT_CANCELLED) << QStringLiteral("Corvane Marl Suite not uninstalled")
+        << QStringLiteral("Corvane Marl Suite uninstallation was cancelled after these parts were removed: Corvane "
+                          "Codecs. Click Back to go to the maintenance menu and complete the uninstallation.")
+        << int(CInstallerMainWindow::EXIT_CANCELLED);
+    QTest::newRow("cancelled as the last one ends")
+        << kMainCode << int(CCompletePage::RESULT_SUCCEEDED) << QStringLiteral("Corvane Marl Suite uninstalled")
+        << QStringLiteral("Corvane Marl Suite has been successfully uninstalled. Click Finish to finish the "
+                          "uninstallation.")
+        << int(CInstallerMainWindow::EXIT_SUCCEEDED);
+}
+
+// A cancel that comes while a removal step runs may come too late for that
+// step: what it removed is gone, and the completion page says so.
+void tst_InstallerMessages::cancelledRemovalTellsWhatWasRemoved()
+{
+    QFETCH(QString, held);
+    QFETCH(int, result);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(int, exitCode);
+
+    Script script;
+    script.suiteInstalled = true;
+    script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+    script.arguments = QStringList{QStringLiteral("/X")};
+    script.holdStep = held;
+    script.heldStepEndsOnCancel = true;
+    Factory *factory = nullptr;
+    auto controller = makeController(script, &factory);
+    BoxAnswerer answerer({QMessageBox::Yes});
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
+    // "Continue": the progress page starts the removal.
+    window.wizard()->nextClicked();
+    QTRY_VERIFY(factory->handler.load() && factory->handler.load()->holding());
+
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }), StoppedByTest);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(complete->result(), result);
+    QCOMPARE(complete->titleText(), title);
+    QCOMPARE(complete->messageText(), message);
+
+    QTimer::singleShot(0, &window, [&] { window.wizard()->finishClicked(); });
+    QCOMPARE(runLoop(), exitCode);
 }
 
 void tst_InstallerMessages::finishEndsTheRun_data()

@@ -315,7 +315,7 @@ void tst_InstallerWizardButtons::keys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("expectedPage");
-    QTest::addColumn<int>("rejections");
+    QTest::addColumn<int>("closeRequests");
     QTest::addColumn<bool>("wentOn");
 
     const int none = Qt::NoModifier;
@@ -328,9 +328,13 @@ void tst_InstallerWizardButtons::keys_data()
                                                          << none << 1 << 0 << false;
     QTest::newRow("ctrl return goes on") << QList<int>{1, 3} << 1 << 2 << int(Qt::Key_Return)
                                          << int(Qt::ControlModifier) << 1 << 0 << true;
-    QTest::newRow("escape cancels") << QList<int>{1, 3} << 1 << 2 << int(Qt::Key_Escape) << none << 1 << 1 << true;
+    // Escape asks the window to close, as its close button does, while the
+    // row offers Cancel or the last button.
+    QTest::newRow("escape closes") << QList<int>{1, 3} << 1 << 2 << int(Qt::Key_Escape) << none << 1 << 1 << true;
     QTest::newRow("escape on the completion page") << QList<int>{7, 8} << 8 << 3 << int(Qt::Key_Escape) << none
-                                                   << 8 << 0 << true;
+                                                   << 8 << 1 << true;
+    QTest::newRow("escape on the progress page") << QList<int>{7, 8} << 7 << 2 << int(Qt::Key_Escape) << none
+                                                 << 7 << 1 << true;
     QTest::newRow("other key goes on") << QList<int>{1, 3} << 1 << 2 << int(Qt::Key_A) << none << 1 << 0 << true;
 }
 
@@ -342,7 +346,7 @@ void tst_InstallerWizardButtons::keys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, expectedPage);
-    QFETCH(int, rejections);
+    QFETCH(int, closeRequests);
     QFETCH(bool, wentOn);
 
     m_wizard->setOperType(CInstallationController::OPERATION_INSTALL);
@@ -356,9 +360,11 @@ void tst_InstallerWizardButtons::keys()
     page->setFocusPolicy(Qt::StrongFocus);
     page->setFocus();
     QSignalSpy rejected(m_wizard, &CInstallerWizard::rejected);
+    QSignalSpy closes(m_wizard, &CInstallerWizard::closeRequested);
     QTest::keyClick(m_host.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_wizard->currentId(), expectedPage);
-    QCOMPARE(rejected.count(), rejections);
+    QCOMPARE(closes.count(), closeRequests);
+    QCOMPARE(rejected.count(), 0);
     QCOMPARE(m_host->keys.contains(key), wentOn);
 }
 

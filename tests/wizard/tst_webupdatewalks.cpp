@@ -77,7 +77,10 @@ private slots:
     void downloadAgainAfterAFailure();
     void backAfterDownloadInstallsTheCurrentVersion();
     void changedInstallerIsNotStarted();
+    void welcomeTellsACheckThatFailed_data();
+    void welcomeTellsACheckThatFailed();
     // Last: the started installer ends the application's event loop.
+    void newerInstallerStartsOnRestart_data();
     void newerInstallerStartsOnRestart();
 
 private:
@@ -484,8 +487,67 @@ void tst_WebUpdateWalks::changedInstallerIsNotStarted()
     QVERIFY(!QFile::exists(marker));
 }
 
+void tst_WebUpdateWalks::welcomeTellsACheckThatFailed_data()
+{
+    QTest::addColumn<QString>("web");
+    QTest::addColumn<QString>("message");
+
+    const QString failed = QStringLiteral("The internet could not be checked for a newer version of Corvane Marl "
+                                          "Suite. The version of this installer will be installed.");
+    QTest::newRow("offline") << QStringLiteral("offline") << failed;
+    QTest::newRow("no answer") << QStringLiteral("no answer") << failed;
+    QTest::newRow("nothing newer") << QStringLiteral("current")
+                                   << QStringLiteral("You are installing the latest version of Corvane Marl Suite.");
+}
+
+// The welcome page claims the latest version only when the web said so.
+void tst_WebUpdateWalks::welcomeTellsACheckThatFailed()
+{
+    QFETCH(QString, web);
+    QFETCH(QString, message);
+
+    if (web == QLatin1String("offline")) {
+        m_root->writeSystemIni("[system]\nonline=false\n");
+    } else if (web == QLatin1String("no answer")) {
+        HttpResponse closed = HttpResponse::ok(QByteArray());
+        closed.cutAfter = 0;
+        m_server->setResponse(QStringLiteral("/studio.icf"), closed);
+    } else {
+        m_server->setResponse(QStringLiteral("/studio.icf"),
+                              HttpResponse::ok(studioDescription(QStringLiteral("2.5.0"), kStudioCode,
+                                                                 m_server->url(QStringLiteral("/dl/studio.msi")))));
+    }
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    Walk walk;
+    walk.step(QStringLiteral("check answered"),
+              [&] {
+                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
+                         && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
+              },
+              [&] {
+                  QCOMPARE(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->messageText(), message);
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
+                  click(window, Buttons::CancelButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+}
+
+void tst_WebUpdateWalks::newerInstallerStartsOnRestart_data()
+{
+    QTest::addColumn<bool>("byReturn");
+    QTest::newRow("Restart") << false;
+    QTest::newRow("Return") << true;
+}
+
 void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
 {
+    QFETCH(bool, byReturn);
     const QString marker = m_root->filePath(QStringLiteral("started.txt"));
     offerNewerInstaller(marker);
 
@@ -499,7 +561,14 @@ void tst_WebUpdateWalks::newerInstallerStartsOnRestart()
                   QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
                   QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
                   QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Restart")});
-                  click(window, Buttons::ExitButton);
+                  if (!byReturn) {
+                      click(window, Buttons::ExitButton);
+                      return;
+                  }
+                  // Return where the keyboard focus is presses Restart; it
+                  // never leads back to download again.
+                  QWidget *focus = QApplication::focusWidget();
+                  QTest::keyClick(focus ? focus : &window, Qt::Key_Return);
               });
     window.setController(engine.get());
     QCOMPARE(walk.run(), 0);

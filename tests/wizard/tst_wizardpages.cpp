@@ -83,6 +83,9 @@ private slots:
     void welcomeStates();
     void welcomeChoiceNamesNext();
     void welcomeLateResultLeavesTheRowAlone();
+    void languageChangeKeepsThePageTexts_data();
+    void languageChangeKeepsThePageTexts();
+    void languageChangeKeepsTheFocus();
 
     void licencePath_data();
     void licencePath();
@@ -112,6 +115,8 @@ private slots:
 
     void maintenanceWithoutRepair();
     void maintenanceButtons();
+    void maintenanceButtonsAtTheRight_data();
+    void maintenanceButtonsAtTheRight();
 
 private:
     void showHost();
@@ -380,6 +385,71 @@ void tst_WizardPages::welcomeChoiceNamesNext()
     QCOMPARE(m_wizard->currentId(), int(PAGE_DOWNLOAD));
 }
 
+void tst_WizardPages::languageChangeKeepsThePageTexts_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("row");
+
+    QTest::newRow("licence") << QStringLiteral("licence")
+                             << QStringList({QStringLiteral("Back"), QStringLiteral("I accept"), QStringLiteral("Cancel")});
+    QTest::newRow("welcome, download chosen")
+        << QStringLiteral("welcome") << QStringList({QStringLiteral("Download"), QStringLiteral("Cancel")});
+    QTest::newRow("cancelled repair") << QStringLiteral("repair")
+                                      << QStringList({QStringLiteral("Back"), QStringLiteral("Cancel")});
+}
+
+// The language-change event reaches the row after the page has set its own
+// texts: they stay, in the new language, over the standard ones.
+void tst_WizardPages::languageChangeKeepsThePageTexts()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, row);
+
+    if (page == QLatin1String("licence")) {
+        m_wizard->setPage(PAGE_WELCOME, new TestPage(m_wizard, 1, true, 0, false, nullptr));
+        m_wizard->setPage(PAGE_LICENSE, new TestPage(m_wizard, 3, true, 1, false, nullptr));
+        showHost();
+        m_wizard->nextClicked();
+    } else if (page == QLatin1String("welcome")) {
+        auto *welcome = new CWelcomePage(m_wizard, true, 0, false);
+        m_wizard->setPage(PAGE_WELCOME, welcome);
+        m_wizard->setPage(PAGE_DOWNLOAD, new TestPage(m_wizard, 2, true, 0, false, nullptr));
+        showHost();
+        welcome->wuResult(true);
+    } else {
+        m_wizard->setOperType(Repair);
+        m_wizard->setPage(PAGE_MAINTENANCE, new TestPage(m_wizard, 4, true, 0, false, nullptr));
+        m_wizard->setPage(PAGE_PROGRESS, new TestPage(m_wizard, 7, true, 1, false, nullptr));
+        auto *complete = new CCompletePage(m_wizard, true, 2, false, false);
+        m_wizard->setPage(PAGE_COMPLETE, complete);
+        m_wizard->setStartId(PAGE_MAINTENANCE);
+        showHost();
+        complete->setResult(CCompletePage::RESULT_CANCELLED);
+        m_wizard->setCurrentPage(PAGE_COMPLETE);
+    }
+    QCOMPARE(visibleButtons(m_wizard), row);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(m_host.get(), &change);
+    QCOMPARE(visibleButtons(m_wizard), row);
+}
+
+// The language chosen at the start changes the texts once the first page
+// shows; the keyboard stays where the page put it (the list, not Next).
+void tst_WizardPages::languageChangeKeepsTheFocus()
+{
+    auto *page = new CLanguagePage(m_wizard, false, -1, false);
+    m_wizard->setPage(PAGE_LANGUAGE, page);
+    m_wizard->setPage(PAGE_WELCOME, new TestPage(m_wizard, 1, true, 0, false, nullptr));
+    page->setLanguages({{1031, QString()}, {2057, QString()}}, 2057);
+    showHost();
+    m_host->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), page->listView());
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(m_host.get(), &change);
+    QCOMPARE(QApplication::focusWidget(), page->listView());
+    QCOMPARE(visibleButtons(m_wizard), QStringList({QStringLiteral("Next"), QStringLiteral("Cancel")}));
+}
+
 void tst_WizardPages::welcomeLateResultLeavesTheRowAlone()
 {
     auto *welcome = new CWelcomePage(m_wizard, true, 0, false);
@@ -526,7 +596,9 @@ void tst_WizardPages::licenceSavedAsUtf8()
     QFETCH(bool, written);
 
     writeEula(QStringLiteral("Licence_ger.htm"),
-              QStringLiteral("<p>Lizenzvertrag für Größe &amp; Maß</p><p>مرحبا</p>").toUtf8());
+              QStringLiteral("<h3>Lizenz</h3><p>Lizenzvertrag für Größe &amp; Maß</p><p>مرحبا</p>"
+                             "<ul><li>eins</li><li>zwei</li></ul><p>Ende</p>")
+                  .toUtf8());
     auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
                                   QStringLiteral("Licence_"), QStringLiteral("htm"));
     m_wizard->setPage(PAGE_LICENSE, page);
@@ -552,8 +624,10 @@ void tst_WizardPages::licenceSavedAsUtf8()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(bytes, page->browser()->toPlainText().toUtf8());
-        QVERIFY(QString::fromUtf8(bytes).contains(QStringLiteral("Größe & Maß")));
+        // Paragraphs and headings keep the blank line between them that the
+        // page shows; the items of a list follow each other.
+        QCOMPARE(QString::fromUtf8(bytes), QStringLiteral("Lizenz\n\nLizenzvertrag für Größe & Maß\n\nمرحبا\n\n"
+                                                          "eins\nzwei\n\nEnde\n"));
     }
     QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), written ? 1 : 0);
 }
@@ -917,6 +991,40 @@ void tst_WizardPages::maintenanceButtons()
     QCOMPARE(repairs.count(), 2);
     page->uninstallButton()->click();
     QCOMPARE(removals.count(), 1);
+}
+
+void tst_WizardPages::maintenanceButtonsAtTheRight_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// Each action's button stands at the far end of its row, beside the text,
+// not under it: the rows stand clear of each other.
+void tst_WizardPages::maintenanceButtonsAtTheRight()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    m_wizard->setOperType(2);
+    auto *page = new CMaintenancePage(true, m_wizard, true, 0, false);
+    m_wizard->setPage(PAGE_MAINTENANCE, page);
+    showHost();
+    const QList<QPair<QLabel *, QWidget *>> rows{{page->repairLabel(), page->repairButton()},
+                                                  {page->uninstallLabel(), page->uninstallButton()}};
+    for (const auto &[label, button] : rows) {
+        const QRect text = label->geometry();
+        const QRect action = button->geometry();
+        if (direction == Qt::LeftToRight)
+            QVERIFY2(action.left() > text.right(), qPrintable(QStringLiteral("%1 under its text").arg(button->objectName())));
+        else
+            QVERIFY(action.right() < text.left());
+        // The button lies within the row's height, not below the text.
+        QVERIFY(action.top() < text.bottom());
+    }
+    // The second row starts below the first one's button.
+    QVERIFY(page->uninstallLabel()->geometry().top() >= page->repairButton()->geometry().bottom());
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 QTEST_MAIN(tst_WizardPages)

@@ -81,6 +81,9 @@ struct Script
     // A package file or product code whose step waits until the test
     // releases it or the controller cancels it.
     QString holdStep;
+    // A cancel reaches the held step too late: it ends as done (Windows
+    // Installer was past its last progress message).
+    bool heldStepEndsOnCancel = false;
 };
 
 // Serves the script's configuration and plays the payload.
@@ -152,6 +155,7 @@ public:
         , m_startUpMode(script.startUpMode)
         , m_results(script.results)
         , m_holdStep(script.holdStep)
+        , m_endsOnCancel(script.heldStepEndsOnCancel)
         , m_suiteInstalled(script.suiteInstalled)
     {
     }
@@ -208,7 +212,10 @@ public:
             return;
         if (m_canceller.joinable())
             m_canceller.join();
-        m_canceller = std::thread([this] { emit operationFailed(1602); });
+        if (m_endsOnCancel)
+            m_canceller = std::thread([this] { emit finish(false); });
+        else
+            m_canceller = std::thread([this] { emit operationFailed(1602); });
     }
 
     QStringList steps() const
@@ -249,6 +256,7 @@ private:
     quint8 m_startUpMode;
     QMap<QString, uint> m_results;
     QString m_holdStep;
+    bool m_endsOnCancel;
     bool m_suiteInstalled;
     std::atomic<bool> m_holding{false};
     std::thread m_canceller;

@@ -5,22 +5,25 @@
 // loopback. Only what the demo suite cannot reach by itself is set by hand: a
 // restart that no package asks for.
 //
-// usage: wizardshots <scenario> <demo setup> <output folder>
+// usage: wizardshots <scenario>[-german|-arabic] <demo setup> <output folder>
 //   install         language, welcome while checking and with the update
 //                   found, the download of Studio 2.6, licence, progress with
 //                   the web's teasers, completion (success and restart choice)
-//   arabic          language, welcome, licence, progress and completion right
-//                   to left, installing the current version
-//   german          the pages of an install with the update, in German, and
-//                   the question whether to cancel it
-//   maintenance     maintenance page and a failed repair (after "offline")
-//   offline         welcome without a web server, the close question; then
-//                   installs the payload's suite
+//   arabic, german  Arabic or German chosen on the language page, then the
+//                   pages of an install with the update in that language; the
+//                   German run asks whether to cancel on the progress page
+//   maintenance     maintenance page, a failed repair, its completion page and
+//                   Back to the maintenance page (after "offline")
+//   offline         welcome after a check that could not reach the web, the
+//                   close question; then installs the payload's suite
 //   newer           the message that a newer version is installed (after
 //                   "install", which installed the Studio 2.6 update, with
 //                   the cache it left removed: Studio 2.6 from elsewhere)
 //   downloadfailed  the message of a download that failed (package missing)
 //   fullupdate      the download page with a newer installer downloaded
+// A suffix -german or -arabic runs a scenario in that language: the install
+// scenarios ask for it on the command line, maintenance and newer take the
+// language the suite was installed in; the pictures' names end with it.
 // The system root is INSTALLER_SYSROOT; tools/screenshots/make-wizard-screenshots
 // runs them all, each with the web server it needs.
 
@@ -38,6 +41,7 @@
 #include "platform/sysroot.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
+#include "widgets/marlmessagebox.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 
@@ -49,6 +53,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -120,9 +125,10 @@ private:
 class Shooter
 {
 public:
-    Shooter(QWidget *window, QString folder)
+    Shooter(QWidget *window, QString folder, QString suffix)
         : m_window(window)
         , m_folder(std::move(folder))
+        , m_suffix(std::move(suffix))
     {
     }
 
@@ -135,7 +141,7 @@ public:
         QScreen *screen = m_window->screen();
         area = area.intersected(screen->geometry());
         const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        const QString path = QDir(m_folder).filePath(name + m_suffix + QStringLiteral(".png"));
         if (!picture.save(path))
             std::fprintf(stderr, "wizardshots: cannot write %s\n", qPrintable(path));
         else
@@ -145,6 +151,7 @@ public:
 private:
     QWidget *m_window;
     QString m_folder;
+    QString m_suffix;
 };
 
 int currentId(CInstallerMainWindow &window)
@@ -166,21 +173,28 @@ void press(CInstallerMainWindow &window, int button)
         QTimer::singleShot(0, row, &QAbstractButton::click);
 }
 
-// Presses the positive button of the open box (OK, or Yes of Yes and No), or
-// the negative one (No).
-void answerBox(bool positive = true)
+// Presses a standard button of the open box: OK, or Yes or No of a
+// question.
+void answerBox(int standardButton = QMessageBox::Ok)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
+    auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+    if (QAbstractButton *button = box ? box->button(standardButton) : nullptr)
+        QTimer::singleShot(0, button, &QAbstractButton::click);
+}
+
+// Chooses a language on the language page by its name in the list, as a
+// person clicks it.
+void chooseLanguage(CInstallerMainWindow &window, const QString &name)
+{
+    auto *page = pageOf<CLanguagePage>(window, PAGE_LANGUAGE);
+    const int row = int(page->names().indexOf(name));
+    if (row < 0) {
+        std::fprintf(stderr, "wizardshots: no language %s offered\n", qPrintable(name));
         return;
-    const auto wanted = positive ? CMarlGradientButton::Positive : CMarlGradientButton::Negative;
-    const QList<CMarlGradientButton *> buttons = modal->findChildren<CMarlGradientButton *>();
-    for (CMarlGradientButton *button : buttons) {
-        if (button->isVisible() && button->buttonType() == wanted) {
-            QTimer::singleShot(0, button, &QAbstractButton::click);
-            return;
-        }
     }
+    const QModelIndex index = page->listView()->model()->index(row, 0);
+    page->listView()->setCurrentIndex(index);
+    emit page->listView()->clicked(index);
 }
 
 // On the welcome page with an update found.
@@ -220,12 +234,12 @@ void onUpdateFound(Script &script, CInstallerMainWindow &window, Shooter &shot, 
     });
 }
 
-// Once a box is open: a picture of it, then its positive or negative answer.
-void onBox(Script &script, Shooter &shot, const QString &name, bool positive = true)
+// Once a box is open: a picture of it, then the answer.
+void onBox(Script &script, Shooter &shot, const QString &name, int answer = QMessageBox::Ok)
 {
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&shot, name, positive] {
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&shot, name, answer] {
         shot.shoot(name);
-        answerBox(positive);
+        answerBox(answer);
     });
 }
 
@@ -281,7 +295,7 @@ void install(Script &script, CInstallerMainWindow &window, CInstallationControll
         },
         [&] { shot.shoot(QStringLiteral("04-download")); });
     // The download ends and the wizard goes on by itself.
-    onPage(script, window, shot, PAGE_LICENSE, QStringLiteral("05-licence-english"), CMarlWizardButtons::NextButton);
+    onPage(script, window, shot, PAGE_LICENSE, QStringLiteral("05-licence"), CMarlWizardButtons::NextButton);
     script.wait(
         [&] { return teaserShown(window); },
         [&] { shot.shoot(QStringLiteral("06-progress-teasers")); }, 1800);
@@ -307,58 +321,36 @@ void install(Script &script, CInstallerMainWindow &window, CInstallationControll
     });
 }
 
-void arabic(Script &script, CInstallerMainWindow &window, Shooter &shot)
-{
-    writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n").arg(kStudioCode));
-    onPage(script, window, shot, PAGE_LANGUAGE, QStringLiteral("10-language-arabic"), CMarlWizardButtons::NextButton);
-    script.wait(
-        [&] { return updateFound(window); },
-        [&] {
-            shot.shoot(QStringLiteral("11-welcome-arabic"));
-            // The current version, past the download.
-            for (CMarlRadioButton *choice : window.wizard()->page(PAGE_WELCOME)->findChildren<CMarlRadioButton *>()) {
-                if (!choice->isChecked())
-                    choice->click();
-            }
-            press(window, CMarlWizardButtons::NextButton);
-        });
-    script.wait(
-        [&] {
-            return currentId(window) == PAGE_LICENSE
-                && window.wizard()->button(CMarlWizardButtons::NextButton)->isEnabled();
-        },
-        [&] {
-            shot.shoot(QStringLiteral("12-licence-arabic"));
-            press(window, CMarlWizardButtons::NextButton);
-        });
-    script.wait(
-        [&] { return teaserShown(window); },
-        [&] { shot.shoot(QStringLiteral("12a-progress-arabic")); }, 1800);
-    onPage(script, window, shot, PAGE_COMPLETE, QStringLiteral("12b-complete-arabic"), CMarlWizardButtons::ExitButton);
-}
-
-// German texts are the longest: the pages of an install with the update.
-void german(Script &script, CInstallerMainWindow &window, Shooter &shot)
+// Arabic or German chosen on the language page, as a person chooses it: the
+// pages of an install with the update in that language.
+void otherLanguage(Script &script, CInstallerMainWindow &window, Shooter &shot, const QString &language,
+                   bool askToCancel)
 {
     writeBehaviour(QStringLiteral("[%1]\ndelay=1500\n[%2]\ndelay=1500\n").arg(kStudioCode, kStudioUpdateCode));
-    onPage(script, window, shot, PAGE_LANGUAGE, QStringLiteral("21-language-german"), CMarlWizardButtons::NextButton);
-    onUpdateFound(script, window, shot, QStringLiteral("22-welcome-german"));
+    script.wait([&window] { return currentId(window) == PAGE_LANGUAGE; }, [&window, &shot, language] {
+        chooseLanguage(window, language);
+        shot.shoot(QStringLiteral("01-language"));
+        press(window, CMarlWizardButtons::NextButton);
+    });
+    onUpdateFound(script, window, shot, QStringLiteral("03-welcome-update-found"));
     script.wait(
-        [&] {
+        [&window] {
             auto *page = pageOf<CDownloadPage>(window, PAGE_DOWNLOAD);
             return currentId(window) == PAGE_DOWNLOAD && !page->timeLeftText().isEmpty();
         },
-        [&] { shot.shoot(QStringLiteral("23-download-german")); });
-    onPage(script, window, shot, PAGE_LICENSE, QStringLiteral("24-licence-german"), CMarlWizardButtons::NextButton);
+        [&shot] { shot.shoot(QStringLiteral("04-download")); });
+    onPage(script, window, shot, PAGE_LICENSE, QStringLiteral("05-licence"), CMarlWizardButtons::NextButton);
     script.wait(
-        [&] { return teaserShown(window); },
-        [&] {
-            shot.shoot(QStringLiteral("25-progress-german"));
-            press(window, CMarlWizardButtons::CancelButton);
+        [&window] { return teaserShown(window); },
+        [&window, &shot, askToCancel] {
+            shot.shoot(QStringLiteral("06-progress-teasers"));
+            if (askToCancel)
+                press(window, CMarlWizardButtons::CancelButton);
         }, 1800);
     // The question whether to cancel, answered No.
-    onBox(script, shot, QStringLiteral("26-cancel-question-german"), false);
-    onPage(script, window, shot, PAGE_COMPLETE, QStringLiteral("27-complete-german"), CMarlWizardButtons::ExitButton);
+    if (askToCancel)
+        onBox(script, shot, QStringLiteral("06a-cancel-question"), QMessageBox::No);
+    onPage(script, window, shot, PAGE_COMPLETE, QStringLiteral("08-complete-success"), CMarlWizardButtons::ExitButton);
 }
 
 void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
@@ -373,12 +365,19 @@ void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
     onBox(script, shot, QStringLiteral("17-repair-failed-message"));
     script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
         shot.shoot(QStringLiteral("18-complete-repair-failed"));
-        press(window, CMarlWizardButtons::ExitButton);
+        press(window, CMarlWizardButtons::BackButton);
     });
+    // Back on the maintenance page, which looks as before; then the window
+    // is closed.
+    script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; }, [&] {
+        shot.shoot(QStringLiteral("18a-maintenance-after-back"));
+        QTimer::singleShot(0, &window, &QWidget::close);
+    });
+    onBox(script, shot, QStringLiteral("18b-close-question"), QMessageBox::Yes);
 }
 
-// Without the web server the check finds nothing; the suite is installed
-// as the payload carries it (the maintenance scenario finds it there).
+// Without the web server the check cannot be made; the suite is installed as
+// the payload carries it (the maintenance scenario finds it there).
 void offline(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
@@ -388,10 +387,10 @@ void offline(Script &script, CInstallerMainWindow &window, Shooter &shot)
             return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
         },
         [&] {
-            shot.shoot(QStringLiteral("14-welcome-latest"));
+            shot.shoot(QStringLiteral("14-welcome-check-failed"));
             press(window, CMarlWizardButtons::CancelButton);
         });
-    onBox(script, shot, QStringLiteral("15-close-question"), false);
+    onBox(script, shot, QStringLiteral("15-close-question"), QMessageBox::No);
     script.wait([&] { return currentId(window) == PAGE_WELCOME && !QApplication::activeModalWidget(); },
                 [&] { press(window, CMarlWizardButtons::NextButton); });
     onPage(script, window, shot, PAGE_LICENSE, QString(), CMarlWizardButtons::NextButton);
@@ -412,7 +411,7 @@ void downloadFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
     onBox(script, shot, QStringLiteral("19-download-failed-message"));
     script.wait([&] { return currentId(window) == PAGE_LICENSE && !QApplication::activeModalWidget(); },
                 [&] { press(window, CMarlWizardButtons::CancelButton); });
-    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [] { answerBox(); });
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [] { answerBox(QMessageBox::Yes); });
 }
 
 void fullUpdate(Script &script, CInstallerMainWindow &window, Shooter &shot)
@@ -433,35 +432,46 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer> "
-                             "<demo setup> <output folder>\n");
+        std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer>"
+                             "[-german|-arabic] <demo setup> <output folder>\n");
         return 2;
     }
-    const QString scenario = arguments.at(1);
+    QString scenario = arguments.at(1);
     const QString setup = QFileInfo(arguments.at(2)).absoluteFilePath();
     QDir().mkpath(arguments.at(3));
 
+    QString suffix;
     QStringList installerArguments;
-    if (scenario == QLatin1String("arabic"))
-        installerArguments << QStringLiteral("/L=1025");
-    else if (scenario == QLatin1String("german"))
-        installerArguments << QStringLiteral("/L=1031");
+    for (const auto &[name, language] : {std::pair{QStringLiteral("-german"), QStringLiteral("/L=1031")},
+                                         std::pair{QStringLiteral("-arabic"), QStringLiteral("/L=1025")}}) {
+        if (!scenario.endsWith(name))
+            continue;
+        scenario.chop(name.size());
+        suffix = name;
+        // A maintenance run and the newer-version message take the language
+        // the suite was installed in.
+        if (scenario != QLatin1String("maintenance") && scenario != QLatin1String("newer"))
+            installerArguments << language;
+    }
+    // These two choose their language on the language page.
+    if (scenario == QLatin1String("arabic") || scenario == QLatin1String("german"))
+        suffix = QLatin1Char('-') + scenario;
     // The window starts the controller; it is stopped when the run ends.
     CInstallationController engine(std::make_unique<testsupport::PayloadFactory>(setup, installerArguments));
     int code = 0;
     {
         CInstallerMainWindow window;
         window.setWindowTitle(QStringLiteral("Installer"));
-        Shooter shot(&window, arguments.at(3));
+        Shooter shot(&window, arguments.at(3), suffix);
         Script script;
         if (scenario == QLatin1String("install"))
             install(script, window, &engine, shot);
         else if (scenario == QLatin1String("arabic"))
-            arabic(script, window, shot);
+            otherLanguage(script, window, shot, QStringLiteral("Arabic"), false);
+        else if (scenario == QLatin1String("german"))
+            otherLanguage(script, window, shot, QStringLiteral("German"), true);
         else if (scenario == QLatin1String("maintenance"))
             maintenance(script, window, shot);
-        else if (scenario == QLatin1String("german"))
-            german(script, window, shot);
         else if (scenario == QLatin1String("newer"))
             newer(script, window, shot);
         else if (scenario == QLatin1String("offline"))
@@ -471,7 +481,7 @@ int main(int argc, char *argv[])
         else if (scenario == QLatin1String("fullupdate"))
             fullUpdate(script, window, shot);
         else {
-            std::fprintf(stderr, "wizardshots: unknown scenario %s\n", qPrintable(scenario));
+            std::fprintf(stderr, "wizardshots: unknown scenario %s\n", qPrintable(arguments.at(1)));
             return 2;
         }
         script.start();

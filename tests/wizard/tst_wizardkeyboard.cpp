@@ -1,0 +1,525 @@
+// Walks a person makes with the keyboard and the window's close button,
+// through the real window over the real controller and a suite of real
+// packages: Return on a Windows Installer question, closing and Escape once
+// the operation has ended, closing while the web-update check runs, the
+// maintenance page's first choice, Back after a removal that was cancelled,
+// and a German run through the licence page with the demo's German
+// catalogue.
+
+#include "wizard/completepage.h"
+#include "wizard/installermainwindow.h"
+#include "wizard/installerwizard.h"
+#include "wizard/languagepage.h"
+#include "wizard/licensepage.h"
+#include "wizard/maintenancepage.h"
+#include "wizard/progresspage.h"
+#include "wizard/welcomepage.h"
+
+#include "engine/installationcontroller.h"
+#include "engine/installerutils.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "widgets/marlgradientbutton.h"
+#include "widgets/marllistview.h"
+#include "widgets/marlmessagebox.h"
+#include "widgets/marlprogressbar.h"
+#include "widgets/marlradiobutton.h"
+
+#include "programfileunpacker.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+#include "windowtestrun.h"
+#include "wizardrow.h"
+#include "wizardwalk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace suitefixture;
+using namespace wizardwalk;
+using windowtest::BoxAnswerer;
+using wizardrow::visibleButtons;
+using Buttons = CMarlWizardButtons;
+
+namespace {
+
+const QString kRunOnce = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+
+// Runs fn once control is back in the event loop: a key or a close that
+// opens a question must not hold the walk's step in the question's loop.
+void later(std::function<void()> fn)
+{
+    QTimer::singleShot(0, qApp, std::move(fn));
+}
+
+// A key as a person presses it: to the widget with the keyboard focus, in
+// the open box when there is one, else to the active window itself.
+void press(Qt::Key key)
+{
+    // A window that has just been shown or has just got the keyboard back
+    // after a box may not be active yet.
+    QTRY_VERIFY(QApplication::activeModalWidget() || QApplication::activeWindow());
+    QWidget *target = nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        target = modal->focusWidget() ? modal->focusWidget() : modal;
+    else
+        target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY2(target, "no window is active");
+    QTest::keyClick(target, key);
+}
+
+// The open message box of the window, if any.
+CMarlMessageBox *openBox()
+{
+    auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+    return box && box->isVisible() ? box : nullptr;
+}
+
+// The desktop user's run-once entries, as "name=command".
+QStringList runOnceEntries()
+{
+    CInstallerUtils utils;
+    utils.ImpersonateExplorerUser();
+    platform::RegKey key = 0;
+    const long opened =
+        platform::registry()->RegOpenKeyEx(platform::HKEY_CURRENT_USER, kRunOnce, platform::KEY_READ, &key);
+    QStringList entries;
+    QString name;
+    QByteArray data;
+    for (quint32 i = 0; opened == platform::ERROR_SUCCESS
+                        && platform::registry()->RegEnumValue(key, i, &name, nullptr, &data) == platform::ERROR_SUCCESS;
+         ++i)
+        entries.append(name + QLatin1Char('=') + platform::regStringFromData(data));
+    if (opened == platform::ERROR_SUCCESS)
+        platform::registry()->RegCloseKey(key);
+    utils.RevertImpersonation();
+    return entries;
+}
+
+} // namespace
+
+class tst_WizardKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void returnOnAnInstallerQuestion_data();
+    void returnOnAnInstallerQuestion();
+    void closingAfterTheEnd_data();
+    void closingAfterTheEnd();
+    void escapeOnACancelledRepair();
+    void closingWhileTheCheckRuns_data();
+    void closingWhileTheCheckRuns();
+    void germanLicenceByKeyboard();
+    void maintenanceStartsOnTheFirstChoice();
+    void backAfterACancelledRemoval();
+
+private:
+    ControllerPtr controller(const QStringList &arguments = {});
+    void installSilently();
+    QString target(const QString &file) const;
+    void writeBehaviour(const QString &text);
+    bool restartRequested() const;
+
+    QTemporaryDir m_work;
+    QString m_program;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
+
+void tst_WizardKeyboard::initTestCase()
+{
+    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+    // The row drops a click that follows another within half this time.
+    QApplication::setDoubleClickInterval(2);
+    QVERIFY(m_work.isValid());
+    Suite suite(m_work.path());
+    QString error;
+    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+    // Studio's file starts once after a restart.
+    QVERIFY(suite.setConfiguration(twoPackageConfiguration(QStringLiteral("1031,2057"), QStringLiteral("REPAIR=1\n"))
+                                   + QStringLiteral("[AUTOSTART1]\nPRODUCTCODE=%1\nCOMPONENTCODE=%2\n"
+                                                    "INCLUDEINNOREBOOT=0\n")
+                                         .arg(kStudioCode, studioPackage().componentCode)));
+    // The demo's German catalogue, as the program ships it.
+    const QByteArray german = testsupport::readFile(QStringLiteral(TEST_CATALOGUE_DIR "/installer_2_5_ger.qm"));
+    QVERIFY(!german.isEmpty());
+    QVERIFY(suite.addFile(QStringLiteral("Installer/Language/installer_2_5_ger.qm"), german));
+    m_program = suite.makePayloadProgram(&error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+}
+
+void tst_WizardKeyboard::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+}
+
+void tst_WizardKeyboard::cleanup()
+{
+    m_root.reset();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+ControllerPtr tst_WizardKeyboard::controller(const QStringList &arguments)
+{
+    return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(m_program, arguments)));
+}
+
+void tst_WizardKeyboard::installSilently()
+{
+    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=2057")});
+    CInstallerMainWindow window;
+    window.setController(engine.get());
+    QCOMPARE(windowtest::runLoop(), 0);
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+QString tst_WizardKeyboard::target(const QString &file) const
+{
+    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
+}
+
+void tst_WizardKeyboard::writeBehaviour(const QString &text)
+{
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), text.toUtf8()));
+}
+
+bool tst_WizardKeyboard::restartRequested() const
+{
+    return testsupport::readFile(m_root->filePath(QStringLiteral("session.log"))).contains("ExitWindowsEx");
+}
+
+// ---------------------------------------------------------------------------
+
+void tst_WizardKeyboard::returnOnAnInstallerQuestion_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("exitCode");
+
+    // The question comes before Studio's files are laid out: Retry and
+    // Ignore go on, Cancel ends the run, Abort fails it.
+    const QStringList retryCancel{QStringLiteral("Cancel"), QStringLiteral("Retry")};
+    const QStringList abortRetryIgnore{QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore")};
+    QTest::newRow("retry or cancel: Retry") << QStringLiteral("0x05") << retryCancel << QStringLiteral("Retry") << 0;
+    QTest::newRow("retry or cancel, second default: Cancel")
+        << QStringLiteral("0x105") << retryCancel << QStringLiteral("Cancel") << 2;
+    QTest::newRow("abort retry ignore, third default: Ignore")
+        << QStringLiteral("0x202") << abortRetryIgnore << QStringLiteral("Ignore") << 0;
+    QTest::newRow("abort retry ignore: Abort") << QStringLiteral("0x02") << abortRetryIgnore << QStringLiteral("Abort")
+                                               << 1;
+}
+
+// Return presses the button the Windows Installer message type names as its
+// default, the first of its set without default bits.
+void tst_WizardKeyboard::returnOnAnInstallerQuestion()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, focused);
+    QFETCH(int, exitCode);
+
+    writeBehaviour(
+        QStringLiteral("[%1.install]\nmessage1=error;%2;1: 2 2: A file is in use.\n").arg(kStudioCode, type));
+    auto engine = controller({QStringLiteral("/S=ELPF"), QStringLiteral("/L=2057")});
+    CInstallerMainWindow window;
+    Walk walk;
+    walk.step(QStringLiteral("licence"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("question"), [] { return openBox() != nullptr; }, [&] {
+        CMarlMessageBox *box = openBox();
+        QStringList row;
+        for (QAbstractButton *button : windowtest::rowButtons(box))
+            row << button->text();
+        QCOMPARE(row, buttons);
+        QVERIFY(box->focusWidget());
+        QCOMPARE(qobject_cast<QAbstractButton *>(box->focusWidget())->text(), focused);
+        press(Qt::Key_Return);
+    });
+    if (exitCode != 2) {
+        walk.step(QStringLiteral("completion"),
+                  [&] { return !openBox() && window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; },
+                  [&] { press(Qt::Key_Return); });
+    }
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), exitCode);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), exitCode == 0);
+}
+
+void tst_WizardKeyboard::closingAfterTheEnd_data()
+{
+    QTest::addColumn<int>("key"); // 0: the window's close button
+    QTest::addColumn<uint>("studioResult");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("runOnce");
+
+    QTest::newRow("close button, restart needed") << 0 << 3010u << 0 << true;
+    QTest::newRow("Escape, restart needed") << int(Qt::Key_Escape) << 3010u << 0 << true;
+    QTest::newRow("close button, installed") << 0 << 0u << 0 << false;
+    QTest::newRow("close button, failed") << 0 << 1603u << 1 << false;
+    QTest::newRow("Escape, failed") << int(Qt::Key_Escape) << 1603u << 1 << false;
+}
+
+// Once the operation has ended, closing the window or Escape on the
+// completion page is Finish: no question, the run's own exit code, and the
+// finishing actions with the restart left for later.
+void tst_WizardKeyboard::closingAfterTheEnd()
+{
+    QFETCH(int, key);
+    QFETCH(uint, studioResult);
+    QFETCH(int, exitCode);
+    QFETCH(bool, runOnce);
+
+    if (studioResult != 0)
+        writeBehaviour(QStringLiteral("[%1.install]\nresult=%2\n").arg(kStudioCode).arg(studioResult));
+    auto engine = controller({QStringLiteral("/S=LPF"), QStringLiteral("/L=2057")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::No});
+    Walk walk;
+    walk.step(QStringLiteral("licence"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("completion"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+        QCOMPARE(complete->result(), int(studioResult == 1603 ? CCompletePage::RESULT_FAILED
+                                                              : CCompletePage::RESULT_SUCCEEDED));
+        QCOMPARE(complete->restartNowButton()->isVisible(), studioResult == 3010);
+        if (key)
+            later([key] { press(Qt::Key(key)); });
+        else
+            later([&window] { window.close(); });
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), exitCode);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).header));
+    // The restart was left for later; its programs start once after it.
+    QVERIFY(!restartRequested());
+    QCOMPARE(runOnceEntries(),
+             runOnce ? QStringList{QStringLiteral("studio.txt=\"%1\"").arg(target(QStringLiteral("Studio/studio.txt")))}
+                     : QStringList());
+}
+
+// The completion page of a cancelled repair offers Back and "Cancel"; Escape
+// is that Cancel.
+void tst_WizardKeyboard::escapeOnACancelledRepair()
+{
+    installSilently();
+    writeBehaviour(QStringLiteral("[%1.repair]\ndelay=300\n").arg(kStudioCode));
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
+    clickOnPage(walk, QStringLiteral("progress"), window, PAGE_PROGRESS, Buttons::CancelButton);
+    walk.step(QStringLiteral("completion"),
+              [&] { return !openBox() && window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; },
+              [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_CANCELLED));
+        QCOMPARE(visibleButtons(window.wizard()).size(), 2);
+        later([] { press(Qt::Key_Escape); });
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+void tst_WizardKeyboard::closingWhileTheCheckRuns_data()
+{
+    QTest::addColumn<int>("key"); // 0: the window's close button
+    QTest::newRow("close button") << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// While the web-update check runs, only the Cancel button skips the wait;
+// closing the window asks whether to close it, and No stays.
+void tst_WizardKeyboard::closingWhileTheCheckRuns()
+{
+    QFETCH(int, key);
+
+    auto engine = controller({QStringLiteral("/S=GWLPF"), QStringLiteral("/L=2057")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::No, QMessageBox::Yes});
+    auto leave = [&window, key] {
+        if (key)
+            later([key] { press(Qt::Key(key)); });
+        else
+            later([&window] { window.close(); });
+    };
+    Walk walk;
+    walk.step(QStringLiteral("language page"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LANGUAGE; }, [&] {
+                  // The check will not answer: it is still running.
+                  disconnect(engine.get(), &CInstallationController::wuFound, nullptr, nullptr);
+                  click(window, Buttons::NextButton);
+              });
+    walk.step(QStringLiteral("welcome"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
+        leave();
+    });
+    walk.step(QStringLiteral("asked"),
+              [&] { return answerer.boxes.size() == 1 && !openBox() && window.isActiveWindow(); }, [&] {
+        QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
+        QCOMPARE(answerer.boxes.first().text, QStringLiteral("Are you sure you want to close the application?"));
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_WELCOME));
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
+        // The Cancel button still skips the wait.
+        click(window, Buttons::CancelButton);
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_LICENSE));
+        QCOMPARE(answerer.boxes.size(), 1);
+        leave();
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 2);
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+// German chosen on the language page, the licence page next: its Next reads
+// the catalogue's "I accept", the save link is reached with Tab, and Space on
+// the button accepts.
+void tst_WizardKeyboard::germanLicenceByKeyboard()
+{
+    auto engine = controller({QStringLiteral("/S=GL")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::No});
+    Walk walk;
+    walk.step(QStringLiteral("language page"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; }, [&] {
+                  auto *languages = static_cast<CLanguagePage *>(page(window, PAGE_LANGUAGE));
+                  QCOMPARE(QApplication::focusWidget(), languages->listView());
+                  for (int moves = 0; moves < 5 && languages->listView()->currentIndex().data().toString()
+                                                       != QLatin1String("German");
+                       ++moves)
+                      press(Qt::Key_Down);
+                  QCOMPARE(languages->listView()->currentIndex().data().toString(), QStringLiteral("German"));
+                  press(Qt::Key_Return);
+              });
+    // Once the language change has reached the window, the title is German.
+    walk.step(QStringLiteral("licence in German"),
+              [&] {
+                  return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LICENSE
+                         && page(window, PAGE_LICENSE)->title() == QLatin1String("Corvane Marl Suite installieren");
+              },
+              [&] {
+                  auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+                  QCOMPARE(window.wizard()->languageCode(), QStringLiteral("ger"));
+                  QCOMPARE(visibleButtons(window.wizard()),
+                           QStringList({QStringLiteral("Zurück"), QStringLiteral("Ich stimme zu"),
+                                        QStringLiteral("Abbrechen")}));
+                  QCOMPARE(QApplication::focusWidget(), licence->browser());
+                  // No default button here: Return does not accept.
+                  press(Qt::Key_Return);
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_LICENSE));
+                  bool linkReached = false;
+                  QAbstractButton *accept = window.wizard()->button(Buttons::NextButton);
+                  for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != accept; ++tabs) {
+                      press(Qt::Key_Tab);
+                      linkReached = linkReached || QApplication::focusWidget() == licence->saveLabel();
+                  }
+                  QVERIFY(linkReached);
+                  QCOMPARE(QApplication::focusWidget(), accept);
+                  press(Qt::Key_Space);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+// The maintenance page starts with the focus on its first choice: Return
+// repairs, it does not ask whether to close.
+void tst_WizardKeyboard::maintenanceStartsOnTheFirstChoice()
+{
+    installSilently();
+    QFile::remove(target(QStringLiteral("Studio/studio.txt")));
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::No});
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_MAINTENANCE; }, [&] {
+                  auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                  QCOMPARE(QApplication::focusWidget(), maintenance->repairButton());
+                  press(Qt::Key_Return);
+              });
+    walk.step(QStringLiteral("completion"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_SUCCEEDED));
+        press(Qt::Key_Return);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY2(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), "the repair lays the file out again");
+}
+
+// Back from the completion page of a removal that was cancelled: the
+// maintenance run's page as it was, with its two choices and only Cancel in
+// the row.
+void tst_WizardKeyboard::backAfterACancelledRemoval()
+{
+    installSilently();
+    // The removal starts with Codecs; it is cancelled there.
+    writeBehaviour(QStringLiteral("[%1.remove]\ndelay=300\n").arg(kCodecsCode));
+    auto engine = controller();
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; }, [&] {
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
+                  static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->uninstallButton()->click();
+              });
+    clickOnPage(walk, QStringLiteral("progress"), window, PAGE_PROGRESS, Buttons::CancelButton);
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
+                 int(CCompletePage::RESULT_CANCELLED));
+        click(window, Buttons::BackButton);
+    });
+    walk.step(QStringLiteral("maintenance again"), [&] { return window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&] {
+                  auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                  QVERIFY(maintenance->repairButton()->isVisible());
+                  QVERIFY(maintenance->uninstallButton()->isVisible());
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
+                  later([&window] { window.close(); });
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 2);
+    QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+QTEST_MAIN(tst_WizardKeyboard)
+#include "tst_wizardkeyboard.moc"
