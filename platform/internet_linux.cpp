@@ -1,5 +1,7 @@
 #include "internet_linux.h"
 
+#include "trustfolder.h"
+
 #include "errors.h"
 #include "sysroot.h"
 #include "system_linux.h"
@@ -80,26 +82,7 @@ QByteArray noProxyList()
 // machine, as on Windows.
 CURLcode addTrustFolder(CURL *, void *sslContext, void *)
 {
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    const QDir dir(systemRootPath(QStringLiteral("trust")));
-    const QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QString &name : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        BIO *bio = BIO_new_mem_buf(bytes.constData(), int(bytes.size()));
-        while (bio) {
-            X509 *cert = bytes.contains("-----BEGIN") ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)
-                                                     : d2i_X509_bio(bio, nullptr);
-            if (!cert)
-                break;
-            X509_STORE_add_cert(store, cert);
-            X509_free(cert);
-        }
-        BIO_free(bio);
-    }
-    ERR_clear_error(); // the end of a PEM file leaves a "no start line" error
+    addTrustFolderCertificates(SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext)));
     return CURLE_OK;
 }
 

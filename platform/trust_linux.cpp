@@ -1,5 +1,7 @@
 #include "trust_linux.h"
 
+#include "trustfolder.h"
+
 #include "sysroot.h"
 
 #include <QDir>
@@ -102,32 +104,13 @@ X509Ptr certificateFromDer(const QByteArray &der)
     return X509Ptr(d2i_X509(nullptr, &p, long(der.size())));
 }
 
-// Every certificate of the trust folder, PEM (any number per file) or DER.
+// Every certificate of the trust folder.
 StorePtr trustedStore()
 {
     StorePtr store(X509_STORE_new());
     if (!store)
         return store;
-    const QDir dir(systemRootPath(QStringLiteral("trust")));
-    const QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QString &name : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (bytes.contains("-----BEGIN")) {
-            BioPtr bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
-            while (bio) {
-                X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-                if (!cert)
-                    break;
-                X509_STORE_add_cert(store.get(), cert.get());
-            }
-        } else if (X509Ptr cert = certificateFromDer(bytes)) {
-            X509_STORE_add_cert(store.get(), cert.get());
-        }
-    }
-    ERR_clear_error(); // the end of a PEM file leaves a "no start line" error
+    addTrustFolderCertificates(store.get());
     // Any certificate placed in the folder is an anchor, not only roots.
     X509_VERIFY_PARAM_set_flags(X509_STORE_get0_param(store.get()), X509_V_FLAG_PARTIAL_CHAIN);
     return store;
