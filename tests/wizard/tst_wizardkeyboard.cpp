@@ -154,10 +154,7 @@ void tst_WizardKeyboard::cleanup()
 
 void tst_WizardKeyboard::installSilently()
 {
-    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=2057")});
-    CInstallerMainWindow window;
-    window.setController(engine.get());
-    QCOMPARE(windowtest::runLoop(), 0);
+    installSilentlyIn(QStringLiteral("2057"));
     QVERIFY(uninstallEntryExists(kStudioCode));
 }
 

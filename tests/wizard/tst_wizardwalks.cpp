@@ -109,10 +109,7 @@ void tst_WizardWalks::cleanup()
 
 void tst_WizardWalks::installSilently()
 {
-    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
-    CInstallerMainWindow window;
-    window.setController(engine.get());
-    QCOMPARE(windowtest::runLoop(), 0);
+    installSilentlyIn(QStringLiteral("1031"));
     QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
 }
 

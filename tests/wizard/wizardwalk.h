@@ -12,6 +12,7 @@
 #include "payloadfactory.h"
 #include "suitefixture.h"
 #include "testsupport.h"
+#include "windowtestrun.h"
 
 #include <QAbstractButton>
 
@@ -154,6 +155,16 @@ protected:
     ControllerPtr controller(const QStringList &arguments = {}) const
     {
         return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(m_program, arguments)));
+    }
+
+    // Installs the suite with a silent run of the window in the language (a
+    // language id); the run must succeed.
+    void installSilentlyIn(const QString &language)
+    {
+        auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=") + language});
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop(), 0);
     }
 
     // A file the suite installs, below its target folder.
