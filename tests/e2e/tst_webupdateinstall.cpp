@@ -37,13 +37,7 @@ using testsupport::ScriptedHttpServer;
 using windowtest::BoxAnswerer;
 using Buttons = CMarlWizardButtons;
 
-namespace {
-
-const QString kUninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-
-} // namespace
-
-class tst_WebUpdateInstall : public QObject
+class tst_WebUpdateInstall : public QObject, private WalkFixture
 {
     Q_OBJECT
 
@@ -59,30 +53,16 @@ private slots:
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
     void installWithTheUpdate();
-    QString target(const QString &file) const
-    {
-        return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
-    }
-    QString cacheFile(const QString &relative) const
-    {
-        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode
-                                + QLatin1Char('/') + relative);
-    }
     void verifyNothingLeft();
 
-    QTemporaryDir m_work;
     std::unique_ptr<ScriptedHttpServer> m_server;
     signingfixture::Identity m_maker;
-    QString m_program;
     QByteArray m_newStudio;
-    std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
 void tst_WebUpdateInstall::initTestCase()
 {
-    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
-    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
-    QApplication::setDoubleClickInterval(2);
+    prepareApplication();
     QVERIFY(m_work.isValid());
     m_server = std::make_unique<ScriptedHttpServer>();
     QVERIFY(m_server->isListening());
@@ -103,25 +83,20 @@ void tst_WebUpdateInstall::initTestCase()
 
 void tst_WebUpdateInstall::init()
 {
-    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    initWalk();
     QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
     m_server->clearResponses();
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
 }
 
 void tst_WebUpdateInstall::cleanup()
 {
-    m_root.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupWalk();
 }
 
 void tst_WebUpdateInstall::installWithTheUpdate()
 {
-    auto engine = ControllerPtr(new CInstallationController(
-        std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=EWLPF")})));
+    auto engine = controller({QStringLiteral("/S=EWLPF")});
     CInstallerMainWindow window;
     BoxAnswerer answerer;
     Walk walk;
@@ -146,7 +121,7 @@ void tst_WebUpdateInstall::installWithTheUpdate()
     QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
     QVERIFY(answerer.boxes.isEmpty());
-    QCOMPARE(machineValue(kUninstallKey + kStudioNew, QStringLiteral("DisplayVersion")), QStringLiteral("2.6.0"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
@@ -214,7 +189,7 @@ void tst_WebUpdateInstall::cachedSetupRepairsTheUpdatedSuite()
         QVERIFY(answerer.boxes.isEmpty());
     }
     QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
-    QCOMPARE(machineValue(kUninstallKey + kStudioNew, QStringLiteral("DisplayVersion")), QStringLiteral("2.6.0"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     // The payload's older Studio did not take the download's place.
     QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), m_newStudio);
 

@@ -19,13 +19,9 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
         return QString();
     }
     if (spec.extraFiles > 0) {
-        const QString wxs = work + QStringLiteral("/sample.wxs");
-        QString text = QString::fromUtf8(testsupport::readFile(wxs));
-        const QString keyFile = QStringLiteral("<File Id=\"AppTxt\" Name=\"app.txt\" Source=\"app.txt\" KeyPath=\"yes\"/>");
-        QString files = keyFile;
+        QStringList names;
         for (int i = 1; i <= spec.extraFiles; ++i) {
             const QString name = QStringLiteral("extra%1.txt").arg(i);
-            files += QStringLiteral("\n            <File Id=\"Extra%1\" Name=\"%2\" Source=\"%2\"/>").arg(i).arg(name);
             const QByteArray line = QStringLiteral("%1 of %2\n").arg(name, spec.version).toUtf8();
             QByteArray bytes = line.repeated(spec.extraBytes / line.size() + 1);
             bytes.truncate(spec.extraBytes);
@@ -33,11 +29,13 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
                 *error = QStringLiteral("cannot write the sources to %1").arg(work);
                 return QString();
             }
+            names.append(name);
         }
-        if (!text.contains(keyFile) || !testsupport::writeFile(wxs, text.replace(keyFile, files).toUtf8())) {
-            *error = QStringLiteral("cannot add files to %1").arg(wxs);
+        if (!testsupport::addFilesToPackageSource(
+                work + QStringLiteral("/sample.wxs"),
+                QStringLiteral("<File Id=\"AppTxt\" Name=\"app.txt\" Source=\"app.txt\" KeyPath=\"yes\"/>"), names,
+                error))
             return QString();
-        }
     }
     const QString output = folder + QLatin1Char('/') + fileName;
     const QStringList defines = {

@@ -212,15 +212,9 @@ void tst_MsiDurability::checkInvariant()
         QVERIFY(QFileInfo::exists(record.localPackage));
         registeredFiles += record.files;
     }
-    QDirIterator files(m_root->filePath(QStringLiteral("drive/Program Files")), QDir::Files | QDir::Hidden,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        QVERIFY2(registeredFiles.contains(file), qPrintable(file + QStringLiteral(" belongs to no product")));
-    }
-    const QDir work(m_root->filePath(QStringLiteral("drive/Config.Msi")));
-    QVERIFY2(!work.exists() || work.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             qPrintable(work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' '))));
+    // Every file belongs to a product, and no call's work is left.
+    const QStringList stray = testsupport::strayInstallerFiles(*m_root, registeredFiles);
+    QVERIFY2(stray.isEmpty(), qPrintable(stray.join(QLatin1Char(' '))));
 }
 
 void tst_MsiDurability::killedCallIsRolledBackByTheNextOne_data()

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 namespace testsupport {
 namespace {
 
@@ -103,6 +105,29 @@ struct ScriptedHttpServer::Private
     {
         QMutexLocker lock(&mutex);
         log.append(request);
+    }
+
+    // Runs fn with the server on the server's thread and waits for it; does
+    // nothing once the server is closed.
+    void onServerThread(const std::function<void(QTcpServer *)> &fn)
+    {
+        if (!thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(
+            anchor,
+            [this, &fn] {
+                if (server)
+                    fn(server);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    // Aborts the connections the server has open (on its thread).
+    static void abortConnections(QTcpServer *server)
+    {
+        const QList<QTcpSocket *> sockets = server->findChildren<QTcpSocket *>();
+        for (QTcpSocket *socket : sockets)
+            socket->abort();
     }
 
     QThread thread;
@@ -462,39 +487,18 @@ void ScriptedHttpServer::clearRequests()
 
 void ScriptedHttpServer::close()
 {
-    if (!d->thread.isRunning())
-        return;
     Private *p = d.get();
-    QMetaObject::invokeMethod(
-        d->anchor,
-        [p] {
-            if (!p->server)
-                return;
-            p->server->close();
-            const QList<QTcpSocket *> sockets = p->server->findChildren<QTcpSocket *>();
-            for (QTcpSocket *socket : sockets)
-                socket->abort();
-            delete p->server;
-            p->server = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
+    d->onServerThread([p](QTcpServer *server) {
+        server->close();
+        Private::abortConnections(server);
+        delete server;
+        p->server = nullptr;
+    });
 }
 
 void ScriptedHttpServer::dropConnections()
 {
-    if (!d->thread.isRunning())
-        return;
-    Private *p = d.get();
-    QMetaObject::invokeMethod(
-        d->anchor,
-        [p] {
-            if (!p->server)
-                return;
-            const QList<QTcpSocket *> sockets = p->server->findChildren<QTcpSocket *>();
-            for (QTcpSocket *socket : sockets)
-                socket->abort();
-        },
-        Qt::BlockingQueuedConnection);
+    d->onServerThread(&Private::abortConnections);
 }
 
 char ScriptedHttpServer::generatedByte(qint64 offset)

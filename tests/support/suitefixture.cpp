@@ -38,22 +38,18 @@ bool Suite::buildPackage(const Package &package, const QString &output, QString 
     testsupport::writeFile(buildFolder + QStringLiteral("/payload.txt"),
                            package.productName.toUtf8() + ' ' + package.version.toUtf8() + '\n');
     if (package.extraFiles > 0) {
-        const QString wxs = buildFolder + QStringLiteral("/suitepackage.wxs");
-        QString text = QString::fromUtf8(testsupport::readFile(wxs));
-        const QString keyFile = QStringLiteral("KeyPath=\"yes\"/>");
-        QString files = keyFile;
+        QStringList names;
         for (int i = 1; i <= package.extraFiles; ++i) {
             const QString name = QStringLiteral("extra%1.txt").arg(i);
-            files += QStringLiteral("\n              <File Id=\"Extra%1\" Name=\"%2\" Source=\"%2\"/>").arg(i).arg(name);
             const QByteArray line = (package.productName + QLatin1Char(' ') + package.version + QLatin1Char('\n')).toUtf8();
             QByteArray bytes = line.repeated(package.extraBytes / line.size() + 1);
             bytes.truncate(qMax(package.extraBytes, int(line.size())));
             testsupport::writeFile(buildFolder + QLatin1Char('/') + name, bytes);
+            names.append(name);
         }
-        if (text.count(keyFile) != 1 || !testsupport::writeFile(wxs, text.replace(keyFile, files).toUtf8())) {
-            *error = QStringLiteral("cannot add files to the package source");
+        if (!testsupport::addFilesToPackageSource(buildFolder + QStringLiteral("/suitepackage.wxs"),
+                                                  QStringLiteral("KeyPath=\"yes\"/>"), names, error))
             return false;
-        }
     }
     const QStringList defines = {
         QStringLiteral("ProductCode=") + package.productCode, QStringLiteral("UpgradeCode=") + package.upgradeCode,
@@ -194,9 +190,20 @@ bool machineKeyExists(const QString &key)
     return rc == ERROR_SUCCESS;
 }
 
+namespace {
+
+const QString kUninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+
+} // namespace
+
 bool uninstallEntryExists(const QString &productCode)
 {
-    return machineKeyExists(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode);
+    return machineKeyExists(kUninstallKey + productCode);
+}
+
+QString installedVersion(const QString &productCode)
+{
+    return machineValue(kUninstallKey + productCode, QStringLiteral("DisplayVersion"));
 }
 
 } // namespace suitefixture

@@ -73,5 +73,7 @@ bool buildTwoPackageSuite(Suite &suite, QString *error);
 QString machineValue(const QString &key, const QString &value);
 bool machineKeyExists(const QString &key);
 bool uninstallEntryExists(const QString &productCode);
+// The DisplayVersion of the product's Uninstall entry; empty when missing.
+QString installedVersion(const QString &productCode);
 
 } // namespace suitefixture

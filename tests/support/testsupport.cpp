@@ -1,8 +1,10 @@
 #include "testsupport.h"
 
+#include "platform/errors.h"
 #include "platform/sysroot.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,6 +63,53 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+QStringList registryValues(platform::RegKey root, const QString &key)
+{
+    using namespace platform;
+    RegKey handle = 0;
+    QStringList values;
+    if (registry()->RegOpenKeyEx(root, key, KEY_READ, &handle) != ERROR_SUCCESS)
+        return values;
+    QString name;
+    QByteArray data;
+    for (quint32 i = 0; registry()->RegEnumValue(handle, i, &name, nullptr, &data) == ERROR_SUCCESS; ++i)
+        values.append(name + QLatin1Char('=') + regStringFromData(data));
+    registry()->RegCloseKey(handle);
+    return values;
+}
+
+QStringList strayInstallerFiles(const TempSystemRoot &root, const QStringList &registeredFiles)
+{
+    QStringList stray;
+    QDirIterator files(root.filePath(QStringLiteral("drive/Program Files")), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (!registeredFiles.contains(file))
+            stray.append(file);
+    }
+    const QDir work(root.filePath(QStringLiteral("drive/Config.Msi")));
+    const QStringList entries = work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &entry : entries)
+        stray.append(work.filePath(entry));
+    return stray;
+}
+
+bool addFilesToPackageSource(const QString &wxs, const QString &keyFile, const QStringList &names, QString *error)
+{
+    QString text = QString::fromUtf8(readFile(wxs));
+    QString files = keyFile;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        files += QStringLiteral("\n            <File Id=\"Extra%1\" Name=\"%2\" Source=\"%2\"/>")
+                     .arg(i + 1)
+                     .arg(names.at(i));
+    if (text.count(keyFile) != 1 || !writeFile(wxs, text.replace(keyFile, files).toUtf8())) {
+        *error = QStringLiteral("cannot add files to %1").arg(wxs);
+        return false;
+    }
+    return true;
 }
 
 bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringList &defines, const QString &output,

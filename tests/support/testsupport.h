@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/registry.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QString>
@@ -48,6 +50,22 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // as the database shows it to a person), in order. Empty when nothing is
 // stored or the database cannot be read.
 QStringList storedRegistryRows(const QString &systemRoot, const QString &hive);
+
+// The values of a registry key as "name=text", in the registry's order, read
+// as the current thread's identity reads them; empty when the key cannot be
+// opened.
+QStringList registryValues(platform::RegKey root, const QString &key);
+
+// What the Windows Installer stand-in left under root that no product owns:
+// the files below program files that are not in registeredFiles, then the
+// entries of the root's Config.Msi (the work of a call that did not end).
+QStringList strayInstallerFiles(const TempSystemRoot &root, const QStringList &registeredFiles);
+
+// Names more files (in the package source's folder) in the component of
+// keyFile, the text that ends its key file's element and stands once in the
+// package source wxs: Extra1 ... ExtraN, in order. False with the reason in
+// error on failure.
+bool addFilesToPackageSource(const QString &wxs, const QString &keyFile, const QStringList &names, QString *error);
 
 // Builds a Windows Installer package with wixl from wxsFile in workFolder,
 // with NAME=value defines; false with the reason in error on failure.

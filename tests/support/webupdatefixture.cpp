@@ -76,7 +76,8 @@ QByteArray signedNewerStudio(Suite &suite, const QString &workFolder, const sign
     return readFile(signedCopy);
 }
 
-QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url)
+QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url,
+                             const QStringList &more)
 {
     QStringList lines{QStringLiteral("[PKG]"),
                       QStringLiteral("PackageName=studio.msi"),
@@ -86,7 +87,15 @@ QByteArray studioDescription(const QString &version, const QString &productCode,
                       QStringLiteral("UpgradeCode=") + kStudioUpgrade};
     if (!url.isEmpty())
         lines << QStringLiteral("PackageUrl=") + url;
-    return icf(lines);
+    return icf(lines + more);
+}
+
+void offerNewerStudio(testsupport::ScriptedHttpServer &server, const testsupport::HttpResponse &package)
+{
+    server.setResponse(QStringLiteral("/studio.icf"),
+                       testsupport::HttpResponse::ok(studioDescription(
+                           QStringLiteral("2.6.0"), kStudioNew, server.url(QStringLiteral("/dl/studio.msi")))));
+    server.setResponse(QStringLiteral("/dl/studio.msi"), package);
 }
 
 QByteArray installerDescription(const QString &name, const QString &url)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scriptedhttpserver.h"
 #include "signingfixture.h"
 #include "suitefixture.h"
 #include "testsupport.h"
@@ -40,9 +41,15 @@ bool buildWebUpdateSuite(suitefixture::Suite &suite, const QString &base, const 
 QByteArray signedNewerStudio(suitefixture::Suite &suite, const QString &workFolder,
                              const signingfixture::Identity &maker, QString *error);
 
-// Studio's "[PKG]" description of the web; without url it names no package
-// to download.
-QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url = QString());
+// Studio's "[PKG]" description of the web, more lines at its end; without url
+// it names no package to download.
+QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url = QString(),
+                             const QStringList &more = QStringList());
+
+// Offers Studio 2.6.0 on server as a package update: its description at
+// /studio.icf, and package as the answer at /dl/studio.msi, where the
+// description points.
+void offerNewerStudio(testsupport::ScriptedHttpServer &server, const testsupport::HttpResponse &package);
 
 // The newer full installer's "[PKG]" description of the web, named name.
 QByteArray installerDescription(const QString &name, const QString &url);

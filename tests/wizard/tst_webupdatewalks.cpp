@@ -53,15 +53,22 @@ QByteArray png(Qt::GlobalColor color)
     return webupdatefixture::png(color, QSize(117, 96));
 }
 
-QString installedVersion(const QString &productCode)
+// The welcome page's choice of the installer's own version; none when the
+// page has no such choice.
+CMarlRadioButton *currentVersionChoice(CInstallerMainWindow &window)
 {
-    return machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + productCode,
-                        QStringLiteral("DisplayVersion"));
+    const QList<CMarlRadioButton *> choices = page(window, PAGE_WELCOME)->findChildren<CMarlRadioButton *>();
+    CMarlRadioButton *current = nullptr;
+    for (CMarlRadioButton *choice : choices) {
+        if (choice->text() == QLatin1String("Install the current version"))
+            current = choice;
+    }
+    return current;
 }
 
 } // namespace
 
-class tst_WebUpdateWalks : public QObject
+class tst_WebUpdateWalks : public QObject, private WalkFixture
 {
     Q_OBJECT
 
@@ -93,30 +100,16 @@ private:
     // The web offers a newer full installer: a signed script that writes its
     // arguments to the marker file when it is started.
     void offerNewerInstaller(const QString &marker);
-    QString target(const QString &file) const
-    {
-        return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
-    }
-    QString cachedStudio() const
-    {
-        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode
-                                + QStringLiteral("/Packages/Studio/Setup/studio.msi"));
-    }
+    QString cachedStudio() const { return cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")); }
 
-    QTemporaryDir m_work;
     std::unique_ptr<ScriptedHttpServer> m_server;
     signingfixture::Identity m_maker;
-    QString m_program;
     QByteArray m_newStudio; // the signed 2.6.0 package
-    std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
 void tst_WebUpdateWalks::initTestCase()
 {
-    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
-    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
-    // The row drops a click that follows another within half this time.
-    QApplication::setDoubleClickInterval(2);
+    prepareApplication();
     QVERIFY(m_work.isValid());
     m_server = std::make_unique<ScriptedHttpServer>();
     QVERIFY(m_server->isListening());
@@ -137,16 +130,13 @@ void tst_WebUpdateWalks::initTestCase()
 
 void tst_WebUpdateWalks::init()
 {
-    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    initWalk();
     QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
     m_server->clearResponses();
     m_server->clearRequests();
     // Studio 2.6 is offered as a package update; the full installer on the
     // web is the installer's own version.
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     // One teaser of the web's own.
     m_server->setResponse(QStringLiteral("/teasers/Teasers.icf"),
                           HttpResponse::ok(icf({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=new.png"),
@@ -161,15 +151,13 @@ void tst_WebUpdateWalks::init()
 
 void tst_WebUpdateWalks::cleanup()
 {
-    m_root.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupWalk();
 }
 
 ControllerPtr tst_WebUpdateWalks::controller()
 {
     // Messages on; no language page and no copy dialog, for a short walk.
-    return ControllerPtr(new CInstallationController(
-        std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=EWLPF")})));
+    return WalkFixture::controller({QStringLiteral("/S=EWLPF")});
 }
 
 void tst_WebUpdateWalks::downloadFromWelcome(Walk &walk, CInstallerMainWindow &window)
@@ -340,12 +328,7 @@ void tst_WebUpdateWalks::cancelledDownloadReturnsToTheChoice()
                   QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
                   QVERIFY(!QFile::exists(cachedStudio() + QStringLiteral(".part")));
                   // The offer stands; this time the current version.
-                  const QList<CMarlRadioButton *> choices = page(window, PAGE_WELCOME)->findChildren<CMarlRadioButton *>();
-                  CMarlRadioButton *current = nullptr;
-                  for (CMarlRadioButton *choice : choices) {
-                      if (choice->text() == QLatin1String("Install the current version"))
-                          current = choice;
-                  }
+                  CMarlRadioButton *current = currentVersionChoice(window);
                   QVERIFY(current && current->isVisible());
                   current->click();
                   QCOMPARE(visibleButtons(window.wizard()),
@@ -408,12 +391,7 @@ void tst_WebUpdateWalks::backAfterDownloadInstallsTheCurrentVersion()
               });
     walk.step(QStringLiteral("the offer again"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {
         // The user changes their mind: this installer's own version.
-        const QList<CMarlRadioButton *> choices = page(window, PAGE_WELCOME)->findChildren<CMarlRadioButton *>();
-        CMarlRadioButton *current = nullptr;
-        for (CMarlRadioButton *choice : choices) {
-            if (choice->text() == QLatin1String("Install the current version"))
-                current = choice;
-        }
+        CMarlRadioButton *current = currentVersionChoice(window);
         QVERIFY(current && current->isVisible());
         current->click();
         click(window, Buttons::NextButton);
@@ -431,8 +409,7 @@ void tst_WebUpdateWalks::backAfterDownloadInstallsTheCurrentVersion()
     QVERIFY(!uninstallEntryExists(kStudioNew));
     QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.5.0\n"));
     QVERIFY(readFile(cachedStudio()) != m_newStudio);
-    const QByteArray config = readFile(m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/")
-                                                        + kStudioCode + QStringLiteral("/Installer/Configuration.icf")));
+    const QByteArray config = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
     QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("PRODUCTCODE=") + kStudioCode, false)));
     QVERIFY(!config.contains(testsupport::utf16le(kStudioNew, false)));
 }

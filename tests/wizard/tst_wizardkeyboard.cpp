@@ -90,25 +90,14 @@ QStringList runOnceEntries()
 {
     CInstallerUtils utils;
     utils.ImpersonateExplorerUser();
-    platform::RegKey key = 0;
-    const long opened =
-        platform::registry()->RegOpenKeyEx(platform::HKEY_CURRENT_USER, kRunOnce, platform::KEY_READ, &key);
-    QStringList entries;
-    QString name;
-    QByteArray data;
-    for (quint32 i = 0; opened == platform::ERROR_SUCCESS
-                        && platform::registry()->RegEnumValue(key, i, &name, nullptr, &data) == platform::ERROR_SUCCESS;
-         ++i)
-        entries.append(name + QLatin1Char('=') + platform::regStringFromData(data));
-    if (opened == platform::ERROR_SUCCESS)
-        platform::registry()->RegCloseKey(key);
+    const QStringList entries = testsupport::registryValues(platform::HKEY_CURRENT_USER, kRunOnce);
     utils.RevertImpersonation();
     return entries;
 }
 
 } // namespace
 
-class tst_WizardKeyboard : public QObject
+class tst_WizardKeyboard : public QObject, private WalkFixture
 {
     Q_OBJECT
 
@@ -129,23 +118,13 @@ private slots:
     void backAfterACancelledRemoval();
 
 private:
-    ControllerPtr controller(const QStringList &arguments = {});
     void installSilently();
-    QString target(const QString &file) const;
-    void writeBehaviour(const QString &text);
     bool restartRequested() const;
-
-    QTemporaryDir m_work;
-    QString m_program;
-    std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
 void tst_WizardKeyboard::initTestCase()
 {
-    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
-    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
-    // The row drops a click that follows another within half this time.
-    QApplication::setDoubleClickInterval(2);
+    prepareApplication();
     QVERIFY(m_work.isValid());
     Suite suite(m_work.path());
     QString error;
@@ -165,38 +144,18 @@ void tst_WizardKeyboard::initTestCase()
 
 void tst_WizardKeyboard::init()
 {
-    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    initWalk();
 }
 
 void tst_WizardKeyboard::cleanup()
 {
-    m_root.reset();
-    QApplication::setLayoutDirection(Qt::LeftToRight);
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-ControllerPtr tst_WizardKeyboard::controller(const QStringList &arguments)
-{
-    return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(m_program, arguments)));
+    cleanupWalk();
 }
 
 void tst_WizardKeyboard::installSilently()
 {
-    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=2057")});
-    CInstallerMainWindow window;
-    window.setController(engine.get());
-    QCOMPARE(windowtest::runLoop(), 0);
+    installSilentlyIn(QStringLiteral("2057"));
     QVERIFY(uninstallEntryExists(kStudioCode));
-}
-
-QString tst_WizardKeyboard::target(const QString &file) const
-{
-    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
-}
-
-void tst_WizardKeyboard::writeBehaviour(const QString &text)
-{
-    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), text.toUtf8()));
 }
 
 bool tst_WizardKeyboard::restartRequested() const

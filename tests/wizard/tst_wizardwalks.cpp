@@ -51,7 +51,7 @@ const QString kInstalled = QStringLiteral("Corvane Marl Suite installed");
 
 } // namespace
 
-class tst_WizardWalks : public QObject
+class tst_WizardWalks : public QObject, private WalkFixture
 {
     Q_OBJECT
 
@@ -78,22 +78,12 @@ private slots:
     void actionThatCannotStartFailsTheInstall();
 
 private:
-    ControllerPtr controller(const QStringList &arguments = {});
     void installSilently();
-    QString target(const QString &file) const;
-    void writeBehaviour(const QString &text);
-
-    QTemporaryDir m_work;
-    QString m_program;
-    std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
 void tst_WizardWalks::initTestCase()
 {
-    qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
-    qRegisterMetaType<errorInfo_t *>("errorInfo_t");
-    // The row drops a click that follows another within half this time.
-    QApplication::setDoubleClickInterval(2);
+    prepareApplication();
     QVERIFY(m_work.isValid());
     Suite suite(m_work.path());
     QString error;
@@ -109,37 +99,17 @@ void tst_WizardWalks::initTestCase()
 
 void tst_WizardWalks::init()
 {
-    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    initWalk();
 }
 
 void tst_WizardWalks::cleanup()
 {
-    m_root.reset();
-    QApplication::setLayoutDirection(Qt::LeftToRight);
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-ControllerPtr tst_WizardWalks::controller(const QStringList &arguments)
-{
-    return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(m_program, arguments)));
-}
-
-QString tst_WizardWalks::target(const QString &file) const
-{
-    return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
-}
-
-void tst_WizardWalks::writeBehaviour(const QString &text)
-{
-    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), text.toUtf8()));
+    cleanupWalk();
 }
 
 void tst_WizardWalks::installSilently()
 {
-    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
-    CInstallerMainWindow window;
-    window.setController(engine.get());
-    QCOMPARE(windowtest::runLoop(), 0);
+    installSilentlyIn(QStringLiteral("1031"));
     QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
 }
 

@@ -7,11 +7,18 @@
 #include "wizard/installermainwindow.h"
 #include "wizard/installerwizard.h"
 
+#include "engine/installationcontroller.h"
+
 #include "payloadfactory.h"
+#include "suitefixture.h"
+#include "testsupport.h"
+#include "windowtestrun.h"
 
 #include <QAbstractButton>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -117,5 +124,71 @@ inline void clickOnPage(Walk &walk, const QString &name, CInstallerMainWindow &w
     walk.step(name, [&window, id] { return window.wizard()->currentId() == id; },
               [&window, button] { click(window, button); });
 }
+
+// A second base of a walk test class (after QObject): the payload program of
+// its suite, made by initTestCase in m_work, and a fresh system root for each
+// walk (initWalk and cleanupWalk from init and cleanup).
+class WalkFixture
+{
+protected:
+    // For initTestCase: the types of the controller's queued signals, and
+    // clicks as quick as a walk's steps.
+    static void prepareApplication()
+    {
+        qRegisterMetaType<CInstallationController::operationType>("CInstallationController::operationType");
+        qRegisterMetaType<errorInfo_t *>("errorInfo_t");
+        // The row drops a click that follows another within half this time.
+        QApplication::setDoubleClickInterval(2);
+    }
+
+    void initWalk() { m_root = std::make_unique<testsupport::TempSystemRoot>(); }
+
+    // Undoes a walk's layout direction; every window of the walk is gone.
+    void cleanupWalk()
+    {
+        m_root.reset();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // A controller that runs the payload program with the arguments.
+    ControllerPtr controller(const QStringList &arguments = {}) const
+    {
+        return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(m_program, arguments)));
+    }
+
+    // Installs the suite with a silent run of the window in the language (a
+    // language id); the run must succeed.
+    void installSilentlyIn(const QString &language)
+    {
+        auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=") + language});
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop(), 0);
+    }
+
+    // A file the suite installs, below its target folder.
+    QString target(const QString &file) const
+    {
+        return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + file);
+    }
+
+    // A file of the suite's unpack cache.
+    QString cacheFile(const QString &relative) const
+    {
+        return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + suitefixture::kStudioCode
+                                + QLatin1Char('/') + relative);
+    }
+
+    // Scripts the Windows Installer stand-in (msi-behaviour.ini).
+    void writeBehaviour(const QString &text) const
+    {
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), text.toUtf8()));
+    }
+
+    QTemporaryDir m_work;
+    QString m_program;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+};
 
 } // namespace wizardwalk

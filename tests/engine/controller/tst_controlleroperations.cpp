@@ -346,6 +346,20 @@ Run startRun(const QString &configuration, const QStringList &arguments = {},
     return run;
 }
 
+// The three packages of baseConfiguration() as installed, by upgrade code;
+// codecs: the product code of the installed codecs.
+QMap<QString, installedProductInfo_t> threePackagesInstalled(const QString &codecs = kCodecs)
+{
+    QMap<QString, installedProductInfo_t> installed;
+    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
+                     {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
+    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000002}"),
+                     {QStringLiteral("Codecs"), codecs, QStringLiteral("1.0")});
+    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000003}"),
+                     {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
+    return installed;
+}
+
 QString unpackRoot(const testsupport::TempSystemRoot &root)
 {
     return root.filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kMain + QLatin1Char('/'));
@@ -531,14 +545,7 @@ void tst_ControllerOperations::installOrderWithCustomActions()
 void tst_ControllerOperations::uninstallRunsInReverse()
 {
     const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=u.exe\nEXECUTE=BeforeUninstall\n");
-    QMap<QString, installedProductInfo_t> installed;
-    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
-                     {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
-    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000002}"),
-                     {QStringLiteral("Codecs"), kCodecs, QStringLiteral("1.0")});
-    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000003}"),
-                     {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
-    Run run = startRun(baseConfiguration() + actions, {}, {}, installed);
+    Run run = startRun(baseConfiguration() + actions, {}, {}, threePackagesInstalled());
     QTRY_COMPARE(run.types->count(), 1);
     testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
@@ -807,14 +814,8 @@ void tst_ControllerOperations::refusedPackageFolder()
     configuration.replace(QStringLiteral("PACKAGEDIRECTORY=Codecs"),
                           QStringLiteral("PACKAGEDIRECTORY=..\\..\\..\\Outside"));
     QMap<QString, installedProductInfo_t> installed;
-    if (operation != CInstallationController::OPERATION_INSTALL) {
-        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
-                         {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
-        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000002}"),
-                         {QStringLiteral("Codecs"), kCodecs, QStringLiteral("1.0")});
-        installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000003}"),
-                         {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
-    }
+    if (operation != CInstallationController::OPERATION_INSTALL)
+        installed = threePackagesInstalled();
     Run run = startRun(configuration, {}, {}, installed);
     QTRY_COMPARE(run.types->count(), 1);
     QSignalSpy failed(run.controller.get(), &CInstallationController::fatalError);
@@ -1035,14 +1036,7 @@ void tst_ControllerOperations::hiddenPackageActionsFollowTheInstalledProduct()
     const QString actions = QStringLiteral(
         "[CUSTOMACTION]\nFILENAME=before.exe\nEXECUTE=BeforeUninstall\nAFFECTEDPKG=PKG2\n"
         "[CUSTOMACTION]\nFILENAME=after.exe\nEXECUTE=AfterUninstall\nAFFECTEDPKG=PKG2\n");
-    QMap<QString, installedProductInfo_t> installed;
-    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000001}"),
-                     {QStringLiteral("Studio"), kMain, QStringLiteral("2.5.0")});
-    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000002}"),
-                     {QStringLiteral("Codecs"), installedCodecs, QStringLiteral("1.0")});
-    installed.insert(QStringLiteral("{AAAAAAAA-0000-4000-8000-000000000003}"),
-                     {QStringLiteral("Tools"), kTools, QStringLiteral("1.0")});
-    Run run = startRun(baseConfiguration() + actions, {}, {}, installed);
+    Run run = startRun(baseConfiguration() + actions, {}, {}, threePackagesInstalled(installedCodecs));
     QTRY_COMPARE(run.types->count(), 1);
     testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
@@ -1151,18 +1145,8 @@ void tst_ControllerOperations::finishingActions()
     run.controller->AddAutostartsToRunOnce();
     CInstallerUtils utils;
     utils.ImpersonateExplorerUser();
-    platform::RegKey key = 0;
-    const long opened = platform::registry()->RegOpenKeyEx(
-        platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
-        platform::KEY_READ, &key);
-    QStringList entries;
-    QString name;
-    QByteArray data;
-    for (quint32 i = 0; opened == platform::ERROR_SUCCESS
-                        && platform::registry()->RegEnumValue(key, i, &name, nullptr, &data) == platform::ERROR_SUCCESS;
-         ++i)
-        entries.append(name + QLatin1Char('=') + platform::regStringFromData(data));
-    platform::registry()->RegCloseKey(key);
+    const QStringList entries = testsupport::registryValues(
+        platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"));
     utils.RevertImpersonation();
     QCOMPARE(entries, runOnce ? QStringList{QStringLiteral("start.sh=\"%1/start.sh\" /first \"two words\"").arg(folder)}
                               : QStringList());

@@ -418,9 +418,6 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     QFETCH(QString, installedVersion);
     QFETCH(QString, installedCode);
     const bool signedPackage = status == CWebUpdateCore::DOWNLOAD_OK;
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
     QByteArray body = m_newStudio;
     if (served == QLatin1String("unsigned"))
         body = m_newStudio.left(m_newStudio.size() - 16);
@@ -428,7 +425,7 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
         body = m_otherProduct;
     else if (served == QLatin1String("older studio"))
         body = m_olderStudio;
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(body));
+    offerNewerStudio(*m_server, HttpResponse::ok(body));
     Log *log = nullptr;
     auto controller = startToInstall(&log);
     controller->CheckWebUpdate();
@@ -444,9 +441,7 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
     // The payload's older copy did not overwrite the download.
-    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + installedCode,
-                          QStringLiteral("DisplayVersion")),
-             installedVersion);
+    QCOMPARE(suitefixture::installedVersion(installedCode), installedVersion);
     QCOMPARE(readFile(m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/Studio/studio.txt"))),
              QByteArray("Corvane Studio ") + installedVersion.toLatin1() + '\n');
     QVERIFY(uninstallEntryExists(kCodecsCode));
@@ -461,12 +456,9 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
 
 void tst_ControllerWebUpdate::cancelEndsTheDownload()
 {
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
     HttpResponse stalled = HttpResponse::ok(m_newStudio);
     stalled.stallAfter = 1000;
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+    offerNewerStudio(*m_server, stalled);
     Log *log = nullptr;
     auto controller = startToInstall(&log);
     controller->CheckWebUpdate();
@@ -496,10 +488,7 @@ void tst_ControllerWebUpdate::offerAndDownloadNewStudio(CInstallationController 
 
 void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
 {
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     Log *log = nullptr;
     auto controller = startToInstall(&log);
     offerAndDownloadNewStudio(controller.get(), log);
@@ -509,9 +498,7 @@ void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
     controller->SetDownloadChosen(false);
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
-    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kStudioCode,
-                          QStringLiteral("DisplayVersion")),
-             QStringLiteral("2.5.0"));
+    QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
     QVERIFY(!uninstallEntryExists(kStudioNew));
     QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID")),
              QStringLiteral("2057"));
@@ -522,10 +509,7 @@ void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
 
 void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
 {
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     // What an earlier, long removed suite left in the cache.
     const QString stale = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/"
                                                           "{00000000-0000-4000-8000-0000000000EE}/data.bin"));
@@ -543,9 +527,7 @@ void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
     QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")), m_newStudio);
     const QByteArray config = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
     QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
-    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kStudioNew,
-                          QStringLiteral("DisplayVersion")),
-             QStringLiteral("2.6.0"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioNew, QStringLiteral("LangID")),
              QStringLiteral("2057"));
@@ -553,10 +535,7 @@ void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
 
 void tst_ControllerWebUpdate::updatedPackageKeepsItsActions()
 {
-    m_server->setResponse(QStringLiteral("/studio.icf"),
-                          HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                             m_server->url(QStringLiteral("/dl/studio.msi")))));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(m_newStudio));
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     const QString marker = m_root->filePath(QStringLiteral("ca.txt"));
     qputenv("INSTALLER_TEST_CA_MARKER", QFile::encodeName(marker));
     Log *log = nullptr;
@@ -567,9 +546,7 @@ void tst_ControllerWebUpdate::updatedPackageKeepsItsActions()
     QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
     // The studio's own action ran once, after the updated studio.
     QCOMPARE(readFile(marker), QByteArray("studio\n"));
-    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kStudioNew,
-                          QStringLiteral("DisplayVersion")),
-             QStringLiteral("2.6.0"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
 }
 
 void tst_ControllerWebUpdate::checkRunningWhileInstallStarts()

@@ -5,11 +5,9 @@
 // cancel, short bodies, create failures, the private installer folder), the
 // rewrite after a download, the teasers, the estimate, and the stop.
 
-#include "engine/installationpackagehandler.h"
 #include "engine/webupdatecore.h"
 
 #include "config/installationsettings.h"
-#include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/msiproductstore.h"
 #include "platform/sysroot.h"
@@ -18,6 +16,7 @@
 #include "signingfixture.h"
 #include "suitefixture.h"
 #include "testsupport.h"
+#include "webupdateclientfixture.h"
 #include "webupdatefixture.h"
 
 #include <QDir>
@@ -78,31 +77,9 @@ void registerInstalled(const QString &productCode, const QString &upgradeCode, c
     QCOMPARE(platform::MsiProductStore::write(record), long(platform::ERROR_SUCCESS));
 }
 
-// The client's signals, received on the test's thread (queued).
-class Recorder : public QObject
-{
-public:
-    explicit Recorder(CWebUpdateCore *client)
-    {
-        connect(client, &CWebUpdateCore::checkUpdateFinished, this,
-                [this](int count, bool ok) { checks.append({count, ok}); });
-        connect(client, &CWebUpdateCore::downloadProgress, this, [this](int percent) { progress.append(percent); });
-        connect(client, &CWebUpdateCore::downloadStatus, this,
-                [this](int status, const QString &path) { statuses.append({status, path}); });
-        connect(client, &CWebUpdateCore::downloadTeasers, this, [this](bool ok) { teasers.append(ok); });
-        connect(client, &CWebUpdateCore::downloadTimer, this,
-                [this](int hours, int minutes, int seconds) { timers.append(hours * 3600 + minutes * 60 + seconds); });
-    }
-    QList<QPair<int, bool>> checks;
-    QList<int> progress;
-    QList<QPair<int, QString>> statuses;
-    QList<bool> teasers;
-    QList<int> timers; // estimates in seconds
-};
-
 } // namespace
 
-class tst_WebUpdateCore : public QObject
+class tst_WebUpdateCore : public QObject, private webupdateclient::ClientFixture
 {
     Q_OBJECT
 
@@ -146,26 +123,11 @@ private:
     // Loads the configuration (with %1 for the server's base URL) and
     // initialises the client.
     void start(const QStringList &configuration, const QString &languageCode = QString(), int languageId = 0);
-    bool runCheck(int *count = nullptr, bool *ok = nullptr);
-    bool runDownload(int *status, QString *path = nullptr);
-    QByteArray signedBytes(const QByteArray &content);
-    // A real package of the product, built with wixl and signed by the maker.
-    QByteArray signedPackage(const QString &productCode, const QString &upgradeCode, const QString &version);
     // Studio 2.6.0 of the web, downloaded from /dl/studio.msi.
     QByteArray newerStudio(const QStringList &more = QStringList()) const;
-    QString cacheFile(const QString &relative) const { return m_unpack + relative; }
     QStringList baseConfiguration(bool studioConfigUrl = true, bool codecsConfigUrl = false) const;
 
-    QTemporaryDir m_work;
-    signingfixture::Identity m_maker;
     signingfixture::Identity m_stranger;
-    std::unique_ptr<testsupport::TempSystemRoot> m_root;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CInstallationSettings> m_settings;
-    std::unique_ptr<CInstallationPackageHandler> m_handler;
-    std::unique_ptr<CWebUpdateCore> m_client;
-    std::unique_ptr<Recorder> m_recorder;
-    QString m_unpack;
 };
 
 void tst_WebUpdateCore::initTestCase()
@@ -179,24 +141,13 @@ void tst_WebUpdateCore::initTestCase()
 
 void tst_WebUpdateCore::init()
 {
-    m_root = std::make_unique<testsupport::TempSystemRoot>();
     // Only the maker's certificate is trusted; the stranger uses the same name.
-    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->isListening());
-    m_unpack = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudio + QLatin1Char('/'));
+    initClientRun();
 }
 
 void tst_WebUpdateCore::cleanup()
 {
-    if (m_client)
-        QVERIFY(m_client->Stop(10000));
-    m_recorder.reset();
-    m_client.reset();
-    m_handler.reset();
-    m_settings.reset();
-    m_server.reset();
-    m_root.reset();
+    cleanupClientRun();
 }
 
 QStringList tst_WebUpdateCore::baseConfiguration(bool studioConfigUrl, bool codecsConfigUrl) const
@@ -229,85 +180,7 @@ void tst_WebUpdateCore::start(const QStringList &configuration, const QString &l
     QStringList lines;
     for (const QString &line : configuration)
         lines << (line.contains(QLatin1String("%1")) ? line.arg(m_server->url(QString())) : line);
-    const QByteArray bytes = icfBytes(lines);
-    // The cached copy the rewrite edits.
-    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Configuration.icf")), bytes));
-    m_settings = std::make_unique<CInstallationSettings>();
-    CUnicodeLineBuffer buffer(bytes);
-    m_settings->LoadSettings(buffer);
-    m_handler = std::make_unique<CInstallationPackageHandler>(nullptr, false);
-    m_client = std::make_unique<CWebUpdateCore>();
-    m_recorder = std::make_unique<Recorder>(m_client.get());
-    QVERIFY(m_client->Init(languageCode, languageId, m_settings.get(), m_handler.get(), m_unpack));
-    QVERIFY(m_client->IsInitialized());
-}
-
-bool tst_WebUpdateCore::runCheck(int *count, bool *ok)
-{
-    const int before = m_recorder->checks.size();
-    if (!m_client->CheckForUpdate())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_recorder->checks.size() == before && timer.elapsed() < 20000)
-        QTest::qWait(5);
-    if (m_recorder->checks.size() == before)
-        return false;
-    if (count)
-        *count = m_recorder->checks.last().first;
-    if (ok)
-        *ok = m_recorder->checks.last().second;
-    return true;
-}
-
-bool tst_WebUpdateCore::runDownload(int *status, QString *path)
-{
-    const int before = m_recorder->statuses.size();
-    if (!m_client->DownloadUpdate())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_recorder->statuses.size() == before && timer.elapsed() < 30000)
-        QTest::qWait(5);
-    if (m_recorder->statuses.size() == before)
-        return false;
-    *status = m_recorder->statuses.last().first;
-    if (path)
-        *path = m_recorder->statuses.last().second;
-    return true;
-}
-
-QByteArray tst_WebUpdateCore::signedBytes(const QByteArray &content)
-{
-    static int serial = 0;
-    const QString file = m_work.filePath(QStringLiteral("sign%1.bin").arg(++serial));
-    if (!testsupport::writeFile(file, content))
-        return QByteArray();
-    QString errors;
-    if (!signingfixture::signFile(m_maker, file, QString(), &errors)) {
-        qWarning("%s", qPrintable(errors));
-        return QByteArray();
-    }
-    return readFile(file);
-}
-
-QByteArray tst_WebUpdateCore::signedPackage(const QString &productCode, const QString &upgradeCode,
-                                            const QString &version)
-{
-    suitefixture::Package package = suitefixture::studioPackage();
-    package.productCode = productCode;
-    package.upgradeCode = upgradeCode;
-    package.version = version;
-    const QString output = m_work.filePath(QStringLiteral("package-%1-%2.msi").arg(productCode.mid(1, 8), version));
-    if (!QFile::exists(output)) {
-        suitefixture::Suite suite(m_work.filePath(QStringLiteral("packages")));
-        QString error;
-        if (!suite.buildPackage(package, output, &error)) {
-            qWarning("%s", qPrintable(error));
-            return QByteArray();
-        }
-    }
-    return signedBytes(readFile(output));
+    startClient(icfBytes(lines), languageCode, languageId);
 }
 
 // ---------------------------------------------------------------------------

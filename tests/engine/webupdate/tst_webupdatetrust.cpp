@@ -5,12 +5,10 @@
 // addresses of other servers), teaser lists that try to fill the disk, and
 // servers that answer slowly or not at all.
 
-#include "engine/installationpackagehandler.h"
 #include "engine/webupdatecore.h"
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
-#include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/msiproductstore.h"
 #include "platform/session.h"
@@ -20,6 +18,8 @@
 #include "signingfixture.h"
 #include "suitefixture.h"
 #include "testsupport.h"
+#include "webupdateclientfixture.h"
+#include "webupdatefixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +34,7 @@ using testsupport::HttpResponse;
 using testsupport::icfBytes;
 using testsupport::readFile;
 using testsupport::ScriptedHttpServer;
+using webupdatefixture::studioDescription;
 
 namespace {
 
@@ -43,36 +44,9 @@ const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A99
 const QString kSoundPack = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F809}");
 const QString kSoundPackUpgrade = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F800}");
 
-// Studio's "[PKG]" file of the web, with more lines.
-QByteArray studioDescription(const QString &version, const QString &productCode, const QString &url,
-                             const QStringList &more = QStringList())
-{
-    return icfBytes(QStringList{QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
-                                QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=") + version,
-                                QStringLiteral("ProductCode=") + productCode,
-                                QStringLiteral("UpgradeCode=") + kStudioUpgrade, QStringLiteral("PackageUrl=") + url}
-                    + more);
-}
-
-class Recorder : public QObject
-{
-public:
-    explicit Recorder(CWebUpdateCore *client)
-    {
-        connect(client, &CWebUpdateCore::checkUpdateFinished, this,
-                [this](int count, bool ok) { checks.append({count, ok}); });
-        connect(client, &CWebUpdateCore::downloadStatus, this,
-                [this](int status, const QString &) { statuses.append(status); });
-        connect(client, &CWebUpdateCore::downloadTeasers, this, [this](bool ok) { teasers.append(ok); });
-    }
-    QList<QPair<int, bool>> checks;
-    QList<int> statuses;
-    QList<bool> teasers;
-};
-
 } // namespace
 
-class tst_WebUpdateTrust : public QObject
+class tst_WebUpdateTrust : public QObject, private webupdateclient::ClientFixture
 {
     Q_OBJECT
 
@@ -98,21 +72,6 @@ private slots:
 private:
     void start(const QStringList &moreStudioLines = QStringList(),
                const CWebUpdateCore::timeLimits_t &limits = CWebUpdateCore::timeLimits_t());
-    bool runCheck(int *count = nullptr, bool *ok = nullptr);
-    bool runDownload(int *status);
-    QByteArray signedBytes(const QByteArray &content);
-    QByteArray signedPackage(const QString &productCode, const QString &upgradeCode, const QString &version);
-    QString cacheFile(const QString &relative) const { return m_unpack + relative; }
-
-    QTemporaryDir m_work;
-    signingfixture::Identity m_maker;
-    std::unique_ptr<testsupport::TempSystemRoot> m_root;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CInstallationSettings> m_settings;
-    std::unique_ptr<CInstallationPackageHandler> m_handler;
-    std::unique_ptr<CWebUpdateCore> m_client;
-    std::unique_ptr<Recorder> m_recorder;
-    QString m_unpack;
 };
 
 void tst_WebUpdateTrust::initTestCase()
@@ -125,23 +84,12 @@ void tst_WebUpdateTrust::initTestCase()
 
 void tst_WebUpdateTrust::init()
 {
-    m_root = std::make_unique<testsupport::TempSystemRoot>();
-    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->isListening());
-    m_unpack = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudio + QLatin1Char('/'));
+    initClientRun();
 }
 
 void tst_WebUpdateTrust::cleanup()
 {
-    if (m_client)
-        QVERIFY(m_client->Stop(10000));
-    m_recorder.reset();
-    m_client.reset();
-    m_handler.reset();
-    m_settings.reset();
-    m_server.reset();
-    m_root.reset();
+    cleanupClientRun();
 }
 
 void tst_WebUpdateTrust::start(const QStringList &moreStudioLines, const CWebUpdateCore::timeLimits_t &limits)
@@ -162,84 +110,9 @@ void tst_WebUpdateTrust::start(const QStringList &moreStudioLines, const CWebUpd
     lines << moreStudioLines;
     lines << QStringLiteral("[WEBUPDATE]") << QStringLiteral("Enabled=1")
           << QStringLiteral("ConnectionTimeoutInSeconds=5");
-    const QByteArray bytes = icfBytes(lines);
-    QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Installer/Configuration.icf")), bytes));
     QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")),
                                    "the payload's studio 2.5"));
-    m_settings = std::make_unique<CInstallationSettings>();
-    CUnicodeLineBuffer buffer(bytes);
-    m_settings->LoadSettings(buffer);
-    m_handler = std::make_unique<CInstallationPackageHandler>(nullptr, false);
-    m_client = std::make_unique<CWebUpdateCore>();
-    m_client->SetTimeLimits(limits);
-    m_recorder = std::make_unique<Recorder>(m_client.get());
-    QVERIFY(m_client->Init(QString(), 0, m_settings.get(), m_handler.get(), m_unpack));
-}
-
-bool tst_WebUpdateTrust::runCheck(int *count, bool *ok)
-{
-    const int before = m_recorder->checks.size();
-    if (!m_client->CheckForUpdate())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_recorder->checks.size() == before && timer.elapsed() < 20000)
-        QTest::qWait(5);
-    if (m_recorder->checks.size() == before)
-        return false;
-    if (count)
-        *count = m_recorder->checks.last().first;
-    if (ok)
-        *ok = m_recorder->checks.last().second;
-    return true;
-}
-
-bool tst_WebUpdateTrust::runDownload(int *status)
-{
-    const int before = m_recorder->statuses.size();
-    if (!m_client->DownloadUpdate())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_recorder->statuses.size() == before && timer.elapsed() < 20000)
-        QTest::qWait(5);
-    if (m_recorder->statuses.size() == before)
-        return false;
-    *status = m_recorder->statuses.last();
-    return true;
-}
-
-QByteArray tst_WebUpdateTrust::signedBytes(const QByteArray &content)
-{
-    static int serial = 0;
-    const QString file = m_work.filePath(QStringLiteral("sign%1.bin").arg(++serial));
-    if (!testsupport::writeFile(file, content))
-        return QByteArray();
-    QString errors;
-    if (!signingfixture::signFile(m_maker, file, QString(), &errors)) {
-        qWarning("%s", qPrintable(errors));
-        return QByteArray();
-    }
-    return readFile(file);
-}
-
-QByteArray tst_WebUpdateTrust::signedPackage(const QString &productCode, const QString &upgradeCode,
-                                             const QString &version)
-{
-    suitefixture::Package package = suitefixture::studioPackage();
-    package.productCode = productCode;
-    package.upgradeCode = upgradeCode;
-    package.version = version;
-    const QString output = m_work.filePath(QStringLiteral("package-%1-%2.msi").arg(productCode.mid(1, 8), version));
-    if (!QFile::exists(output)) {
-        suitefixture::Suite suite(m_work.filePath(QStringLiteral("packages")));
-        QString error;
-        if (!suite.buildPackage(package, output, &error)) {
-            qWarning("%s", qPrintable(error));
-            return QByteArray();
-        }
-    }
-    return signedBytes(readFile(output));
+    startClient(icfBytes(lines), QString(), 0, limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -579,7 +452,7 @@ void tst_WebUpdateTrust::cancelEndsASilentRequest()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1, 10000);
     m_client->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 3000);
-    QCOMPARE(m_recorder->statuses.at(0), int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+    QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
 }
 
 void tst_WebUpdateTrust::downloadDoesNotWaitForTeasers()
