@@ -195,25 +195,6 @@ bool exists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// Closes a key when it goes out of scope.
-class Key
-{
-public:
-    Key() = default;
-    ~Key()
-    {
-        if (m_key)
-            registry()->RegCloseKey(m_key);
-    }
-    Key(const Key &) = delete;
-    Key &operator=(const Key &) = delete;
-    RegKey *out() { return &m_key; }
-    RegKey get() const { return m_key; }
-
-private:
-    RegKey m_key = 0;
-};
-
 QString readString(RegKey key, const QString &name)
 {
     QByteArray data;
@@ -254,7 +235,7 @@ long MsiJournal::begin(const QList<MsiJournalStep> &steps)
     if (result != ERROR_SUCCESS)
         return result;
     {
-        Key key;
+        RegKeyHolder key;
         result = registry()->RegCreateKeyTransacted(HKEY_LOCAL_MACHINE, kJournalKey + QLatin1Char('\\') + m_id,
                                                     KEY_ALL_ACCESS, transaction, key.out());
         const std::pair<QString, QByteArray> values[] = {
@@ -338,7 +319,7 @@ bool MsiJournal::anythingLeft()
     const QDir root(workRoot());
     if (root.exists() && !root.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         return true;
-    Key journals;
+    RegKeyHolder journals;
     const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournalKey, KEY_READ, journals.out());
     if (opened == ERROR_FILE_NOT_FOUND)
         return false;
@@ -352,7 +333,7 @@ long MsiJournal::recoverAbandoned(QStringList *report)
 {
     QStringList ids;
     {
-        Key journals;
+        RegKeyHolder journals;
         const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournalKey, KEY_READ, journals.out());
         if (opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND)
             return opened;
@@ -365,7 +346,7 @@ long MsiJournal::recoverAbandoned(QStringList *report)
     long failure = ERROR_SUCCESS;
     QStringList kept;
     for (const QString &id : std::as_const(ids)) {
-        Key key;
+        RegKeyHolder key;
         long result = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournalKey + QLatin1Char('\\') + id, KEY_READ,
                                                key.out());
         if (result != ERROR_SUCCESS)

@@ -8,25 +8,6 @@ namespace {
 
 const QString kProducts = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products");
 
-// Closes a key when it goes out of scope.
-class KeyHolder
-{
-public:
-    KeyHolder() = default;
-    ~KeyHolder()
-    {
-        if (m_key)
-            registry()->RegCloseKey(m_key);
-    }
-    KeyHolder(const KeyHolder &) = delete;
-    KeyHolder &operator=(const KeyHolder &) = delete;
-    RegKey *out() { return &m_key; }
-    RegKey get() const { return m_key; }
-
-private:
-    RegKey m_key = 0;
-};
-
 // A missing value reads as empty; any other failure is kept in *error.
 QString readString(RegKey key, const QString &name, long *error)
 {
@@ -91,7 +72,7 @@ public:
 private:
     long m_error = ERROR_SUCCESS;
     RegTransaction m_transaction = 0;
-    KeyHolder m_machine;
+    RegKeyHolder m_machine;
 };
 
 // Deletes both keys of a product below machine (a key that is already gone
@@ -132,7 +113,7 @@ long writeKeys(RegKey machine, const MsiProductRecord &r)
     FirstError error;
     error << removeKeys(machine, r.productCode);
     {
-        KeyHolder key;
+        RegKeyHolder key;
         const long created = registry()->RegCreateKeyEx(machine, MsiProductStore::recordKey(r.productCode),
                                                         KEY_ALL_ACCESS, key.out());
         if (created != ERROR_SUCCESS)
@@ -152,7 +133,7 @@ long writeKeys(RegKey machine, const MsiProductRecord &r)
                                            regMultiStringData(r.files));
         error << registry()->RegSetValueEx(key.get(), QStringLiteral("Folders"), REG_MULTI_SZ,
                                            regMultiStringData(r.folders));
-        KeyHolder components;
+        RegKeyHolder components;
         const long componentsCreated = registry()->RegCreateKeyEx(key.get(), QStringLiteral("Components"),
                                                                   KEY_ALL_ACCESS, components.out());
         if (componentsCreated != ERROR_SUCCESS)
@@ -161,7 +142,7 @@ long writeKeys(RegKey machine, const MsiProductRecord &r)
             error << setString(components.get(), it.key(), it.value());
     }
 
-    KeyHolder uninstall;
+    RegKeyHolder uninstall;
     const long created = registry()->RegCreateKeyEx(machine, MsiProductStore::uninstallKey(r.productCode),
                                                     KEY_ALL_ACCESS, uninstall.out());
     if (created != ERROR_SUCCESS)
@@ -190,7 +171,7 @@ QString MsiProductStore::recordKey(const QString &productCode)
 
 long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
 {
-    KeyHolder key;
+    RegKeyHolder key;
     const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, recordKey(productCode), KEY_READ, key.out());
     if (opened == ERROR_FILE_NOT_FOUND)
         return ERROR_UNKNOWN_PRODUCT;
@@ -214,7 +195,7 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
     r.files = readMultiString(key.get(), QStringLiteral("Files"), &error);
     r.folders = readMultiString(key.get(), QStringLiteral("Folders"), &error);
 
-    KeyHolder components;
+    RegKeyHolder components;
     const long componentsOpened =
         registry()->RegOpenKeyEx(key.get(), QStringLiteral("Components"), KEY_READ, components.out());
     if (componentsOpened == ERROR_SUCCESS) {
@@ -278,7 +259,7 @@ long MsiProductStore::update(const QStringList &removed, const QList<MsiProductR
 long MsiProductStore::relatedProducts(const QString &upgradeCode, QStringList *products)
 {
     products->clear();
-    KeyHolder key;
+    RegKeyHolder key;
     const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProducts, KEY_READ, key.out());
     if (opened == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
@@ -287,7 +268,7 @@ long MsiProductStore::relatedProducts(const QString &upgradeCode, QStringList *p
     QString name;
     long enumerated = ERROR_SUCCESS;
     for (quint32 i = 0; (enumerated = registry()->RegEnumKeyEx(key.get(), i, &name)) == ERROR_SUCCESS; ++i) {
-        KeyHolder product;
+        RegKeyHolder product;
         const long productOpened = registry()->RegOpenKeyEx(key.get(), name, KEY_READ, product.out());
         if (productOpened != ERROR_SUCCESS)
             return productOpened;

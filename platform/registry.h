@@ -100,4 +100,23 @@ bool regDwordFromData(const QByteArray &data, quint32 *value);
 QByteArray regMultiStringData(const QStringList &texts);
 QStringList regMultiStringFromData(const QByteArray &data);
 
+// A key of the process-wide registry, closed when it goes out of scope.
+class RegKeyHolder
+{
+public:
+    RegKeyHolder() = default;
+    ~RegKeyHolder()
+    {
+        if (m_key)
+            registry()->RegCloseKey(m_key);
+    }
+    RegKeyHolder(const RegKeyHolder &) = delete;
+    RegKeyHolder &operator=(const RegKeyHolder &) = delete;
+    RegKey *out() { return &m_key; }
+    RegKey get() const { return m_key; }
+
+private:
+    RegKey m_key = 0;
+};
+
 } // namespace platform
