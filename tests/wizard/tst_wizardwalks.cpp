@@ -632,7 +632,15 @@ void tst_WizardWalks::completionWaitsWithoutProgressPage()
                       QVERIFY(complete->titleText() != kInstalled);
                       QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish (off)")});
                   });
-        walk.step(QStringLiteral("completion after the operation"), [&] { return ends.count() == 1; }, [&] {
+        // The spy counts the end in the engine's thread; the page shows it
+        // once the window has taken it in its own.
+        walk.step(QStringLiteral("completion after the operation"),
+                  [&] {
+                      return ends.count() == 1
+                             && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                    != int(CCompletePage::RESULT_RUNNING);
+                  },
+                  [&] {
             auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
             QCOMPARE(complete->titleText(), kInstalled);
             QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
