@@ -294,7 +294,13 @@ void tst_WizardWalks::repairThenUninstall()
         auto engine = controller();
         CInstallerMainWindow window;
         Walk walk;
-        walk.step(QStringLiteral("maintenance"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+        // The installed language comes in a report of its own, after the
+        // one that builds the pages.
+        walk.step(QStringLiteral("maintenance"),
+                  [&] {
+                      return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE
+                             && !window.wizard()->languageCode().isEmpty();
+                  },
                   [&] {
                       QCOMPARE(window.wizard()->languageCode(), QStringLiteral("ger"));
                       QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel")});
