@@ -187,7 +187,7 @@ void tst_InterruptedRuns::secondSignalDuringTheRollBack()
 
 void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
 {
-    slowDownStudio(3000);
+    slowDownStudio(1500);
     QProcess first;
     startInstall(first);
     // What the first run unpacked; its Windows Installer logs grow while it
@@ -195,6 +195,10 @@ void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
     auto notLogs = [](const QString &relative) { return !relative.endsWith(QLatin1String(".log")); };
     const QMap<QString, QString> cache = snapshot(unpackRoot(), notLogs);
     QVERIFY(cache.contains(QStringLiteral("Installer/Configuration.icf")));
+    // Held where it is while the others try, however long they take to
+    // start: it keeps its lock and its cache as a running install does.
+    const pid_t firstPid = pid_t(first.processId());
+    QCOMPARE(::kill(firstPid, SIGSTOP), 0);
 
     // Refused at once, with Windows Installer's message for the case; a
     // silent run writes it out.
@@ -226,6 +230,7 @@ void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
     QCOMPARE(snapshot(unpackRoot(), notLogs), cache);
 
     // The first run completes.
+    QCOMPARE(::kill(firstPid, SIGCONT), 0);
     QVERIFY(first.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(first.readAllStandardError());
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);

@@ -551,11 +551,13 @@ void tst_WizardPages::licenceLoadsLateForArabic()
     QTest::ignoreMessage(QtDebugMsg, "loadEulaFile");
     QTest::ignoreMessage(QtDebugMsg, "loadEulaFile - end");
     QTest::ignoreMessage(QtDebugMsg, "NextButton enabled");
-    showHost();
+    m_host->show();
 
     // First empty, Next disabled; the text follows once the page shows.
+    // Checked before the events are let in, which may already bring it.
     QCOMPARE(page->browser()->toPlainText(), QString());
     QCOMPARE(visibleButtons(m_wizard), QStringList({QStringLiteral("I accept (off)"), QStringLiteral("Cancel")}));
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     QTRY_COMPARE(page->browser()->toPlainText(), QStringLiteral("شروط الترخيص"));
     QCOMPARE(visibleButtons(m_wizard), QStringList({QStringLiteral("I accept"), QStringLiteral("Cancel")}));
     // The page's own entry agrees: applying the page again keeps Next.
