@@ -358,27 +358,39 @@ long MsiJournal::recoverAbandoned(QStringList *report)
         }
         const QString folder = readString(key.get(), kFolder);
         QByteArray json;
-        registry()->RegQueryValueEx(key.get(), kSteps, nullptr, &json);
+        quint32 type = 0;
         QList<MsiJournalStep> steps;
+        result = registry()->RegQueryValueEx(key.get(), kSteps, &type, &json);
+        if (result == ERROR_SUCCESS && (type != REG_BINARY || !stepsFromJson(json, &steps)))
+            result = ERROR_REGISTRY_CORRUPT;
+        if (result != ERROR_SUCCESS) {
+            // Steps that cannot be read cannot be undone: the journal and
+            // the files it moved aside stay for a later try.
+            report->append(QStringLiteral("cannot read the steps of the installation transaction %1, error %2")
+                               .arg(id)
+                               .arg(result));
+            if (failure == ERROR_SUCCESS)
+                failure = result;
+            kept << id;
+            continue;
+        }
         QStringList removed;
         std::vector<const MsiJournalStep *> restored;
         int undone = 0;
         int failed = 0;
-        if (stepsFromJson(json, &steps)) {
-            for (qsizetype i = steps.size() - 1; i >= 0; --i) {
-                const MsiJournalStep &step = steps.at(i);
-                if (step.kind == MsiJournalStep::Product) {
-                    if (step.hadRecord)
-                        restored.push_back(&step);
-                    else
-                        removed << step.productCode;
-                    continue;
-                }
-                if (undo(step))
-                    ++undone;
+        for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+            const MsiJournalStep &step = steps.at(i);
+            if (step.kind == MsiJournalStep::Product) {
+                if (step.hadRecord)
+                    restored.push_back(&step);
                 else
-                    ++failed;
+                    removed << step.productCode;
+                continue;
             }
+            if (undo(step))
+                ++undone;
+            else
+                ++failed;
         }
         // The product records as they were and the journal's end, in one
         // registry write: a failure leaves the journal for the next call.

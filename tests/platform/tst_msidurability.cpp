@@ -135,6 +135,7 @@ private slots:
     void killedCallIsRolledBackByTheNextOne_data();
     void killedCallIsRolledBackByTheNextOne();
     void workFoldersOfEndedProcessesAreRemoved();
+    void journalThatCannotBeReadKeepsWhatItMovedAside();
     void storeThatCannotBeReadIsNoUnknownProduct();
     void removalFailsWhenTheRecordCannotGo();
     void fullDiskRollsBackAndSaysSo_data();
@@ -323,6 +324,40 @@ void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved()
              long(ERROR_UNKNOWN_PRODUCT));
     QCOMPARE(output.lines().filter(QStringLiteral("Windows Installer: removed the work folder")).size(), 2);
     QVERIFY(!QFileInfo::exists(work));
+}
+
+void tst_MsiDurability::journalThatCannotBeReadKeepsWhatItMovedAside()
+{
+    // The journal of a process that no longer runs, with steps that cannot
+    // be read: nothing can be undone, so neither the journal nor the file
+    // it moved aside, the only copy of what stood there, may go.
+    const QString id = QStringLiteral("999999999-1-1");
+    const QString backup = m_root->filePath(QStringLiteral("drive/Config.Msi/%1/b1").arg(id));
+    QVERIFY(testsupport::writeFile(backup, QByteArray("the file as it was")));
+    const QString journal = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal\\") + id;
+    {
+        RegKeyHolder key;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, journal, KEY_ALL_ACCESS, key.out(), nullptr),
+                 long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Process"), REG_SZ,
+                                           regStringData(QStringLiteral("999999999 1"))),
+                 long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Folder"), REG_SZ,
+                                           regStringData(QFileInfo(backup).path())),
+                 long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Steps"), REG_BINARY, QByteArray("[{\"kind\"")),
+                 long(ERROR_SUCCESS));
+    }
+
+    DebugOutputCapture output;
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_BAD_CONFIGURATION));
+    QVERIFY2(!output.lines().filter(QStringLiteral("cannot read the steps of the installation transaction")).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QVERIFY(QFileInfo::exists(backup));
+    RegKeyHolder kept;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, journal, KEY_READ, kept.out()), long(ERROR_SUCCESS));
 }
 
 void tst_MsiDurability::damageRegistry()
