@@ -246,12 +246,37 @@ void CWebUpdateCore::CheckPackage(const pkgInfo_t &local, bool &succeeded)
         _AddPackageUpdate(local, *web, patch);
 }
 
+bool CWebUpdateCore::FolderOfAnotherPackage(const QString &folder, qint32 packageNumber) const
+{
+    const auto same = [&folder](const QString &other) { return other.compare(folder, Qt::CaseInsensitive) == 0; };
+    if (CInstallationSettings *settings = m_settings) {
+        for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+            pkgInfo_t *package = nullptr;
+            if (settings->GetPackage(i, package) && package && package->packageNumber != packageNumber
+                && same(package->packageDirectory))
+                return true;
+        }
+    }
+    for (const updateFileInfo_t &update : std::as_const(m_updateList)) {
+        if (update.isPackageFile && update.packageNumber != packageNumber && same(update.packageDirectory))
+            return true;
+    }
+    return false;
+}
+
 void CWebUpdateCore::_AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch)
 {
     // Both become part of a path below the unpack folder.
     if (!IsSinglePathComponent(web.packageDirectory) || !IsSinglePathComponent(web.packageName)) {
         TraceLine(QStringLiteral("CWebUpdateCore::_AddPackageUpdate() refused the package folder or file name: ")
                   + web.packageDirectory + QLatin1Char(' ') + web.packageName);
+        return;
+    }
+    // Nor may the folder be another package's: the download and its
+    // transform would replace that package's files in the cache.
+    if (FolderOfAnotherPackage(web.packageDirectory, local.packageNumber)) {
+        TraceLine(QStringLiteral("CWebUpdateCore::_AddPackageUpdate() refused the folder of another package: ")
+                  + web.packageDirectory);
         return;
     }
     updateFileInfo_t record;

@@ -182,6 +182,9 @@ private:
     // entry it added, or nullptr with the outcome.
     pkgInfo_t *FetchPackageConfiguration(const QString &function, const QString &url, configFetch_t &outcome);
     void _AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch);
+    // The cache folder is that of another payload package than [PKG<n>],
+    // or the folder of another package's update on the list.
+    bool FolderOfAnotherPackage(const QString &folder, qint32 packageNumber) const;
     // Drops what a web configuration may not decide: Windows Installer
     // options the payload does not give the package, and addresses of
     // another scheme or host than configUrl, the address it came from.

@@ -61,6 +61,8 @@ private slots:
     void webOptionsCannotSteer();
     void addressesStayWithTheirServer_data();
     void addressesStayWithTheirServer();
+    void downloadStaysInItsPackagesFolder_data();
+    void downloadStaysInItsPackagesFolder();
     void teaserListIsBounded();
     void oversizedDownloadIsRefusedBeforeWriting();
     void slowConfigurationEndsTheCheck_data();
@@ -315,6 +317,42 @@ void tst_WebUpdateTrust::addressesStayWithTheirServer()
     QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("PackageConfigUrl=") + written, false)));
     if (!kept)
         QVERIFY(!config.contains(testsupport::utf16le(address, false)));
+}
+
+void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // the web's PackageDirectory of Studio
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("its own folder") << "Studio" << true;
+    QTest::newRow("a new folder of its own") << "Studio26" << true;
+    QTest::newRow("the folder of another package") << "SoundPack" << false;
+    QTest::newRow("the folder of another package, other case") << "soundpack" << false;
+}
+
+void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder()
+{
+    // A package of the maker, put where another package of the payload lies
+    // in the cache, would be installed as that package.
+    QFETCH(QString, folder);
+    QFETCH(bool, taken);
+    const QStringList web{QStringLiteral("[PKG]"), QStringLiteral("PackageName=soundpack.msi"),
+                          QStringLiteral("PackageDirectory=") + folder, QStringLiteral("Version=2.6.0"),
+                          QStringLiteral("ProductCode=") + kStudioNew, QStringLiteral("UpgradeCode=") + kStudioUpgrade,
+                          QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))};
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(icfBytes(web)));
+    const bool wasTracing = IsTraceOn();
+    SetTraceOn(true);
+    platform::DebugOutputCapture output;
+    start({QStringLiteral("[PKG2]"), QStringLiteral("PackageName=soundpack.msi"),
+           QStringLiteral("PackageDirectory=SoundPack"), QStringLiteral("Version=2.5.0"),
+           QStringLiteral("ProductCode=") + kSoundPack, QStringLiteral("UpgradeCode=") + kSoundPackUpgrade});
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    SetTraceOn(wasTracing);
+    QCOMPARE(count, taken ? 1 : 0);
+    QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused the folder of another package")),
+             !taken);
 }
 
 // ---------------------------------------------------------------------------
