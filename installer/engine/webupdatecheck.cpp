@@ -246,19 +246,30 @@ void CWebUpdateCore::CheckPackage(const pkgInfo_t &local, bool &succeeded)
         _AddPackageUpdate(local, *web, patch);
 }
 
-bool CWebUpdateCore::FolderOfAnotherPackage(const QString &folder, qint32 packageNumber) const
+bool CWebUpdateCore::TakesAnotherPackagesPlace(const pkgInfo_t &local, const pkgInfo_t &web) const
 {
-    const auto same = [&folder](const QString &other) { return other.compare(folder, Qt::CaseInsensitive) == 0; };
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    // Packages may share a folder: the package's own folder stays its own,
+    // as long as the file is not another package's.
+    const bool ownFolder = same(web.packageDirectory, local.packageDirectory);
+    // A package that shares local's very file in the payload shares it
+    // with the update too.
+    const auto takes = [&](const QString &folder, const QString &file) {
+        if (same(folder, local.packageDirectory) && same(file, local.packageName))
+            return false;
+        return same(folder, web.packageDirectory) && (!ownFolder || same(file, web.packageName));
+    };
     if (CInstallationSettings *settings = m_settings) {
         for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
             pkgInfo_t *package = nullptr;
-            if (settings->GetPackage(i, package) && package && package->packageNumber != packageNumber
-                && same(package->packageDirectory))
+            if (settings->GetPackage(i, package) && package && package->packageNumber != local.packageNumber
+                && takes(package->packageDirectory, package->packageName))
                 return true;
         }
     }
     for (const updateFileInfo_t &update : std::as_const(m_updateList)) {
-        if (update.isPackageFile && update.packageNumber != packageNumber && same(update.packageDirectory))
+        if (update.isPackageFile && update.packageNumber != local.packageNumber
+            && takes(update.packageDirectory, update.fileName))
             return true;
     }
     return false;
@@ -272,11 +283,11 @@ void CWebUpdateCore::_AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &
                   + web.packageDirectory + QLatin1Char(' ') + web.packageName);
         return;
     }
-    // Nor may the folder be another package's: the download and its
+    // Nor may it be another package's place: the download and its
     // transform would replace that package's files in the cache.
-    if (FolderOfAnotherPackage(web.packageDirectory, local.packageNumber)) {
+    if (TakesAnotherPackagesPlace(local, web)) {
         TraceLine(QStringLiteral("CWebUpdateCore::_AddPackageUpdate() refused the folder of another package: ")
-                  + web.packageDirectory);
+                  + web.packageDirectory + QLatin1Char(' ') + web.packageName);
         return;
     }
     updateFileInfo_t record;

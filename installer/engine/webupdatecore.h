@@ -182,9 +182,10 @@ private:
     // entry it added, or nullptr with the outcome.
     pkgInfo_t *FetchPackageConfiguration(const QString &function, const QString &url, configFetch_t &outcome);
     void _AddPackageUpdate(const pkgInfo_t &local, const pkgInfo_t &web, bool isPatch);
-    // The cache folder is that of another payload package than [PKG<n>],
-    // or the folder of another package's update on the list.
-    bool FolderOfAnotherPackage(const QString &folder, qint32 packageNumber) const;
+    // The web's folder and file of local's update are another package's
+    // place in the cache: the folder of another payload package or update
+    // (unless it is local's own folder too), or its file there.
+    bool TakesAnotherPackagesPlace(const pkgInfo_t &local, const pkgInfo_t &web) const;
     // Drops what a web configuration may not decide: Windows Installer
     // options the payload does not give the package, and addresses of
     // another scheme or host than configUrl, the address it came from.

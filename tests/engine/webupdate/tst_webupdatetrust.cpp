@@ -321,22 +321,28 @@ void tst_WebUpdateTrust::addressesStayWithTheirServer()
 
 void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder_data()
 {
-    QTest::addColumn<QString>("folder"); // the web's PackageDirectory of Studio
+    QTest::addColumn<QString>("soundFolder"); // the payload's folder of the sound pack
+    QTest::addColumn<QString>("folder");      // the web's PackageDirectory of Studio
+    QTest::addColumn<QString>("file");        // and its PackageName
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("its own folder") << "Studio" << true;
-    QTest::newRow("a new folder of its own") << "Studio26" << true;
-    QTest::newRow("the folder of another package") << "SoundPack" << false;
-    QTest::newRow("the folder of another package, other case") << "soundpack" << false;
+    QTest::newRow("its own folder") << "SoundPack" << "Studio" << "studio.msi" << true;
+    QTest::newRow("a new folder of its own") << "SoundPack" << "Studio26" << "studio.msi" << true;
+    QTest::newRow("the folder of another package") << "SoundPack" << "SoundPack" << "soundpack.msi" << false;
+    QTest::newRow("the folder of another package, other case") << "SoundPack" << "soundpack" << "studio.msi" << false;
+    QTest::newRow("a folder both share") << "Studio" << "Studio" << "studio26.msi" << true;
+    QTest::newRow("the other's file in a folder both share") << "Studio" << "Studio" << "SoundPack.msi" << false;
 }
 
 void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder()
 {
     // A package of the maker, put where another package of the payload lies
     // in the cache, would be installed as that package.
+    QFETCH(QString, soundFolder);
     QFETCH(QString, folder);
+    QFETCH(QString, file);
     QFETCH(bool, taken);
-    const QStringList web{QStringLiteral("[PKG]"), QStringLiteral("PackageName=soundpack.msi"),
+    const QStringList web{QStringLiteral("[PKG]"), QStringLiteral("PackageName=") + file,
                           QStringLiteral("PackageDirectory=") + folder, QStringLiteral("Version=2.6.0"),
                           QStringLiteral("ProductCode=") + kStudioNew, QStringLiteral("UpgradeCode=") + kStudioUpgrade,
                           QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))};
@@ -345,7 +351,7 @@ void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder()
     SetTraceOn(true);
     platform::DebugOutputCapture output;
     start({QStringLiteral("[PKG2]"), QStringLiteral("PackageName=soundpack.msi"),
-           QStringLiteral("PackageDirectory=SoundPack"), QStringLiteral("Version=2.5.0"),
+           QStringLiteral("PackageDirectory=") + soundFolder, QStringLiteral("Version=2.5.0"),
            QStringLiteral("ProductCode=") + kSoundPack, QStringLiteral("UpgradeCode=") + kSoundPackUpgrade});
     int count = -1;
     QVERIFY(runCheck(&count));
