@@ -896,11 +896,6 @@
         <translation>انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت.</translation>
     </message>
     <message>
-        <source>The program %1 could not be started.</source>
-        <comment>%1 = File name of a program the setup runs</comment>
-        <translation>تعذّر تشغيل البرنامج %1.</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>

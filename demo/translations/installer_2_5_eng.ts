@@ -896,11 +896,6 @@
         <translation>Click Cancel to exit without completing the uninstallation.</translation>
     </message>
     <message>
-        <source>The program %1 could not be started.</source>
-        <comment>%1 = File name of a program the setup runs</comment>
-        <translation>The program %1 could not be started.</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>

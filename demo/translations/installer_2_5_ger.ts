@@ -896,11 +896,6 @@
         <translation>Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden.</translation>
     </message>
     <message>
-        <source>The program %1 could not be started.</source>
-        <comment>%1 = File name of a program the setup runs</comment>
-        <translation>Das Programm %1 konnte nicht gestartet werden.</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>

@@ -207,7 +207,6 @@ void CInstallationController::ConnectEngineObjects()
         qRegisterMetaType<errorInfo_t *>("errorInfo_t");
         connect(handler, &CInstallationPackageHandler::userError, this, &CInstallationController::userError);
         connect(handler, &CInstallationPackageHandler::caComplete, this, &CInstallationController::caComplete);
-        connect(handler, &CInstallationPackageHandler::caNotStarted, this, &CInstallationController::caNotStarted);
     }
     connect(&m_webUpdate, &CWebUpdateCore::checkUpdateFinished, this,
             &CInstallationController::checkUpdateFinished, Qt::UniqueConnection);
@@ -324,7 +323,6 @@ void CInstallationController::StartOperation(int type)
     m_progressStepsDone = 0;
     m_stepCount = 0;
     m_preparedPackages.clear();
-    m_failedCustomAction.clear();
     m_removingProduct.clear();
     m_removedProducts.clear();
     m_allRemoved = false;

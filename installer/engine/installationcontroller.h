@@ -154,9 +154,6 @@ public:
     // folder (Installer/Teasers/); nothing in the program asks for them.
     void GetTeaserPictures(QList<QImage> &pictures);
     void GetTeaserAnimation(QString &file);
-    // The file name of the custom action that could not be started, once
-    // customActionFailed was sent; empty before.
-    QString GetFailedCustomAction();
     bool IsMediaFrameworkInstalled();
 
     // Runs a custom-action program from the unpack folder (the package's
@@ -198,6 +195,7 @@ signals:
     void installCanceled();
     void installerError(errorInfo_t *pError);
     void unpackFolderDetected(QString unpackFolder);
+    // Declared for the window, which connects it; never sent.
     void customActionFailed(uint nErrorId);
     void newerVersionInstalled();
     void unknownStartupMode();
@@ -220,10 +218,10 @@ public slots:
     void downloadTeasers(bool ok);
     void unpackReady(bool ok);
     void caProgressEvent();
+    // Ends the running custom-action step, whatever ec says: an action,
+    // also one whose program could not be started, never stops the
+    // operation.
     void caComplete(uint ec);
-    // The program of the running custom action could not be started
-    // (missing, not a program): the operation ends as failed.
-    void caNotStarted(uint ec);
     void rebootRequested();
 
 protected:
@@ -395,8 +393,6 @@ private:
     // m_queueMutex); m_wuCheckCondition wakes the waiters when it ends.
     bool m_wuCheckRunning = false;
     QWaitCondition m_wuCheckCondition;
-    // The custom action that could not be started (under m_queueMutex).
-    QString m_failedCustomAction;
 
     // An operation was started and has not reported its end yet.
     std::atomic<bool> m_operationActive{false};

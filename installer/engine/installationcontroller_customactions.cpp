@@ -33,7 +33,7 @@ void CInstallationController::StartCustomAction()
     if (!IsSinglePathComponent(action.fileName)) {
         TraceLine(QStringLiteral("CInstallationController::execCurrentOperation() CA file name refused: ")
                   + action.fileName);
-        caNotStarted(platform::ERROR_BAD_PATHNAME);
+        caComplete(platform::ERROR_BAD_PATHNAME);
         return;
     }
     // A package's own action may need the package's files (its program
@@ -58,7 +58,7 @@ void CInstallationController::StartCustomAction()
     }
     CInstallationPackageHandler *handler = PackageHandler();
     if (!handler) {
-        caNotStarted(platform::ERROR_INVALID_HANDLE);
+        caComplete(platform::ERROR_INVALID_HANDLE);
         return;
     }
     if (action.commandLine.compare(QLatin1String("COMPONENT"), Qt::CaseInsensitive) == 0) {
@@ -96,35 +96,6 @@ void CInstallationController::caComplete(uint ec)
         ++m_currentOperation;
     }
     queueNextOperation();
-}
-
-void CInstallationController::caNotStarted(uint ec)
-{
-    QString program;
-    {
-        QMutexLocker lock(&m_caMutex);
-        m_caWatchActive = false;
-        m_caWatch->Stop();
-        if (m_currentOperation >= 0 && m_currentOperation < m_operations.size())
-            program = m_operations.at(m_currentOperation)->customAction.fileName;
-    }
-    TraceLine(QStringLiteral("CInstallationController::caNotStarted() %1 could not be started, ec = %2")
-                  .arg(program)
-                  .arg(ec));
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_failedCustomAction = program;
-    }
-    // The operation ends here as failed. What the steps before installed
-    // stays: a repair can finish it.
-    emit customActionFailed(ec);
-    EndWithFailure(ec);
-}
-
-QString CInstallationController::GetFailedCustomAction()
-{
-    QMutexLocker lock(&m_queueMutex);
-    return m_failedCustomAction;
 }
 
 void CInstallationController::caProgressEvent()

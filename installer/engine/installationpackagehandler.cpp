@@ -43,8 +43,6 @@ CInstallationPackageHandler::CInstallationPackageHandler(QObject *owner, bool ms
             Qt::DirectConnection);
     connect(m_worker, &CPackageHandlerWorker::caComplete, this, &CInstallationPackageHandler::caComplete,
             Qt::DirectConnection);
-    connect(m_worker, &CPackageHandlerWorker::caNotStarted, this, &CInstallationPackageHandler::caNotStarted,
-            Qt::DirectConnection);
     connect(m_worker, &CPackageHandlerWorker::rebootRequested, this, &CInstallationPackageHandler::rebootRequested,
             Qt::DirectConnection);
     connect(&m_worker->Progress(), &CMsiProgressModel::progressReset, this,

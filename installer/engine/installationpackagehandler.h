@@ -39,8 +39,8 @@ struct uninstallInfo_t
 //
 // Each request returns as soon as it is recorded; its outcome arrives later
 // as exactly one of finish or operationFailed (install, removal, repair) or
-// caComplete or caNotStarted (custom action). The caller issues the next
-// request only after that signal.
+// caComplete (custom action). The caller issues the next request only after
+// that signal.
 class CInstallationPackageHandler : public QObject
 {
     Q_OBJECT
@@ -175,11 +175,10 @@ signals:
     void finish(bool rebootRequired);
     void operationFailed(uint ec);
     void userError(errorInfo_t *info);
-    // A custom-action program ran and ended with ec, which is not judged.
+    // A custom-action program ended with ec, which is not judged. A program
+    // that could not be started is reported here too, with the system's
+    // reason: missing (2) or not a program this user may run (5).
     void caComplete(uint ec);
-    // A custom-action program could not be started: missing (2) or not a
-    // program this user may run (5).
-    void caNotStarted(uint ec);
     void rebootRequested();
     void cleanCacheComplete();
 

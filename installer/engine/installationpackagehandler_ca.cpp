@@ -3,6 +3,8 @@
 
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/session.h"
+#include "platform/system.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -129,13 +131,19 @@ void CPackageHandlerWorker::ExecCA(const QString &commandLine)
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     process->start(program, arguments, QIODevice::ReadOnly);
     if (!process->waitForStarted(kStartTimeoutMs)) {
-        // A program that did not run has not succeeded: this is no exit
-        // code, and it is reported apart from one.
+        // Reported as the action's end with the system's reason (never 0: the
+        // program has not run), so the operation goes on. The reason is
+        // always written, since nothing else tells of it.
         const uint code = QFileInfo::exists(program) ? uint(platform::ERROR_ACCESS_DENIED)
                                                      : uint(platform::ERROR_FILE_NOT_FOUND);
-        TraceLine(QStringLiteral("Custom action could not be started: ") + process->errorString());
+        TraceLine(QStringLiteral("Custom action could not be started: ") + program + QStringLiteral(": ")
+                  + process->errorString());
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationPackageHandler::_ExecCA() the program %1 could not be started: %2 (%3)\n")
+                .arg(program, platform::system()->FormatMessage(code).trimmed())
+                .arg(code));
         trace.SetResult(code);
-        emit caNotStarted(code);
+        emit caComplete(code);
         return;
     }
 

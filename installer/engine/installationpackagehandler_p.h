@@ -74,7 +74,6 @@ signals:
     void operationFailed(uint ec);
     void userError(errorInfo_t *info);
     void caComplete(uint ec);
-    void caNotStarted(uint ec);
     void rebootRequested();
 
 private:

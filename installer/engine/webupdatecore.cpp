@@ -85,7 +85,8 @@ bool CWebUpdateCore::Init(const QString &languageCode, int languageId, CInstalla
         TraceLine(QStringLiteral("CWebUpdateCore::Init() already initialised"));
         return trace.Return(m_internet.load() != 0 && m_worker->isRunning());
     }
-    m_cancel = false;
+    m_downloadCancel = false;
+    m_teaserCancel = false;
     m_unpackFolder = WithTrailingSlash(unpackFolder);
     m_configPath = m_unpackFolder + QStringLiteral("Installer/Configuration.icf");
     m_languageId = languageId;
@@ -145,7 +146,8 @@ bool CWebUpdateCore::CheckForUpdate()
 {
     if (!m_settings.load() || !m_internet.load())
         return false;
-    m_cancel = false;
+    // The check runs on the download's worker and reads no flag itself.
+    m_downloadCancel = false;
     m_requests.Reopen(GROUP_CHECK);
     return SetEvent(EVENT_CHECK);
 }
@@ -154,7 +156,7 @@ bool CWebUpdateCore::DownloadTeasers()
 {
     if (!m_settings.load())
         return false;
-    m_cancel = false;
+    m_teaserCancel = false;
     m_requests.Reopen(GROUP_TEASERS);
     return SetEvent(EVENT_DOWNLOAD_TEASERS);
 }
@@ -163,7 +165,7 @@ bool CWebUpdateCore::UpdateTeaserInfo()
 {
     if (!m_settings.load())
         return false;
-    m_cancel = false;
+    m_teaserCancel = false;
     return SetEvent(EVENT_UPDATE_TEASER_INFO);
 }
 
@@ -173,7 +175,7 @@ bool CWebUpdateCore::DownloadUpdate()
         return false;
     if (m_downloadRunning.exchange(true))
         return false;
-    m_cancel = false;
+    m_downloadCancel = false;
     m_requests.Reopen(GROUP_DOWNLOAD);
     m_totalBytes = 0;
     m_downloadedBytes = 0;
@@ -191,7 +193,8 @@ bool CWebUpdateCore::DownloadUpdate()
 
 void CWebUpdateCore::Cancel()
 {
-    m_cancel = true;
+    // Only the download: the teasers go on.
+    m_downloadCancel = true;
     // A request of the download ends at once, also one that is still
     // connecting or waiting for its headers.
     m_requests.Cancel(GROUP_DOWNLOAD);
@@ -200,7 +203,8 @@ void CWebUpdateCore::Cancel()
 bool CWebUpdateCore::Stop(unsigned long msecs)
 {
     m_stopping = true;
-    m_cancel = true;
+    m_downloadCancel = true;
+    m_teaserCancel = true;
     SetEvent(EVENT_STOP);
     m_requests.Cancel(GROUP_ALL);
     // Closing the session ends every request opened on it.
@@ -277,6 +281,16 @@ void CWebUpdateCore::WebUpdateThread(quint32 served)
             return;
         }
     }
+}
+
+quint32 CWebUpdateCore::InternetOpenURLThread(internetOpenUrlInfo_t *info, quint32 delayMs)
+{
+    QThread::msleep(delayMs);
+    if (!info || !info->internet || info->url.isEmpty())
+        return 0;
+    WebUpdateDebug(QStringLiteral("Opening URL: "));
+    info->request = platform::internet()->InternetOpenUrl(info->internet, info->url, platform::INTERNET_FLAG_RELOAD);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

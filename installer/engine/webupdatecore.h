@@ -36,6 +36,15 @@ struct updateFileInfo_t
     QString fullTargetPath;    // the full installer only: where it goes
 };
 
+// The record of CWebUpdateCore::InternetOpenURLThread: an Internet session
+// and a URL in, the request handle out.
+struct internetOpenUrlInfo_t
+{
+    platform::HINTERNET internet = 0;
+    QString url;
+    platform::HINTERNET request = 0;
+};
+
 // The web-update client: the update check, the downloads of what it found,
 // the teasers, and the rewrite of the cached configuration once package
 // updates are in place. The check and the downloads run on one worker
@@ -142,6 +151,16 @@ public:
     // list would add.
     static QByteArray LimitTeaserList(const QByteArray &bytes, uint maxTeasers, uint *count = nullptr);
 
+    // How long InternetOpenURLThread waits before it opens its URL.
+    static constexpr quint32 kOpenUrlDelayMs = 10000;
+    // A thread procedure; nothing in the program starts it. Waits delayMs,
+    // then, when the record holds a session and a URL, opens the URL on that
+    // session (a GET that no cache answers) and stores the request handle in
+    // the record (0 when the request failed); the caller closes it. A record
+    // without a session or a URL is left as it is. Answers 0. The Internet
+    // service takes calls from any thread.
+    static quint32 InternetOpenURLThread(internetOpenUrlInfo_t *info, quint32 delayMs = kOpenUrlDelayMs);
+
 signals:
     void checkUpdateFinished(int updateCount, bool fSucceeded);
     void downloadProgress(int nProgress);
@@ -187,10 +206,13 @@ private:
     // (unless it is local's own folder too), or its file there.
     bool TakesAnotherPackagesPlace(const pkgInfo_t &local, const pkgInfo_t &web) const;
     // Drops what a web configuration may not decide: Windows Installer
-    // options the payload does not give the package, and addresses of
-    // another scheme or host than configUrl, the address it came from.
-    // local is the payload's package it describes (none for the full
-    // installer). True when its download address was refused.
+    // options the payload does not give the package, a PackageConfigUrl of
+    // another scheme or host than configUrl (the address it came from; the
+    // cached configuration keeps it for later checks), and a PackageUrl
+    // that is not http or https, or is http while configUrl is https. The
+    // download itself may come from any server: its signature and identity
+    // are checked. local is the payload's package it describes (none for
+    // the full installer). True when its download address was refused.
     bool RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, const pkgInfo_t *local) const;
     bool _RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
     void _DownloadUpdate();
@@ -216,7 +238,10 @@ private:
     // Asks the timer's own thread to stop and delete it.
     void StopEstimateTimer();
 
-    bool IsCancelled() const { return m_cancel.load(); }
+    // The cancel flags of the two workers' jobs: Cancel ends a download
+    // and leaves the teasers alone.
+    bool IsDownloadCancelled() const { return m_downloadCancel.load(); }
+    bool IsTeaserCancelled() const { return m_teaserCancel.load(); }
 
     std::unique_ptr<Worker> m_worker;
     std::unique_ptr<Worker> m_teaserWorker;
@@ -246,7 +271,8 @@ private:
     QVector<updateFileInfo_t> m_publishedUpdateList;
     QVector<updateFileInfo_t> m_downloadedPackages;
 
-    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_downloadCancel{false};
+    std::atomic<bool> m_teaserCancel{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_downloadRunning{false};
     CWebRequestTracker m_requests;

@@ -49,7 +49,7 @@ void CWebUpdateCore::_DownloadUpdate()
         // total is known from the start.
         std::vector<std::unique_ptr<CWebRequest>> requests;
         for (const updateFileInfo_t &file : std::as_const(m_updateList)) {
-            if (IsCancelled())
+            if (IsDownloadCancelled())
                 break;
             auto request = std::make_unique<CWebRequest>(&m_requests, GROUP_DOWNLOAD);
             // The headers come within the time limit; the body may take as
@@ -65,7 +65,7 @@ void CWebUpdateCore::_DownloadUpdate()
 
         int lastPercent = -1;
         for (size_t i = 0; i < requests.size() && status == DOWNLOAD_OK; ++i) {
-            if (IsCancelled()) {
+            if (IsDownloadCancelled()) {
                 status = DOWNLOAD_CANCELLED;
                 break;
             }
@@ -77,7 +77,7 @@ void CWebUpdateCore::_DownloadUpdate()
                 WebUpdateDebug(kDownload + QStringLiteral(" InternetOpenUrl() failed, ec: ")
                                + QString::number(request.LastError()) + QStringLiteral(", status: ")
                                + QString::number(request.Status()) + QStringLiteral(", url: ") + file.downloadUrl);
-                status = IsCancelled() ? DOWNLOAD_CANCELLED : DOWNLOAD_TRANSFER_FAILED;
+                status = IsDownloadCancelled() ? DOWNLOAD_CANCELLED : DOWNLOAD_TRANSFER_FAILED;
                 break;
             }
             QString target;
@@ -179,7 +179,7 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
     window.start();
     qint64 windowBytes = 0;
     for (;;) {
-        if (IsCancelled()) {
+        if (IsDownloadCancelled()) {
             status = DOWNLOAD_CANCELLED;
             break;
         }
@@ -187,7 +187,7 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         if (!net->InternetQueryDataAvailable(request.Handle(), &available)) {
             WebUpdateDebug(kDownload + QStringLiteral(" InternetQueryDataAvailable() failed, ec: ")
                            + QString::number(net->GetLastError()));
-            status = IsCancelled() ? DOWNLOAD_CANCELLED : DOWNLOAD_TRANSFER_FAILED;
+            status = IsDownloadCancelled() ? DOWNLOAD_CANCELLED : DOWNLOAD_TRANSFER_FAILED;
             break;
         }
         qint64 read = 0;
@@ -195,12 +195,12 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         if (!request.ReadSome(buffer.data(), wanted, &read)) {
             WebUpdateDebug(kDownload + QStringLiteral(" InternetReadFile() failed, ec: ")
                            + QString::number(request.LastError()));
-            status = IsCancelled() ? DOWNLOAD_CANCELLED : DOWNLOAD_TRANSFER_FAILED;
+            status = IsDownloadCancelled() ? DOWNLOAD_CANCELLED : DOWNLOAD_TRANSFER_FAILED;
             break;
         }
         if (read == 0)
             break; // the whole body is here
-        if (IsCancelled()) {
+        if (IsDownloadCancelled()) {
             status = DOWNLOAD_CANCELLED;
             break;
         }

@@ -173,7 +173,7 @@ void CWebUpdateCore::_DownloadTeasers()
                 PruneTeaserFolder(folder);
                 m_teaserFolderFull = false;
                 for (const teaserFile_t &file : std::as_const(files)) {
-                    if (IsCancelled() || m_stopping || m_teaserFolderFull)
+                    if (IsTeaserCancelled() || m_stopping || m_teaserFolderFull)
                         break;
                     if (QFileInfo::exists(file.localPath))
                         continue;

@@ -34,6 +34,11 @@ bool SameOrigin(const QUrl &address, const QUrl &origin)
            && address.host().compare(origin.host(), Qt::CaseInsensitive) == 0;
 }
 
+bool IsHttps(const QUrl &address)
+{
+    return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 // A property value that names a file or a folder: a path, a drive, or a
 // file name with an extension.
 bool NamesFile(const QString &value)
@@ -61,10 +66,20 @@ bool CWebUpdateCore::RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, 
         TraceLine(function + QStringLiteral(" refused PackageConfigUrl of another address: ") + web.packageConfigUrl);
         web.packageConfigUrl = local ? local->packageConfigUrl : QString();
     }
-    if (!web.packageUrl.isEmpty() && !SameOrigin(QUrl(web.packageUrl), origin)) {
-        TraceLine(function + QStringLiteral(" refused PackageUrl of another address: ") + web.packageUrl);
-        web.packageUrl.clear();
-        addressRefused = true;
+    // A download may come from a download server of its own; a description
+    // that came over https does not send it over http.
+    if (!web.packageUrl.isEmpty()) {
+        const QUrl address(web.packageUrl);
+        QString refusal;
+        if (!CWebRequest::IsAllowedUrl(address))
+            refusal = QStringLiteral(" refused PackageUrl, not an http or https address: ");
+        else if (IsHttps(origin) && !IsHttps(address))
+            refusal = QStringLiteral(" refused PackageUrl over http from an https configuration: ");
+        if (!refusal.isEmpty()) {
+            TraceLine(function + refusal + web.packageUrl);
+            web.packageUrl.clear();
+            addressRefused = true;
+        }
     }
 
     // Options reach the Windows Installer command line: only the properties

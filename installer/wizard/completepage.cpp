@@ -78,16 +78,6 @@ void CCompletePage::setResult(int result)
     }
 }
 
-void CCompletePage::setFailedAction(const QString &program)
-{
-    m_failedAction = program;
-}
-
-QString CCompletePage::failedActionText(const QString &program)
-{
-    return tr("The program %1 could not be started.", "%1 = File name of a program the setup runs").arg(program);
-}
-
 void CCompletePage::setRemovedProducts(const QStringList &names)
 {
     m_removedProducts = names;
@@ -200,8 +190,6 @@ void CCompletePage::retranslate()
             detail = tr("Click Cancel to exit without completing the uninstallation.");
         }
     }
-    if (m_result == RESULT_FAILED && !m_failedAction.isEmpty())
-        message += QLatin1Char(' ') + failedActionText(m_failedAction);
     m_titleLabel->setText(title);
     m_messageLabel->setText(message);
     m_detailLabel->setText(detail);

@@ -34,12 +34,6 @@ public:
     // page it shows at once.
     void setResult(int result);
     int result() const { return m_result; }
-    // The custom-action program that could not be started and so failed
-    // the operation (empty for any other failure); a failed result names
-    // it. Set before the result.
-    void setFailedAction(const QString &program);
-    // The sentence that names it.
-    static QString failedActionText(const QString &program);
     // The products a cancelled removal took away all the same (the step that
     // ran when the cancel came); the page names them. Set before the result.
     void setRemovedProducts(const QStringList &names);
@@ -70,7 +64,6 @@ private:
     CMarlRadioButton *m_restartNowButton = nullptr;
     CMarlRadioButton *m_restartLaterButton = nullptr;
     int m_result = RESULT_SUCCEEDED;
-    QString m_failedAction;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_startedByUpdater = false;
     QStringList m_removedProducts;

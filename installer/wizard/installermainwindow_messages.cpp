@@ -313,9 +313,10 @@ void CInstallerMainWindow::setCompletionResult(int result)
 
 void CInstallerMainWindow::customActionFailed(uint nErrorId)
 {
-    // The operation's failure follows at once (fatalError): the completion
-    // page, or the message of a run without one, names the program.
-    TraceLine(QStringLiteral("CInstallerMainWindow::customActionFailed() ec = %1").arg(nErrorId));
+    showFinalMessage(KindCritical, tr("Critical error"),
+                     tr("Crital error (code: %1). Cannot proceed.", "%1 = Error code in numeric format")
+                         .arg(nErrorId),
+                     true, EXIT_FAILED);
 }
 
 void CInstallerMainWindow::newerVersionInstalled()
@@ -399,12 +400,6 @@ QString CInstallerMainWindow::initErrorText(uint errorId, const QString &variabl
 void CInstallerMainWindow::operationFailed(uint ec)
 {
     QString text = tr("Installation operation failed.");
-    // A custom action that could not be started ended the operation.
-    const QString failedAction = m_controller ? m_controller->GetFailedCustomAction() : QString();
-    if (!failedAction.isEmpty())
-        text += QLatin1Char(' ') + CCompletePage::failedActionText(failedAction);
-    if (auto *page = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
-        page->setFailedAction(failedAction);
     emit closeMessageBox();
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;

@@ -60,7 +60,8 @@ private slots:
     void hostilePayloads();
     void withoutManufacturer_data();
     void withoutManufacturer();
-    void actionThatCannotStart();
+    void actionThatCannotStartStopsNothing_data();
+    void actionThatCannotStartStopsNothing();
 
 private:
     QString targetFile(const QString &relative) const;
@@ -336,32 +337,68 @@ void tst_SilentRuns::withoutManufacturer()
     verifyRemoved();
 }
 
-void tst_SilentRuns::actionThatCannotStart()
+void tst_SilentRuns::actionThatCannotStartStopsNothing_data()
 {
-    // The studio's own action names a program the payload does not carry:
-    // the run fails, says which program, and keeps what was installed.
-    const QString folder = m_work.filePath(QStringLiteral("missingaction"));
+    QTest::addColumn<QString>("actions");    // the configuration's CUSTOMACTION segments
+    QTest::addColumn<QStringList>("removal"); // arguments of the run that removes; none: install only
+    QTest::addColumn<QString>("program");    // the action that cannot be started in the last run
+
+    // Programs the payload does not carry: a package's own and a common one.
+    QTest::newRow("install")
+        << QStringLiteral("[CUSTOMACTION]\nFILENAME=welcome.sh\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG1\n"
+                          "[CUSTOMACTION]\nFILENAME=hello.sh\nEXECUTE=BeforeInstall\n")
+        << QStringList() << QStringLiteral("welcome.sh");
+    const QString uninstallActions =
+        QStringLiteral("[CUSTOMACTION]\nFILENAME=farewell.sh\nEXECUTE=BeforeUninstall\n"
+                       "[CUSTOMACTION]\nFILENAME=bye.sh\nEXECUTE=AfterUninstall\nAFFECTEDPKG=PKG1\n");
+    QTest::newRow("uninstall") << uninstallActions << QStringList{QStringLiteral("/S=1")}
+                               << QStringLiteral("farewell.sh");
+    QTest::newRow("forced uninstall") << uninstallActions
+                                      << QStringList({QStringLiteral("/S=1"), QStringLiteral("/X")})
+                                      << QStringLiteral("farewell.sh");
+}
+
+void tst_SilentRuns::actionThatCannotStartStopsNothing()
+{
+    // A custom action is best-effort: one whose program cannot be started
+    // is passed over, with a line that names it and the system's reason,
+    // and the operation runs to its end.
+    QFETCH(QString, actions);
+    QFETCH(QStringList, removal);
+    QFETCH(QString, program);
+    const QString folder = m_work.filePath(QStringLiteral("missingaction-")
+                                           + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '),
+                                                                                                  QLatin1Char('-')));
     Suite suite(folder);
     QString error;
     QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
-    QVERIFY(suite.setConfiguration(twoPackageConfiguration()
-                                   + QStringLiteral("[CUSTOMACTION]\nFILENAME=missing.sh\nEXECUTE=AfterInstall\n"
-                                                    "AFFECTEDPKG=PKG1\n")));
-    const QString program =
+    QVERIFY(suite.setConfiguration(twoPackageConfiguration() + actions));
+    const QString setup =
         suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
-    QVERIFY2(!program.isEmpty(), qPrintable(error));
+    QVERIFY2(!setup.isEmpty(), qPrintable(error));
+    const QString notStarted = QStringLiteral("the program %1 could not be started: The system cannot find the file "
+                                              "specified. (2)");
 
-    const RunResult result = run(program, m_root->path(), {QStringLiteral("/S=1")});
+    RunResult result = run(setup, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
-    const QStringList lines = windowLines(result);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
-                                                     "failed. The program missing.sh could not be started.")),
-             qPrintable(lines.first()));
-    QVERIFY(uninstallEntryExists(kStudioCode));
-    QVERIFY(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
+    verifyInstalled(QStringLiteral("2057"));
+    if (removal.isEmpty()) {
+        const QString line = notStarted.arg(unpackRoot() + QStringLiteral("Packages/Studio/CustomActions/") + program);
+        QVERIFY2(result.output.contains(line), qPrintable(result.output));
+        return;
+    }
+
+    result = run(setup, m_root->path(), removal);
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
+    const QString line = notStarted.arg(unpackRoot() + QStringLiteral("Installer/CommonCustomActions/") + program);
+    QVERIFY2(result.output.contains(line), qPrintable(result.output));
+    verifyRemoved();
 }
 
 QTEST_GUILESS_MAIN(tst_SilentRuns)

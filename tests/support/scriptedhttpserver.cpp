@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -57,7 +58,7 @@ public:
 
 private:
     void readHead();
-    void respond(const HttpRequestRecord &request);
+    void respond(const HttpRequestRecord &request, bool released = false);
     void sendMore();
     void drip(const QByteArray &bytes);
 
@@ -140,6 +141,9 @@ struct ScriptedHttpServer::Private
     QHash<QString, HttpResponse> responses;
     QHash<QString, QString> folders;
     QList<HttpRequestRecord> log;
+    // Server thread only: the answers of held responses, with their
+    // connections' sockets (a connection goes with its socket).
+    QList<QPair<QPointer<QTcpSocket>, std::function<void()>>> held;
 };
 
 namespace {
@@ -220,11 +224,15 @@ void Connection::readHead()
     respond(request);
 }
 
-void Connection::respond(const HttpRequestRecord &request)
+void Connection::respond(const HttpRequestRecord &request, bool released)
 {
     m_response = m_server->responseFor(request.path);
     if (m_response.silent)
         return;
+    if (m_response.held && !released) {
+        m_server->held.append(qMakePair(QPointer<QTcpSocket>(m_socket), [this, request] { respond(request, true); }));
+        return;
+    }
     if (m_response.chunked || m_response.dripIntervalMs >= 0) {
         // Both need the whole body at hand.
         QByteArray body = m_response.body;
@@ -499,6 +507,18 @@ void ScriptedHttpServer::close()
 void ScriptedHttpServer::dropConnections()
 {
     d->onServerThread(&Private::abortConnections);
+}
+
+void ScriptedHttpServer::releaseHeld()
+{
+    Private *p = d.get();
+    d->onServerThread([p](QTcpServer *) {
+        const auto held = std::exchange(p->held, {});
+        for (const auto &answer : held) {
+            if (answer.first)
+                answer.second();
+        }
+    });
 }
 
 char ScriptedHttpServer::generatedByte(qint64 offset)

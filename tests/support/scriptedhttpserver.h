@@ -40,6 +40,9 @@ struct HttpResponse
     bool dripHeaders = false;
     // Nothing at all is answered; the connection stays open.
     bool silent = false;
+    // Nothing is answered until releaseHeld(); then the response goes out
+    // as scripted.
+    bool held = false;
 
     static HttpResponse ok(const QByteArray &body);
     static HttpResponse file(const QString &path);
@@ -94,6 +97,8 @@ public:
     // Drops the open connections (a stalled answer ends there); the server
     // goes on listening.
     void dropConnections();
+    // Sends the held responses of the requests received so far.
+    void releaseHeld();
 
     // Byte i of a generated body.
     static char generatedByte(qint64 offset);

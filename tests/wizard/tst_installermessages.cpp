@@ -181,6 +181,10 @@ void tst_InstallerMessages::finalMessages_data()
     QTest::addColumn<QStringList>("links");
 
     const QString product = QStringLiteral("Corvane Marl Suite");
+    QTest::newRow("custom action failed")
+        << FinalMessage([](CInstallerMainWindow &w) { w.customActionFailed(1603); })
+        << QStringLiteral("Critical error") << QStringLiteral("Crital error (code: 1603). Cannot proceed.") << true << 3
+        << QStringList();
     QTest::newRow("newer version installed")
         << FinalMessage([](CInstallerMainWindow &w) { w.newerVersionInstalled(); })
         << QStringLiteral("Corvane Marl Suite already installed.")

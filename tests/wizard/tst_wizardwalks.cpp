@@ -75,7 +75,8 @@ private slots:
     void completionWaitsWithoutProgressPage_data();
     void completionWaitsWithoutProgressPage();
     void closedErrorBoxCancels();
-    void actionThatCannotStartFailsTheInstall();
+    void actionThatCannotStartStopsNothing_data();
+    void actionThatCannotStartStopsNothing();
 
 private:
     void installSilently();
@@ -685,42 +686,88 @@ void tst_WizardWalks::closedErrorBoxCancels()
 }
 
 QTEST_MAIN(tst_WizardWalks)
-void tst_WizardWalks::actionThatCannotStartFailsTheInstall()
+void tst_WizardWalks::actionThatCannotStartStopsNothing_data()
 {
-    // The studio's own action names a program the payload does not carry.
-    Suite suite(m_work.filePath(QStringLiteral("missingaction")));
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("actions"); // CUSTOMACTION segments of this operation only
+    QTest::addColumn<QString>("title");   // of the completion page
+
+    // Programs the payload does not carry: a package's own and a common one.
+    QTest::newRow("install") << int(CInstallationController::OPERATION_INSTALL)
+                             << QStringLiteral("[CUSTOMACTION]\nFILENAME=welcome.sh\nEXECUTE=AfterInstall\n"
+                                               "AFFECTEDPKG=PKG1\n[CUSTOMACTION]\nFILENAME=hello.sh\n"
+                                               "EXECUTE=BeforeInstall\n")
+                             << kInstalled;
+    QTest::newRow("repair") << int(CInstallationController::OPERATION_REPAIR)
+                            << QStringLiteral("[CUSTOMACTION]\nFILENAME=again.sh\nEXECUTE=BeforeRepair\n"
+                                              "[CUSTOMACTION]\nFILENAME=mend.sh\nEXECUTE=AfterRepair\n"
+                                              "AFFECTEDPKG=PKG1\n")
+                            << QStringLiteral("Corvane Marl Suite repaired");
+    QTest::newRow("uninstall") << int(CInstallationController::OPERATION_UNINSTALL)
+                               << QStringLiteral("[CUSTOMACTION]\nFILENAME=farewell.sh\nEXECUTE=BeforeUninstall\n"
+                                                 "[CUSTOMACTION]\nFILENAME=bye.sh\nEXECUTE=AfterUninstall\n"
+                                                 "AFFECTEDPKG=PKG1\n")
+                               << QStringLiteral("Corvane Marl Suite uninstalled");
+}
+
+void tst_WizardWalks::actionThatCannotStartStopsNothing()
+{
+    // An action whose program cannot be started is passed over: the
+    // operation runs to its end and the window reports it as done.
+    QFETCH(int, operation);
+    QFETCH(QString, actions);
+    QFETCH(QString, title);
+    Suite suite(m_work.filePath(QStringLiteral("missingaction-") + QString::fromLatin1(QTest::currentDataTag())));
     QString error;
     QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
-    QVERIFY(suite.setConfiguration(twoPackageConfiguration()
-                                   + QStringLiteral("[CUSTOMACTION]\nFILENAME=missing.sh\nEXECUTE=AfterInstall\n"
-                                                    "AFFECTEDPKG=PKG1\n")));
+    QVERIFY(suite.setConfiguration(twoPackageConfiguration(QStringLiteral("1031,2057"), QStringLiteral("REPAIR=1\n"))
+                                   + actions));
     const QString program = suite.makePayloadProgram(&error);
     QVERIFY2(!program.isEmpty(), qPrintable(error));
-    auto engine = ControllerPtr(new CInstallationController(
-        std::make_unique<PayloadFactory>(program, QStringList{QStringLiteral("/S=ELPF")})));
+    auto controllerFor = [&](const QStringList &arguments) {
+        return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(program, arguments)));
+    };
+    const bool install = operation == CInstallationController::OPERATION_INSTALL;
+    if (!install) {
+        auto engine = controllerFor({QStringLiteral("/S=1")});
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop(), 0);
+        QFile::remove(target(QStringLiteral("Studio/studio.txt")));
+    }
+
+    auto engine = controllerFor(install ? QStringList{QStringLiteral("/S=ELPF")} : QStringList());
     CInstallerMainWindow window;
     BoxAnswerer answerer({QMessageBox::Ok});
     Walk walk;
-    walk.step(QStringLiteral("licence"), [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
-              [&] { click(window, Buttons::NextButton); });
+    if (install) {
+        walk.step(QStringLiteral("licence"),
+                  [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+                  [&] { click(window, Buttons::NextButton); });
+    } else {
+        walk.step(QStringLiteral("maintenance"),
+                  [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; }, [&] {
+                      auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                      if (operation == CInstallationController::OPERATION_REPAIR)
+                          maintenance->repairButton()->click();
+                      else
+                          maintenance->uninstallButton()->click();
+                  });
+    }
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
-        QCOMPARE(complete->result(), int(CCompletePage::RESULT_FAILED));
-        QCOMPARE(complete->titleText(), QStringLiteral("Corvane Marl Suite not installed"));
-        QCOMPARE(complete->messageText(), QStringLiteral("Corvane Marl Suite was not installed on your computer. The "
-                                                         "program missing.sh could not be started."));
+        QCOMPARE(complete->result(), int(CCompletePage::RESULT_SUCCEEDED));
+        QCOMPARE(complete->titleText(), title);
         click(window, Buttons::ExitButton);
     });
     window.setController(engine.get());
-    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_FAILED));
+    QCOMPARE(walk.run(), 0);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
-    // The message names the program too.
-    QCOMPARE(answerer.boxes.size(), 1);
-    QVERIFY2(answerer.boxes.first().text.startsWith(QStringLiteral("Installation operation failed. The program "
-                                                                   "missing.sh could not be started.")),
-             qPrintable(answerer.boxes.first().text));
-    // What was installed before the action stays: a repair can finish it.
-    QVERIFY(uninstallEntryExists(kStudioCode));
+    QCOMPARE(answerer.boxes.size(), 0);
+    const bool removed = operation == CInstallationController::OPERATION_UNINSTALL;
+    QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), !removed);
+    QCOMPARE(uninstallEntryExists(kStudioCode), !removed);
+    QCOMPARE(uninstallEntryExists(kCodecsCode), !removed);
 }
 
 #include "tst_wizardwalks.moc"

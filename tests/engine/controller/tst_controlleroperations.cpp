@@ -172,9 +172,10 @@ public:
     {
         record(QStringLiteral("ca ") + action.fileName, {action.folder, action.commandLine});
         recordEvent(QStringLiteral("ca ") + action.fileName);
-        // A program that is not there does not start.
+        // A program that is not there does not start: the handler reports
+        // the action's end with the system's reason.
         if (action.fileName == QLatin1String("missing.exe")) {
-            emit caNotStarted(platform::ERROR_FILE_NOT_FOUND);
+            emit caComplete(platform::ERROR_FILE_NOT_FOUND);
             return true;
         }
         // A held action runs until the test releases it.
@@ -401,7 +402,8 @@ private slots:
     void cancelWhileActionRuns();
     void cancelDuringCleanup();
     void hiddenPackageActionsFollowTheInstalledProduct();
-    void actionThatCannotStartFailsTheOperation();
+    void actionThatCannotStartIsPassedOver_data();
+    void actionThatCannotStartIsPassedOver();
     void runCustomAction();
     void finishingActions_data();
     void finishingActions();
@@ -1050,36 +1052,43 @@ void tst_ControllerOperations::hiddenPackageActionsFollowTheInstalledProduct()
              unpackRoot(*m_root) + QStringLiteral("Packages/Codecs/CustomActions/"));
 }
 
-void tst_ControllerOperations::actionThatCannotStartFailsTheOperation()
+void tst_ControllerOperations::actionThatCannotStartIsPassedOver_data()
 {
-    // The studio's own action comes right after the studio; its program is
-    // missing. The operation ends there, as failed; the studio stays.
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("steps");
+
+    const QString install = QStringLiteral("install ");
+    QTest::newRow("program missing")
+        << QStringLiteral("missing.exe")
+        << QStringList({install + QStringLiteral("studio.msi"), QStringLiteral("ca missing.exe"),
+                        install + QStringLiteral("codecs.msi"), install + QStringLiteral("tools.msi")});
+    // Refused by the controller itself, before the handler sees it.
+    QTest::newRow("file name refused")
+        << QStringLiteral("../evil.exe")
+        << QStringList({install + QStringLiteral("studio.msi"), install + QStringLiteral("codecs.msi"),
+                        install + QStringLiteral("tools.msi")});
+}
+
+void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
+{
+    // The studio's own action comes right after the studio, and its program
+    // cannot be started. The action counts as done: the operation goes on
+    // and ends as a success.
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, steps);
     const QString actions =
-        QStringLiteral("[CUSTOMACTION]\nFILENAME=missing.exe\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG1\n");
+        QStringLiteral("[CUSTOMACTION]\nFILENAME=%1\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG1\n").arg(fileName);
     Run run = startRun(baseConfiguration() + actions);
     QTRY_COMPARE(run.types->count(), 1);
     testsupport::ThreadSafeSignalSpy failedAction(run.controller.get(), &CInstallationController::customActionFailed);
     testsupport::ThreadSafeSignalSpy failed(run.controller.get(), &CInstallationController::fatalError);
     testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
     run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
-    QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_FILE_NOT_FOUND));
-    QCOMPARE(failedAction.count(), 1);
-    QCOMPARE(failedAction.at(0).at(0).toUInt(), uint(platform::ERROR_FILE_NOT_FOUND));
-    QCOMPARE(run.controller->GetFailedCustomAction(), QStringLiteral("missing.exe"));
-    QCOMPARE(run.factory->handler.load()->steps(),
-             QStringList({QStringLiteral("install studio.msi"), QStringLiteral("ca missing.exe")}));
-    QCOMPARE(ended.count(), 0);
-    // No language is stored for an install that did not end.
-    platform::RegKey languageKey = 0;
-    QVERIFY(platform::registry()->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
-                                               QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kMain,
-                                               platform::KEY_READ, &languageKey)
-            != platform::ERROR_SUCCESS);
-
-    // The next operation starts without the failure.
-    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
-    QCOMPARE(run.controller->GetFailedCustomAction(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(ended.at(0).at(0).toBool(), true);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(failedAction.count(), 0);
+    QCOMPARE(run.factory->handler.load()->steps(), steps);
 }
 
 void tst_ControllerOperations::runCustomAction()

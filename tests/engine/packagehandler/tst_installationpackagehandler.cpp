@@ -1,8 +1,11 @@
 #include "engine/installationpackagehandler.h"
 #include "engine/msiexternalui.h"
 
+#include "config/trace.h"
+
 #include "platform/errors.h"
 #include "platform/msicommandline.h"
+#include "platform/session.h"
 #include "platform/windowsinstaller.h"
 
 #include "testsupport.h"
@@ -169,7 +172,6 @@ public:
         connect(handler, &CInstallationPackageHandler::finish, this, &Receiver::finish);
         connect(handler, &CInstallationPackageHandler::operationFailed, this, &Receiver::operationFailed);
         connect(handler, &CInstallationPackageHandler::caComplete, this, &Receiver::caComplete);
-        connect(handler, &CInstallationPackageHandler::caNotStarted, this, &Receiver::caNotStarted);
         connect(handler, &CInstallationPackageHandler::userError, this, &Receiver::userError);
         connect(handler, &CInstallationPackageHandler::rebootRequested, this, &Receiver::rebootRequested);
         connect(handler, &CInstallationPackageHandler::progressReset, this, &Receiver::progressReset);
@@ -179,7 +181,6 @@ signals:
     void finish(bool rebootRequired);
     void operationFailed(uint ec);
     void caComplete(uint ec);
-    void caNotStarted(uint ec);
     void userError(errorInfo_t *info);
     void rebootRequested();
     void progressReset(uint total);
@@ -225,6 +226,7 @@ private slots:
     void splitCommandLine_data();
     void splitCommandLine();
     void customActionRuns();
+    void customActionThatCannotStart_data();
     void customActionThatCannotStart();
     void destructorStopsCustomAction();
 
@@ -659,26 +661,42 @@ void tst_InstallationPackageHandler::customActionRuns()
     QCOMPARE(readText(folder + QStringLiteral("args.txt")), QStringLiteral("one\ntwo words\n3\"q\n"));
 }
 
+void tst_InstallationPackageHandler::customActionThatCannotStart_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the file; none when null
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << QByteArray() << uint(ERROR_FILE_NOT_FOUND)
+                             << QStringLiteral("The system cannot find the file specified.");
+    QTest::newRow("not a program") << QByteArray("text") << uint(ERROR_ACCESS_DENIED)
+                                   << QStringLiteral("Access is denied.");
+}
+
 void tst_InstallationPackageHandler::customActionThatCannotStart()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(uint, code);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    // Reported as not started, never as a program that ran and ended.
-    QSignalSpy completed(m_receiver.get(), &Receiver::caComplete);
-    QSignalSpy notStarted(m_receiver.get(), &Receiver::caNotStarted);
     customActionInfo_t action;
     action.folder = dir.path() + QLatin1Char('/');
-    action.fileName = QStringLiteral("missing.exe");
-    QVERIFY(m_handler->ExecCA(action));
-    QTRY_COMPARE(notStarted.count(), 1);
-    QCOMPARE(notStarted.at(0).at(0).toUInt(), uint(ERROR_FILE_NOT_FOUND));
+    action.fileName = QStringLiteral("farewell.exe");
+    const QString program = dir.filePath(action.fileName);
+    if (!content.isNull())
+        QVERIFY(testsupport::writeFile(program, content));
 
-    // Nor a file that is not a program.
-    QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("text.exe")), "text"));
-    action.fileName = QStringLiteral("text.exe");
+    // Reported as the action's end, with the system's reason and never as
+    // success; the reason is written out, also without the trace.
+    QVERIFY(!IsTraceOn());
+    DebugOutputCapture output;
+    QSignalSpy completed(m_receiver.get(), &Receiver::caComplete);
     QVERIFY(m_handler->ExecCA(action));
-    QTRY_COMPARE(notStarted.count(), 2);
-    QCOMPARE(notStarted.at(1).at(0).toUInt(), uint(ERROR_ACCESS_DENIED));
-    QCOMPARE(completed.count(), 0);
+    QTRY_COMPARE(completed.count(), 1);
+    QCOMPARE(completed.at(0).at(0).toUInt(), code);
+    const QString expected =
+        QStringLiteral("the program %1 could not be started: %2 (%3)").arg(program, reason).arg(code);
+    QVERIFY2(output.lines().filter(expected).size() == 1, qPrintable(output.lines().join(QLatin1Char('\n'))));
 
     // The worker still serves package requests afterwards.
     QSignalSpy finished(m_receiver.get(), &Receiver::finish);

@@ -9,7 +9,9 @@
 
 #include "config/installationsettings.h"
 #include "platform/errors.h"
+#include "platform/internet.h"
 #include "platform/msiproductstore.h"
+#include "platform/session.h"
 #include "platform/sysroot.h"
 
 #include "scriptedhttpserver.h"
@@ -24,7 +26,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -103,6 +107,7 @@ private slots:
     void untrustedDownloadReplacesNothing_data();
     void untrustedDownloadReplacesNothing();
     void cancelInTheMiddle();
+    void cancelLeavesTheTeasers();
     void createFailure();
     void emptyListDownloadsNothing();
     void installerDownload_data();
@@ -118,6 +123,9 @@ private slots:
     void estimateTimerDuringADownload();
     void progressPercent();
     void stopEndsAStalledDownload();
+
+    void internetOpenUrlThread_data();
+    void internetOpenUrlThread();
 
 private:
     // Loads the configuration (with %1 for the server's base URL) and
@@ -597,6 +605,42 @@ void tst_WebUpdateCore::cancelInTheMiddle()
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
 }
 
+void tst_WebUpdateCore::cancelLeavesTheTeasers()
+{
+    // The teaser list names two pictures; the first is held back by the
+    // server while a download starts and is cancelled.
+    const QStringList list{QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=first.png"),
+                           QStringLiteral("[TEASER2]"), QStringLiteral("PictureFile=second.png")};
+    m_server->setResponse(QStringLiteral("/t/Teasers.icf"), HttpResponse::ok(icfBytes(list)));
+    HttpResponse first = HttpResponse::ok("first picture");
+    first.held = true;
+    m_server->setResponse(QStringLiteral("/t/first.png"), first);
+    m_server->setResponse(QStringLiteral("/t/second.png"), HttpResponse::ok("second picture"));
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(newerStudio()));
+    HttpResponse silent;
+    silent.silent = true;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), silent);
+    start(baseConfiguration() << QStringLiteral("[GENERAL]") << QStringLiteral("TeaserConfigUrl=%1/t/Teasers.icf"));
+    QVERIFY(runCheck());
+    QVERIFY(m_client->DownloadTeasers());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/t/first.png")), 1, 20000);
+
+    QVERIFY(m_client->DownloadUpdate());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1, 20000);
+    m_client->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 20000);
+    QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+    QVERIFY(m_recorder->teasers.isEmpty());
+
+    // The teasers go on to their end.
+    m_server->releaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->teasers.size(), 1, 20000);
+    QVERIFY(m_recorder->teasers.at(0));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/t/second.png")), 1);
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Teasers/first.png"))), QByteArray("first picture"));
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Teasers/second.png"))), QByteArray("second picture"));
+}
+
 void tst_WebUpdateCore::createFailure()
 {
     m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(signedBytes("studio 2.6")));
@@ -917,6 +961,69 @@ void tst_WebUpdateCore::stopEndsAStalledDownload()
     QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))));
     // A stopped client takes no more work.
     QVERIFY(!m_client->DownloadUpdate());
+}
+
+// ---------------------------------------------------------------------------
+// The URL-opening thread procedure
+
+void tst_WebUpdateCore::internetOpenUrlThread_data()
+{
+    QTest::addColumn<bool>("withSession");
+    QTest::addColumn<bool>("withUrl");
+    QTest::addColumn<bool>("onThread"); // started as a thread, else called
+
+    QTest::newRow("called") << true << true << false;
+    QTest::newRow("on a thread of its own") << true << true << true;
+    QTest::newRow("no session") << false << true << false;
+    QTest::newRow("no URL") << true << false << false;
+}
+
+void tst_WebUpdateCore::internetOpenUrlThread()
+{
+    QFETCH(bool, withSession);
+    QFETCH(bool, withUrl);
+    QFETCH(bool, onThread);
+    m_server->setResponse(QStringLiteral("/open"), HttpResponse::ok("the opened body"));
+    platform::Internet *net = platform::internet();
+    const platform::HINTERNET session =
+        net->InternetOpen(QStringLiteral("Installer"), platform::INTERNET_OPEN_TYPE_PRECONFIG);
+    QVERIFY(session);
+    const auto closeSession = qScopeGuard([&] { net->InternetCloseHandle(session); });
+
+    // The request field holds a mark: a record that opens nothing keeps it.
+    constexpr platform::HINTERNET kMark = 0x5eed;
+    internetOpenUrlInfo_t info;
+    info.internet = withSession ? session : 0;
+    info.url = withUrl ? m_server->url(QStringLiteral("/open")) : QString();
+    info.request = kMark;
+    platform::DebugOutputCapture output;
+    quint32 answer = 1;
+    if (onThread) {
+        std::unique_ptr<QThread> thread(
+            QThread::create([&info, &answer] { answer = CWebUpdateCore::InternetOpenURLThread(&info, 20); }));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+    } else {
+        answer = CWebUpdateCore::InternetOpenURLThread(&info, 0);
+    }
+    QCOMPARE(answer, 0u);
+
+    const bool opens = withSession && withUrl;
+    QCOMPARE(output.lines().contains(QStringLiteral("Opening URL: ")), opens);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/open")), opens ? 1 : 0);
+    if (!opens) {
+        QCOMPARE(info.request, kMark);
+        return;
+    }
+    // The caller owns the request: it reads the body and closes it.
+    QVERIFY(info.request != 0 && info.request != kMark);
+    QByteArray body;
+    char buffer[64];
+    quint32 read = 0;
+    while (net->InternetReadFile(info.request, buffer, sizeof buffer, &read) && read > 0)
+        body.append(buffer, qsizetype(read));
+    QCOMPARE(body, QByteArray("the opened body"));
+    QVERIFY(net->InternetCloseHandle(info.request));
 }
 
 QTEST_GUILESS_MAIN(tst_WebUpdateCore)

@@ -2,8 +2,9 @@
 // that are signed but not what their description claims (another product,
 // an older version, no package at all, a patch of another product), web
 // descriptions that try to steer the install (Windows Installer options,
-// addresses of other servers), teaser lists that try to fill the disk, and
-// servers that answer slowly or not at all.
+// later checks sent to other servers, downloads sent from https to http),
+// teaser lists that try to fill the disk, and servers that answer slowly or
+// not at all.
 
 #include "engine/webupdatecore.h"
 
@@ -59,8 +60,10 @@ private slots:
     void downloadMustBeWhatItClaims();
     void webOptionsCannotSteer_data();
     void webOptionsCannotSteer();
-    void addressesStayWithTheirServer_data();
-    void addressesStayWithTheirServer();
+    void webAddresses_data();
+    void webAddresses();
+    void httpsDescriptionKeepsItsDownloadOnHttps_data();
+    void httpsDescriptionKeepsItsDownloadOnHttps();
     void downloadStaysInItsPackagesFolder_data();
     void downloadStaysInItsPackagesFolder();
     void teaserListIsBounded();
@@ -255,28 +258,39 @@ void tst_WebUpdateTrust::webOptionsCannotSteer()
     QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused")), refused);
 }
 
-void tst_WebUpdateTrust::addressesStayWithTheirServer_data()
+void tst_WebUpdateTrust::webAddresses_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("address"); // %1: the server's port
+    QTest::addColumn<QString>("address"); // %1: the server's port, %2: the download server's
     QTest::addColumn<bool>("kept");
 
+    // The address later checks of the cached configuration ask stays with
+    // the server the description came from.
     QTest::newRow("PackageConfigUrl of another host")
         << "PackageConfigUrl" << "http://127.0.0.2:%1/studio.icf" << false;
+    QTest::newRow("PackageConfigUrl of another host name")
+        << "PackageConfigUrl" << "http://localhost:%1/studio.icf" << false;
     QTest::newRow("PackageConfigUrl of another scheme")
         << "PackageConfigUrl" << "https://127.0.0.1:%1/studio.icf" << false;
     QTest::newRow("PackageConfigUrl of the same server")
         << "PackageConfigUrl" << "http://127.0.0.1:%1/v2/studio.icf" << true;
-    QTest::newRow("PackageUrl of another host") << "PackageUrl" << "http://127.0.0.2:%1/dl/studio.msi" << false;
+    // A download may come from any http or https server: what it brings
+    // is checked by its signature and identity.
+    QTest::newRow("PackageUrl of a download server") << "PackageUrl" << "http://localhost:%2/dl/studio.msi" << true;
     QTest::newRow("PackageUrl of the same server") << "PackageUrl" << "http://127.0.0.1:%1/dl/studio.msi" << true;
+    QTest::newRow("PackageUrl neither http nor https") << "PackageUrl" << "ftp://127.0.0.1:%1/dl/studio.msi" << false;
 }
 
-void tst_WebUpdateTrust::addressesStayWithTheirServer()
+void tst_WebUpdateTrust::webAddresses()
 {
     QFETCH(QString, key);
     QFETCH(QString, address);
     QFETCH(bool, kept);
-    address = address.arg(m_server->port());
+    // A second server, on another host name and port, serves downloads only.
+    ScriptedHttpServer downloads;
+    QVERIFY(downloads.isListening());
+    address.replace(QLatin1String("%1"), QString::number(m_server->port()))
+        .replace(QLatin1String("%2"), QString::number(downloads.port()));
     const QString ownConfig = m_server->url(QStringLiteral("/studio.icf"));
     QStringList lines{QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
                       QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
@@ -288,8 +302,10 @@ void tst_WebUpdateTrust::addressesStayWithTheirServer()
               << QStringLiteral("PackageConfigUrl=") + address;
     }
     m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(icfBytes(lines)));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"),
-                          HttpResponse::ok(signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"))));
+    const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+    QVERIFY(!package.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    downloads.setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
     const bool wasTracing = IsTraceOn();
     SetTraceOn(true);
     platform::DebugOutputCapture output;
@@ -297,11 +313,21 @@ void tst_WebUpdateTrust::addressesStayWithTheirServer()
     int count = -1;
     QVERIFY(runCheck(&count));
     SetTraceOn(wasTracing);
-    if (!kept)
-        QVERIFY(output.lines().join(QLatin1Char('\n')).contains(QStringLiteral("refused ") + key));
+    QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QStringLiteral("refused ") + key), !kept);
     if (key == QLatin1String("PackageUrl")) {
-        // A package from another server is no update at all.
+        // A download that may not be fetched is no update at all.
         QCOMPARE(count, kept ? 1 : 0);
+        if (!kept)
+            return;
+        int status = -1;
+        QVERIFY(runDownload(&status));
+        QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+        QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), package);
+        QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
+        // From the server the address names.
+        const bool fromDownloadServer = QUrl(address).port() == downloads.port();
+        QCOMPARE(downloads.requestCount(QStringLiteral("/dl/studio.msi")), fromDownloadServer ? 1 : 0);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), fromDownloadServer ? 0 : 1);
         return;
     }
     QCOMPARE(count, 1);
@@ -317,6 +343,53 @@ void tst_WebUpdateTrust::addressesStayWithTheirServer()
     QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("PackageConfigUrl=") + written, false)));
     if (!kept)
         QVERIFY(!config.contains(testsupport::utf16le(address, false)));
+}
+
+void tst_WebUpdateTrust::httpsDescriptionKeepsItsDownloadOnHttps_data()
+{
+    QTest::addColumn<bool>("secureDownload");
+    QTest::newRow("download over https") << true;
+    QTest::newRow("download over http") << false;
+}
+
+void tst_WebUpdateTrust::httpsDescriptionKeepsItsDownloadOnHttps()
+{
+    QFETCH(bool, secureDownload);
+    // The package's description lies on an https server that the machine
+    // trusts; the plain server could serve the download too.
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("tls-") + tag));
+    const signingfixture::Identity tls = factory.selfSigned(
+        QStringLiteral("tls"), QStringLiteral("127.0.0.1"),
+        {QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("extendedKeyUsage=serverAuth")});
+    QVERIFY2(!tls.certificate.isEmpty(), qPrintable(factory.lastError()));
+    QVERIFY(signingfixture::trustCertificate(tls, QStringLiteral("tls.pem")));
+    ScriptedHttpServer secure(tls.certificate, tls.key);
+    QVERIFY(secure.isListening());
+    const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+    QVERIFY(!package.isEmpty());
+    secure.setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    const QString download = (secureDownload ? secure : *m_server).url(QStringLiteral("/dl/studio.msi"));
+    secure.setResponse(QStringLiteral("/studio.icf"),
+                       HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew, download)));
+
+    const bool wasTracing = IsTraceOn();
+    SetTraceOn(true);
+    platform::DebugOutputCapture output;
+    start({QStringLiteral("PackageConfigUrl=") + secure.url(QStringLiteral("/studio.icf"))});
+    int count = -1;
+    QVERIFY(runCheck(&count));
+    SetTraceOn(wasTracing);
+    QCOMPARE(secure.requestCount(QStringLiteral("/studio.icf")), 1);
+    QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused PackageUrl")), !secureDownload);
+    QCOMPARE(count, secureDownload ? 1 : 0);
+    if (!secureDownload)
+        return;
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    QCOMPARE(secure.requestCount(QStringLiteral("/dl/studio.msi")), 1);
 }
 
 void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder_data()
@@ -454,7 +527,12 @@ void tst_WebUpdateTrust::slowConfigurationEndsTheCheck()
     limits.requestMs = 1500;
     start({}, limits);
     int count = -1;
+    QElapsedTimer elapsed;
+    elapsed.start();
     QVERIFY(runCheck(&count));
+    // The check ends at the limit, not at the answer's own pace (minutes)
+    // nor at the fixture's wait; the slack is for a loaded machine.
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(count, 0);
     QCOMPARE(m_server->requestCount(QStringLiteral("/studio.icf")), 1);
 }
