@@ -187,6 +187,10 @@ void CMarlCommonStyle::drawOptionGroupBevel(const QStyleOption *option, QPainter
 // The bar is split into one segment per phase, from the minimum to the
 // maximum; each segment is a lead slice and a stretched middle slice, and the
 // last one is closed by an end slice. Phase labels sit above their segments.
+// A right-to-left bar is the exact mirror image of the left-to-right one:
+// every place is worked out left to right and then reflected, and every
+// picture is drawn reflected, so the gaps between the segments and the
+// margins at both ends stay where the mirror puts them.
 void CMarlCommonStyle::drawPhasedProgressBar(const QStyleOption *option, QPainter *painter,
                                              const QWidget *widget) const
 {
@@ -212,73 +216,53 @@ void CMarlCommonStyle::drawPhasedProgressBar(const QStyleOption *option, QPainte
     const int remainder = rect.width() % phaseCount;
     const bool rightToLeft = bar->direction == Qt::RightToLeft;
 
-    int segmentLeft;
-    int segmentRight;
-    if (rightToLeft) {
-        segmentRight = x2 - remainder / 2;
-        segmentLeft = segmentRight - segmentWidth + 1;
-    } else {
-        segmentLeft = x1 + remainder / 2;
-        segmentRight = segmentLeft + segmentWidth - 1;
-    }
+    // Left-to-right places reflected inside the bar's rectangle, and the
+    // pictures that go with them.
+    auto placed = [&](const QRect &place) {
+        return rightToLeft ? QRect(x1 + x2 - place.right(), place.top(), place.width(), place.height()) : place;
+    };
+    auto drawn = [rightToLeft](const QPixmap &picture, bool followsLayout) {
+        if (rightToLeft)
+            return mirroredPixmap(picture);
+        return followsLayout ? layoutMirroredPixmap(picture) : picture;
+    };
 
     const int barHeight = proxy()->pixelMetric(PM_MarlPhasedProgressHeight, nullptr, widget);
     const int barTop = y2 - barHeight + 1;
 
-    QRect labelRect;
+    int labelBottom = barTop - kPhaseLabelGap;
     if (bar->textVisible) {
-        int labelBottom = barTop - kPhaseLabelGap;
         const int fontHeight = bar->fontMetrics.height();
         if (fontHeight < labelBottom - y1 + 1)
             labelBottom = y1 + fontHeight - 1;
-        labelRect = QRect(QPoint(segmentLeft, y1), QPoint(segmentRight, labelBottom));
     }
 
+    int segmentLeft = x1 + remainder / 2;
     for (int phase = 0; phase < phaseCount; ++phase) {
+        const int segmentRight = segmentLeft + segmentWidth - 1;
         int set = PhasedFuture;
         if (phase < current)
             set = PhasedPast;
         else if (phase == current)
             set = dark ? PhasedCurrentDark : PhasedCurrentLight;
-        const QPixmap &lead = m_phasedSlices[set][rightToLeft ? SliceRight : SliceLeft];
+        const QPixmap &lead = m_phasedSlices[set][SliceLeft];
         const QPixmap &middle = m_phasedSlices[set][SliceMiddle];
-        const QPixmap &end = m_phasedSlices[set][rightToLeft ? SliceLeft : SliceRight];
+        const QPixmap &end = m_phasedSlices[set][SliceRight];
 
-        if (rightToLeft) {
-            painter->drawPixmap(segmentRight - lead.width() + 1, barTop, layoutMirroredPixmap(lead));
-            painter->drawPixmap(QRect(QPoint(segmentLeft, barTop), QPoint(segmentRight - lead.width(), y2)), middle);
-        } else {
-            painter->drawPixmap(segmentLeft, barTop, layoutMirroredPixmap(lead));
-            painter->drawPixmap(QRect(QPoint(segmentLeft + lead.width(), barTop), QPoint(segmentRight, y2)), middle);
-        }
+        painter->drawPixmap(placed(QRect(QPoint(segmentLeft, barTop), lead.size())), drawn(lead, true));
+        painter->drawPixmap(placed(QRect(QPoint(segmentLeft + lead.width(), barTop), QPoint(segmentRight, y2))),
+                            drawn(middle, false));
+        if (phase == phaseCount - 1)
+            painter->drawPixmap(placed(QRect(QPoint(segmentRight, barTop), end.size())), drawn(end, true));
 
-        const int finishedLeft = segmentLeft;
-        const int finishedRight = segmentRight;
-        if (rightToLeft) {
-            // Neighbouring segments share one column.
-            segmentRight = finishedLeft;
-            segmentLeft = segmentRight - segmentWidth + 1;
-        } else {
-            segmentLeft = finishedRight + 1;
-            segmentRight = segmentLeft + segmentWidth - 1;
+        if (bar->textVisible && phased && phased->phaseTexts.contains(phase)) {
+            const QString text = bar->fontMetrics.elidedText(phased->phaseTexts.value(phase), Qt::ElideRight,
+                                                             segmentWidth, Qt::AlignHCenter | Qt::AlignBottom);
+            proxy()->drawItemText(painter, placed(QRect(QPoint(segmentLeft, y1), QPoint(segmentRight, labelBottom))),
+                                  Qt::AlignHCenter | Qt::AlignBottom, bar->palette, phase == current, text,
+                                  QPalette::NoRole);
         }
-
-        if (phase == phaseCount - 1) {
-            if (rightToLeft)
-                painter->drawPixmap(finishedLeft - end.width() + 1, barTop, layoutMirroredPixmap(end));
-            else
-                painter->drawPixmap(finishedRight, barTop, layoutMirroredPixmap(end));
-        }
-
-        if (bar->textVisible) {
-            if (phased && phased->phaseTexts.contains(phase)) {
-                const QString text = bar->fontMetrics.elidedText(phased->phaseTexts.value(phase), Qt::ElideRight,
-                                                                 segmentWidth, Qt::AlignHCenter | Qt::AlignBottom);
-                proxy()->drawItemText(painter, labelRect, Qt::AlignHCenter | Qt::AlignBottom, bar->palette,
-                                      phase == current, text, QPalette::NoRole);
-            }
-            labelRect.moveLeft(segmentLeft);
-        }
+        segmentLeft = segmentRight + 1;
     }
 }
 

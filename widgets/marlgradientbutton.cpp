@@ -33,10 +33,20 @@ CMarlGradientButton::ButtonType CMarlGradientButton::buttonType() const
     return d->buttonType;
 }
 
+CMarlGradientButton::ButtonType CMarlGradientButton::drawnType() const
+{
+    // The window's focus widget stays while another window (a message over
+    // the wizard) is active: the look does not flicker when it opens.
+    const auto *focused = qobject_cast<const CMarlGradientButton *>(window()->focusWidget());
+    if (focused && parentWidget() && focused->parentWidget() == parentWidget())
+        return focused == this ? Positive : Negative;
+    return d->buttonType;
+}
+
 QString CMarlGradientButton::qstyleRole() const
 {
     return QLatin1String(MarlStyleRolePrefix) + QStringLiteral("button.gradient.")
-        + QLatin1String(QMetaEnum::fromType<ButtonType>().valueToKey(d->buttonType));
+        + QLatin1String(QMetaEnum::fromType<ButtonType>().valueToKey(drawnType()));
 }
 
 QSize CMarlGradientButton::sizeHint() const
@@ -73,6 +83,13 @@ QSize CMarlGradientButton::minimumSizeHint() const
 
 bool CMarlGradientButton::event(QEvent *event)
 {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && parentWidget()) {
+        // The look of every button beside this one may change with it.
+        const QList<CMarlGradientButton *> row =
+            parentWidget()->findChildren<CMarlGradientButton *>(QString(), Qt::FindDirectChildrenOnly);
+        for (CMarlGradientButton *button : row)
+            button->update();
+    }
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         QStyleOptionButton option;
         initStyleOption(&option);

@@ -404,6 +404,9 @@ void CMarlMessageBox::showText(CMarlTextBrowser *browser, const QString &text) c
         browser->setPlainText(text);
         break;
     }
+    // The text is never scrolled: the keyboard stops there only for its
+    // links, which show when they take the focus.
+    browser->setFocusPolicy(browser->hasKeyboardLinks() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void CMarlMessageBox::setText(const QString &text)
@@ -551,7 +554,7 @@ void CMarlMessageBox::showBusy()
 {
     showText(m_sideText, m_rawText);
     // The body keeps its place in the layout, empty.
-    m_text->clear();
+    showText(m_text, QString());
     m_animation->setFixedSize(m_animation->sizeHint());
     m_animation->start();
     m_animation->show();

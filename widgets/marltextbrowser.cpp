@@ -4,8 +4,10 @@
 #include "widgets/marlwidgetprivate_p.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextBlock>
 
 class CMarlTextBrowserPrivate : public CMarlWidgetPrivate
 {
@@ -48,6 +50,28 @@ void CMarlTextBrowser::setAutoResize(bool enabled)
         disconnect(d->resizing);
     }
     d->autoResize = enabled;
+}
+
+bool CMarlTextBrowser::hasKeyboardLinks() const
+{
+    if (!(textInteractionFlags() & Qt::LinksAccessibleByKeyboard))
+        return false;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void CMarlTextBrowser::focusInEvent(QFocusEvent *event)
+{
+    QTextBrowser::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && hasKeyboardLinks())
+        focusNextPrevChild(reason == Qt::TabFocusReason);
 }
 
 void CMarlTextBrowser::onAutoResize(const QSizeF &size)

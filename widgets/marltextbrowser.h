@@ -9,6 +9,10 @@ class CMarlTextBrowserPrivate;
 // A read-only rich-text view on a transparent background. With autoResize
 // on, it grows and shrinks with its document (document height plus the
 // frame) instead of scrolling; the width is left to the layout.
+//
+// It has no cursor and, in the message box, no frame to show the keyboard
+// focus: focus that Tab brings marks the first link at once (Shift+Tab the
+// last), as the following Tabs mark the next ones.
 class CMarlTextBrowser : public QTextBrowser
 {
     Q_OBJECT
@@ -24,6 +28,12 @@ public:
     // Follows the layout of the document the browser has now; a document
     // set later is not followed.
     void setAutoResize(bool enabled);
+
+    // Whether the document holds a link that the keyboard can reach.
+    bool hasKeyboardLinks() const;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 
 private slots:
     void onAutoResize(const QSizeF &size);

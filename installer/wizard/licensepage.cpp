@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -63,6 +64,28 @@ QString plainTextWithParagraphs(const QTextDocument *document)
     return text + QLatin1Char('\n');
 }
 
+// The save link. A label with a link takes the keyboard focus without
+// showing it and marks its link only at the next Tab: focus that Tab or
+// Shift+Tab brings marks the link at once, so the one stop shows (with no
+// link to mark, the focus passes on).
+class SaveLinkLabel : public QLabel
+{
+public:
+    explicit SaveLinkLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLabel::focusInEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            focusNextPrevChild(reason == Qt::TabFocusReason);
+    }
+};
+
 } // namespace
 
 CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip,
@@ -85,7 +108,7 @@ CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     m_browser->setOpenLinks(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &CLicensePage::linkClicked);
 
-    m_saveLabel = new QLabel(this);
+    m_saveLabel = new SaveLinkLabel(this);
     // Reached with Tab and activated with Return, like the browser's links.
     m_saveLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_saveLabel, &QLabel::linkActivated, this, &CLicensePage::onSaveAsTextFile);

@@ -4,6 +4,7 @@
 #include "style/marlcommonstyle.h"
 #include "style/marlwindowsstyle.h"
 #include "styletestsupport.h"
+#include "widgets/marlphasedprogressbar.h"
 #include "widgets/marlstylevalues.h"
 
 #include <QApplication>
@@ -79,6 +80,8 @@ private slots:
     void phasedEmptyRange();
     void phasedSevenPhases();
     void phasedRightToLeft();
+    void phasedMirrorsExactly_data();
+    void phasedMirrorsExactly();
     void phasedLabelsOverTheirSegments();
     void phasedSize();
 
@@ -444,7 +447,9 @@ void tst_MarlCommonStyle::phasedSevenPhases()
     QCOMPARE(image.pixelColor(16, 4), sliceColour("Future"));
 }
 
-// Right to left the first phase is the rightmost; neighbours share a column.
+// Right to left the first phase is the rightmost, and each segment is led by
+// its gap column at its right edge: the three segments of phasedSegments
+// reflected.
 void tst_MarlCommonStyle::phasedRightToLeft()
 {
     PhasedRun run;
@@ -453,9 +458,77 @@ void tst_MarlCommonStyle::phasedRightToLeft()
     const QImage image = drawPhased(*m_style, run);
     QCOMPARE(image.pixelColor(99, 4).alpha(), 0); // lead of the first phase
     QCOMPARE(image.pixelColor(98, 4), sliceColour("CurrentLight"));
-    QCOMPARE(image.pixelColor(68, 4), sliceColour("CurrentLight"));
-    QCOMPARE(image.pixelColor(66, 4), sliceColour("Future"));
-    QCOMPARE(image.pixelColor(2, 4).alpha(), 0); // left of the last segment
+    QCOMPARE(image.pixelColor(67, 4), sliceColour("CurrentLight"));
+    QCOMPARE(image.pixelColor(66, 4).alpha(), 0); // lead of the second phase
+    QCOMPARE(image.pixelColor(65, 4), sliceColour("Future"));
+    QCOMPARE(image.pixelColor(33, 4).alpha(), 0); // lead of the third phase
+    QCOMPARE(image.pixelColor(1, 4), sliceColour("Future"));
+    QCOMPARE(image.pixelColor(0, 4).alpha(), 0); // the remainder's column
+}
+
+void tst_MarlCommonStyle::phasedMirrorsExactly_data()
+{
+    QTest::addColumn<int>("phases");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("labels");
+
+    QTest::newRow("wizard's four steps, second") << 4 << 1 << 430 << true << true;
+    QTest::newRow("four steps, last, no labels") << 4 << 3 << 430 << true << false;
+    QTest::newRow("three steps, remainder 1") << 3 << 0 << 100 << false << false;
+    QTest::newRow("seven steps, remainder 2") << 7 << 4 << 100 << true << true;
+    QTest::newRow("five steps, odd remainder 3") << 5 << 2 << 203 << false << true;
+    QTest::newRow("one step") << 1 << 0 << 57 << true << true;
+}
+
+// The step bar grabbed right to left, as an Arabic run shows it, is the bar
+// grabbed left to right reflected, pixel for pixel: the gaps between the
+// segments and the margins at the ends included. Labels are text and are
+// not reflected, so with labels only the bar's own rows are compared.
+void tst_MarlCommonStyle::phasedMirrorsExactly()
+{
+    QFETCH(int, phases);
+    QFETCH(int, progress);
+    QFETCH(int, width);
+    QFETCH(bool, dark);
+    QFETCH(bool, labels);
+
+    CMarlWindowsStyle windows(styletest::bundleRoot());
+    CMarlPhasedProgressBar bar;
+    bar.setStyle(&windows);
+    bar.setRange(0, phases);
+    bar.setValue(progress);
+    bar.setColor(dark ? CMarlPhasedProgressBar::Dark : CMarlPhasedProgressBar::Light);
+    bar.setTextVisible(labels);
+    QStringList texts;
+    for (int phase = 0; phase < phases; ++phase)
+        texts << QStringLiteral("%1. Step").arg(phase + 1);
+    bar.setPhaseList(texts);
+    bar.resize(width, bar.sizeHint().height());
+
+    auto grabbed = [&bar](Qt::LayoutDirection direction) {
+        QApplication::setLayoutDirection(direction);
+        bar.setLayoutDirection(direction);
+        return bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage leftToRight = grabbed(Qt::LeftToRight);
+    const QImage rightToLeft = grabbed(Qt::RightToLeft);
+    QCOMPARE(rightToLeft.size(), leftToRight.size());
+
+    const int barHeight = windows.pixelMetric(PM_MarlPhasedProgressHeight, nullptr, &bar);
+    QVERIFY(barHeight > 0);
+    const int top = labels ? leftToRight.height() - barHeight : 0;
+    const QImage reflected = rightToLeft.mirrored(true, false);
+    for (int y = top; y < leftToRight.height(); ++y) {
+        for (int x = 0; x < leftToRight.width(); ++x) {
+            if (reflected.pixel(x, y) != leftToRight.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("column %1 (right to left %2), row %3 differs")
+                                     .arg(x)
+                                     .arg(leftToRight.width() - 1 - x)
+                                     .arg(y)));
+        }
+    }
 }
 
 void tst_MarlCommonStyle::phasedLabelsOverTheirSegments()

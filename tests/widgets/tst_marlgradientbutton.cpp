@@ -3,10 +3,13 @@
 #include "widgets/marltooltiplabel.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +62,7 @@ private slots:
     void cleanup();
 
     void roleFollowsTheType();
+    void focusedButtonIsDrawnAsTheDefault();
     void emptyButtonMeasuresPlaceholder();
     void iconOnlyButton();
     void iconAndText();
@@ -96,6 +100,65 @@ void tst_MarlGradientButton::roleFollowsTheType()
 
     CMarlGradientButton negative(nullptr, CMarlGradientButton::Negative);
     QCOMPARE(negative.qstyleRole(), QStringLiteral("marl.commonuilibrary.button.gradient.Negative"));
+}
+
+// Return presses a focused button, so the focused button is the one drawn
+// with the dark look, and the buttons beside it are drawn light; once the
+// focus has left the buttons, each shows its own type again. Buttons
+// elsewhere in the window keep theirs.
+void tst_MarlGradientButton::focusedButtonIsDrawnAsTheDefault()
+{
+    using Type = CMarlGradientButton::ButtonType;
+    constexpr Type P = CMarlGradientButton::Positive;
+    constexpr Type N = CMarlGradientButton::Negative;
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit(&window);
+    auto *row = new QWidget(&window);
+    auto *rowLayout = new QHBoxLayout(row);
+    QList<CMarlGradientButton *> buttons;
+    for (const Type type : {N, P, N}) {
+        buttons << new CMarlGradientButton(row, type);
+        rowLayout->addWidget(buttons.last());
+    }
+    auto *elsewhere = new CMarlGradientButton(&window, N);
+    layout->addWidget(edit);
+    layout->addWidget(row);
+    layout->addWidget(elsewhere);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto drawn = [&buttons, elsewhere] {
+        QList<Type> types;
+        for (CMarlGradientButton *button : std::as_const(buttons)) {
+            types << button->drawnType();
+            const QString role = button->property(MarlStyleRoleProperty).toString();
+            if (!role.endsWith(button->drawnType() == P ? QLatin1String(".Positive") : QLatin1String(".Negative")))
+                types << Type(-1); // the role the style reads disagrees
+        }
+        types << elsewhere->drawnType();
+        return types;
+    };
+
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(drawn(), QList<Type>({N, P, N, N}));
+    buttons.first()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(buttons.first()->hasFocus());
+    QCOMPARE(drawn(), QList<Type>({P, N, N, N}));
+    QTest::keyClick(buttons.first(), Qt::Key_Tab);
+    QTRY_VERIFY(buttons.at(1)->hasFocus());
+    QCOMPARE(drawn(), QList<Type>({N, P, N, N}));
+    buttons.last()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(buttons.last()->hasFocus());
+    QCOMPARE(drawn(), QList<Type>({N, N, P, N}));
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(elsewhere->hasFocus());
+    QCOMPARE(drawn(), QList<Type>({N, P, N, P}));
+    // The types themselves are what their owner set.
+    QCOMPARE(buttons.first()->buttonType(), N);
+    QCOMPARE(elsewhere->buttonType(), N);
 }
 
 void tst_MarlGradientButton::emptyButtonMeasuresPlaceholder()

@@ -142,6 +142,8 @@ private slots:
     void headerAndText();
     void outsideTextShowsLiterally();
     void richTextWhenAsked();
+    void keyboardStops_data();
+    void keyboardStops();
     void suppressionOptions_data();
     void suppressionOptions();
     void suppressionFlagsOutsideTheBox_data();
@@ -419,6 +421,74 @@ void tst_MarlMessageBox::richTextWhenAsked()
     QCOMPARE(box.text(), QStringLiteral("Download it from the maker."));
     box.setText(QStringLiteral("a < b"));
     QCOMPARE(box.text(), QStringLiteral("a < b"));
+}
+
+void tst_MarlMessageBox::keyboardStops_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QStringList>("backtabs");
+
+    const QString links = QStringLiteral("See <a href=\"one\">one</a> and <a href=\"two\">two</a>.");
+    QTest::newRow("plain text") << QStringLiteral("Are you sure?") << int(Qt::PlainText)
+                                << QStringList{QStringLiteral("Yes"), QStringLiteral("No")}
+                                << QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    QTest::newRow("a link shown as text") << links << int(Qt::PlainText)
+                                          << QStringList{QStringLiteral("Yes"), QStringLiteral("No")}
+                                          << QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    QTest::newRow("rich text without links") << QStringLiteral("<b>Are</b> you sure?") << int(Qt::RichText)
+                                             << QStringList{QStringLiteral("Yes"), QStringLiteral("No")}
+                                             << QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    QTest::newRow("two links") << links << int(Qt::RichText)
+                               << QStringList{QStringLiteral("link one"), QStringLiteral("link two"),
+                                              QStringLiteral("Yes"), QStringLiteral("No")}
+                               << QStringList{QStringLiteral("Yes"), QStringLiteral("link two"),
+                                              QStringLiteral("link one"), QStringLiteral("No")};
+}
+
+// The text is never scrolled: Tab stops there only for its links, and the
+// link it stops at is marked at once, the first after Tab, the last after
+// Shift+Tab. Every stop so shows where the keyboard is.
+void tst_MarlMessageBox::keyboardStops()
+{
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(QStringList, tabs);
+    QFETCH(QStringList, backtabs);
+
+    CMarlMessageBox box(QStringLiteral("Header"), QString(), QMessageBox::Yes | QMessageBox::No, 1);
+    box.setTextFormat(Qt::TextFormat(format));
+    box.setText(text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QAbstractButton *no = box.button(QMessageBox::No);
+
+    // Where the keyboard is: a button by its text, the text by its marked
+    // link (each link's text is its target).
+    auto stop = [&box]() -> QString {
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *button = qobject_cast<QAbstractButton *>(focus))
+            return button->text();
+        if (focus == body(box)) {
+            const QTextCursor cursor = body(box)->textCursor();
+            return QStringLiteral("link ") + cursor.selectedText();
+        }
+        return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+    };
+    for (const bool forward : {true, false}) {
+        no->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(no->hasFocus());
+        QStringList seen;
+        for (int i = 0; i < tabs.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            seen << stop();
+        }
+        QCOMPARE(seen, forward ? tabs : backtabs);
+    }
+    QCOMPARE(body(box)->focusPolicy(), format == Qt::RichText && text.contains(QLatin1String("href"))
+                                           ? Qt::StrongFocus
+                                           : Qt::NoFocus);
 }
 
 void tst_MarlMessageBox::suppressionOptions_data()

@@ -3,8 +3,9 @@
 // packages: Return on a Windows Installer question, closing and Escape once
 // the operation has ended, closing while the web-update check runs, the
 // maintenance page's first choice, Back after a removal that was cancelled,
-// and a German run through the licence page with the demo's German
-// catalogue.
+// a German run through the licence page with the demo's German catalogue,
+// every focus stop of the pages and the questions showing that it has the
+// focus, and Return pressing the button drawn as the default.
 
 #include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
@@ -35,6 +36,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -64,7 +67,7 @@ void later(std::function<void()> fn)
 
 // A key as a person presses it: to the widget with the keyboard focus, in
 // the open box when there is one, else to the active window itself.
-void press(Qt::Key key)
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     // A window that has just been shown or has just got the keyboard back
     // after a box may not be active yet.
@@ -75,7 +78,7 @@ void press(Qt::Key key)
     else
         target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     QVERIFY2(target, "no window is active");
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
 }
 
 // The open message box of the window, if any.
@@ -83,6 +86,94 @@ CMarlMessageBox *openBox()
 {
     auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
     return box && box->isVisible() ? box : nullptr;
+}
+
+// A widget as a failure message names it.
+QString described(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        name += QStringLiteral(" \"%1\"").arg(button->text());
+    else if (const auto *label = qobject_cast<const QLabel *>(widget))
+        name += QStringLiteral(" \"%1\"").arg(label->text());
+    else if (!widget->objectName().isEmpty())
+        name += QLatin1Char(' ') + widget->objectName();
+    return name;
+}
+
+// Tabs twice round the focus chain, which must be exactly chain (starting
+// with the stop the first Tab reaches), and checks that every stop is drawn
+// otherwise while it has the focus than while the focus is elsewhere: a stop
+// that looks the same is one a keyboard user cannot see.
+void tabAroundShowingEveryStop(const QList<QWidget *> &chain)
+{
+    QList<QPair<QWidget *, QImage>> stops;
+    QHash<QWidget *, QImage> elsewhere;
+    QWidget *previous = QApplication::focusWidget();
+    press(Qt::Key_Tab);
+    for (int round = 0; round < 2; ++round) {
+        for (QWidget *expected : chain) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus == expected, qPrintable(QStringLiteral("the stop after %1 is %2, not %3")
+                                                       .arg(described(previous), described(focus),
+                                                            described(expected))));
+            previous = focus;
+            for (QWidget *other : chain) {
+                if (other != focus)
+                    elsewhere.insert(other, other->grab().toImage());
+            }
+            stops.append({focus, focus->grab().toImage()});
+            press(Qt::Key_Tab);
+        }
+    }
+    for (const auto &stop : std::as_const(stops)) {
+        QVERIFY2(stop.second != elsewhere.value(stop.first),
+                 qPrintable(QStringLiteral("%1 shows no focus").arg(described(stop.first))));
+    }
+}
+
+// The mean grey of a button as drawn, without its outer margin: low for the
+// dark look of the default button, high for the light look of the others.
+int meanGrey(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    const QRect inside = image.rect().adjusted(6, 7, -6, -7);
+    qint64 sum = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return int(sum / qMax(1, inside.width() * inside.height()));
+}
+
+// Checks that of the gradient buttons beside each other in a row exactly
+// dark is drawn as the default: its role and its pixels are the dark
+// look's, and every other shown button's are the light look's.
+void checkDrawnDefault(QAbstractButton *dark, const QList<QAbstractButton *> &row)
+{
+    for (QAbstractButton *button : row) {
+        if (!button->isVisible())
+            continue;
+        auto *gradient = qobject_cast<CMarlGradientButton *>(button);
+        QVERIFY(gradient);
+        const bool isDark = button == dark;
+        QVERIFY2(gradient->qstyleRole().endsWith(isDark ? QLatin1String(".Positive") : QLatin1String(".Negative")),
+                 qPrintable(described(button) + QStringLiteral(" is drawn as ") + gradient->qstyleRole()));
+        const int grey = meanGrey(button);
+        QVERIFY2(isDark ? grey < 160 : grey > 190,
+                 qPrintable(QStringLiteral("%1: mean grey %2").arg(described(button)).arg(grey)));
+    }
+}
+
+// The open message box once it has the keyboard, if any.
+CMarlMessageBox *activeBox()
+{
+    CMarlMessageBox *box = openBox();
+    return box && box->isActiveWindow() && QApplication::focusWidget()
+                   && QApplication::focusWidget()->window() == box
+               ? box
+               : nullptr;
 }
 
 // The desktop user's run-once entries, as "name=command".
@@ -116,6 +207,9 @@ private slots:
     void germanLicenceByKeyboard();
     void maintenanceStartsOnTheFirstChoice();
     void backAfterACancelledRemoval();
+    void everyStopShowsItsFocus_data();
+    void everyStopShowsItsFocus();
+    void returnPressesTheButtonDrawnAsDefault();
 
 private:
     void installSilently();
@@ -478,6 +572,133 @@ void tst_WizardKeyboard::backAfterACancelledRemoval()
     QCOMPARE(walk.stepsDone(), walk.stepCount());
     QCOMPARE(answerer.boxes.size(), 2);
     QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+void tst_WizardKeyboard::everyStopShowsItsFocus_data()
+{
+    QTest::addColumn<int>("where"); // a page, or -1 for the question whether to cancel
+    QTest::newRow("licence page") << int(PAGE_LICENSE);
+    QTest::newRow("maintenance page") << int(PAGE_MAINTENANCE);
+    QTest::newRow("question whether to cancel") << -1;
+}
+
+// Tab reaches only stops that show the focus: the licence text, its save
+// link (marked as soon as it has the focus), the buttons of the pages, of
+// the row and of a question; the text of a question, which has no link,
+// is no stop.
+void tst_WizardKeyboard::everyStopShowsItsFocus()
+{
+    QFETCH(int, where);
+
+    const bool maintenance = where == PAGE_MAINTENANCE;
+    if (maintenance)
+        installSilently();
+    auto engine = maintenance ? controller() : controller({QStringLiteral("/S=GL")});
+    CInstallerMainWindow window;
+    Walk walk;
+    if (!maintenance) {
+        walk.step(QStringLiteral("language page"),
+                  [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+                  [&] { click(window, Buttons::NextButton); });
+    }
+    const int pageId = maintenance ? PAGE_MAINTENANCE : PAGE_LICENSE;
+    walk.step(QStringLiteral("page"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == pageId; }, [&] {
+        CInstallerWizard *wizard = window.wizard();
+        QWidget *cancel = wizard->button(Buttons::CancelButton);
+        if (where == PAGE_LICENSE) {
+            auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+            QCOMPARE(QApplication::focusWidget(), licence->browser());
+            tabAroundShowingEveryStop({licence->saveLabel(), wizard->button(Buttons::BackButton),
+                                       wizard->button(Buttons::NextButton), cancel, licence->browser()});
+        } else if (maintenance) {
+            auto *choices = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+            QCOMPARE(QApplication::focusWidget(), choices->repairButton());
+            tabAroundShowingEveryStop({choices->uninstallButton(), cancel, choices->repairButton()});
+        }
+        if (!QTest::currentTestFailed())
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+    });
+    walk.step(QStringLiteral("question"), [] { return activeBox() != nullptr; }, [&] {
+        CMarlMessageBox *box = activeBox();
+        QCOMPARE(box->header(), QStringLiteral("Cancel installation?"));
+        if (where == -1) {
+            QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::No));
+            tabAroundShowingEveryStop({box->button(QMessageBox::Yes), box->button(QMessageBox::No)});
+            if (QTest::currentTestFailed())
+                return;
+        }
+        box->button(QMessageBox::Yes)->click();
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+}
+
+// Return presses the focused button, and the focused button is the one drawn
+// as the default: after Shift+Tab from "I accept", Back is dark and goes
+// back; after Shift+Tab from No in the question, Yes is dark and cancels.
+// Once the focus leaves the buttons, the page's own look returns.
+void tst_WizardKeyboard::returnPressesTheButtonDrawnAsDefault()
+{
+    auto engine = controller({QStringLiteral("/S=GL")});
+    CInstallerMainWindow window;
+    Walk walk;
+    walk.step(QStringLiteral("language page"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+              [&] { click(window, Buttons::NextButton); });
+    walk.step(QStringLiteral("licence"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LICENSE; }, [&] {
+        CInstallerWizard *wizard = window.wizard();
+        QAbstractButton *back = wizard->button(Buttons::BackButton);
+        QAbstractButton *accept = wizard->button(Buttons::NextButton);
+        const QList<QAbstractButton *> row{back, accept, wizard->button(Buttons::CancelButton)};
+        auto *licence = static_cast<CLicensePage *>(page(window, PAGE_LICENSE));
+        QCOMPARE(QApplication::focusWidget(), licence->browser());
+        checkDrawnDefault(accept, row);
+        if (QTest::currentTestFailed())
+            return;
+        for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != accept; ++tabs)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), accept);
+        checkDrawnDefault(accept, row);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), back);
+        checkDrawnDefault(back, row);
+        if (QTest::currentTestFailed())
+            return;
+        press(Qt::Key_Return);
+        QCOMPARE(wizard->currentId(), int(PAGE_LANGUAGE));
+    });
+    walk.step(QStringLiteral("language page again"),
+              [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; }, [&] {
+        CInstallerWizard *wizard = window.wizard();
+        auto *languages = static_cast<CLanguagePage *>(page(window, PAGE_LANGUAGE));
+        QCOMPARE(QApplication::focusWidget(), languages->listView());
+        // Off the buttons, Next is the default again, drawn and pressed.
+        checkDrawnDefault(wizard->button(Buttons::NextButton),
+                          {wizard->button(Buttons::NextButton), wizard->button(Buttons::CancelButton)});
+        if (!QTest::currentTestFailed())
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+    });
+    walk.step(QStringLiteral("question"), [] { return activeBox() != nullptr; }, [&] {
+        CMarlMessageBox *box = activeBox();
+        QAbstractButton *yes = box->button(QMessageBox::Yes);
+        QAbstractButton *no = box->button(QMessageBox::No);
+        QCOMPARE(QApplication::focusWidget(), no);
+        checkDrawnDefault(no, {yes, no});
+        if (QTest::currentTestFailed())
+            return;
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), yes);
+        checkDrawnDefault(yes, {yes, no});
+        if (!QTest::currentTestFailed())
+            QTimer::singleShot(0, box, [] { press(Qt::Key_Return); });
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
 QTEST_MAIN(tst_WizardKeyboard)
