@@ -15,14 +15,18 @@ constexpr unsigned long kShutdownWaitMs = 20000;
 
 int main(int argc, char *argv[])
 {
+    // From here until the process ends, SIGTERM, SIGINT and SIGHUP never end
+    // it on the spot. While the event loop runs they reach the window, which
+    // cancels the run as its Cancel button does, without a question, and
+    // lets the running operation roll back. One that comes before the loop
+    // runs waits for it: the run ends as cancelled before any operation
+    // started. Those that come once the loop has ended (while the engine
+    // stops, while the program exits) are dropped: the run ends with the
+    // result it has.
+    CTerminationSignals::catchForProcessLife();
     int result = 0;
     {
         QApplication app(argc, argv);
-        // From here until the engine has stopped, SIGTERM, SIGINT and SIGHUP
-        // no longer end the process on the spot: they reach the window, which
-        // cancels the run as its Cancel button does, without a question, and
-        // lets the running operation roll back. Signals that come while the
-        // engine stops are only queued, so they cannot cut that short either.
         CTerminationSignals terminationSignals;
         auto controller = std::make_unique<CInstallationController>();
         {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -28,6 +29,20 @@ long openError(int error)
     }
 }
 
+// Why the lock file at path could not be used: what stands in its place
+// when that is not a file, else the system's text for the error.
+QString describeFailure(const QString &path, const char *what, int error)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return QStringLiteral("%1 is a symbolic link.").arg(path);
+        if (S_ISDIR(st.st_mode))
+            return QStringLiteral("%1 is a folder.").arg(path);
+    }
+    return QStringLiteral("%1 %2: %3.").arg(path, QLatin1String(what), qt_error_string(error));
+}
+
 } // namespace
 
 InstanceLock::~InstanceLock()
@@ -42,12 +57,18 @@ QString InstanceLock::lockFilePath()
 
 long InstanceLock::tryLock()
 {
+    m_failure.clear();
     if (m_fd >= 0)
         return ERROR_SUCCESS;
-    const QByteArray path = QFile::encodeName(lockFilePath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return openError(errno);
+    const QString lockFile = lockFilePath();
+    // O_NOFOLLOW: a symbolic link in the file's place would have the lock
+    // (and the file) made wherever it points.
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        m_failure = describeFailure(lockFile, "cannot be opened", error);
+        return openError(error);
+    }
     int result = 0;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -55,7 +76,10 @@ long InstanceLock::tryLock()
     if (result != 0) {
         const int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? long(ERROR_INSTALL_ALREADY_RUNNING) : openError(error);
+        if (error == EWOULDBLOCK)
+            return ERROR_INSTALL_ALREADY_RUNNING;
+        m_failure = describeFailure(lockFile, "cannot be locked", error);
+        return openError(error);
     }
     m_fd = fd;
     return ERROR_SUCCESS;

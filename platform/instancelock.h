@@ -22,16 +22,24 @@ public:
     // Takes the lock on the current system root without waiting. Answers 0
     // (also when this object holds it already), ERROR_INSTALL_ALREADY_RUNNING
     // when another installer holds it, or the error that kept the lock file
-    // from being opened.
+    // from being opened. A lock file that is a symbolic link is never
+    // followed: the lock is not taken through it.
     long tryLock();
     void unlock();
     bool isHeld() const { return m_fd >= 0; }
+
+    // What kept the last tryLock from opening or locking the lock file, in
+    // words that name the file: a folder or a symbolic link in its place,
+    // or the system's text for the error. Empty after a success and when
+    // another installer holds the lock.
+    QString failureText() const { return m_failure; }
 
     // The lock file of the current system root.
     static QString lockFilePath();
 
 private:
     int m_fd = -1;
+    QString m_failure;
 };
 
 } // namespace platform

@@ -154,6 +154,12 @@ public:
     // folder (Installer/Teasers/); nothing in the program asks for them.
     void GetTeaserPictures(QList<QImage> &pictures);
     void GetTeaserAnimation(QString &file);
+    // Why this run could not take the system root at start-up: 0 while it
+    // could (and before it tried), ERROR_INSTALL_ALREADY_RUNNING while
+    // another installer holds it, or the error of a lock file that cannot
+    // be used, whose problem cause then names. Valid once the start-up
+    // reported the refusal.
+    uint GetLockRefusal(QString *cause = nullptr);
     bool IsMediaFrameworkInstalled();
 
     // Runs a custom-action program from the unpack folder (the package's
@@ -399,8 +405,12 @@ private:
     // Held from start-up to the end of the program (taken on the controller
     // thread during initialisation).
     platform::InstanceLock m_instanceLock;
-    // Another installer held the lock: this run touches nothing.
+    // Another installer held the lock, or the lock file cannot be used:
+    // this run touches nothing.
     std::atomic<bool> m_lockRefused{false};
+    // The lock's error and the lock file's problem (under m_queueMutex).
+    uint m_lockError = 0;
+    QString m_lockFailure;
     // The watch of the running custom action may move the progress.
     std::atomic<bool> m_caWatchActive{false};
 };

@@ -276,14 +276,22 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     const long result = m_instanceLock.tryLock();
     if (result == platform::ERROR_SUCCESS)
         return true;
+    const QString cause = m_instanceLock.failureText();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_lockError = uint(result);
+        m_lockFailure = cause;
+    }
     m_lockRefused = true;
+    const QString text = QStringList{platform::system()->FormatMessage(uint(result)), cause}.join(QLatin1Char(' '));
     const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
-                             .arg(platform::system()->FormatMessage(uint(result)))
+                             .arg(text.trimmed())
                              .arg(result);
     if (mode == STARTUP_WEB_UPDATE_CHECK) {
-        // The check writes into the cache too (the teasers), so it waits its
-        // turn like any run: it checks nothing and ends as a check that found
-        // no update. Nothing else tells why, so the line is always written.
+        // The check writes into the cache too (the teasers, the rewritten
+        // configuration), so it waits its turn like any run: it checks
+        // nothing, and the window ends it as a check that did not take
+        // place. The line says why, so it is always written.
         platform::session()->OutputDebugString(line + QLatin1Char('\n'));
         m_startUpMode = mode;
         emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
@@ -298,6 +306,14 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));
     emit fatalError(uint(result));
     return false;
+}
+
+uint CInstallationController::GetLockRefusal(QString *cause)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (cause)
+        *cause = m_lockFailure;
+    return m_lockError;
 }
 
 bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &payload, CUnicodeLineBuffer &cached,

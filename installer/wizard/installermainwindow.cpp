@@ -113,6 +113,13 @@ void CInstallerMainWindow::setOperationType(CInstallationController::operationTy
     case CInstallationController::OPERATION_WEB_UPDATE_CHECK:
         if (!m_controller)
             return;
+        if (m_controller->GetLockRefusal() != 0) {
+            // The system root is another run's (or its lock file cannot be
+            // used): the controller checks nothing, and the answer must not
+            // read as "no update".
+            endRun(EXIT_NOT_CHECKED);
+            return;
+        }
         connect(m_controller, &CInstallationController::wuFound, this, &CInstallerMainWindow::silentWuCheckResult);
         checkWebUpdate();
         return;
@@ -288,7 +295,7 @@ void CInstallerMainWindow::wuCorrupted()
 
 void CInstallerMainWindow::silentWuCheckResult(bool updateFound)
 {
-    QCoreApplication::exit(updateFound ? 1 : 0);
+    endRun(updateFound ? EXIT_UPDATE_FOUND : EXIT_NO_UPDATE);
 }
 
 void CInstallerMainWindow::startOperation()

@@ -49,6 +49,12 @@ public:
         EXIT_SUCCEEDED = 0,
         EXIT_FAILED = 1,
         EXIT_CANCELLED = 2,
+        // The web-update-check mode's own: an update was found, none was,
+        // or no check took place (another installer holds the system root,
+        // or the run was ended from outside before the check answered).
+        EXIT_UPDATE_FOUND = 1,
+        EXIT_NO_UPDATE = 0,
+        EXIT_NOT_CHECKED = 2,
     };
 
     explicit CInstallerMainWindow(QWidget *parent = nullptr);
@@ -114,8 +120,9 @@ public slots:
     // left waiting for the user (no message, no completion page); a second
     // request meanwhile changes nothing. Without a running operation the
     // run ends at once, with the result of the operation that ended, or as
-    // cancelled when none ran; the web-update check alone ends as one that
-    // found nothing. No finishing action runs.
+    // cancelled when none ran; the web-update check alone, before it
+    // answered, ends as a check that did not take place. A run that is
+    // ending already keeps its result. No finishing action runs.
     void terminateRun();
     void operationFinished();
     void operationCanceled();

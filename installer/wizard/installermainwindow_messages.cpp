@@ -8,6 +8,7 @@
 #include "installerwizardpage.h"
 
 #include "config/trace.h"
+#include "platform/errors.h"
 #include "platform/session.h"
 #include "platform/system.h"
 #include "widgets/marlmessagebox.h"
@@ -399,7 +400,12 @@ QString CInstallerMainWindow::initErrorText(uint errorId, const QString &variabl
 
 void CInstallerMainWindow::operationFailed(uint ec)
 {
-    QString text = tr("Installation operation failed.");
+    // The run could not take the system root at start-up. Another installer
+    // holding it is not a failure: the system's text for that says all.
+    QString lockCause;
+    const bool lockRefused = m_controller && ec != 0 && m_controller->GetLockRefusal(&lockCause) == ec;
+    const bool rootBusy = lockRefused && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
+    QString text = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
@@ -407,8 +413,12 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const installerSilentMode_t flags = runFlags();
     if (ec != 0 && (flags.E || flags.silent)) {
         // The platform keeps one description per code, whatever the language.
-        const QString description = platform::system()->FormatMessage(ec);
-        text += QStringLiteral("\n\n");
+        QString description = platform::system()->FormatMessage(ec);
+        // A lock file that cannot be used: which file, and what is wrong.
+        if (lockRefused && !lockCause.isEmpty())
+            description = description.isEmpty() ? lockCause : description + QLatin1Char(' ') + lockCause;
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
         if (!description.isEmpty())
             text += description;
         // A silent run's output always names the code.
@@ -602,6 +612,10 @@ void CInstallerMainWindow::cancelRunningOperation()
 void CInstallerMainWindow::terminateRun()
 {
     TraceLine(QStringLiteral("CInstallerMainWindow::terminateRun() state %1").arg(int(m_state)));
+    // The run has its result already (the check's answer, the end of the
+    // operation): the request to end it has nothing left to change.
+    if (m_ending)
+        return;
     m_terminating = true;
     // Questions open now (a cancel question, one of Windows Installer's)
     // close as if closed without a button; nothing asks the user again.
@@ -629,7 +643,7 @@ void CInstallerMainWindow::terminateRun()
     if (m_operationStarted)
         endRun(m_runResult);
     else if (m_operationType == CInstallationController::OPERATION_WEB_UPDATE_CHECK)
-        endRun(EXIT_SUCCEEDED);
+        endRun(EXIT_NOT_CHECKED);
     else
         endRun(EXIT_CANCELLED);
 }

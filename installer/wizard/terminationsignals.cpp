@@ -4,15 +4,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int SignalCount = int(sizeof(HandledSignals) / sizeof(HandledSignals[0]));
 
-// The socket the handler writes to; -1 while no object is active. Read in
-// the handler, so it must be lock-free.
+// The socket the handler writes to; -1 while no handlers are installed.
+// Read in the handler, so it must be lock-free.
 std::atomic<int> g_writeSocket{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads g_writeSocket");
 
@@ -29,60 +31,116 @@ extern "C" void onTerminationSignal(int signalNumber)
     errno = savedErrno;
 }
 
+// A socket pair and the handlers that write to it. Plain data without a
+// destructor: the process-wide one stays in place while the process exits.
+struct Catch
+{
+    int sockets[2] = {-1, -1};
+    struct sigaction previous[SignalCount] = {};
+    bool installed[SignalCount] = {};
+
+    // Makes the socket pair and installs the handlers; false when no socket
+    // pair could be made.
+    bool begin()
+    {
+        // Both ends non-blocking (the handler must never wait, the reader
+        // reads until nothing is left) and closed on exec, so that programs
+        // the installer starts do not inherit them.
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sockets) != 0) {
+            qWarning("CTerminationSignals: no socket pair (errno %d)", errno);
+            sockets[0] = sockets[1] = -1;
+            return false;
+        }
+        g_writeSocket = sockets[0];
+        for (int i = 0; i < SignalCount; ++i) {
+            struct sigaction current = {};
+            installed[i] = false;
+            if (::sigaction(HandledSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action = {};
+            action.sa_handler = onTerminationSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            installed[i] = ::sigaction(HandledSignals[i], &action, &previous[i]) == 0;
+        }
+        return true;
+    }
+
+    // Puts the previous handlers back and closes the sockets.
+    void end()
+    {
+        for (int i = 0; i < SignalCount; ++i) {
+            if (installed[i])
+                ::sigaction(HandledSignals[i], &previous[i], nullptr);
+            installed[i] = false;
+        }
+        g_writeSocket = -1;
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        sockets[0] = sockets[1] = -1;
+    }
+};
+
+// Installed by catchForProcessLife and never ended.
+Catch g_processCatch;
+bool g_processWide = false;
+// The handlers of the object that installed its own.
+Catch g_objectCatch;
+// The object whose notifier watches (GUI thread only).
+const CTerminationSignals *g_active = nullptr;
+
 } // namespace
+
+bool CTerminationSignals::catchForProcessLife()
+{
+    if (g_processWide)
+        return true;
+    if (g_active) {
+        qWarning("CTerminationSignals: an object handles the signals already");
+        return false;
+    }
+    g_processWide = g_processCatch.begin();
+    return g_processWide;
+}
 
 CTerminationSignals::CTerminationSignals(QObject *parent)
     : QObject(parent)
 {
-    static_assert(sizeof(HandledSignals) / sizeof(HandledSignals[0]) == SignalCount);
-    if (g_writeSocket.load() >= 0) {
+    if (g_active) {
         qWarning("CTerminationSignals: another object handles the signals already");
         return;
     }
-    // Both ends non-blocking (the handler must never wait, the reader reads
-    // until nothing is left) and closed on exec, so that programs the
-    // installer starts do not inherit them.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_sockets) != 0) {
-        qWarning("CTerminationSignals: no socket pair (errno %d)", errno);
-        m_sockets[0] = m_sockets[1] = -1;
-        return;
+    if (g_processWide) {
+        // What came before the object waits in the socket: the notifier
+        // reports it once the loop runs.
+        m_readSocket = g_processCatch.sockets[1];
+    } else {
+        if (!g_objectCatch.begin())
+            return;
+        m_ownsHandlers = true;
+        m_readSocket = g_objectCatch.sockets[1];
     }
-    g_writeSocket = m_sockets[0];
-    m_notifier = new QSocketNotifier(m_sockets[1], QSocketNotifier::Read, this);
+    g_active = this;
+    m_notifier = new QSocketNotifier(m_readSocket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CTerminationSignals::readSignals);
-
-    for (int i = 0; i < SignalCount; ++i) {
-        struct sigaction current = {};
-        if (::sigaction(HandledSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        m_installed[i] = ::sigaction(HandledSignals[i], &action, &m_previous[i]) == 0;
-    }
 }
 
 CTerminationSignals::~CTerminationSignals()
 {
     if (!m_notifier)
         return;
-    for (int i = 0; i < SignalCount; ++i) {
-        if (m_installed[i])
-            ::sigaction(HandledSignals[i], &m_previous[i], nullptr);
-    }
-    g_writeSocket = -1;
     delete m_notifier;
     m_notifier = nullptr;
-    ::close(m_sockets[0]);
-    ::close(m_sockets[1]);
+    if (m_ownsHandlers)
+        g_objectCatch.end();
+    g_active = nullptr;
 }
 
 void CTerminationSignals::readSignals()
 {
     unsigned char numbers[64];
     for (;;) {
-        const ssize_t count = ::read(m_sockets[1], numbers, sizeof(numbers));
+        const ssize_t count = ::read(m_readSocket, numbers, sizeof(numbers));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)

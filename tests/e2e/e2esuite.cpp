@@ -14,11 +14,13 @@ QString buildInstaller(const QString &workFolder, QString *error)
     return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
 }
 
-void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments)
+void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments,
+           const QProcessEnvironment &environment)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("INSTALLER_SYSROOT"), systemRoot);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(environment);
     process.setProcessEnvironment(env);
     process.start(program, arguments);
 }

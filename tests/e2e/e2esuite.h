@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,10 @@ struct RunResult
 };
 
 // Starts the program against the system root, off screen, and returns
-// without waiting for it.
-void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments);
+// without waiting for it. The variables in environment are set over those
+// (and over the test's own environment).
+void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments,
+           const QProcessEnvironment &environment = {});
 
 // Runs the program against the system root, off screen, and waits for it.
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments,

@@ -1,8 +1,11 @@
 // The built program interrupted as a service manager or a user at a terminal
 // interrupts it: SIGTERM, SIGINT and SIGHUP during a silent install cancel
 // it and let it roll back, a second signal does not cut the roll-back
-// short; and a second installer started on the same system root while the
-// first one runs is refused without touching anything.
+// short, one during start-up ends the run as cancelled before it does
+// anything, and those after the install ended leave its result alone. A
+// second installer started on the same system root while the first one
+// runs is refused without touching anything, as is a run whose lock file
+// cannot be used.
 
 #include "e2esuite.h"
 #include "suitefixture.h"
@@ -10,10 +13,14 @@
 #include "testsupport.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +53,34 @@ QMap<QString, QString> snapshot(const QString &folder, const std::function<bool(
     return files;
 }
 
+// Whether the signal waits to be handled by the process: pending for the
+// process as a whole or for one of its threads.
+bool signalPending(pid_t pid, int signalNumber)
+{
+    const quint64 bit = quint64(1) << (signalNumber - 1);
+    const auto pendingIn = [bit](const QString &statusFile, const QByteArray &key) {
+        QFile file(statusFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith(key))
+                return (line.mid(key.size()).trimmed().toULongLong(nullptr, 16) & bit) != 0;
+        }
+        return false;
+    };
+    const QString process = QStringLiteral("/proc/%1").arg(pid);
+    if (pendingIn(process + QStringLiteral("/status"), "ShdPnd:"))
+        return true;
+    const QDir tasks(process + QStringLiteral("/task"));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        if (pendingIn(tasks.filePath(thread) + QStringLiteral("/status"), "SigPnd:"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_InterruptedRuns : public QObject
@@ -60,7 +95,11 @@ private slots:
     void signalDuringASilentInstall_data();
     void signalDuringASilentInstall();
     void secondSignalDuringTheRollBack();
+    void signalDuringStartUp();
+    void signalsAfterTheInstallEnded();
     void secondInstallerOnTheSameRoot();
+    void lockFileCannotBeUsed_data();
+    void lockFileCannotBeUsed();
 
 private:
     // Slows each step of the main package's install down by delayMs.
@@ -185,6 +224,82 @@ void tst_InterruptedRuns::secondSignalDuringTheRollBack()
     QCOMPARE(leftOver(), QStringList());
 }
 
+void tst_InterruptedRuns::signalDuringStartUp()
+{
+    // The program is held at its very start, before the window exists:
+    // while the application object connects to an X display that never
+    // answers. Once that connection ends, it goes on off screen.
+    const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
+    if (!QDir(platforms).entryList({QStringLiteral("*qxcb*")}, QDir::Files).size())
+        QSKIP("the X11 platform plugin is not installed");
+    QTcpServer display;
+    int displayNumber = 100;
+    while (!display.listen(QHostAddress::LocalHost, quint16(6000 + displayNumber)) && displayNumber < 400)
+        ++displayNumber;
+    QVERIFY2(display.isListening(), "no free X display number");
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral("127.0.0.1:%1").arg(displayNumber));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb;offscreen"));
+    environment.insert(QStringLiteral("XAUTHORITY"), m_work.filePath(QStringLiteral("no-xauthority")));
+    QProcess process;
+    start(process, m_program, m_root->path(), {QStringLiteral("/S=1")}, environment);
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(display.waitForNewConnection(60000), process.readAllStandardError().constData());
+    QTcpSocket *connection = display.nextPendingConnection();
+    QVERIFY(connection);
+
+    const pid_t pid = pid_t(process.processId());
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    // Handled (or fatal) while the program still waits for the display.
+    QTRY_VERIFY_WITH_TIMEOUT(!signalPending(pid, SIGTERM) || process.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(process.state(), QProcess::Running);
+    connection->abort();
+    display.close();
+
+    QVERIFY(process.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError());
+    // It ended by itself, as a run cancelled before it started anything.
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 2, qPrintable(output));
+    QCOMPARE(leftOver(), QStringList());
+}
+
+void tst_InterruptedRuns::signalsAfterTheInstallEnded()
+{
+    QProcess process;
+    start(process, m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/TEST")});
+    QVERIFY(process.waitForStarted());
+    // Woken by the trace as soon as it comes.
+    process.setReadChannel(QProcess::StandardError);
+    // The package handler's worker stops once the event loop has ended:
+    // the install has its result, and the program is on its way out.
+    const QString loopEnded = QStringLiteral("CInstallationPackageHandler::~CInstallationPackageHandler()");
+    QString output;
+    QDeadlineTimer deadline(120000);
+    while (!output.contains(loopEnded) && process.state() == QProcess::Running && !deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        output += QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    QVERIFY2(output.contains(loopEnded), qPrintable(output));
+
+    // Hang-ups in quick succession until the program has ended: none may
+    // end it, nor change the result it has.
+    const pid_t pid = pid_t(process.processId());
+    deadline = QDeadlineTimer(60000);
+    while (process.state() == QProcess::Running && !deadline.hasExpired()) {
+        ::kill(pid, SIGHUP);
+        process.waitForFinished(1);
+    }
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    output += QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, qPrintable(output));
+    QVERIFY(QFile::exists(studioFile()));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+}
+
 void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
 {
     slowDownStudio(1500);
@@ -200,27 +315,26 @@ void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
     const pid_t firstPid = pid_t(first.processId());
     QCOMPARE(::kill(firstPid, SIGSTOP), 0);
 
-    // Refused at once, with Windows Installer's message for the case; a
-    // silent run writes it out.
+    // Refused at once, with Windows Installer's message for the case and
+    // nothing else (nothing failed); a silent run writes it out.
     const RunResult second = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(second.finished);
     QCOMPARE(second.status, QProcess::NormalExit);
     QVERIFY2(second.exitCode == 1, qPrintable(second.output));
-    QVERIFY2(second.output.contains(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
-                                                   "failed. %1 (1618)\n")
-                                        .arg(Refused)),
+    QVERIFY2(second.output.contains(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: %1 (1618)\n").arg(Refused)),
              qPrintable(second.output));
+    QVERIFY2(!second.output.contains(QLatin1String("failed")), qPrintable(second.output));
     // It did not touch the first one's cache, which the first run still
     // installs from.
     QVERIFY(first.state() == QProcess::Running);
     QCOMPARE(snapshot(unpackRoot(), notLogs), cache);
 
-    // The web-update check waits its turn as well: it checks nothing and
-    // answers that it found no update.
+    // The web-update check waits its turn as well: it checks nothing, and
+    // answers neither "update found" (1) nor "none" (0).
     const RunResult check = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")});
     QVERIFY(check.finished);
     QCOMPARE(check.status, QProcess::NormalExit);
-    QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    QVERIFY2(check.exitCode == 2, qPrintable(check.output));
     QVERIFY2(check.output.contains(
                  QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (1618)\n").arg(Refused)),
              qPrintable(check.output));
@@ -244,6 +358,53 @@ void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
     const RunResult after = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
     QVERIFY2(after.exitCode == 0, qPrintable(after.output));
     QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_InterruptedRuns::lockFileCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("kind");  // what stands in the lock file's place
+    QTest::addColumn<QString>("cause"); // how the run names it
+
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder.");
+    QTest::newRow("symbolic link") << QStringLiteral("link") << QStringLiteral("is a symbolic link.");
+}
+
+void tst_InterruptedRuns::lockFileCannotBeUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+
+    const QString lockFile = m_root->filePath(QStringLiteral("installer.lock"));
+    const QString target = m_root->filePath(QStringLiteral("drive/Temp/elsewhere.lock"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(lockFile));
+    else
+        QVERIFY(QFile::link(target, lockFile));
+
+    // The silent run names the file and what is wrong with it, and changes
+    // nothing; no lock file is made where the link points.
+    const RunResult install = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(install.finished);
+    QCOMPARE(install.status, QProcess::NormalExit);
+    QVERIFY2(install.exitCode == 1, qPrintable(install.output));
+    QVERIFY2(install.output.contains(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
+                                                    "failed. %1 %2 (29)\n")
+                                         .arg(lockFile, cause)),
+             qPrintable(install.output));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(leftOver(), QStringList());
+    QVERIFY(!QFileInfo::exists(unpackRoot()));
+
+    // The check says so as well, and that it did not take place.
+    const RunResult check = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")});
+    QVERIFY(check.finished);
+    QCOMPARE(check.status, QProcess::NormalExit);
+    QVERIFY2(check.exitCode == 2, qPrintable(check.output));
+    QVERIFY2(check.output.contains(QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 %2 "
+                                                  "(29)\n")
+                                       .arg(lockFile, cause)),
+             qPrintable(check.output));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_GUILESS_MAIN(tst_InterruptedRuns)

@@ -1,6 +1,7 @@
 // The lock that lets one installer at a time work on a system root: taken
 // and refused, bound to the root, released with its holder however the
-// holder ends, and not passed on to programs the holder starts.
+// holder ends, not passed on to programs the holder starts, and never taken
+// through something else in the lock file's place.
 
 #include "platform/errors.h"
 #include "platform/instancelock.h"
@@ -8,11 +9,15 @@
 
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -30,6 +35,8 @@ private slots:
     void releasedWhenTheHolderDies();
     void startedProgramsDoNotKeepIt();
     void unwritableRootAnswersAnError();
+    void unusableLockFileIsNamed_data();
+    void unusableLockFileIsNamed();
 
 private:
     // A process that holds the root's lock until it is killed (flock(1) on
@@ -80,6 +87,8 @@ void tst_InstanceLock::secondHolderIsRefused()
     InstanceLock second;
     QCOMPARE(second.tryLock(), long(ERROR_INSTALL_ALREADY_RUNNING));
     QVERIFY(!second.isHeld());
+    // Nothing is wrong with the file.
+    QCOMPARE(second.failureText(), QString());
 
     first.unlock();
     QVERIFY(!first.isHeld());
@@ -148,6 +157,68 @@ void tst_InstanceLock::unwritableRootAnswersAnError()
     QVERIFY(QFile::setPermissions(m_root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QCOMPARE(result, long(ERROR_ACCESS_DENIED));
     QVERIFY(!lock.isHeld());
+    // The system's text for the error.
+    QCOMPARE(lock.failureText(),
+             InstanceLock::lockFilePath() + QStringLiteral(" cannot be opened: %1.").arg(qt_error_string(EACCES)));
+}
+
+void tst_InstanceLock::unusableLockFileIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");   // what stands in the lock file's place
+    QTest::addColumn<QString>("cause");  // how the failure names it
+
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder.");
+    QTest::newRow("link to a missing file") << QStringLiteral("dangling") << QStringLiteral("is a symbolic link.");
+    QTest::newRow("link to a file") << QStringLiteral("link") << QStringLiteral("is a symbolic link.");
+    QTest::newRow("link to a folder") << QStringLiteral("folder link") << QStringLiteral("is a symbolic link.");
+}
+
+void tst_InstanceLock::unusableLockFileIsNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+
+    const QString lockFile = InstanceLock::lockFilePath();
+    // Where a link points: a file of its own root, which another program
+    // may lock for its own purposes.
+    const QString target = m_root->filePath(kind == QLatin1String("folder link") ? QStringLiteral("elsewhere")
+                                                                                : QStringLiteral("elsewhere.lock"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(lockFile));
+    } else {
+        if (kind == QLatin1String("link"))
+            QVERIFY(testsupport::writeFile(target, QByteArray()));
+        else if (kind == QLatin1String("folder link"))
+            QVERIFY(QDir().mkdir(target));
+        QVERIFY(QFile::link(target, lockFile));
+    }
+
+    InstanceLock lock;
+    const long result = lock.tryLock();
+    QVERIFY(result != ERROR_SUCCESS);
+    QVERIFY(result != ERROR_INSTALL_ALREADY_RUNNING);
+    QVERIFY(!lock.isHeld());
+    QCOMPARE(lock.failureText(), lockFile + QLatin1Char(' ') + cause);
+
+    // A link is not followed: its target is neither made nor locked.
+    if (kind == QLatin1String("dangling"))
+        QVERIFY(!QFileInfo::exists(target));
+    if (kind == QLatin1String("link")) {
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        ::close(fd);
+        QCOMPARE(locked, 0);
+    }
+    QCOMPARE(QFileInfo(lockFile).isSymLink(), kind != QLatin1String("folder"));
+
+    // Once the file's place is free again, the lock is taken there.
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(lockFile));
+    else
+        QVERIFY(QFile::remove(lockFile));
+    QCOMPARE(lock.tryLock(), long(ERROR_SUCCESS));
+    QCOMPARE(lock.failureText(), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_InstanceLock)

@@ -7,6 +7,8 @@
 #include "wizard/installerwizard.h"
 #include "wizard/installerwizardpage.h"
 
+#include "platform/errors.h"
+#include "platform/instancelock.h"
 #include "platform/session.h"
 #include "widgets/marldialogtitlebar.h"
 #include "widgets/marlgradientbutton.h"
@@ -17,6 +19,8 @@
 #include "windowtestrun.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -123,6 +127,8 @@ private slots:
     void finalMessages();
     void operationFailed_data();
     void operationFailed();
+    void runCannotTakeTheRoot_data();
+    void runCannotTakeTheRoot();
     void installerErrorAnswers_data();
     void installerErrorAnswers();
     void installerErrorReturn_data();
@@ -350,6 +356,54 @@ void tst_InstallerMessages::operationFailed()
     // Finish ends a failed run with the failure exit code.
     QTimer::singleShot(0, &window, [&] { window.wizardFinished(false, false); });
     QCOMPARE(runLoop(), 1);
+}
+
+void tst_InstallerMessages::runCannotTakeTheRoot_data()
+{
+    QTest::addColumn<QString>("kind"); // what keeps the run off the system root
+    QTest::addColumn<QString>("text"); // the message; %1 is the lock file
+
+    // Another installer at work is not a failure of this one: the message
+    // says only that. A lock file that cannot be used is one, and the
+    // message names the file and what is wrong with it.
+    QTest::newRow("another installer holds it")
+        << QStringLiteral("busy")
+        << QStringLiteral("Another installation is already in progress. Complete that installation before proceeding "
+                          "with this install.");
+    QTest::newRow("lock file is a folder")
+        << QStringLiteral("folder") << QStringLiteral("Installation operation failed.\n\n%1 is a folder.");
+    QTest::newRow("lock file is a symbolic link")
+        << QStringLiteral("link") << QStringLiteral("Installation operation failed.\n\n%1 is a symbolic link.");
+}
+
+void tst_InstallerMessages::runCannotTakeTheRoot()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+
+    const QString lockFile = platform::InstanceLock::lockFilePath();
+    platform::InstanceLock otherInstaller;
+    if (kind == QLatin1String("busy"))
+        QCOMPARE(otherInstaller.tryLock(), long(platform::ERROR_SUCCESS));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(lockFile));
+    else
+        QVERIFY(QFile::link(m_root->filePath(QStringLiteral("elsewhere.lock")), lockFile));
+
+    auto controller = makeController(Script());
+    BoxAnswerer answerer;
+    ShowRecorder shows;
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        window.setController(controller.get());
+        result = runLoop();
+        QVERIFY(!window.wizard());
+    }
+    QCOMPARE(result, int(CInstallerMainWindow::EXIT_FAILED));
+    QCOMPARE(joined(answerer.boxes), QStringLiteral("Corvane Marl Suite|") + text.arg(lockFile));
+    QCOMPARE(shows.shown, QStringList{QStringLiteral("CMarlMessageBox")});
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("elsewhere.lock"))));
 }
 
 void tst_InstallerMessages::installerErrorAnswers_data()

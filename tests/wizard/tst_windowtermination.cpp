@@ -106,6 +106,8 @@ private slots:
     void openInstallerQuestionIsCancelled();
     void withoutARunningOperation_data();
     void withoutARunningOperation();
+    void webUpdateCheckAlone_data();
+    void webUpdateCheckAlone();
 
 private:
     // Starts the window on the held operation and waits until the doubles
@@ -352,6 +354,42 @@ void tst_WindowTermination::withoutARunningOperation()
     QCOMPARE(result, exitCode);
     QCOMPARE(answerer.boxes.size(), moment == QLatin1String("failed") ? 1 : 0);
     QCOMPARE(factory->handler.load()->steps().isEmpty(), moment == QLatin1String("before"));
+}
+
+void tst_WindowTermination::webUpdateCheckAlone_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<int>("exitCode");
+
+    // Before the check answered it did not take place: neither "found"
+    // (1) nor "none" (0). Once it answered, the answer stands.
+    QTest::newRow("before the answer") << QStringLiteral("before") << int(CInstallerMainWindow::EXIT_NOT_CHECKED);
+    QTest::newRow("after an update was found") << QStringLiteral("found")
+                                               << int(CInstallerMainWindow::EXIT_UPDATE_FOUND);
+    QTest::newRow("after none was found") << QStringLiteral("none") << int(CInstallerMainWindow::EXIT_NO_UPDATE);
+}
+
+void tst_WindowTermination::webUpdateCheckAlone()
+{
+    QFETCH(QString, moment);
+    QFETCH(int, exitCode);
+
+    CInstallerMainWindow window;
+    connect(m_signals.get(), &CTerminationSignals::terminationRequested, &window,
+            &CInstallerMainWindow::terminateRun);
+    // Without a controller the window only notes what the run does.
+    window.setOperationType(CInstallationController::OPERATION_WEB_UPDATE_CHECK);
+    QTimer::singleShot(0, &window, [&] {
+        if (moment != QLatin1String("before")) {
+            window.silentWuCheckResult(moment == QLatin1String("found"));
+            // The request comes while the loop is still to end; it is
+            // handled here, as the bridge would hand it on.
+            window.terminateRun();
+        } else {
+            ::raise(SIGTERM);
+        }
+    });
+    QCOMPARE(runLoop(), exitCode);
 }
 
 QTEST_MAIN(tst_WindowTermination)

@@ -572,16 +572,25 @@ void tst_ControllerFlow::secondRunOnTheRootIsRefused()
     SignalLog secondLog(second.get());
     second->Start();
     QVERIFY(secondLog.waitFor(QStringLiteral("fatalError 1618")));
+    // The window asks why: the root is busy, and nothing is wrong with the
+    // lock file.
+    QString cause = QStringLiteral("unset");
+    QCOMPARE(second->GetLockRefusal(&cause), 1618u);
+    QCOMPARE(cause, QString());
+    QCOMPARE(first->GetLockRefusal(), 0u);
     QVERIFY(second->Shutdown(20000));
     QCoreApplication::processEvents();
     QCOMPARE(secondLog.entries, (QStringList{QStringLiteral("graphicFolder"), QStringLiteral("fatalError 1618")}));
 
-    // The web-update check alone waits its turn as well, and finds nothing.
+    // The web-update check alone waits its turn as well and checks nothing;
+    // the window learns why, and does not take it for a check that found
+    // nothing.
     auto check = startController({QStringLiteral("/CHECK_WU")});
     SignalLog checkLog(check.get());
     QSignalSpy found(check.get(), &CInstallationController::wuFound);
     check->Start();
     QVERIFY(checkLog.waitFor(QStringLiteral("type 6")));
+    QCOMPARE(check->GetLockRefusal(), 1618u);
     check->CheckWebUpdate();
     QCOMPARE(found.count(), 1);
     QCOMPARE(found.at(0).at(0).toBool(), false);
