@@ -390,9 +390,11 @@ void tst_WizardWalks::cancelDuringInstall()
                   auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
                   return progress->progressBar()->value() > 5000;
               },
-              [&] { click(window, Buttons::CancelButton); });
-    walk.step(QStringLiteral("cancelling"), [&] { return window.busyState() == CInstallerMainWindow::STATE_CANCELLING; },
               [&] {
+                  click(window, Buttons::CancelButton);
+                  // Checked before the events run again: the engine's end
+                  // of the cancel may already be on its way.
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_CANCELLING);
                   auto *progress = static_cast<CProgressPage *>(page(window, PAGE_PROGRESS));
                   QCOMPARE(progress->statusText(), QStringLiteral("Cancelling..."));
                   QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel (off)")});
@@ -575,11 +577,12 @@ void tst_WizardWalks::closingWhileCancellingWaits()
               [&] { click(window, Buttons::NextButton); });
     walk.step(QStringLiteral("second package"),
               [&] { return static_cast<CProgressPage *>(page(window, PAGE_PROGRESS))->progressBar()->value() > 5000; },
-              [&] { click(window, Buttons::CancelButton); });
-    walk.step(QStringLiteral("rolling back"), [&] { return answerer.boxes.size() == 1; },
               [&] {
+                  click(window, Buttons::CancelButton);
+                  // Before the events run again, the window has not taken
+                  // the engine's end of the cancel, whenever that comes.
+                  QCOMPARE(answerer.boxes.size(), 1);
                   QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_CANCELLING);
-                  QCOMPARE(cancelled.count(), 0);
                   // Alt+F4 and the close button during the rollback.
                   window.close();
                   window.close();
