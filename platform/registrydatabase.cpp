@@ -322,11 +322,19 @@ long RegistryDatabase::Private::prepareSchema()
     // A write-ahead log: readers never wait for a writer, and a commit is
     // one append and one sync. A database that cannot keep one is not used:
     // readers and writers would then wait for each other.
-    QSqlQuery mode(db);
-    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        return failed(mode.lastError());
-    const QString journalMode = mode.next() ? mode.value(0).toString() : QString();
-    mode.finish();
+    // Two processes that open a new database at once both switch it; the
+    // one that finds the other switching is told "busy" at once (SQLite's
+    // way out of a deadlock, without waiting) and tries again, which waits.
+    QString journalMode;
+    for (int attempt = 1;; ++attempt) {
+        QSqlQuery mode(db);
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            journalMode = mode.next() ? mode.value(0).toString() : QString();
+            break;
+        }
+        if (attempt == 5 || errorFromSql(mode.lastError(), path) != ERROR_BUSY)
+            return failed(mode.lastError());
+    }
     if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
         trace(QStringLiteral("%1 cannot keep a write-ahead log (journal mode \"%2\"); it is not used and every call "
                              "fails with %3")

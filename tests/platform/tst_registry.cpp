@@ -40,13 +40,15 @@ int runWriter(const QString &root, const QString &prefix, int count)
     setSystemRoot(root);
     for (int i = 0; i < count; ++i) {
         RegKey key = 0;
-        if (registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_ALL_ACCESS, &key)
-            != ERROR_SUCCESS)
-            return 2;
-        if (registry()->RegSetValueEx(key, prefix + QString::number(i), REG_DWORD, regDwordData(quint32(i)))
-            != ERROR_SUCCESS)
-            return 3;
+        long result = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_ALL_ACCESS,
+                                                 &key);
+        if (result == ERROR_SUCCESS)
+            result = registry()->RegSetValueEx(key, prefix + QString::number(i), REG_DWORD, regDwordData(quint32(i)));
         registry()->RegCloseKey(key);
+        if (result != ERROR_SUCCESS) {
+            std::fprintf(stderr, "write %d failed with %ld\n", i, result);
+            return 2;
+        }
     }
     return 0;
 }
@@ -515,8 +517,8 @@ void tst_Registry::twoProcessesLoseNothing()
     QProcess *second = startWriter(QStringLiteral("b"));
     QVERIFY(first->waitForFinished(60000));
     QVERIFY(second->waitForFinished(60000));
-    QCOMPARE(first->exitCode(), 0);
-    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(first->exitCode() == 0, first->readAllStandardError().constData());
+    QVERIFY2(second->exitCode() == 0, second->readAllStandardError().constData());
 
     RegKey key = 0;
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_READ, &key),
