@@ -150,13 +150,14 @@ public:
     // (in any letter case) is never examined. Deletes nothing outside
     // cacheRoot and never follows a link. When the installed products or
     // the uninstall entries cannot be read, nobody can tell what is unused:
-    // nothing is deleted in that run.
+    // nothing is deleted in that run, and TakeQueryFailure tells why.
     virtual void CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
     void _CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
     // 38 characters, "{" ... "}" with "-" at 9, 14, 19 and 24.
     static bool IsValidGUID(const QString &name);
     // Appends the entries of the machine's uninstall information; false
-    // when they cannot be read (a missing key is no failure).
+    // when they cannot be read (a missing key is no failure), which
+    // TakeQueryFailure then tells.
     bool GetUninstallInfo(QList<uninstallInfo_t> &entries);
     // Deletes rootPath with everything in it (a link: only the link), when
     // it resolves below the canonical folder canonicalBoundary.
