@@ -269,27 +269,49 @@ bool LinuxRegistry::resolve(RegKey key, const QString &subKey, OpenKey *out, lon
     return true;
 }
 
+long LinuxRegistry::target(RegKey key, const QString &subKey, const RegTransaction *transaction, const Needs &needs,
+                           OpenKey *out, Node **tree, Node **node)
+{
+    long error = ERROR_SUCCESS;
+    if (!resolve(key, subKey, out, &error))
+        return error;
+    if (transaction)
+        out->transaction = *transaction;
+    if ((out->access & needs.rights) != needs.rights)
+        return ERROR_ACCESS_DENIED;
+    if (needs.changes && out->machine && !system()->IsUserAnAdmin())
+        return ERROR_ACCESS_DENIED;
+    if (!needs.missing)
+        return ERROR_SUCCESS;
+    Node *root = treeFor(*out, &error);
+    if (!root)
+        return error;
+    Node *found = findNode(root, out->path);
+    if (!found)
+        return needs.missing;
+    if (tree)
+        *tree = root;
+    if (node)
+        *node = found;
+    return ERROR_SUCCESS;
+}
+
 long LinuxRegistry::createKey(RegKey key, const QString &subKey, quint32 access, const RegTransaction *transaction,
                               RegKey *result, bool *created)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, subKey, &target, &error))
+    OpenKey opened;
+    // Making a subkey needs the right to; the key itself is only opened.
+    long error = target(key, subKey, transaction, {subKey.isEmpty() ? 0u : quint32(KEY_CREATE_SUB_KEY), true},
+                        &opened);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (transaction)
-        target.transaction = *transaction;
-    if (target.machine && !system()->IsUserAnAdmin())
-        return ERROR_ACCESS_DENIED;
-    if (key != HKEY_LOCAL_MACHINE && key != HKEY_CURRENT_USER && !subKey.isEmpty()
-        && !(m_open.value(key).access & KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
     // Set by the change when it makes the key (a replay sets it again).
     const auto isNew = std::make_shared<bool>(false);
-    const QStringList path = target.path;
-    error = change(target, {[path, isNew](Node &root, bool *changed) {
+    const QStringList path = opened.path;
+    error = change(opened, {[path, isNew](Node &root, bool *changed) {
         Node *node = &root;
         for (const QString &part : path) {
             Node *next = node->child(part);
@@ -305,15 +327,15 @@ long LinuxRegistry::createKey(RegKey key, const QString &subKey, quint32 access,
     if (error != ERROR_SUCCESS)
         return error;
     // The tree the key now lives in gives the stored spelling.
-    Node *root = treeFor(target, &error);
+    Node *root = treeFor(opened, &error);
     if (!root)
         return error;
     if (!findNode(root, path))
         return ERROR_KEY_DELETED;
-    target.path = canonicalPath(root, path);
-    target.access = access;
+    opened.path = canonicalPath(root, path);
+    opened.access = access;
     const RegKey handle = m_nextHandle++;
-    m_open.insert(handle, target);
+    m_open.insert(handle, opened);
     *result = handle;
     if (created)
         *created = *isNew;
@@ -338,26 +360,19 @@ long LinuxRegistry::openKey(RegKey key, const QString &subKey, quint32 access, c
     if (!result)
         return ERROR_INVALID_PARAMETER;
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, subKey, &target, &error))
+    OpenKey opened;
+    Node *root = nullptr;
+    // Asking for the rights to change a machine key needs an administrator.
+    const bool changes = access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
+    const long error = target(key, subKey, transaction, {0, changes, ERROR_FILE_NOT_FOUND}, &opened, &root);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (transaction)
-        target.transaction = *transaction;
-    const quint32 writeBits = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
-    if (target.machine && (access & writeBits) && !system()->IsUserAnAdmin())
-        return ERROR_ACCESS_DENIED;
-    Node *root = treeFor(target, &error);
-    if (!root)
-        return error;
-    if (!findNode(root, target.path))
-        return ERROR_FILE_NOT_FOUND;
     // Keep the stored spelling of each part so that the handle survives
     // lookups that differ only in case.
-    target.path = canonicalPath(root, target.path);
-    target.access = access;
+    opened.path = canonicalPath(root, opened.path);
+    opened.access = access;
     const RegKey handle = m_nextHandle++;
-    m_open.insert(handle, target);
+    m_open.insert(handle, opened);
     *result = handle;
     return ERROR_SUCCESS;
 }
@@ -384,18 +399,12 @@ long LinuxRegistry::RegCloseKey(RegKey key)
 long LinuxRegistry::RegQueryValueEx(RegKey key, const QString &valueName, quint32 *type, QByteArray *data)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, QString(), &target, &error))
+    OpenKey opened;
+    Node *node = nullptr;
+    const long error = target(key, QString(), nullptr, {KEY_QUERY_VALUE, false, ERROR_KEY_DELETED}, &opened, nullptr,
+                              &node);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (!(target.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Node *root = treeFor(target, &error);
-    if (!root)
-        return error;
-    Node *node = findNode(root, target.path);
-    if (!node)
-        return ERROR_KEY_DELETED;
     const int index = node->valueIndex(valueName);
     if (index < 0)
         return ERROR_FILE_NOT_FOUND;
@@ -409,18 +418,14 @@ long LinuxRegistry::RegQueryValueEx(RegKey key, const QString &valueName, quint3
 long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 type, const QByteArray &data)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, QString(), &target, &error))
+    OpenKey opened;
+    const long error = target(key, QString(), nullptr, {KEY_SET_VALUE, true}, &opened);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (!(target.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (target.machine && !system()->IsUserAnAdmin())
-        return ERROR_ACCESS_DENIED;
     if (valueName.size() > 16383)
         return ERROR_INVALID_PARAMETER;
-    const QStringList path = target.path;
-    return change(target, {[path, valueName, type, data](Node &root, bool *changed) {
+    const QStringList path = opened.path;
+    return change(opened, {[path, valueName, type, data](Node &root, bool *changed) {
         Node *node = findNode(&root, path);
         if (!node)
             return long(ERROR_KEY_DELETED);
@@ -439,16 +444,12 @@ long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 
 long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, QString(), &target, &error))
+    OpenKey opened;
+    const long error = target(key, QString(), nullptr, {KEY_SET_VALUE, true}, &opened);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (!(target.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (target.machine && !system()->IsUserAnAdmin())
-        return ERROR_ACCESS_DENIED;
-    const QStringList path = target.path;
-    return change(target, {[path, valueName](Node &root, bool *changed) {
+    const QStringList path = opened.path;
+    return change(opened, {[path, valueName](Node &root, bool *changed) {
         Node *node = findNode(&root, path);
         if (!node)
             return long(ERROR_KEY_DELETED);
@@ -464,16 +465,14 @@ long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
 long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, subKey, &target, &error))
+    OpenKey opened;
+    const long error = target(key, subKey, nullptr, {0, true}, &opened);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (target.path.isEmpty())
+    if (opened.path.isEmpty())
         return ERROR_ACCESS_DENIED; // a hive's root cannot be deleted
-    if (target.machine && !system()->IsUserAnAdmin())
-        return ERROR_ACCESS_DENIED;
-    const QStringList path = target.path;
-    return change(target, {[path](Node &root, bool *changed) {
+    const QStringList path = opened.path;
+    return change(opened, {[path](Node &root, bool *changed) {
         Node *parent = findNode(&root, path.mid(0, path.size() - 1));
         Node *node = parent ? parent->child(path.last()) : nullptr;
         if (!node)
@@ -489,15 +488,13 @@ long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
 long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, subKey, &target, &error))
+    OpenKey opened;
+    const long error = target(key, subKey, nullptr, {0, true}, &opened);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (target.machine && !system()->IsUserAnAdmin())
-        return ERROR_ACCESS_DENIED;
-    const QStringList path = target.path;
+    const QStringList path = opened.path;
     const bool emptyKey = path.isEmpty() || subKey.isEmpty();
-    return change(target, {[path, emptyKey](Node &root, bool *changed) {
+    return change(opened, {[path, emptyKey](Node &root, bool *changed) {
         if (emptyKey) {
             Node *node = findNode(&root, path);
             if (!node)
@@ -518,18 +515,12 @@ long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
 long LinuxRegistry::RegEnumKeyEx(RegKey key, quint32 index, QString *name)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, QString(), &target, &error))
+    OpenKey opened;
+    Node *node = nullptr;
+    const long error = target(key, QString(), nullptr, {KEY_ENUMERATE_SUB_KEYS, false, ERROR_KEY_DELETED}, &opened,
+                              nullptr, &node);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (!(target.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    Node *root = treeFor(target, &error);
-    if (!root)
-        return error;
-    Node *node = findNode(root, target.path);
-    if (!node)
-        return ERROR_KEY_DELETED;
     if (index >= node->children.size())
         return ERROR_NO_MORE_ITEMS;
     if (name)
@@ -540,18 +531,12 @@ long LinuxRegistry::RegEnumKeyEx(RegKey key, quint32 index, QString *name)
 long LinuxRegistry::RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type, QByteArray *data)
 {
     QMutexLocker lock(&m_mutex);
-    OpenKey target;
-    long error = ERROR_SUCCESS;
-    if (!resolve(key, QString(), &target, &error))
+    OpenKey opened;
+    Node *node = nullptr;
+    const long error = target(key, QString(), nullptr, {KEY_QUERY_VALUE, false, ERROR_KEY_DELETED}, &opened, nullptr,
+                              &node);
+    if (error != ERROR_SUCCESS)
         return error;
-    if (!(target.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Node *root = treeFor(target, &error);
-    if (!root)
-        return error;
-    Node *node = findNode(root, target.path);
-    if (!node)
-        return ERROR_KEY_DELETED;
     if (index >= quint32(node->values.size()))
         return ERROR_NO_MORE_ITEMS;
     const Node::Value &v = node->values[int(index)];

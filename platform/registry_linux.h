@@ -22,8 +22,11 @@ namespace platform {
 // changes on a copy of each hive it touches and replays them on the newest
 // state when it commits, all hives in one SQL transaction. A write that
 // fails (disk full, I/O error) rolls back whole and answers the Windows
-// error: ERROR_DISK_FULL (112), ERROR_REGISTRY_IO_FAILED (1016), or
-// ERROR_REGISTRY_CORRUPT (1015) for a damaged database.
+// error: ERROR_DISK_FULL (112), ERROR_ACCESS_DENIED (5),
+// ERROR_REGISTRY_CORRUPT (1015) for a damaged database, ERROR_BUSY (170)
+// when another process's write did not end in time (briefly waited for on
+// the GUI thread), ERROR_REGISTRY_IO_FAILED (1016). A read that fails
+// answers the same errors, never an empty hive.
 class LinuxRegistry final : public Registry
 {
 public:
@@ -76,6 +79,20 @@ private:
 
     // Resolves a handle plus a relative path; false for an unknown handle.
     bool resolve(RegKey key, const QString &subKey, OpenKey *out, long *error);
+    // What a call needs of the key it acts on.
+    struct Needs
+    {
+        quint32 rights = 0;   // access rights the handle must have
+        bool changes = false; // a change: the machine hive needs an administrator
+        long missing = 0;     // non-zero: the key must exist in the tree the
+                              // call sees, else the call answers this
+    };
+    // The key a call acts on: key and subKey resolved (in the transaction,
+    // when one is given) and checked against needs; with needs.missing, the
+    // tree the call sees and the key's node in it. ERROR_SUCCESS or the
+    // error the call answers. The caller holds m_mutex.
+    long target(RegKey key, const QString &subKey, const RegTransaction *transaction, const Needs &needs,
+                OpenKey *out, Node **tree = nullptr, Node **node = nullptr);
     Hive &hive(const QString &name);
     // Brings the hive up to date with the database.
     long refresh(Hive &h);

@@ -3,52 +3,82 @@
 #include "diskspace.h"
 #include "errors.h"
 #include "registry.h"
+#include "registryhiveimport.h"
 #include "session.h"
 #include "sysroot.h"
+#include "system.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace platform {
 namespace {
 
 constexpr int kSchemaVersion = 1;
 
-// SQLite's primary result codes that the stand-in tells apart.
+// How long a call waits for another process's write transaction before it
+// fails with ERROR_BUSY: long on worker threads, short on the thread of a
+// graphical application's event loop, which must not stand still.
+constexpr int kWaitMs = 30000;
+constexpr int kGuiThreadWaitMs = 2000;
+
+// SQLite's result codes that the stand-in tells apart (primary codes in the
+// low byte, extended codes whole).
 enum : int {
     kSqlitePerm = 3,
+    kSqliteBusy = 5,
+    kSqliteLocked = 6,
     kSqliteReadOnly = 8,
+    kSqliteIoError = 10,
     kSqliteCorrupt = 11,
     kSqliteFull = 13,
     kSqliteCantOpen = 14,
     kSqliteNotADatabase = 26,
+    // The shared-memory file beside the log could not grow.
+    kSqliteIoErrorShmSize = kSqliteIoError | (19 << 8),
 };
 
 std::atomic<int> g_connectionCount{0};
 
-// The Windows error for a failed SQL statement.
-long errorFromSql(const QSqlError &error)
+// Tests: runs between reading a hive's keys and its values.
+std::function<void()> g_betweenReads;
+
+// Whether the file system that holds path has no room left.
+bool noRoomFor(const QString &path)
+{
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 && st.f_bavail == 0;
+}
+
+// The Windows error for a failed SQL statement on the database at path.
+long errorFromSql(const QSqlError &error, const QString &path)
 {
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    const int extended = error.nativeErrorCode().toInt(&ok);
     if (!ok)
         return ERROR_REGISTRY_IO_FAILED;
-    switch (code) {
+    switch (extended & 0xFF) {
     case kSqliteFull:
         return ERROR_DISK_FULL;
+    case kSqliteIoError:
+        // SQLite reports a write to the shared-memory file that found no
+        // room, and some writes to a full disk, as I/O errors.
+        return extended == kSqliteIoErrorShmSize || noRoomFor(path) ? long(ERROR_DISK_FULL)
+                                                                     : long(ERROR_REGISTRY_IO_FAILED);
     case kSqliteCorrupt:
     case kSqliteNotADatabase:
         return ERROR_REGISTRY_CORRUPT;
@@ -56,6 +86,9 @@ long errorFromSql(const QSqlError &error)
     case kSqliteReadOnly:
     case kSqliteCantOpen:
         return ERROR_ACCESS_DENIED;
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return ERROR_BUSY;
     default:
         return ERROR_REGISTRY_IO_FAILED;
     }
@@ -64,6 +97,18 @@ long errorFromSql(const QSqlError &error)
 void trace(const QString &text)
 {
     session()->OutputDebugString(QStringLiteral("Registry: ") + text + QLatin1Char('\n'));
+}
+
+// "<system text> (<code>)" for a trace line.
+QString described(long code)
+{
+    return QStringLiteral("%1 (%2)").arg(system()->FormatMessage(quint32(code))).arg(code);
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
 }
 
 QString foldOf(const QStringList &path)
@@ -77,16 +122,6 @@ QString utf16Text(const QByteArray &data)
     for (int i = 0; i + 1 < data.size(); i += 2)
         text.append(QChar(char16_t(quint8(data[i]) | (quint8(data[i + 1]) << 8))));
     return text;
-}
-
-QByteArray utf16Bytes(const QString &text)
-{
-    QByteArray data;
-    for (QChar c : text) {
-        data.append(char(c.unicode() & 0xFF));
-        data.append(char(c.unicode() >> 8));
-    }
-    return data;
 }
 
 // The value as a person reads it in the database: strings as text, a
@@ -113,63 +148,6 @@ QVariant readableText(const RegistryNode::Value &value)
         break;
     }
     return QVariant(QMetaType::fromType<QString>());
-}
-
-// ---------------------------------------------------------------------------
-// Hive files of older builds: {"name", "values": [...], "keys": [...]}.
-
-quint32 typeFromJson(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return quint32(v.toDouble());
-    static const struct
-    {
-        const char *name;
-        quint32 type;
-    } names[] = {{"REG_NONE", REG_NONE},   {"REG_SZ", REG_SZ},       {"REG_EXPAND_SZ", REG_EXPAND_SZ},
-                 {"REG_BINARY", REG_BINARY}, {"REG_DWORD", REG_DWORD}, {"REG_MULTI_SZ", REG_MULTI_SZ}};
-    const QString name = v.toString();
-    for (const auto &entry : names) {
-        if (name == QLatin1String(entry.name))
-            return entry.type;
-    }
-    return REG_NONE;
-}
-
-RegistryNode::Value valueFromJson(const QJsonObject &o)
-{
-    RegistryNode::Value value;
-    value.name = o.value(QStringLiteral("name")).toString();
-    value.type = typeFromJson(o.value(QStringLiteral("type")));
-    if (o.contains(QStringLiteral("text"))) {
-        QString s = o.value(QStringLiteral("text")).toString();
-        if (value.type != REG_MULTI_SZ && !o.value(QStringLiteral("unterminated")).toBool())
-            s.append(QChar(0));
-        value.data = utf16Bytes(s);
-    } else if (o.contains(QStringLiteral("dword"))) {
-        value.data = regDwordData(quint32(o.value(QStringLiteral("dword")).toDouble()));
-    } else {
-        value.data = QByteArray::fromHex(o.value(QStringLiteral("hex")).toString().toLatin1());
-    }
-    return value;
-}
-
-void nodeFromJson(const QJsonObject &o, RegistryNode *node)
-{
-    const QJsonArray values = o.value(QStringLiteral("values")).toArray();
-    for (const QJsonValue &v : values) {
-        RegistryNode::Value value = valueFromJson(v.toObject());
-        if (node->valueIndex(value.name) < 0)
-            node->values.append(value);
-    }
-    const QJsonArray keys = o.value(QStringLiteral("keys")).toArray();
-    for (const QJsonValue &k : keys) {
-        const QJsonObject child = k.toObject();
-        const QString childName = child.value(QStringLiteral("name")).toString();
-        if (childName.isEmpty() || childName.contains(QLatin1Char('\\')) || node->child(childName))
-            continue;
-        nodeFromJson(child, node->addChild(childName));
-    }
 }
 
 // Empty data is stored as an empty blob, never as NULL.
@@ -204,6 +182,7 @@ struct RegistryDatabase::Private
     quint64 openCount = 0;
     bool prepared = false;
     bool absent = false; // no database and nothing to import yet
+    int waitMs = -1;     // the connection's busy timeout
 
     QSqlQuery insertKey;
     QSqlQuery insertValue;
@@ -212,6 +191,8 @@ struct RegistryDatabase::Private
     QSqlQuery deleteValueRange;
 
     bool isOpen() const { return db.isValid() && db.isOpen(); }
+
+    QString folder() const { return QFileInfo(path).absolutePath(); }
 
     void takeStamp()
     {
@@ -233,6 +214,7 @@ struct RegistryDatabase::Private
         connection.clear();
         pendingBytes = 0;
         prepared = false;
+        waitMs = -1;
     }
 
     // The file stays exactly as it is: the connection goes, and nothing
@@ -251,7 +233,7 @@ struct RegistryDatabase::Private
     // A failed statement: its error, and a damaged database marked.
     long failed(const QSqlError &error)
     {
-        const long code = errorFromSql(error);
+        const long code = errorFromSql(error, path);
         if (code == ERROR_REGISTRY_CORRUPT)
             return markDamaged(error.text());
         trace(QStringLiteral("%1 failed: %2 (%3)").arg(path, error.text()).arg(code));
@@ -266,17 +248,30 @@ struct RegistryDatabase::Private
         return ERROR_SUCCESS;
     }
 
+    // The wait for other processes' writes that suits the calling thread.
+    void waitForThisThread()
+    {
+        const int wanted = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
+        if (!isOpen() || wanted == waitMs)
+            return;
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(wanted)))
+            waitMs = wanted;
+    }
+
     long openFile();
     long check();
     long prepareSchema();
-    long importJsonHives();
-    void keepJsonHivesAside();
+    long importHives(RegistryHiveImport &import);
     bool prepareStatements();
+    long commit();
+    void rollback();
+    long write(const QString &hive, RegistryNode &root, const RegistryTouch &touch);
 };
 
 long RegistryDatabase::Private::openFile()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(folder());
     connection = QStringLiteral("platform-registry-%1").arg(++g_connectionCount);
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     if (!db.isValid()) {
@@ -286,12 +281,14 @@ long RegistryDatabase::Private::openFile()
     }
     db.setDatabaseName(path);
     // Another process's write transaction is waited for, not failed on.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    const int wait = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(wait));
     if (!db.open()) {
         const long code = failed(db.lastError());
         close();
         return code;
     }
+    waitMs = wait;
     long result = check();
     if (result == ERROR_SUCCESS)
         result = prepareSchema();
@@ -310,12 +307,8 @@ long RegistryDatabase::Private::openFile()
 long RegistryDatabase::Private::check()
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-        const long code = errorFromSql(query.lastError());
-        if (code == ERROR_REGISTRY_CORRUPT)
-            return markDamaged(query.lastError().text());
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
         return failed(query.lastError());
-    }
     QStringList problems;
     while (query.next())
         problems << query.value(0).toString();
@@ -327,23 +320,59 @@ long RegistryDatabase::Private::check()
 long RegistryDatabase::Private::prepareSchema()
 {
     // A write-ahead log: readers never wait for a writer, and a commit is
-    // one append and one sync.
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // one append and one sync. A database that cannot keep one is not used:
+    // readers and writers would then wait for each other.
+    // Two processes that open a new database at once both switch it; the
+    // one that finds the other switching is told "busy" at once (SQLite's
+    // way out of a deadlock, without waiting) and tries again, which waits.
+    QString journalMode;
+    for (int attempt = 1;; ++attempt) {
+        QSqlQuery mode(db);
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            journalMode = mode.next() ? mode.value(0).toString() : QString();
+            break;
+        }
+        if (attempt == 5 || errorFromSql(mode.lastError(), path) != ERROR_BUSY)
+            return failed(mode.lastError());
+    }
+    if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        trace(QStringLiteral("%1 cannot keep a write-ahead log (journal mode \"%2\"); it is not used and every call "
+                             "fails with %3")
+                  .arg(path, journalMode)
+                  .arg(ERROR_REGISTRY_IO_FAILED));
+        return ERROR_REGISTRY_IO_FAILED;
+    }
     long result = exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (result != ERROR_SUCCESS)
         return result;
+    auto schemaVersion = [this](int *version) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return failed(query.lastError());
+        *version = query.value(0).toInt();
+        return long(ERROR_SUCCESS);
+    };
+    RegistryHiveImport import(folder());
+    int version = 0;
+    result = schemaVersion(&version);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (version >= kSchemaVersion) {
+        // Hive files left beside a database that has its tables were
+        // imported by whoever made them (and did not get to rename them).
+        const QStringList problems = import.keepAside();
+        for (const QString &problem : problems)
+            trace(problem);
+        return ERROR_SUCCESS;
+    }
+
     result = exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (result != ERROR_SUCCESS)
         return result;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        result = failed(query.lastError());
-        exec(QStringLiteral("ROLLBACK"));
-        return result;
-    }
-    const int version = query.value(0).toInt();
-    query.finish();
-    if (version < kSchemaVersion) {
+    pendingBytes = 0;
+    // Another process may have made the tables while this one waited.
+    result = schemaVersion(&version);
+    if (result == ERROR_SUCCESS && version < kSchemaVersion) {
         const QString statements[] = {
             QStringLiteral("CREATE TABLE IF NOT EXISTS registry_keys (hive TEXT NOT NULL, fold TEXT NOT NULL, "
                            "path TEXT NOT NULL, PRIMARY KEY (hive, fold)) WITHOUT ROWID"),
@@ -360,20 +389,45 @@ long RegistryDatabase::Private::prepareSchema()
         if (result == ERROR_SUCCESS && !prepareStatements())
             result = ERROR_REGISTRY_IO_FAILED;
         if (result == ERROR_SUCCESS)
-            result = importJsonHives();
-        if (result != ERROR_SUCCESS) {
-            if (isOpen())
-                exec(QStringLiteral("ROLLBACK"));
-            return result;
-        }
+            result = importHives(import);
     }
-    result = exec(QStringLiteral("COMMIT"));
+    // Whole or not at all: the hive files stay until the import committed.
+    if (result == ERROR_SUCCESS)
+        result = commit();
+    else
+        rollback();
     if (result != ERROR_SUCCESS) {
-        if (isOpen())
-            exec(QStringLiteral("ROLLBACK"));
+        if (!import.hives().empty())
+            trace(QStringLiteral("the hive files of an older build in %1 cannot be imported: %2; they stay as they "
+                                 "are")
+                      .arg(folder(), described(result)));
         return result;
     }
-    keepJsonHivesAside();
+    for (const RegistryHiveImport::Hive &hive : import.hives())
+        trace(QStringLiteral("imported the hive file %1/%2.json").arg(folder(), hive.name));
+    const QStringList problems = import.keepAside();
+    for (const QString &problem : problems)
+        trace(problem);
+    return ERROR_SUCCESS;
+}
+
+long RegistryDatabase::Private::importHives(RegistryHiveImport &import)
+{
+    if (!RegistryHiveImport::pending(folder()))
+        return ERROR_SUCCESS;
+    const long read = import.read();
+    if (read != ERROR_SUCCESS) {
+        trace(QStringLiteral("%1; nothing is imported and every call fails with %2 until it is mended")
+                  .arg(import.problem())
+                  .arg(read));
+        return read;
+    }
+    // Each hive is written as one subtree below its root.
+    for (const RegistryHiveImport::Hive &hive : import.hives()) {
+        const long written = write(hive.name, *hive.root, {RegistryTouch::Subtree, QStringList()});
+        if (written != ERROR_SUCCESS)
+            return written;
+    }
     return ERROR_SUCCESS;
 }
 
@@ -381,13 +435,13 @@ bool RegistryDatabase::Private::prepareStatements()
 {
     if (prepared)
         return true;
-    prepared = true;
     insertKey = QSqlQuery(db);
     insertValue = QSqlQuery(db);
     deleteValues = QSqlQuery(db);
     deleteKeyRange = QSqlQuery(db);
     deleteValueRange = QSqlQuery(db);
-    return insertKey.prepare(QStringLiteral("INSERT OR IGNORE INTO registry_keys (hive, fold, path) VALUES (?, ?, ?)"))
+    prepared =
+        insertKey.prepare(QStringLiteral("INSERT OR IGNORE INTO registry_keys (hive, fold, path) VALUES (?, ?, ?)"))
         && insertValue.prepare(QStringLiteral("INSERT INTO registry_values (hive, fold, position, name, type, data, "
                                               "text) VALUES (?, ?, ?, ?, ?, ?, ?)"))
         && deleteValues.prepare(QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND fold = ?"))
@@ -395,84 +449,130 @@ bool RegistryDatabase::Private::prepareStatements()
                                                  "(fold >= ? AND fold < ?))"))
         && deleteValueRange.prepare(QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND (fold = ? OR "
                                                    "(fold >= ? AND fold < ?))"));
+    return prepared;
 }
 
-long RegistryDatabase::Private::importJsonHives()
+long RegistryDatabase::Private::commit()
 {
-    const QDir folder(QFileInfo(path).absolutePath());
-    const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &file : files) {
-        const QString hive = file.chopped(5);
-        if (hive != QLatin1String("HKLM") && !hive.startsWith(QLatin1String("HKCU-")))
-            continue;
-        QFile in(folder.filePath(file));
-        if (!in.open(QIODevice::ReadOnly)) {
-            trace(QStringLiteral("the hive file %1 cannot be read; nothing is imported").arg(in.fileName()));
-            return ERROR_REGISTRY_CORRUPT;
+    // What the transaction wrote goes through the disk-space limit, so that
+    // a registry write fails on a "full disk" like every other write.
+    if (pendingBytes > 0 && !chargeDiskWrite(pendingBytes + 4096)) {
+        trace(QStringLiteral("%1: the disk is full").arg(path));
+        rollback();
+        return ERROR_DISK_FULL;
+    }
+    pendingBytes = 0;
+    const long result = exec(QStringLiteral("COMMIT"));
+    if (result != ERROR_SUCCESS)
+        rollback();
+    return result;
+}
+
+void RegistryDatabase::Private::rollback()
+{
+    pendingBytes = 0;
+    if (!isOpen())
+        return;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly when SQLite already rolled back
+}
+
+long RegistryDatabase::Private::write(const QString &hive, RegistryNode &root, const RegistryTouch &touch)
+{
+    if (!isOpen())
+        return ERROR_REGISTRY_IO_FAILED;
+    auto addKey = [this, &hive](const QString &fold, const QString &keyPath) {
+        insertKey.addBindValue(hive);
+        insertKey.addBindValue(fold);
+        insertKey.addBindValue(keyPath);
+        pendingBytes += 2 * (fold.size() + keyPath.size()) + hive.size();
+        return insertKey.exec();
+    };
+    auto addValues = [this, &hive](const QString &fold, const RegistryNode &node) {
+        for (int i = 0; i < node.values.size(); ++i) {
+            const RegistryNode::Value &value = node.values.at(i);
+            insertValue.addBindValue(hive);
+            insertValue.addBindValue(fold);
+            insertValue.addBindValue(i);
+            insertValue.addBindValue(value.name);
+            insertValue.addBindValue(qint64(value.type));
+            insertValue.addBindValue(blob(value.data));
+            const QVariant text = readableText(value);
+            insertValue.addBindValue(text);
+            pendingBytes += fold.size() + 2 * value.name.size() + value.data.size() + text.toString().size();
+            if (!insertValue.exec())
+                return false;
         }
-        const QByteArray bytes = in.readAll();
-        if (bytes.isEmpty())
-            continue; // an empty file holds no keys
-        QJsonParseError parsed{};
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parsed);
-        if (parsed.error != QJsonParseError::NoError || !doc.isObject()) {
-            trace(QStringLiteral("the hive file %1 is damaged; nothing is imported and every call fails with %2 "
-                                 "until it is mended")
-                      .arg(in.fileName())
-                      .arg(ERROR_REGISTRY_CORRUPT));
-            return ERROR_REGISTRY_CORRUPT;
+        return true;
+    };
+
+    // The stored spelling of the part of the path that exists.
+    QStringList canonical;
+    RegistryNode *node = &root;
+    for (const QString &part : touch.path) {
+        node = node->child(part);
+        if (!node)
+            break;
+        canonical << node->name;
+    }
+    const QString fold = foldOf(touch.path);
+    switch (touch.kind) {
+    case RegistryTouch::Keys:
+        for (int i = 1; i <= canonical.size(); ++i) {
+            const QStringList prefix = canonical.mid(0, i);
+            if (!addKey(foldOf(prefix), prefix.join(QLatin1Char('\\'))))
+                return failed(insertKey.lastError());
         }
-        RegistryNode root;
-        nodeFromJson(doc.object(), &root);
-        // The whole hive is written as one subtree below its root.
-        std::vector<std::pair<const RegistryNode *, QStringList>> pending{{&root, QStringList()}};
+        return ERROR_SUCCESS;
+    case RegistryTouch::Values:
+        deleteValues.addBindValue(hive);
+        deleteValues.addBindValue(fold);
+        if (!deleteValues.exec())
+            return failed(deleteValues.lastError());
+        if (node && !addValues(fold, *node))
+            return failed(insertValue.lastError());
+        return ERROR_SUCCESS;
+    case RegistryTouch::Subtree: {
+        if (fold.isEmpty()) {
+            // The hive's root has no row: its subtree is the whole hive.
+            for (const char *table : {"registry_keys", "registry_values"}) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("DELETE FROM %1 WHERE hive = ?").arg(QLatin1String(table)));
+                query.addBindValue(hive);
+                if (!query.exec())
+                    return failed(query.lastError());
+            }
+        } else {
+            // A key's subtree is its own row and every fold from fold + '\'
+            // up to (not including) fold + ']', the character after '\'.
+            for (QSqlQuery *query : {&deleteKeyRange, &deleteValueRange}) {
+                query->addBindValue(hive);
+                query->addBindValue(fold);
+                query->addBindValue(fold + QLatin1Char('\\'));
+                query->addBindValue(fold + QLatin1Char(']'));
+                if (!query->exec())
+                    return failed(query->lastError());
+            }
+        }
+        pendingBytes += 64;
+        if (!node)
+            return ERROR_SUCCESS;
+        std::vector<std::pair<const RegistryNode *, QStringList>> pending{{node, canonical}};
         while (!pending.empty()) {
-            const auto [node, nodePath] = pending.back();
+            const auto [current, currentPath] = pending.back();
             pending.pop_back();
-            const QString fold = foldOf(nodePath);
-            if (!nodePath.isEmpty()) {
-                insertKey.addBindValue(hive);
-                insertKey.addBindValue(fold);
-                insertKey.addBindValue(nodePath.join(QLatin1Char('\\')));
-                if (!insertKey.exec())
-                    return failed(insertKey.lastError());
-            }
-            for (int i = 0; i < node->values.size(); ++i) {
-                const RegistryNode::Value &value = node->values.at(i);
-                insertValue.addBindValue(hive);
-                insertValue.addBindValue(fold);
-                insertValue.addBindValue(i);
-                insertValue.addBindValue(value.name);
-                insertValue.addBindValue(qint64(value.type));
-                insertValue.addBindValue(blob(value.data));
-                insertValue.addBindValue(readableText(value));
-                if (!insertValue.exec())
-                    return failed(insertValue.lastError());
-            }
-            for (const auto &child : node->children)
-                pending.emplace_back(child.get(), nodePath + QStringList{child->name});
+            const QString currentFold = foldOf(currentPath);
+            if (!currentPath.isEmpty() && !addKey(currentFold, currentPath.join(QLatin1Char('\\'))))
+                return failed(insertKey.lastError());
+            if (!addValues(currentFold, *current))
+                return failed(insertValue.lastError());
+            for (const auto &child : current->children)
+                pending.emplace_back(child.get(), currentPath + QStringList{child->name});
         }
-        trace(QStringLiteral("imported the hive file %1").arg(in.fileName()));
+        return ERROR_SUCCESS;
+    }
     }
     return ERROR_SUCCESS;
-}
-
-void RegistryDatabase::Private::keepJsonHivesAside()
-{
-    const QDir folder(QFileInfo(path).absolutePath());
-    const QStringList files = folder.entryList({QStringLiteral("*.json"), QStringLiteral("*.json.lock")}, QDir::Files);
-    for (const QString &file : files) {
-        const QString from = folder.filePath(file);
-        if (file.endsWith(QLatin1String(".lock"))) {
-            QFile::remove(from); // the older build's lock files hold nothing
-            continue;
-        }
-        QString to = from + QStringLiteral(".bak");
-        for (int n = 2; QFileInfo::exists(to); ++n)
-            to = from + QStringLiteral(".bak%1").arg(n);
-        if (!QFile::rename(from, to))
-            trace(QStringLiteral("cannot rename %1 to %2").arg(from, to));
-    }
 }
 
 RegistryDatabase::RegistryDatabase()
@@ -490,6 +590,11 @@ QString RegistryDatabase::databasePath()
     return systemRootPath(QStringLiteral("registry/registry.db"));
 }
 
+void RegistryDatabase::setBetweenReadsHook(std::function<void()> hook)
+{
+    g_betweenReads = std::move(hook);
+}
+
 long RegistryDatabase::open(bool create)
 {
     const quint64 generation = systemRootGeneration();
@@ -498,8 +603,10 @@ long RegistryDatabase::open(bool create)
     struct stat now {};
     const bool exists = ::stat(QFile::encodeName(path).constData(), &now) == 0;
     if (sameRoot && (d->isOpen() || d->damaged)) {
-        if (d->isOpen() && exists && d->stampValid && sameFile(now, d->stamp))
+        if (d->isOpen() && exists && d->stampValid && sameFile(now, d->stamp)) {
+            d->waitForThisThread();
             return ERROR_SUCCESS;
+        }
         // A damaged file is looked at again once it changed (mended or
         // replaced).
         if (d->damaged && exists == d->stampValid && (!exists || sameContents(now, d->stamp)))
@@ -511,8 +618,7 @@ long RegistryDatabase::open(bool create)
     d->damaged = false;
     // A read does not make the database: the registry of a fresh root is
     // empty until the first write.
-    d->absent = !create && !exists
-        && QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty();
+    d->absent = !create && !exists && !RegistryHiveImport::pending(d->folder());
     if (d->absent)
         return ERROR_SUCCESS;
     return d->openFile();
@@ -541,38 +647,68 @@ long RegistryDatabase::loadHive(const QString &hive, RegistryNode *root)
 {
     root->values.clear();
     root->children.clear();
+    // Keys and values are read in one read transaction (or inside the write
+    // transaction that is open): a commit of another process between the
+    // two reads would otherwise give keys without the values they have.
+    long result = d->exec(QStringLiteral("SAVEPOINT load_hive"));
+    if (result != ERROR_SUCCESS)
+        return result;
     QHash<QString, RegistryNode *> byFold;
     byFold.insert(QString(), root);
-    QSqlQuery keys(d->db);
-    keys.setForwardOnly(true);
-    keys.prepare(QStringLiteral("SELECT fold, path FROM registry_keys WHERE hive = ? ORDER BY fold"));
-    keys.addBindValue(hive);
-    if (!keys.exec())
-        return d->failed(keys.lastError());
-    while (keys.next()) {
-        const QStringList parts = keys.value(1).toString().split(QLatin1Char('\\'));
-        RegistryNode *node = root;
-        for (const QString &part : parts) {
-            RegistryNode *next = node->child(part);
-            node = next ? next : node->addChild(part);
+    {
+        QSqlQuery keys(d->db);
+        keys.setForwardOnly(true);
+        keys.prepare(QStringLiteral("SELECT fold, path FROM registry_keys WHERE hive = ? ORDER BY fold"));
+        keys.addBindValue(hive);
+        if (!keys.exec()) {
+            result = d->failed(keys.lastError());
+        } else {
+            while (keys.next()) {
+                const QStringList parts = keys.value(1).toString().split(QLatin1Char('\\'));
+                RegistryNode *node = root;
+                for (const QString &part : parts) {
+                    RegistryNode *next = node->child(part);
+                    node = next ? next : node->addChild(part);
+                }
+                byFold.insert(keys.value(0).toString(), node);
+            }
+            if (keys.lastError().isValid())
+                result = d->failed(keys.lastError());
         }
-        byFold.insert(keys.value(0).toString(), node);
     }
-    QSqlQuery values(d->db);
-    values.setForwardOnly(true);
-    values.prepare(QStringLiteral("SELECT fold, name, type, data FROM registry_values WHERE hive = ? "
-                                  "ORDER BY fold, position"));
-    values.addBindValue(hive);
-    if (!values.exec())
-        return d->failed(values.lastError());
-    while (values.next()) {
-        RegistryNode *node = byFold.value(values.value(0).toString());
-        if (!node)
-            continue; // a value of a key that has no row
-        node->values.append({values.value(1).toString(), quint32(values.value(2).toLongLong()),
-                             values.value(3).toByteArray()});
+    if (result == ERROR_SUCCESS && g_betweenReads)
+        g_betweenReads();
+    if (result == ERROR_SUCCESS) {
+        QSqlQuery values(d->db);
+        values.setForwardOnly(true);
+        values.prepare(QStringLiteral("SELECT fold, name, type, data FROM registry_values WHERE hive = ? "
+                                      "ORDER BY fold, position"));
+        values.addBindValue(hive);
+        if (!values.exec()) {
+            result = d->failed(values.lastError());
+        } else {
+            while (values.next()) {
+                RegistryNode *node = byFold.value(values.value(0).toString());
+                if (!node)
+                    continue; // a value of a key that has no row
+                node->values.append({values.value(1).toString(), quint32(values.value(2).toLongLong()),
+                                     values.value(3).toByteArray()});
+            }
+            if (values.lastError().isValid())
+                result = d->failed(values.lastError());
+        }
     }
-    return ERROR_SUCCESS;
+    if (d->isOpen()) {
+        // Ends the read transaction; inside a write transaction it only
+        // forgets the savepoint.
+        QSqlQuery release(d->db);
+        release.exec(QStringLiteral("RELEASE load_hive"));
+    }
+    if (result != ERROR_SUCCESS) {
+        root->values.clear();
+        root->children.clear();
+    }
+    return result;
 }
 
 long RegistryDatabase::begin()
@@ -583,125 +719,17 @@ long RegistryDatabase::begin()
 
 long RegistryDatabase::commit()
 {
-    // What the transaction wrote goes through the disk-space limit, so that
-    // a registry write fails on a "full disk" like every other write.
-    if (d->pendingBytes > 0 && !chargeDiskWrite(d->pendingBytes + 4096)) {
-        trace(QStringLiteral("%1: the disk is full").arg(d->path));
-        rollback();
-        return ERROR_DISK_FULL;
-    }
-    d->pendingBytes = 0;
-    const long result = d->exec(QStringLiteral("COMMIT"));
-    if (result != ERROR_SUCCESS)
-        rollback();
-    return result;
+    return d->commit();
 }
 
 void RegistryDatabase::rollback()
 {
-    d->pendingBytes = 0;
-    if (!d->isOpen())
-        return;
-    QSqlQuery query(d->db);
-    query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly when SQLite already rolled back
+    d->rollback();
 }
 
 long RegistryDatabase::write(const QString &hive, RegistryNode &root, const RegistryTouch &touch)
 {
-    if (!d->isOpen())
-        return ERROR_REGISTRY_IO_FAILED;
-    auto addKey = [this, &hive](const QString &fold, const QString &path) {
-        d->insertKey.addBindValue(hive);
-        d->insertKey.addBindValue(fold);
-        d->insertKey.addBindValue(path);
-        d->pendingBytes += 2 * (fold.size() + path.size()) + hive.size();
-        return d->insertKey.exec();
-    };
-    auto addValues = [this, &hive](const QString &fold, const RegistryNode &node) {
-        for (int i = 0; i < node.values.size(); ++i) {
-            const RegistryNode::Value &value = node.values.at(i);
-            d->insertValue.addBindValue(hive);
-            d->insertValue.addBindValue(fold);
-            d->insertValue.addBindValue(i);
-            d->insertValue.addBindValue(value.name);
-            d->insertValue.addBindValue(qint64(value.type));
-            d->insertValue.addBindValue(blob(value.data));
-            const QVariant text = readableText(value);
-            d->insertValue.addBindValue(text);
-            d->pendingBytes += fold.size() + 2 * value.name.size() + value.data.size() + text.toString().size();
-            if (!d->insertValue.exec())
-                return false;
-        }
-        return true;
-    };
-
-    // The stored spelling of the part of the path that exists.
-    QStringList canonical;
-    RegistryNode *node = &root;
-    for (const QString &part : touch.path) {
-        node = node->child(part);
-        if (!node)
-            break;
-        canonical << node->name;
-    }
-    const QString fold = foldOf(touch.path);
-    switch (touch.kind) {
-    case RegistryTouch::Keys:
-        for (int i = 1; i <= canonical.size(); ++i) {
-            const QStringList prefix = canonical.mid(0, i);
-            if (!addKey(foldOf(prefix), prefix.join(QLatin1Char('\\'))))
-                return d->failed(d->insertKey.lastError());
-        }
-        return ERROR_SUCCESS;
-    case RegistryTouch::Values:
-        d->deleteValues.addBindValue(hive);
-        d->deleteValues.addBindValue(fold);
-        if (!d->deleteValues.exec())
-            return d->failed(d->deleteValues.lastError());
-        if (node && !addValues(fold, *node))
-            return d->failed(d->insertValue.lastError());
-        return ERROR_SUCCESS;
-    case RegistryTouch::Subtree: {
-        if (fold.isEmpty()) {
-            // The hive's root has no row: its subtree is the whole hive.
-            for (const char *table : {"registry_keys", "registry_values"}) {
-                QSqlQuery query(d->db);
-                query.prepare(QStringLiteral("DELETE FROM %1 WHERE hive = ?").arg(QLatin1String(table)));
-                query.addBindValue(hive);
-                if (!query.exec())
-                    return d->failed(query.lastError());
-            }
-        } else {
-            // A key's subtree is its own row and every fold from fold + '\'
-            // up to (not including) fold + ']', the character after '\'.
-            for (QSqlQuery *query : {&d->deleteKeyRange, &d->deleteValueRange}) {
-                query->addBindValue(hive);
-                query->addBindValue(fold);
-                query->addBindValue(fold + QLatin1Char('\\'));
-                query->addBindValue(fold + QLatin1Char(']'));
-                if (!query->exec())
-                    return d->failed(query->lastError());
-            }
-        }
-        d->pendingBytes += 64;
-        if (!node)
-            return ERROR_SUCCESS;
-        std::vector<std::pair<const RegistryNode *, QStringList>> pending{{node, canonical}};
-        while (!pending.empty()) {
-            const auto [current, path] = pending.back();
-            pending.pop_back();
-            const QString currentFold = foldOf(path);
-            if (!path.isEmpty() && !addKey(currentFold, path.join(QLatin1Char('\\'))))
-                return d->failed(d->insertKey.lastError());
-            if (!addValues(currentFold, *current))
-                return d->failed(d->insertValue.lastError());
-            for (const auto &child : current->children)
-                pending.emplace_back(child.get(), path + QStringList{child->name});
-        }
-        return ERROR_SUCCESS;
-    }
-    }
-    return ERROR_SUCCESS;
+    return d->write(hive, root, touch);
 }
 
 } // namespace platform

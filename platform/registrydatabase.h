@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,10 +27,20 @@ namespace platform {
 //                                      (strings, DWORDs) for people
 //
 // A root written by an older build keeps each hive as a JSON file
-// (registry/HKLM.json, ...): they are imported once, in one transaction,
-// and kept beside the database renamed to .json.bak. A database that is
-// damaged (not a database, or its check fails) is kept as it is: every call
-// answers ERROR_REGISTRY_CORRUPT until the file changes.
+// (registry/HKLM.json, ...): they are imported once, in the transaction that
+// makes the tables (RegistryHiveImport), and kept beside the database
+// renamed to .json.bak once it committed. A database that is damaged (not a
+// database, or its check fails) is kept as it is: every call answers
+// ERROR_REGISTRY_CORRUPT until the file changes. The database keeps a
+// write-ahead log; one that cannot (another journal mode) is not used and
+// answers ERROR_REGISTRY_IO_FAILED.
+//
+// Errors: ERROR_DISK_FULL (112) when the disk has no room, ERROR_ACCESS_DENIED
+// (5) when the file cannot be opened or written, ERROR_REGISTRY_CORRUPT
+// (1015), ERROR_BUSY (170) when another process's write transaction did not
+// end in time (30 s; 2 s on the thread of a graphical application's event
+// loop, which must not stand still that long), ERROR_REGISTRY_IO_FAILED
+// (1016) for other failures.
 //
 // Not thread-safe: the registry stand-in calls it under its own lock.
 class RegistryDatabase
@@ -52,8 +63,13 @@ public:
     // Changes whenever another connection (another process) committed:
     // what was read before may be stale.
     long dataVersion(qint64 *version);
-    // Reads one hive into root (emptied first).
+    // Reads one hive into root (emptied first, and empty after a failure),
+    // its keys and values in one read transaction.
     long loadHive(const QString &hive, RegistryNode *root);
+    // Tests: runs in loadHive between reading the keys and the values, where
+    // another process's commit must not tear the hive apart. An empty
+    // function removes it.
+    static void setBetweenReadsHook(std::function<void()> hook);
 
     // A write transaction, taken at once (other writers wait for it).
     long begin();

@@ -7,8 +7,10 @@
 #include "msilog.h"
 #include "msipackage.h"
 #include "msiproductstore.h"
+#include "registry.h"
 #include "session.h"
 #include "sysroot.h"
+#include "system.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,17 +114,28 @@ private:
     bool m_held = false;
 };
 
-// A product store that cannot be read is a broken configuration, never
-// an unknown product.
-long productError(long readResult)
+void report(const QString &line)
 {
-    return readResult == ERROR_SUCCESS || readResult == ERROR_UNKNOWN_PRODUCT ? readResult
-                                                                               : long(ERROR_BAD_CONFIGURATION);
+    session()->OutputDebugString(QStringLiteral("Windows Installer: ") + line + QLatin1Char('\n'));
+}
+
+// Whether the store of installed products (the registry's machine hive)
+// can be read: ERROR_SUCCESS, or the registry's error (1015 damaged, 112
+// the disk is full, 5 access denied, ...).
+long readStore()
+{
+    RegKeyHolder machine;
+    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QString(), KEY_READ, machine.out());
+    if (opened != ERROR_SUCCESS)
+        report(QStringLiteral("the installed products cannot be read: %1 (%2)")
+                   .arg(system()->FormatMessage(quint32(opened)))
+                   .arg(opened));
+    return opened;
 }
 
 } // namespace
 
-long LinuxWindowsInstaller::recoverAbandoned(bool locked)
+long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
 {
     const quint64 generation = systemRootGeneration();
     {
@@ -130,6 +143,11 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked)
         if (m_recoveredGeneration == generation)
             return ERROR_SUCCESS;
     }
+    // A store that cannot be read says nothing about interrupted
+    // installations: the call answers the store's own error.
+    const long store = readStore();
+    if (store != ERROR_SUCCESS)
+        return store;
     if (!MsiJournal::anythingLeft()) {
         QMutexLocker lock(&m_mutex);
         m_recoveredGeneration = generation;
@@ -143,15 +161,13 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked)
         if (!held->held())
             return ERROR_SUCCESS;
     }
-    QStringList report;
-    const long result = MsiJournal::recoverAbandoned(&report);
-    for (const QString &line : std::as_const(report))
-        session()->OutputDebugString(QStringLiteral("Windows Installer: ") + line + QLatin1Char('\n'));
+    QStringList lines;
+    const long result = MsiJournal::recoverAbandoned(&lines);
+    for (const QString &line : std::as_const(lines))
+        report(line);
     if (result != ERROR_SUCCESS) {
-        session()->OutputDebugString(
-            QStringLiteral("Windows Installer: an interrupted installation cannot be rolled back, error %1\n")
-                .arg(result));
-        return result;
+        report(QStringLiteral("an interrupted installation cannot be rolled back, error %1").arg(result));
+        return failure;
     }
     QMutexLocker lock(&m_mutex);
     m_recoveredGeneration = generation;
@@ -205,8 +221,9 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
     if (!lock.held())
         return ERROR_INSTALL_ALREADY_RUNNING;
     // What a killed run left is rolled back before anything else.
-    if (recoverAbandoned(true) != ERROR_SUCCESS)
-        return ERROR_INSTALL_FAILURE;
+    const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
 
     const Settings s = settings();
     MsiLog log(s.logMode, s.logFile, s.logAttributes);
@@ -237,10 +254,11 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
     InstallLock lock(m_installMutex);
     if (!lock.held())
         return ERROR_INSTALL_ALREADY_RUNNING;
-    if (recoverAbandoned(true) != ERROR_SUCCESS)
-        return ERROR_INSTALL_FAILURE;
+    const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
     MsiProductRecord product;
-    const long read = productError(MsiProductStore::read(productCode, &product));
+    const long read = MsiProductStore::read(productCode, &product);
     if (read != ERROR_SUCCESS)
         return read;
 
@@ -281,11 +299,11 @@ long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, in
             return configure(productCode, Operation::Repair, commandLine);
         {
             // Installed already, in the one feature state the stand-in has.
-            const long recovered = recoverAbandoned(false);
+            const long recovered = recoverAbandoned(false, ERROR_INSTALL_FAILURE);
             if (recovered != ERROR_SUCCESS)
-                return ERROR_INSTALL_FAILURE;
+                return recovered;
             MsiProductRecord product;
-            return productError(MsiProductStore::read(productCode, &product));
+            return MsiProductStore::read(productCode, &product);
         }
     default:
         return ERROR_INVALID_PARAMETER;
@@ -305,10 +323,11 @@ long LinuxWindowsInstaller::MsiGetProductInfo(const QString &productCode, const 
 {
     if (!MsiPackage::isGuid(productCode) || property.isEmpty())
         return ERROR_INVALID_PARAMETER;
-    if (recoverAbandoned(false) != ERROR_SUCCESS)
-        return ERROR_BAD_CONFIGURATION;
+    const long recovered = recoverAbandoned(false, ERROR_BAD_CONFIGURATION);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
     MsiProductRecord product;
-    const long read = productError(MsiProductStore::read(productCode, &product));
+    const long read = MsiProductStore::read(productCode, &product);
     if (read != ERROR_SUCCESS)
         return read;
     const QStringList parts = product.version.split(QLatin1Char('.'));
@@ -338,11 +357,13 @@ long LinuxWindowsInstaller::MsiEnumRelatedProducts(const QString &upgradeCode, q
 {
     if (!MsiPackage::isGuid(upgradeCode) || reserved != 0)
         return ERROR_INVALID_PARAMETER;
-    if (recoverAbandoned(false) != ERROR_SUCCESS)
-        return ERROR_BAD_CONFIGURATION;
+    const long recovered = recoverAbandoned(false, ERROR_BAD_CONFIGURATION);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
     QStringList products;
-    if (MsiProductStore::relatedProducts(upgradeCode, &products) != ERROR_SUCCESS)
-        return ERROR_BAD_CONFIGURATION;
+    const long read = MsiProductStore::relatedProducts(upgradeCode, &products);
+    if (read != ERROR_SUCCESS)
+        return read;
     if (index >= quint32(products.size()))
         return ERROR_NO_MORE_ITEMS;
     if (productCode)
@@ -355,7 +376,7 @@ int LinuxWindowsInstaller::MsiGetComponentPath(const QString &productCode, const
 {
     if (!MsiPackage::isGuid(productCode) || !MsiPackage::isGuid(componentCode))
         return INSTALLSTATE_INVALIDARG;
-    if (recoverAbandoned(false) != ERROR_SUCCESS)
+    if (recoverAbandoned(false, ERROR_BAD_CONFIGURATION) != ERROR_SUCCESS)
         return INSTALLSTATE_BADCONFIG;
     MsiProductRecord product;
     const long read = MsiProductStore::read(productCode, &product);

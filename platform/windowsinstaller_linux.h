@@ -18,10 +18,13 @@ namespace platform {
 // installation runs at a time on the machine, across threads and processes
 // (1618 for a second one). Files named in PATCH must be patches (1635 when
 // one cannot be read, 1636 when it is not a patch); their changes are not
-// applied. A store that cannot be read answers ERROR_BAD_CONFIGURATION
-// (1610), never ERROR_UNKNOWN_PRODUCT. Every change to the machine is
-// journalled on disk first (MsiJournal): the first call on a root rolls
-// back what a killed process left.
+// applied. A store of installed products that cannot be read answers the
+// registry's error (1015 damaged, 112 the disk is full, 5 access denied,
+// ...), never ERROR_UNKNOWN_PRODUCT or ERROR_NO_MORE_ITEMS. Every change to
+// the machine is journalled on disk first (MsiJournal): the first call on a
+// root rolls back what a killed process left; a journal that cannot be
+// rolled back makes the call answer ERROR_INSTALL_FAILURE (1603) or, for a
+// query, ERROR_BAD_CONFIGURATION (1610).
 class LinuxWindowsInstaller final : public WindowsInstaller
 {
 public:
@@ -55,8 +58,10 @@ private:
     long configure(const QString &productCode, Operation operation, const QString &commandLine);
     // The first call on a system root rolls back what killed processes
     // left (MsiJournal) before it does anything else; locked: the caller
-    // holds the installation lock.
-    long recoverAbandoned(bool locked);
+    // holds the installation lock. ERROR_SUCCESS, the store's error when the
+    // installed products cannot be read, or failure when what a killed
+    // process left cannot be rolled back.
+    long recoverAbandoned(bool locked, long failure);
 
     QMutex m_mutex;       // guards m_settings and m_recoveredGeneration
     quint64 m_recoveredGeneration = 0;

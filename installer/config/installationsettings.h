@@ -256,8 +256,10 @@ public:
     int GetInstalledLanguage(const QString &productCode, int &languageId) const;
     bool RemoveInstalledLanguage(const QString &productCode);
     // HKCU ...\RunOnce: value named after the program's file name, data the
-    // quoted program path and the arguments.
-    bool AddRunOnceAutostart(const QString &programPath, const QString &arguments);
+    // quoted program path and the arguments. When the registry refuses the
+    // write, error (optional) receives its code; it stays 0 for an entry
+    // refused before (an empty path, a quote in it, too long).
+    bool AddRunOnceAutostart(const QString &programPath, const QString &arguments, long *error = nullptr);
     // Sets the process's Path from the machine environment.
     void UpdatePathEnvironment();
     static void MakePath(const QString &folder);

@@ -119,8 +119,10 @@ bool CInstallationSettings::RemoveInstalledLanguage(const QString &productCode)
     return trace.Return(removed);
 }
 
-bool CInstallationSettings::AddRunOnceAutostart(const QString &programPath, const QString &arguments)
+bool CInstallationSettings::AddRunOnceAutostart(const QString &programPath, const QString &arguments, long *error)
 {
+    if (error)
+        *error = ERROR_SUCCESS;
     CTraceScope trace(QStringLiteral("CInstallationSettings::AddRunOnceAutostart()"));
     if (programPath.isEmpty())
         return trace.Return(false);
@@ -149,11 +151,15 @@ bool CInstallationSettings::AddRunOnceAutostart(const QString &programPath, cons
     const long created = registry()->RegCreateKeyEx(HKEY_CURRENT_USER, kRunOnceKey, KEY_ALL_ACCESS, &key);
     if (created != ERROR_SUCCESS) {
         TraceLine(QStringLiteral("RegCreateKeyEx() failed, ec = ") + QString::number(created));
+        if (error)
+            *error = created;
         return trace.Return(false);
     }
     const long written = registry()->RegSetValueEx(key, valueName, REG_SZ, regStringData(data));
     TraceLine(QStringLiteral("RegSetValueEx() returned ") + QString::number(written));
     registry()->RegCloseKey(key);
+    if (error)
+        *error = written;
     return trace.Return(written == ERROR_SUCCESS);
 }
 

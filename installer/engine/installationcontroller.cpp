@@ -421,6 +421,24 @@ void CInstallationController::EndWithFailure(uint ec)
         emit fatalError(ec);
 }
 
+bool CInstallationController::EndOnQueryFailure(const QString &graphicFolder)
+{
+    CInstallationPackageHandler *handler = PackageHandler();
+    const long failure = handler ? handler->TakeQueryFailure() : 0;
+    if (failure == 0)
+        return false;
+    TraceLine(QStringLiteral("CInstallationController: the installed products cannot be read, ec = ")
+              + QString::number(failure));
+    if (m_operationActive) {
+        EndWithFailure(uint(failure));
+        return true;
+    }
+    if (!graphicFolder.isEmpty())
+        emit graphicFolderDetected(graphicFolder);
+    emit fatalError(uint(failure));
+    return true;
+}
+
 void CInstallationController::ClearOperations()
 {
     QMutexLocker lock(&m_queueMutex);

@@ -312,6 +312,12 @@ private:
     void EndWithSuccess();
     void EndWithCancel();
     void EndWithFailure(uint ec);
+    // A query of the installed products that could not be answered since
+    // the last look (the store cannot be read): nothing may be decided on
+    // the strength of it, so it ends the running operation, or the start-up,
+    // with its code. Answers whether it did. A start-up failure that the
+    // window has no pictures for yet names their folder (emitted first).
+    bool EndOnQueryFailure(const QString &graphicFolder = QString());
 
     // The web update: the client's start, and the package updates it
     // downloaded in this run, which the install then takes instead of the

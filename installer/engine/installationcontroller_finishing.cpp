@@ -5,6 +5,7 @@
 #include "config/installationsettings.h"
 #include "config/trace.h"
 #include "platform/session.h"
+#include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,9 +108,19 @@ void CInstallationController::AddAutostartsToRunOnce()
         if (!settings->GetAutostart(i, autostart) || !autostart.includeInReboot)
             continue;
         QString path;
-        if (handler && handler->GetComponentPath(autostart.productCode, autostart.componentCode, path)
-            && !path.isEmpty())
-            settings->AddRunOnceAutostart(path, autostart.commandLine);
+        if (!handler || !handler->GetComponentPath(autostart.productCode, autostart.componentCode, path)
+            || path.isEmpty())
+            continue;
+        long error = 0;
+        if (!settings->AddRunOnceAutostart(path, autostart.commandLine, &error) && error != 0) {
+            // The registry refused it (this thread waits only briefly for
+            // another process's write): the log says so, and why.
+            platform::session()->OutputDebugString(
+                QStringLiteral("CInstallationController::AddAutostartsToRunOnce() %1 does not start after the "
+                               "restart: %2 (%3)\n")
+                    .arg(path, platform::system()->FormatMessage(quint32(error)))
+                    .arg(error));
+        }
     }
     m_utils.RevertImpersonation();
 }

@@ -207,10 +207,15 @@ void CInstallationController::InitCommand()
 
     emit unpackFolderDetected(m_unpackRoot);
 
-    if (mode == STARTUP_FORCED_UNPACK)
+    if (mode == STARTUP_FORCED_UNPACK) {
         unpacker->SetUnpackFolder(WithSlash(ProgramSeparators(unpackTarget)));
-    else if (mode == 0)
+    } else if (mode == 0) {
         mode = handler->GetStartUpMode(settings);
+        // What is installed decides the run: when it cannot be read, the run
+        // ends here.
+        if (EndOnQueryFailure(m_unpackRoot + QLatin1String(kGraphicFolder)))
+            return;
+    }
     m_startUpMode = mode;
 
     if (mode == STARTUP_WEB_UPDATE_CHECK) {
@@ -452,6 +457,8 @@ void CInstallationController::resourceFilesCopied(bool ok)
 
     handler->UpdateToSystemVersion(settings);
     handler->UpdatePackageStates(settings, true);
+    if (EndOnQueryFailure())
+        return;
     main = nullptr;
     settings->GetPackage(settings->GetMainPackageIndex(), main);
 
@@ -500,6 +507,9 @@ void CInstallationController::resourceFilesCopied(bool ok)
             continue;
         QString name, version;
         const int blocked = handler->CheckForBlockingProducts(pkg, settings, name, version);
+        // A product that cannot be read neither blocks nor is missing.
+        if (EndOnQueryFailure())
+            return;
         if (blocked == 2) {
             emit initError(20401, name);
             return;
@@ -508,7 +518,10 @@ void CInstallationController::resourceFilesCopied(bool ok)
             emit initError(20185, name);
             return;
         }
-        if (!handler->CheckForRequiredProducts(pkg, settings)) {
+        const bool required = handler->CheckForRequiredProducts(pkg, settings);
+        if (EndOnQueryFailure())
+            return;
+        if (!required) {
             emit initError(20245);
             return;
         }

@@ -115,6 +115,8 @@ void CInstallationController::InstallInitCommand()
         if (settings->GetCleanCacheBeforeInstallation())
             CleanOldInstallations();
     }
+    if (EndOnQueryFailure())
+        return;
     StartPlannedOperation(OPERATION_INSTALL, true);
 }
 
@@ -127,12 +129,18 @@ void CInstallationController::UninstallInitCommand()
         handler->UpdateToSystemVersion(settings);
         handler->UpdatePackageStates(settings, false);
         handler->RemoveNotAllowedUninstalls(settings);
+        // Products that cannot be read are not "not installed": nothing is
+        // left out of the removal, nothing removed, on the strength of it.
+        if (EndOnQueryFailure())
+            return;
         // Packages are removed in the reverse of their configured order.
         AppendPackageSteps(true);
         InsertCustomActions(OPERATION_UNINSTALL);
         if (settings->GetCleanCacheBeforeUninstallation())
             CleanOldInstallations();
     }
+    if (EndOnQueryFailure())
+        return;
     // An uninstall runs the custom actions an earlier install left behind.
     StartPlannedOperation(OPERATION_UNINSTALL, false);
 }
@@ -149,6 +157,8 @@ void CInstallationController::RepairInitCommand()
         AppendPackageSteps(false);
         InsertCustomActions(OPERATION_REPAIR);
     }
+    if (EndOnQueryFailure())
+        return;
     StartPlannedOperation(OPERATION_REPAIR, true);
 }
 
@@ -602,7 +612,10 @@ bool CInstallationController::CheckAllOperationsDone()
         && ((m_operationType == OPERATION_INSTALL && settings->GetCleanCacheAfterInstallation())
             || (m_operationType == OPERATION_UNINSTALL && settings->GetCleanCacheAfterUninstallation())))
         CleanOldInstallations();
-    EndWithSuccess();
+    // A clean-up that could not tell what is installed deleted nothing; the
+    // run says why.
+    if (!EndOnQueryFailure())
+        EndWithSuccess();
     return true;
 }
 

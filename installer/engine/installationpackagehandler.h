@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class CInstallationSettings;
@@ -78,8 +79,22 @@ public:
 
     // ---- Products, versions and the system (controller thread) ----------
     // The installed products of an upgrade code, in Windows Installer's
-    // order; false when there is none.
+    // order; false when there is none, or when they cannot be read (which
+    // TakeQueryFailure then tells).
     virtual bool GetInstalledProduct(const QString &upgradeCode, QList<installedProductInfo_t> &products);
+
+    // The first answer of Windows Installer or the registry, since the last
+    // call, that told neither what is installed nor that nothing is: the
+    // installed products or the uninstall entries could not be read (1015
+    // the store is damaged, 112 the disk is full, 5 access denied, ...).
+    // Clears it; 0 when every query was answered. Nothing may be decided on
+    // the strength of such a query: the controller ends the run with it.
+    long TakeQueryFailure();
+    // Whether a product query's answer tells if the product is there:
+    // success, 1605 (not installed), 1608 (it has no such property) and 87
+    // (not a product code, so no product has it). Any other answer means
+    // the installed products cannot be read.
+    static bool IsProductAnswer(long result);
     // info with TARGETOS and REQUIREDSPLEVEL of the running system; its
     // PLATFORM is left as it was.
     virtual osSupportInfo_t &GetCurrentOS(osSupportInfo_t &info);
@@ -135,13 +150,14 @@ public:
     // (in any letter case) is never examined. Deletes nothing outside
     // cacheRoot and never follows a link. When the installed products or
     // the uninstall entries cannot be read, nobody can tell what is unused:
-    // nothing is deleted in that run.
+    // nothing is deleted in that run, and TakeQueryFailure tells why.
     virtual void CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
     void _CleanOldInstallations(const QString &cacheRoot, const QString &keepCode);
     // 38 characters, "{" ... "}" with "-" at 9, 14, 19 and 24.
     static bool IsValidGUID(const QString &name);
     // Appends the entries of the machine's uninstall information; false
-    // when they cannot be read (a missing key is no failure).
+    // when they cannot be read (a missing key is no failure), which
+    // TakeQueryFailure then tells.
     bool GetUninstallInfo(QList<uninstallInfo_t> &entries);
     // Deletes rootPath with everything in it (a link: only the link), when
     // it resolves below the canonical folder canonicalBoundary.
@@ -169,6 +185,10 @@ public:
     enum resultKind_t { RESULT_FINISHED, RESULT_FINISHED_REBOOT, RESULT_FAILED };
     static resultKind_t ClassifyResult(long result);
 
+protected:
+    // Records a query that could not be answered (the first one counts).
+    void NoteQueryFailure(long code, const QString &query);
+
 signals:
     void progressReset(uint total);
     void progress(uint current, bool forward);
@@ -188,4 +208,7 @@ private:
     // in time (it is then left to finish on its own).
     CPackageHandlerWorker *m_worker = nullptr;
     QThread *m_thread = nullptr;
+    // Queries run on the controller thread and, for the start-up checks, on
+    // the GUI thread.
+    std::atomic<long> m_queryFailure{0};
 };

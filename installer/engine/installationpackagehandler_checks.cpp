@@ -103,22 +103,61 @@ bool CInstallationPackageHandler::GetInstalledProduct(const QString &upgradeCode
     // One pass into a list that grows: products installed or removed
     // meanwhile cannot overrun it.
     QString code;
-    for (quint32 index = 0; msi->MsiEnumRelatedProducts(upgradeCode, 0, index, &code) == platform::ERROR_SUCCESS;
+    long enumerated = platform::ERROR_SUCCESS;
+    long failure = platform::ERROR_SUCCESS;
+    for (quint32 index = 0;
+         (enumerated = msi->MsiEnumRelatedProducts(upgradeCode, 0, index, &code)) == platform::ERROR_SUCCESS;
          ++index) {
         installedProductInfo_t product;
         product.productCode = code;
         QString value;
-        if (msi->MsiGetProductInfo(code, QStringLiteral("VersionString"), &value) == platform::ERROR_SUCCESS)
+        const long version = msi->MsiGetProductInfo(code, QStringLiteral("VersionString"), &value);
+        if (version == platform::ERROR_SUCCESS)
             product.version = value;
-        const bool named =
-            msi->MsiGetProductInfo(code, QStringLiteral("InstalledProductName"), &value) == platform::ERROR_SUCCESS;
-        if (named)
+        else if (!IsProductAnswer(version))
+            failure = version;
+        const long named = msi->MsiGetProductInfo(code, QStringLiteral("InstalledProductName"), &value);
+        if (named == platform::ERROR_SUCCESS)
             product.name = value;
+        else if (!IsProductAnswer(named) && failure == platform::ERROR_SUCCESS)
+            failure = named;
         products.append(product);
-        if (!named)
+        if (named != platform::ERROR_SUCCESS || failure != platform::ERROR_SUCCESS)
             break;
     }
+    // The end of the list, or an upgrade code that is no product code's
+    // (nothing is related to it), answers the question; any other answer
+    // leaves it open.
+    if (failure == platform::ERROR_SUCCESS && enumerated != platform::ERROR_SUCCESS
+        && enumerated != platform::ERROR_NO_MORE_ITEMS && enumerated != platform::ERROR_INVALID_PARAMETER)
+        failure = enumerated;
+    if (failure != platform::ERROR_SUCCESS) {
+        // A part of the list is no answer either.
+        NoteQueryFailure(failure, QStringLiteral("the installed products of ") + upgradeCode);
+        products.clear();
+    }
     return trace.Return(!products.isEmpty());
+}
+
+bool CInstallationPackageHandler::IsProductAnswer(long result)
+{
+    return result == platform::ERROR_SUCCESS || result == platform::ERROR_UNKNOWN_PRODUCT
+        || result == platform::ERROR_UNKNOWN_PROPERTY || result == platform::ERROR_INVALID_PARAMETER;
+}
+
+void CInstallationPackageHandler::NoteQueryFailure(long code, const QString &query)
+{
+    TraceLine(QStringLiteral("CInstallationPackageHandler: %1 cannot be read, ec = %2: %3")
+                  .arg(query)
+                  .arg(code)
+                  .arg(platform::system()->FormatMessage(quint32(code))));
+    long none = platform::ERROR_SUCCESS;
+    m_queryFailure.compare_exchange_strong(none, code);
+}
+
+long CInstallationPackageHandler::TakeQueryFailure()
+{
+    return m_queryFailure.exchange(platform::ERROR_SUCCESS);
 }
 
 int CInstallationPackageHandler::GetPackageInstallState(const pkgInfo_t *pkg)

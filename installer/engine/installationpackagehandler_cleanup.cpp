@@ -159,9 +159,12 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
     const QString root = QDir::cleanPath(cacheRoot);
     QList<uninstallInfo_t> uninstallInfo;
     // Set once the installed products or the uninstall entries cannot be
-    // read: from then on nothing is deleted in this run.
+    // read: from then on nothing is deleted in this run, and the caller
+    // learns why (TakeQueryFailure).
     bool unknown = false;
-    auto cannotTell = [&unknown](const QString &what) {
+    auto cannotTell = [this, &unknown](const QString &what, long code) {
+        if (code != platform::ERROR_SUCCESS)
+            NoteQueryFailure(code, what);
         if (!unknown)
             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() ") + what
                       + QStringLiteral(" cannot be read -> nothing is cleaned in this run."));
@@ -170,13 +173,13 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
     if (IsValidGUID(keepCode)) {
         QString source;
         const long probe = platform::windowsInstaller()->MsiGetProductInfo(keepCode, kInstallSource, &source);
-        if (probe != platform::ERROR_SUCCESS && probe != platform::ERROR_UNKNOWN_PRODUCT)
-            cannotTell(QStringLiteral("the installed products (") + QString::number(probe) + QLatin1Char(')'));
+        if (!IsProductAnswer(probe))
+            cannotTell(QStringLiteral("the installed products (") + QString::number(probe) + QLatin1Char(')'), probe);
     }
     // The uninstall entries are read before anything goes, for the same
-    // reason.
+    // reason (GetUninstallInfo records why it failed).
     if (!unknown && !GetUninstallInfo(uninstallInfo))
-        cannotTell(QStringLiteral("the uninstall entries"));
+        cannotTell(QStringLiteral("the uninstall entries"), platform::ERROR_SUCCESS);
     const QString canonicalRoot = !unknown && IsRealFolder(root) ? QFileInfo(root).canonicalFilePath() : QString();
 
     const QFileInfoList entries = canonicalRoot.isEmpty()
@@ -259,8 +262,8 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                                                  "MsiGetProductInfo() failed -> not cleaning, nRet = ")
                                   + QString::number(result));
                         keep = true;
-                        if (result != platform::ERROR_INVALID_PARAMETER)
-                            cannotTell(QStringLiteral("the installed products"));
+                        if (!IsProductAnswer(result))
+                            cannotTell(QStringLiteral("the installed products"), result);
                     } else {
                         source = source.left(kMaxPathUnits);
                         TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Installation "
@@ -322,9 +325,12 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
         registry->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, kUninstallKey, platform::KEY_READ, &uninstall);
     if (opened != platform::ERROR_SUCCESS) {
         TraceLine(QStringLiteral("RegOpenKeyEx() failed for key: ") + kUninstallKey);
-        return opened == platform::ERROR_FILE_NOT_FOUND;
+        if (opened == platform::ERROR_FILE_NOT_FOUND)
+            return true;
+        NoteQueryFailure(opened, QStringLiteral("the uninstall entries"));
+        return false;
     }
-    bool read = true;
+    long failure = platform::ERROR_SUCCESS;
     QString name;
     quint32 index = 0;
     long enumerated = platform::ERROR_SUCCESS;
@@ -332,7 +338,8 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
         platform::RegKey product = 0;
         const long productOpened = registry->RegOpenKeyEx(uninstall, name, platform::KEY_QUERY_VALUE, &product);
         if (productOpened != platform::ERROR_SUCCESS) {
-            read = read && productOpened == platform::ERROR_FILE_NOT_FOUND;
+            if (productOpened != platform::ERROR_FILE_NOT_FOUND && failure == platform::ERROR_SUCCESS)
+                failure = productOpened;
             continue;
         }
         uninstallInfo_t info;
@@ -352,7 +359,13 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
             entries.append(info);
     }
     registry->RegCloseKey(uninstall);
-    return read && enumerated == platform::ERROR_NO_MORE_ITEMS;
+    if (failure == platform::ERROR_SUCCESS && enumerated != platform::ERROR_NO_MORE_ITEMS)
+        failure = enumerated;
+    if (failure != platform::ERROR_SUCCESS) {
+        NoteQueryFailure(failure, QStringLiteral("the uninstall entries"));
+        return false;
+    }
+    return true;
 }
 
 void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary)
@@ -391,9 +404,11 @@ void CInstallationPackageHandler::CleanInstallerRegistry()
     QString name;
     for (quint32 index = 0; registry->RegEnumKeyEx(key, index, &name) == platform::ERROR_SUCCESS; ++index) {
         QString source;
-        if (platform::windowsInstaller()->MsiGetProductInfo(name, kInstallSource, &source)
-            == platform::ERROR_UNKNOWN_PRODUCT)
+        const long result = platform::windowsInstaller()->MsiGetProductInfo(name, kInstallSource, &source);
+        if (result == platform::ERROR_UNKNOWN_PRODUCT)
             unknown.append(name);
+        else if (!IsProductAnswer(result))
+            NoteQueryFailure(result, QStringLiteral("the installed products"));
     }
     for (const QString &product : std::as_const(unknown)) {
         const long result = registry->RegDeleteKey(key, product);

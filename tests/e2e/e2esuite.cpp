@@ -2,7 +2,20 @@
 
 #include "suitefixture.h"
 
+#include "platform/registry.h"
+#include "platform/errors.h"
+#include "platform/sysroot.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace e2esuite {
 
@@ -39,6 +52,100 @@ RunResult run(const QString &program, const QString &systemRoot, const QStringLi
     result.exitCode = process.exitCode();
     result.output = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+SmallDisk::SmallDisk(const QString &folder, const QByteArray &size)
+    : m_folder(QFile::encodeName(folder))
+{
+    QDir().mkpath(folder);
+    m_mounted = ::geteuid() == 0
+        && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                   QByteArray("size=" + size).constData())
+            == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(m_folder.constData(), MNT_DETACH);
+}
+
+bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr<SmallDisk> *disk, QString *error,
+                bool *skip)
+{
+    *skip = false;
+    {
+        // This process lets go of the database (which ends its log): another
+        // root, then this one again.
+        QTemporaryDir elsewhere;
+        platform::setSystemRoot(elsewhere.path());
+        platform::RegKeyHolder key;
+        const long written = platform::registry()->RegCreateKeyEx(
+            platform::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), platform::KEY_READ, key.out());
+        platform::setSystemRoot(systemRoot);
+        if (written != platform::ERROR_SUCCESS) {
+            *error = QStringLiteral("the registry of another root cannot be written");
+            return false;
+        }
+    }
+    const QString folder = systemRoot + QStringLiteral("/registry");
+    const QString database = folder + QStringLiteral("/registry.db");
+    const QByteArray bytes = testsupport::readFile(database);
+    if (bytes.size() < 2 * 4096 || QFileInfo::exists(database + QStringLiteral("-wal"))) {
+        *error = QStringLiteral("no database of several pages, closed, under ") + folder;
+        return false;
+    }
+    switch (kind) {
+    case UnreadableStore::DamagedPages: {
+        // The header stays: it is a database, with broken pages (each
+        // page's own header and the cells at its end overwritten).
+        QByteArray damaged = bytes;
+        for (qsizetype page = 4096; page + 4096 <= damaged.size(); page += 4096) {
+            damaged.replace(page, 64, QByteArray(64, '\xAB'));
+            damaged.replace(page + 4096 - 300, 300, QByteArray(300, '\xAB'));
+        }
+        if (!testsupport::writeFile(database, damaged)) {
+            *error = QStringLiteral("cannot write ") + database;
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::FolderInPlace:
+        if (!QFile::remove(database) || !QDir().mkpath(database + QStringLiteral("/x"))) {
+            *error = QStringLiteral("cannot put a folder in place of ") + database;
+            return false;
+        }
+        return true;
+    case UnreadableStore::FullDisk: {
+        // The database moves onto a small tmpfs in its folder's place,
+        // which is then filled up.
+        const QString aside = systemRoot + QStringLiteral("/registry-aside");
+        if (!QDir().rename(folder, aside)) {
+            *error = QStringLiteral("cannot move ") + folder;
+            return false;
+        }
+        *disk = std::make_unique<SmallDisk>(folder, QByteArray::number(bytes.size() / 1024 + 16) + 'k');
+        if (!(*disk)->mounted()) {
+            *skip = true;
+            *error = QStringLiteral("a tmpfs is mounted only where the tests run as root");
+            return false;
+        }
+        if (!QFile::copy(aside + QStringLiteral("/registry.db"), database)) {
+            *error = QStringLiteral("the database does not fit the small disk");
+            return false;
+        }
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot fill the small disk");
+            return false;
+        }
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+    }
+    return false;
 }
 
 } // namespace e2esuite

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Runs of the built program with the two-package test suite (suitefixture.h)
 // appended as its payload.
 namespace e2esuite {
@@ -31,5 +33,35 @@ void start(QProcess &process, const QString &program, const QString &systemRoot,
 // Runs the program against the system root, off screen, and waits for it.
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments,
               int timeoutMs = 120000);
+
+// A tmpfs of the given size over a folder, unmounted when it goes. Only
+// where the tests run as root (mounted() tells).
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, const QByteArray &size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// What keeps the next run from reading the registry database of a root.
+enum class UnreadableStore {
+    DamagedPages,  // its pages overwritten: the system's text for 1015
+    FolderInPlace, // a folder where the file was: 5
+    FullDisk,      // its folder on a full tmpfs: 112 (root only)
+};
+
+// Makes the registry database of systemRoot unreadable, after this process
+// let go of it; the returned disk (FullDisk) must live as long as the run.
+// False with the reason in error; skip set when it cannot be done here
+// (a tmpfs needs root).
+bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr<SmallDisk> *disk, QString *error,
+                bool *skip);
 
 } // namespace e2esuite

@@ -72,6 +72,7 @@ private slots:
 
     void cleanupFlags_data();
     void cleanupFlags();
+    void damagedStoreDeletesNothing_data();
     void damagedStoreDeletesNothing();
 
 private:
@@ -172,28 +173,35 @@ void tst_CleanupRuns::cleanupFlags()
     QVERIFY(QFileInfo(cache(QStringLiteral("{0F0F0F0F-0000-4000-8000-0000000000F1}"))).isFile());
 }
 
+void tst_CleanupRuns::damagedStoreDeletesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("install") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/TEST")};
+    QTest::newRow("removal") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X"), QStringLiteral("/TEST")};
+}
+
 void tst_CleanupRuns::damagedStoreDeletesNothing()
 {
+    QFETCH(QStringList, arguments);
     prepareRoot();
     // The registry database is damaged: what is installed cannot be told.
-    // (This process lets go of it first: another root.)
-    {
-        testsupport::TempSystemRoot elsewhere;
-        RegKey key = 0;
-        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
-                 long(ERROR_SUCCESS));
-        registry()->RegCloseKey(key);
-    }
+    std::unique_ptr<SmallDisk> disk;
+    QString error;
+    bool skip = false;
+    QVERIFY2(spoilStore(m_root->path(), UnreadableStore::DamagedPages, &disk, &error, &skip), qPrintable(error));
     const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
-    const QByteArray damaged = testsupport::readFile(database).left(4096);
-    QVERIFY(testsupport::writeFile(database, damaged));
+    const QByteArray damaged = testsupport::readFile(database);
 
-    const RunResult result = run(m_withFlags, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/TEST")});
+    const RunResult result = run(m_withFlags, m_root->path(), arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QVERIFY2(result.output.contains(QStringLiteral("cannot be read -> nothing is cleaned in this run.")),
+    // The run ends as a failure that names the damage, before anything
+    // could be taken for unused.
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("Installation operation failed. The configuration registry "
+                                                   "database is corrupt. (1015)")),
              qPrintable(result.output));
-    // No cache folder, no link went; the database is kept as it was.
+    // No cache folder, no link, no key went; the database is kept as it was.
     QVERIFY(QFileInfo::exists(cache(kStaleCode + QStringLiteral("/Packages/Old/Setup/old.msi"))));
     QVERIFY(QFileInfo(cache(kLinkCode)).isSymLink());
     QCOMPARE(testsupport::readFile(database), damaged);

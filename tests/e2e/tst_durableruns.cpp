@@ -3,7 +3,9 @@
 // disk, through the platform's write limit and, where the tests run as
 // root, on a real small tmpfs. Afterwards every registered product has all
 // its files, nothing of another product is left under the target, and no
-// Windows Installer work folder is left.
+// Windows Installer work folder is left. A registry database that cannot be
+// read ends every run as a failure that names the cause, and changes
+// nothing.
 
 #include "e2esuite.h"
 #include "suitefixture.h"
@@ -11,7 +13,9 @@
 #include "platform/errors.h"
 #include "platform/msiproductstore.h"
 #include "platform/session.h"
+#include "platform/registry.h"
 #include "platform/sysroot.h"
+#include "platform/system.h"
 #include "platform/windowsinstaller.h"
 
 #include "testsupport.h"
@@ -23,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -75,32 +78,6 @@ qint64 folderBytes(const QString &folder)
     return bytes;
 }
 
-// A tmpfs of the given size over a folder, unmounted when it goes.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString &folder, const QByteArray &size)
-        : m_folder(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                            QByteArray("size=" + size).constData())
-            == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
 } // namespace
 
 class tst_DurableRuns : public QObject
@@ -118,6 +95,9 @@ private slots:
     void fullDiskEndsTheRunAndSaysSo();
     void fullTmpfsEndsTheRunAndSaysSo_data();
     void fullTmpfsEndsTheRunAndSaysSo();
+    void unreadableStoreEndsTheRunAndSaysWhy_data();
+    void unreadableStoreEndsTheRunAndSaysWhy();
+    void olderHivesOnAFullDiskStayUntilImported();
 
 private:
     QString studioFolder() const
@@ -328,6 +308,134 @@ void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo()
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), 0);
     // What failed is rolled back whole, also on a full disk.
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
+{
+    QTest::addColumn<int>("store"); // UnreadableStore
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<long>("code");
+
+    const struct
+    {
+        const char *name;
+        UnreadableStore store;
+        long code;
+    } stores[] = {
+        {"damaged pages", UnreadableStore::DamagedPages, ERROR_REGISTRY_CORRUPT},
+        {"folder in its place", UnreadableStore::FolderInPlace, ERROR_ACCESS_DENIED},
+        {"full disk", UnreadableStore::FullDisk, ERROR_DISK_FULL},
+    };
+    // A forced removal, a run on the installed suite (maintenance, which a
+    // silent run answers with a removal) and an install's start-up checks.
+    for (const auto &store : stores) {
+        for (const char *operation : {"removal", "maintenance", "install"})
+            QTest::addRow("%s, %s", operation, store.name)
+                << int(store.store) << QString::fromLatin1(operation) << store.code;
+    }
+}
+
+void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
+{
+    QFETCH(int, store);
+    QFETCH(QString, operation);
+    QFETCH(long, code);
+    const bool installed = operation != QLatin1String("install");
+    if (installed) {
+        installFirstVersion();
+    } else {
+        // A root whose database holds something, though not the suite.
+        RegKeyHolder key;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Other"), KEY_ALL_ACCESS,
+                                            key.out()),
+                 long(ERROR_SUCCESS));
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("v%1").arg(i), REG_SZ,
+                                               regStringData(QStringLiteral("value %1").arg(i).repeated(8))),
+                     long(ERROR_SUCCESS));
+    }
+    std::unique_ptr<SmallDisk> disk;
+    QString error;
+    bool skip = false;
+    const bool spoiled = spoilStore(m_root->path(), UnreadableStore(store), &disk, &error, &skip);
+    if (skip)
+        QSKIP(qPrintable(error));
+    QVERIFY2(spoiled, qPrintable(error));
+    const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
+    const QByteArray stored = testsupport::readFile(database);
+
+    QStringList arguments{QStringLiteral("/S=1"), QStringLiteral("/TEST")};
+    if (operation == QLatin1String("removal"))
+        arguments << QStringLiteral("/X");
+    const RunResult result = run(m_first, m_root->path(), arguments);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    // The window (a silent run's line), the log and the trace name the
+    // cause; nothing speaks of an interrupted installation, for there is
+    // none.
+    const QString cause = QStringLiteral("%1 (%2)").arg(system()->FormatMessage(quint32(code))).arg(code);
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    QVERIFY2(!lines.filter(QStringLiteral("CInstallerMainWindow: "))
+                  .filter(QStringLiteral("Installation operation failed. ") + cause)
+                  .isEmpty(),
+             qPrintable(result.output));
+    QVERIFY2(!lines.filter(QStringLiteral("Windows Installer: the installed products cannot be read: ") + cause)
+                  .isEmpty(),
+             qPrintable(result.output));
+    QVERIFY2(!lines.filter(QStringLiteral("CInstallationController: the installed products cannot be read, ec = %1")
+                               .arg(code))
+                  .isEmpty(),
+             qPrintable(result.output));
+    QVERIFY2(lines.filter(QStringLiteral("cannot be rolled back")).isEmpty(), qPrintable(result.output));
+    // Nothing was removed or installed, and the database is as it was.
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), installed ? kExtraFiles : 0);
+    QCOMPARE(QFileInfo::exists(studioFolder() + QStringLiteral("studio.txt")), installed);
+    QCOMPARE(testsupport::readFile(database), stored);
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_DurableRuns::olderHivesOnAFullDiskStayUntilImported()
+{
+    // Hive files of an older build, with more data than the disk has room
+    // for.
+    const QByteArray hive = QStringLiteral(R"({"name": "", "keys": [ { "name": "SOFTWARE", "keys": [
+        { "name": "Older", "values": [ { "name": "Blob", "type": "REG_BINARY", "hex": "%1" },
+                                       { "name": "Text", "type": "REG_SZ", "text": "kept" } ] } ] } ]})")
+                                .arg(QString::fromLatin1(QByteArray(100000, '\xAB').toHex()))
+                                .toUtf8();
+    const QString file = m_root->filePath(QStringLiteral("registry/HKLM.json"));
+    QVERIFY(testsupport::writeFile(file, hive));
+    m_root->writeSystemIni("[disk]\nwriteLimit=50000\n");
+
+    const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    QVERIFY2(!lines.filter(QStringLiteral("Registry: the hive files of an older build"))
+                  .filter(QStringLiteral("cannot be imported: ") + kDiskFull + QStringLiteral(" (112)"))
+                  .isEmpty(),
+             qPrintable(result.output));
+    QVERIFY2(!lines.filter(QStringLiteral("CInstallerMainWindow: "))
+                  .filter(QStringLiteral("Installation operation failed. ") + kDiskFull + QStringLiteral(" (112)"))
+                  .isEmpty(),
+             qPrintable(result.output));
+    QVERIFY2(lines.filter(QStringLiteral("cannot be rolled back")).isEmpty(), qPrintable(result.output));
+    // Nothing is half imported: the hive file stays as it was, the
+    // database holds none of it, nothing was installed.
+    QCOMPARE(testsupport::readFile(file), hive);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
+    QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM")), QStringList());
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), 0);
+
+    // With room, the next run imports it and installs.
+    m_root->writeSystemIni(QByteArray());
+    const RunResult again = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.output));
+    QCOMPARE(testsupport::readFile(file + QStringLiteral(".bak")), hive);
+    QVERIFY(!QFileInfo::exists(file));
+    setSystemRoot(m_root->path());
+    QCOMPARE(machineValue(QStringLiteral("SOFTWARE\\Older"), QStringLiteral("Text")), QStringLiteral("kept"));
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), kExtraFiles);
 }
 
 QTEST_GUILESS_MAIN(tst_DurableRuns)

@@ -379,19 +379,28 @@ void tst_MsiDurability::storeThatCannotBeReadIsNoUnknownProduct()
 {
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
     damageRegistry();
+    // Every query answers the store's own error, which names the damage;
+    // nothing speaks of an interrupted installation, for there is none.
+    DebugOutputCapture output;
     QString value;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallSource"), &value),
-             long(ERROR_BAD_CONFIGURATION));
+             long(ERROR_REGISTRY_CORRUPT));
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV2, QStringLiteral("InstallSource"), &value),
-             long(ERROR_BAD_CONFIGURATION));
+             long(ERROR_REGISTRY_CORRUPT));
     QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"), 0, 0,
                                                         &value),
-             long(ERROR_BAD_CONFIGURATION));
+             long(ERROR_REGISTRY_CORRUPT));
     QCOMPARE(windowsInstaller()->MsiGetComponentPath(kProductV1, QStringLiteral("{12345678-1234-1234-1234-123456789012}"),
                                                      &value),
              int(INSTALLSTATE_BADCONFIG));
-    QVERIFY(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString())
-            != ERROR_SUCCESS);
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_REGISTRY_CORRUPT));
+    const QStringList lines = output.lines();
+    QVERIFY2(!lines.filter(QStringLiteral("Windows Installer: the installed products cannot be read: The configuration "
+                                          "registry database is corrupt. (1015)"))
+                  .isEmpty(),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.filter(QStringLiteral("cannot be rolled back")).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
     // Nothing was removed on the strength of a store that cannot be read.
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
 }

@@ -1,18 +1,33 @@
 #include "platform/diskspace.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/registry_linux.h"
+#include "platform/registrydatabase.h"
+#include "platform/session.h"
 #include "platform/sysroot.h"
 
 #include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTextStream>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -25,17 +40,130 @@ int runWriter(const QString &root, const QString &prefix, int count)
     setSystemRoot(root);
     for (int i = 0; i < count; ++i) {
         RegKey key = 0;
-        if (registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_ALL_ACCESS, &key)
-            != ERROR_SUCCESS)
-            return 2;
-        if (registry()->RegSetValueEx(key, prefix + QString::number(i), REG_DWORD, regDwordData(quint32(i)))
-            != ERROR_SUCCESS)
-            return 3;
+        long result = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_ALL_ACCESS,
+                                                 &key);
+        if (result == ERROR_SUCCESS)
+            result = registry()->RegSetValueEx(key, prefix + QString::number(i), REG_DWORD, regDwordData(quint32(i)));
         registry()->RegCloseKey(key);
+        if (result != ERROR_SUCCESS) {
+            std::fprintf(stderr, "write %d failed with %ld\n", i, result);
+            return 2;
+        }
     }
     return 0;
 }
 
+// Run as a child process: every key below HKLM\SOFTWARE and every value
+// as this process's stand-in reads them from the database, which nothing
+// cached yet: "path" and "path: name = DWORD", one per line.
+void dumpKey(RegKey key, const QString &path, QTextStream &out)
+{
+    out << path << '\n';
+    QString name;
+    QByteArray data;
+    for (quint32 i = 0; registry()->RegEnumValue(key, i, &name, nullptr, &data) == ERROR_SUCCESS; ++i) {
+        quint32 value = 0;
+        regDwordFromData(data, &value);
+        out << path << ": " << name << " = " << value << '\n';
+    }
+    for (quint32 i = 0; registry()->RegEnumKeyEx(key, i, &name) == ERROR_SUCCESS; ++i) {
+        RegKeyHolder child;
+        if (registry()->RegOpenKeyEx(key, name, KEY_READ, child.out()) == ERROR_SUCCESS)
+            dumpKey(child.get(), path + QLatin1Char('\\') + name, out);
+    }
+}
+
+int runDumper(const QString &root)
+{
+    setSystemRoot(root);
+    RegKeyHolder software;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, software.out())
+        != ERROR_SUCCESS)
+        return 2;
+    QTextStream out(stdout);
+    dumpKey(software.get(), QStringLiteral("SOFTWARE"), out);
+    return 0;
+}
+
+// Run as a child process on the thread of a graphical application's event
+// loop: writes one RunOnce value and prints "<result> <milliseconds>".
+int runGuiWriter(const QString &root)
+{
+    setSystemRoot(root);
+    QElapsedTimer timer;
+    timer.start();
+    RegKeyHolder key;
+    long result = registry()->RegCreateKeyEx(HKEY_CURRENT_USER,
+                                             QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+                                             KEY_ALL_ACCESS, key.out());
+    if (result == ERROR_SUCCESS)
+        result = registry()->RegSetValueEx(key.get(), QStringLiteral("app"), REG_SZ,
+                                           regStringData(QStringLiteral("app")));
+    std::printf("%ld %lld\n", result, static_cast<long long>(timer.elapsed()));
+    return 0;
+}
+
+// The output of this test program run as a child with the environment.
+QString runChild(const QProcessEnvironment &extra, int *exitCode)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Another process's connection to the registry database, holding its write
+// transaction until it goes.
+class WriteHolder
+{
+public:
+    explicit WriteHolder(const QString &systemRoot)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(systemRoot + QStringLiteral("/registry/registry.db"));
+        m_held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~WriteHolder()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            if (db.isOpen()) {
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool held() const { return m_held; }
+
+private:
+    static inline const QString kName = QStringLiteral("tst-registry-write-holder");
+    bool m_held = false;
+};
+
+// Sets or clears the immutable flag of a file (root only); false when the
+// file system or the user cannot.
+bool setImmutable(const QString &path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
 
 } // namespace
 
@@ -60,6 +188,9 @@ private slots:
     void valuesSurviveReload();
     void perUserCurrentUser();
     void twoProcessesLoseNothing();
+    void hiveIsReadWhole();
+    void writeOnGuiThreadWaitsBriefly();
+    void databaseThatCannotKeepItsLogIsNotUsed();
     void damagedDatabaseIsKept_data();
     void damagedDatabaseIsKept();
     void olderHiveFilesAreImported();
@@ -169,21 +300,49 @@ void tst_Registry::openMissingKeyFails()
 
 void tst_Registry::deleteKeyWithSubkeysIsRefused()
 {
-    RegKey key = 0;
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A\\B"), KEY_ALL_ACCESS, &key),
-             long(ERROR_SUCCESS));
-    registry()->RegCloseKey(key);
-    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A")), long(ERROR_ACCESS_DENIED));
-    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A\\B")), long(ERROR_SUCCESS));
-    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A")), long(ERROR_SUCCESS));
-    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\A")), long(ERROR_FILE_NOT_FOUND));
+    // Keys whose names begin like the deleted ones, and sort right beside
+    // them once case-folded: '[' and ']' lie on either side of '\'.
+    const QStringList siblings = {
+        QStringLiteral("SOFTWARE\\Single["), QStringLiteral("SOFTWARE\\Single]"), QStringLiteral("SOFTWARE\\SingleX"),
+        QStringLiteral("SOFTWARE\\T[\\Y"),   QStringLiteral("SOFTWARE\\T]\\Y"),   QStringLiteral("SOFTWARE\\TX\\Y"),
+    };
+    for (const QString &path : siblings + QStringList{QStringLiteral("SOFTWARE\\Single\\B"),
+                                                     QStringLiteral("SOFTWARE\\T\\U\\V"), QStringLiteral("SOFTWARE\\T\\W")}) {
+        RegKeyHolder key;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, key.out()), long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("v"), REG_DWORD, regDwordData(7)),
+                 long(ERROR_SUCCESS));
+    }
 
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T\\U\\V"), KEY_ALL_ACCESS, &key),
-             long(ERROR_SUCCESS));
-    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Single")), long(ERROR_ACCESS_DENIED));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Single\\B")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Single")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Single")), long(ERROR_FILE_NOT_FOUND));
     QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T")), long(ERROR_SUCCESS));
+    RegKey key = 0;
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T"), KEY_READ, &key),
              long(ERROR_FILE_NOT_FOUND));
+
+    // What is stored, read by another process that has nothing cached:
+    // exactly the siblings, each with its value.
+    QStringList expected{QStringLiteral("SOFTWARE")};
+    for (const QString &path : siblings) {
+        if (path.count(QLatin1Char('\\')) == 2)
+            expected << path.section(QLatin1Char('\\'), 0, 1);
+        expected << path << path + QStringLiteral(": v = 7");
+    }
+    expected.sort();
+    int exitCode = -1;
+    QProcessEnvironment dumper;
+    dumper.insert(QStringLiteral("REGISTRY_DUMP_ROOT"), m_root->path());
+    QStringList read = runChild(dumper, &exitCode).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(exitCode, 0);
+    read.sort();
+    QCOMPARE(read, expected);
+    // Not a row of the deleted keys is left behind either.
+    QStringList stored = machineHive();
+    stored.sort();
+    QCOMPARE(stored, expected);
 }
 
 void tst_Registry::enumerationOrderAndEnd()
@@ -358,8 +517,8 @@ void tst_Registry::twoProcessesLoseNothing()
     QProcess *second = startWriter(QStringLiteral("b"));
     QVERIFY(first->waitForFinished(60000));
     QVERIFY(second->waitForFinished(60000));
-    QCOMPARE(first->exitCode(), 0);
-    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(first->exitCode() == 0, first->readAllStandardError().constData());
+    QVERIFY2(second->exitCode() == 0, second->readAllStandardError().constData());
 
     RegKey key = 0;
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Race"), KEY_READ, &key),
@@ -374,6 +533,126 @@ void tst_Registry::twoProcessesLoseNothing()
         QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("a%1").arg(i), nullptr, &data), long(ERROR_SUCCESS));
         QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("b%1").arg(i), nullptr, &data), long(ERROR_SUCCESS));
     }
+    registry()->RegCloseKey(key);
+}
+
+void tst_Registry::hiveIsReadWhole()
+{
+    RegKeyHolder old;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Old"), KEY_ALL_ACCESS, old.out()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(old.get(), QStringLiteral("v"), REG_DWORD, regDwordData(1)),
+             long(ERROR_SUCCESS));
+    // Another process (a stand-in with a connection of its own) writes:
+    // this one reads its hive again on its next call.
+    LinuxRegistry other;
+    RegKey stale = 0;
+    QCOMPARE(other.RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Stale"), KEY_ALL_ACCESS, &stale),
+             long(ERROR_SUCCESS));
+    other.RegCloseKey(stale);
+    // It deletes the key after this process read the hive's keys and before
+    // it reads their values.
+    long deleted = -1;
+    RegistryDatabase::setBetweenReadsHook([&other, &deleted] {
+        if (deleted == -1)
+            deleted = other.RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Old"));
+    });
+    const auto unhook = qScopeGuard([] { RegistryDatabase::setBetweenReadsHook({}); });
+
+    // The read sees the hive whole, as it was before that commit: the key
+    // with its value, never the key without it.
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(old.get(), QStringLiteral("v"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(deleted, long(ERROR_SUCCESS));
+    QCOMPARE(data, regDwordData(1));
+    // The next call sees it as it is now.
+    QCOMPARE(registry()->RegQueryValueEx(old.get(), QStringLiteral("v"), nullptr, &data), long(ERROR_KEY_DELETED));
+}
+
+void tst_Registry::writeOnGuiThreadWaitsBriefly()
+{
+    RegKeyHolder key;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Present"), KEY_ALL_ACCESS,
+                                        key.out()),
+             long(ERROR_SUCCESS));
+    QProcessEnvironment writer;
+    writer.insert(QStringLiteral("REGISTRY_GUI_WRITER_ROOT"), m_root->path());
+    writer.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto write = [&writer](long *result, qint64 *elapsed) {
+        int exitCode = -1;
+        const QStringList answer = runChild(writer, &exitCode).split(QLatin1Char(' '));
+        *result = answer.value(0).toLong();
+        *elapsed = answer.value(1).toLongLong();
+        return exitCode == 0 && answer.size() == 2;
+    };
+    long result = -1;
+    qint64 elapsed = -1;
+    {
+        // While another process holds its write transaction, the write on
+        // the GUI thread gives up after a short wait (far below the 30 s a
+        // worker thread waits) and says why.
+        WriteHolder holder(m_root->path());
+        QVERIFY(holder.held());
+        QVERIFY(write(&result, &elapsed));
+        QCOMPARE(result, long(ERROR_BUSY));
+        QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
+    }
+    QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKCU-Administrator")), QStringList());
+    // Once the other process is done, the same write goes through.
+    QVERIFY(write(&result, &elapsed));
+    QCOMPARE(result, long(ERROR_SUCCESS));
+    QVERIFY(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKCU-Administrator"))
+                .contains(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce: app = app")));
+}
+
+void tst_Registry::databaseThatCannotKeepItsLogIsNotUsed()
+{
+    // A database in the rollback-journal mode, which a file that cannot be
+    // written cannot leave for the write-ahead log.
+    const QString path = m_root->filePath(QStringLiteral("registry/registry.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-registry-made"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char *statement :
+             {"PRAGMA journal_mode=DELETE",
+              "CREATE TABLE registry_keys (hive TEXT NOT NULL, fold TEXT NOT NULL, path TEXT NOT NULL, "
+              "PRIMARY KEY (hive, fold)) WITHOUT ROWID",
+              "CREATE TABLE registry_values (hive TEXT NOT NULL, fold TEXT NOT NULL, position INTEGER NOT NULL, "
+              "name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, text TEXT, "
+              "PRIMARY KEY (hive, fold, position)) WITHOUT ROWID",
+              "PRAGMA user_version=1", "INSERT INTO registry_keys VALUES ('HKLM', 'software', 'SOFTWARE')"})
+            QVERIFY2(query.exec(QString::fromLatin1(statement)), statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-registry-made"));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot ? !setImmutable(path, true)
+               : !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup))
+        QSKIP("the database file cannot be made read-only here");
+    auto makeWritable = [&] {
+        if (asRoot)
+            setImmutable(path, false);
+        else
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    const auto writable = qScopeGuard(makeWritable);
+
+    // It is not read without the log (where readers and writers would
+    // wait for each other): every call fails, and says why.
+    DebugOutputCapture output;
+    RegKey key = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+             long(ERROR_ACCESS_DENIED));
+    QVERIFY2(!output.lines().filter(QStringLiteral("readonly database")).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+
+    // Writable again, it goes over to the log and is used.
+    makeWritable();
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
 }
 
@@ -713,6 +992,16 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return runWriter(writerRoot, qEnvironmentVariable("REGISTRY_WRITER_PREFIX"),
                          qEnvironmentVariableIntValue("REGISTRY_WRITER_COUNT"));
+    }
+    const QString dumpRoot = qEnvironmentVariable("REGISTRY_DUMP_ROOT");
+    if (!dumpRoot.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return runDumper(dumpRoot);
+    }
+    const QString guiWriterRoot = qEnvironmentVariable("REGISTRY_GUI_WRITER_ROOT");
+    if (!guiWriterRoot.isEmpty()) {
+        QGuiApplication app(argc, argv);
+        return runGuiWriter(guiWriterRoot);
     }
     QCoreApplication app(argc, argv);
     tst_Registry test;

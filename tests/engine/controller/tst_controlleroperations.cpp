@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/session.h"
+#include "platform/sysroot.h"
 
 #include "testsupport.h"
 #include "threadsafespy.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -407,6 +409,7 @@ private slots:
     void runCustomAction();
     void finishingActions_data();
     void finishingActions();
+    void runOnceEntryThatCannotBeWrittenIsReported();
 
 private:
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
@@ -1189,6 +1192,43 @@ void tst_ControllerOperations::finishingActions()
     QVERIFY2(starts.first().startsWith(QStringLiteral("CreateProcessWithTokenW ")), qPrintable(starts.first()));
     QVERIFY(starts.first().contains(QStringLiteral(" integrityLevel=8192 ")));
     QVERIFY(starts.first().contains(QStringLiteral("currentDirectory=\"%1\"").arg(folder)));
+}
+
+void tst_ControllerOperations::runOnceEntryThatCannotBeWrittenIsReported()
+{
+    const QString component = QStringLiteral("{CCCCCCCC-0000-4000-8000-000000000001}");
+    const QString program = m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/start.sh"));
+    const QString autostarts = QStringLiteral("[AUTOSTART1]\nCOMPONENTCODE=%2\nPRODUCTCODE=%1\n").arg(kMain, component);
+    Run run = startRun(baseConfiguration() + autostarts, {}, {}, {},
+                       [&](Factory &factory) { factory.components.insert(kMain + component, program); });
+    QTRY_COMPARE(run.types->count(), 1);
+    // The registry database is damaged while the program runs: written
+    // once, let go of by this process (another root), then overwritten.
+    auto touchRegistry = [] {
+        platform::RegKeyHolder key;
+        return platform::registry()->RegCreateKeyEx(platform::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"),
+                                                    platform::KEY_READ, key.out());
+    };
+    QCOMPARE(touchRegistry(), long(platform::ERROR_SUCCESS));
+    {
+        QTemporaryDir elsewhere;
+        platform::setSystemRoot(elsewhere.path());
+        QCOMPARE(touchRegistry(), long(platform::ERROR_SUCCESS));
+    }
+    platform::setSystemRoot(m_root->path());
+    const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
+    QVERIFY(QFileInfo::exists(database));
+    QVERIFY(testsupport::writeFile(database, QByteArray("not a database\n").repeated(600)));
+
+    // The entry is not written, and the log says so and why.
+    platform::DebugOutputCapture output;
+    run.controller->AddAutostartsToRunOnce();
+    QVERIFY2(!output.lines()
+                  .filter(QStringLiteral("CInstallationController::AddAutostartsToRunOnce() %1 does not start after "
+                                         "the restart: The configuration registry database is corrupt. (1015)")
+                              .arg(program))
+                  .isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerOperations)

@@ -8,6 +8,7 @@
 
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -77,6 +78,8 @@ public:
     long MsiReinstallProduct(const QString &, quint32) override { return 1603; }
     long MsiGetProductInfo(const QString &code, const QString &property, QString *value) override
     {
+        if (infoAnswers.contains(property))
+            return infoAnswers.value(property);
         for (const Installed &p : std::as_const(products)) {
             if (p.productCode != code)
                 continue;
@@ -92,6 +95,8 @@ public:
     }
     long MsiEnumRelatedProducts(const QString &upgradeCode, quint32, quint32 index, QString *code) override
     {
+        if (enumAnswers.contains(index))
+            return enumAnswers.value(index);
         quint32 seen = 0;
         for (const Installed &p : std::as_const(products)) {
             if (p.upgradeCode == upgradeCode && seen++ == index) {
@@ -104,6 +109,10 @@ public:
     int MsiGetComponentPath(const QString &, const QString &, QString *) override { return -1; }
 
     QList<Installed> products;
+    // Answers that stand in for the table's: of MsiEnumRelatedProducts at
+    // an index, of MsiGetProductInfo for a property.
+    QHash<quint32, long> enumAnswers;
+    QHash<QString, long> infoAnswers;
 };
 
 // PKG1 main, PKG2 hidden, PKG3 add-on, PKG4 hidden; list order 1, 2, 4, 3.
@@ -160,6 +169,8 @@ private slots:
     void compareVersionStrings();
     void compareVersions();
     void installedProductsFromWindowsInstaller();
+    void productQueriesThatCannotBeAnswered_data();
+    void productQueriesThatCannotBeAnswered();
     void startUpMode_data();
     void startUpMode();
     void packageInstallState_data();
@@ -267,6 +278,67 @@ void tst_PackageHandlerChecks::installedProductsFromWindowsInstaller()
     QVERIFY(products.isEmpty());
     QVERIFY(!handler.GetInstalledProduct(QString(), products));
     platform::setWindowsInstaller(nullptr);
+}
+
+void tst_PackageHandlerChecks::productQueriesThatCannotBeAnswered_data()
+{
+    QTest::addColumn<quint32>("enumIndex"); // where MsiEnumRelatedProducts answers enumAnswer
+    QTest::addColumn<long>("enumAnswer");   // 0: the table answers
+    QTest::addColumn<QString>("property");  // MsiGetProductInfo answers infoAnswer for it
+    QTest::addColumn<long>("infoAnswer");
+    QTest::addColumn<int>("found");         // products handed out
+    QTest::addColumn<long>("failure");      // TakeQueryFailure afterwards
+
+    const QString version = QStringLiteral("VersionString");
+    const QString name = QStringLiteral("InstalledProductName");
+    // The store cannot be read: nothing is handed out, and the cause is kept.
+    QTest::newRow("damaged at the first product") << 0u << 1015L << QString() << 0L << 0 << 1015L;
+    QTest::newRow("disk full after the first product") << 1u << 112L << QString() << 0L << 0 << 112L;
+    QTest::newRow("version cannot be read") << 0u << 0L << version << 5L << 0 << 5L;
+    QTest::newRow("name cannot be read") << 0u << 0L << name << 1016L << 0 << 1016L;
+    // Answers that tell what is installed.
+    QTest::newRow("no product at all") << 0u << 259L << QString() << 0L << 0 << 0L;
+    QTest::newRow("upgrade code refused") << 0u << 87L << QString() << 0L << 0 << 0L;
+    QTest::newRow("gone meanwhile") << 0u << 0L << name << 1605L << 1 << 0L;
+    QTest::newRow("no version") << 0u << 0L << version << 1608L << 2 << 0L;
+}
+
+void tst_PackageHandlerChecks::productQueriesThatCannotBeAnswered()
+{
+    QFETCH(quint32, enumIndex);
+    QFETCH(long, enumAnswer);
+    QFETCH(QString, property);
+    QFETCH(long, infoAnswer);
+    QFETCH(int, found);
+    QFETCH(long, failure);
+
+    TableInstaller table;
+    table.products = {
+        {QStringLiteral("{U}"), QStringLiteral("{P1}"), QStringLiteral("1.0"), QStringLiteral("One")},
+        {QStringLiteral("{U}"), QStringLiteral("{P2}"), QStringLiteral("2.0"), QStringLiteral("Two")},
+    };
+    if (enumAnswer != 0)
+        table.enumAnswers.insert(enumIndex, enumAnswer);
+    if (!property.isEmpty())
+        table.infoAnswers.insert(property, infoAnswer);
+    platform::setWindowsInstaller(&table);
+    const auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    CInstallationPackageHandler handler(nullptr, false);
+    QList<installedProductInfo_t> products;
+    QCOMPARE(handler.GetInstalledProduct(QStringLiteral("{U}"), products), found > 0);
+    QCOMPARE(products.size(), found);
+    QCOMPARE(handler.TakeQueryFailure(), failure);
+    QCOMPARE(handler.TakeQueryFailure(), 0L);
+
+    // What follows from a query that failed is no "not installed".
+    pkgInfo_t pkg;
+    pkg.upgradeCode = QStringLiteral("{U}");
+    pkg.productCode = QStringLiteral("{P9}");
+    pkg.version = QStringLiteral("3.0");
+    const int state = handler.GetPackageInstallState(&pkg);
+    QCOMPARE(handler.TakeQueryFailure(), failure);
+    if (failure == 0)
+        QCOMPARE(state, found > 0 ? 1 : 0);
 }
 
 void tst_PackageHandlerChecks::startUpMode_data()
