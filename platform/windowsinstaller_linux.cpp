@@ -127,7 +127,8 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked)
     const quint64 generation = systemRootGeneration();
     {
         QMutexLocker lock(&m_mutex);
-        if (m_recoveredGeneration == generation)
+        // A rollback of this process that could not finish is tried again.
+        if (m_recoveredGeneration == generation && !MsiJournal::keptByThisProcess())
             return ERROR_SUCCESS;
     }
     if (!MsiJournal::anythingLeft()) {
