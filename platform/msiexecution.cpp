@@ -122,6 +122,18 @@ bool copyFile(const QString &source, const QString &target)
     return ok;
 }
 
+// What undoes a step the execution did.
+MsiJournalStep undoStep(MsiJournalStep::Kind kind, const QString &path, const QString &backup = QString(),
+                        bool created = false)
+{
+    MsiJournalStep step;
+    step.kind = kind;
+    step.path = path;
+    step.backup = backup;
+    step.created = created;
+    return step;
+}
+
 // Puts a file the installation extracted at its target: renamed where both
 // lie on one file system, else copied and the extracted file removed.
 bool moveFile(const QString &source, const QString &target)
@@ -227,6 +239,13 @@ QString MsiExecution::workFolder(const QString &kind)
     return QDir().mkpath(path) ? path : QString();
 }
 
+QString MsiExecution::journalErrorText(long error)
+{
+    return QStringLiteral("Error 1402. Could not open key: %1.")
+               .arg(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WindowsInstallerStandIn\\Journal"))
+        + (error == ERROR_DISK_FULL ? systemErrorSuffix(error) : QStringLiteral(" System error %1.").arg(error));
+}
+
 bool MsiExecution::askRetry(const QString &text, long error, long *result)
 {
     const int answer = send(INSTALLMESSAGE_ERROR | MB_RETRYCANCEL | MB_ICONERROR, text + systemErrorSuffix(error));
@@ -265,36 +284,45 @@ long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const Ms
     const long journal = beginJournal(&mainScript, removal ? &removalScript : nullptr);
     if (journal != ERROR_SUCCESS) {
         // The journal is written before anything changes: nothing to undo.
-        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-             QStringLiteral("Error 1402. Could not open key: %1.")
-                     .arg(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WindowsInstallerStandIn\\Journal"))
-                 + (journal == ERROR_DISK_FULL ? systemErrorSuffix(journal)
-                                               : QStringLiteral(" System error %1.").arg(journal)));
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(journal));
         return journal == ERROR_DISK_FULL ? journal : long(ERROR_INSTALL_FAILURE);
     }
 
     // Execution: an upgrade removes the old product first; each operation's
-    // execution is followed by its clean-up phase.
-    auto cleanupPhase = [this](bool last) {
-        progressReset(1, true, false);
-        if (last)
-            commit();
-        progressIncrement(1); // a cancel here comes too late to roll back
-    };
+    // execution is followed by its clean-up phase, the last one by the
+    // commit.
     long result = ERROR_SUCCESS;
     if (removal) {
         result = executeSteps(removalScript, false, behaviour);
-        if (result == ERROR_SUCCESS)
-            cleanupPhase(false);
+        if (result == ERROR_SUCCESS) {
+            progressReset(1, true, false);
+            progressIncrement(1);
+        }
     }
     if (result == ERROR_SUCCESS)
         result = executeSteps(mainScript, true, behaviour);
-    if (!isSuccess(result)) {
-        m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Rolling back, result %1.").arg(result));
-        rollback();
-        return result;
+    if (isSuccess(result)) {
+        progressReset(1, true, false);
+        // What is left of the journal (a call without a product write of
+        // its own drops it here) goes before success is told: a journal
+        // that stayed would roll the call back later.
+        long committed = ERROR_SUCCESS;
+        long failed = ERROR_SUCCESS;
+        while ((committed = commit()) != ERROR_SUCCESS) {
+            if (!askRetry(journalErrorText(committed), committed, &failed))
+                break;
+        }
+        if (committed == ERROR_SUCCESS) {
+            progressIncrement(1); // a cancel here comes too late to roll back
+            return result;
+        }
+        result = failed;
     }
-    cleanupPhase(true);
+    m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Rolling back, result %1.").arg(result));
+    // A cancelled call whose rollback could not put everything back did not
+    // leave the machine as it was: it failed.
+    if (!rollback() && result == ERROR_INSTALL_USEREXIT)
+        result = ERROR_INSTALL_FAILURE;
     return result;
 }
 
@@ -344,10 +372,7 @@ bool MsiExecution::backup(const MsiScriptStep &step)
     // The journal named the backup before the execution started.
     if (step.backup.isEmpty() || !QFile::rename(step.path, step.backup))
         return false;
-    m_undo.append([path = step.path, saved = step.backup] {
-        QFile::remove(path);
-        QFile::rename(saved, path);
-    });
+    m_undo.append(undoStep(MsiJournalStep::File, step.path, step.backup));
     return true;
 }
 
@@ -363,29 +388,29 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     long result = ERROR_SUCCESS;
 
     switch (step.kind) {
-    case MsiScriptStep::CreateFolder:
-        if (QFileInfo(step.path).isDir())
-            return ERROR_SUCCESS;
-        while (!QDir().mkdir(step.path)) {
-            const long error = writeErrorFromErrno(errno);
-            if (!askRetry(error == ERROR_DISK_FULL
-                              ? writeError(step.path, error)
-                              : QStringLiteral("Error 1303. The installer has insufficient privileges to access "
-                                               "this directory: %1.").arg(step.path),
-                          error, &result))
-                return result;
+    case MsiScriptStep::CreateFolder: {
+        // A folder the planning found empty is taken over as it is.
+        if (!QFileInfo(step.path).isDir()) {
+            while (!QDir().mkdir(step.path)) {
+                const long error = writeErrorFromErrno(errno);
+                if (!askRetry(error == ERROR_DISK_FULL
+                                  ? writeError(step.path, error)
+                                  : QStringLiteral("Error 1303. The installer has insufficient privileges to access "
+                                                   "this directory: %1.").arg(step.path),
+                              error, &result))
+                    return result;
+            }
+            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Creating folder: %1").arg(step.path));
+            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         }
-        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Creating folder: %1").arg(step.path));
         m_createdFolders.append(step.path);
-        m_touchedFolders.append(QFileInfo(step.path).absolutePath());
-        m_undo.append([path = step.path] { QDir().rmdir(path); });
+        m_undo.append(undoStep(MsiJournalStep::CreatedFolder, step.path));
         return ERROR_SUCCESS;
+    }
 
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
         const QFileInfo target(step.path);
-        if (step.kind == MsiScriptStep::CachePackage)
-            QDir().mkpath(target.absolutePath());
         // What stands at the target is moved aside, so that a rollback can
         // put it back.
         bool saved = false;
@@ -412,7 +437,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         m_writtenFiles.append(step.path);
         m_touchedFolders.append(target.absolutePath());
         if (!saved)
-            m_undo.append([path = step.path] { QFile::remove(path); });
+            m_undo.append(undoStep(MsiJournalStep::File, step.path, QString(), true));
         return ERROR_SUCCESS;
     }
 
@@ -437,7 +462,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             return ERROR_SUCCESS;
         if (QDir().rmdir(step.path)) {
             m_touchedFolders.append(QFileInfo(step.path).absolutePath());
-            m_undo.append([path = step.path] { QDir().mkdir(path); });
+            m_undo.append(undoStep(MsiJournalStep::RemovedFolder, step.path));
         }
         return ERROR_SUCCESS;
 
@@ -450,32 +475,69 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     return ERROR_SUCCESS;
 }
 
-void MsiExecution::rollback()
+bool MsiExecution::rollback()
 {
     // After the commit the journal is written again before anything is
-    // undone: a kill during the rollback still rolls back.
-    if (m_committed)
-        m_journal.reopen();
-    m_committed = false;
+    // undone, so that a kill or a failure during the rollback still leaves
+    // it. When it cannot be, nothing is undone: the committed installation
+    // stands whole.
+    long reopened = ERROR_SUCCESS;
+    if (m_committed && (reopened = m_journal.reopen()) == ERROR_SUCCESS)
+        m_committed = false;
     const int ticks = std::max(1, int(m_undo.size()));
     progressReset(ticks, false, false);
     actionStart(QStringLiteral("Rollback"), QStringLiteral("Rolling back action:"));
     // Answers during a rollback are not looked at: a rollback cannot be
-    // cancelled.
+    // cancelled. A step that cannot be undone does not stop the others;
+    // the journal, which undoes them all again safely, stays then.
+    QString failure;
+    bool filesUndone = !m_committed;
     for (qsizetype i = m_undo.size() - 1; i >= 0; --i) {
-        m_undo.at(i)();
+        QString why;
+        if (!m_committed && !MsiJournal::undo(m_undo.at(i), &why) && failure.isEmpty()) {
+            failure = why;
+            filesUndone = false;
+        }
         progressIncrement(1);
     }
     if (m_undo.isEmpty())
         progressIncrement(1);
     m_undo.clear();
-    m_journal.finish();
+    if (m_committed) {
+        const QString line = QStringLiteral("the installation transaction %1 cannot be rolled back: its journal "
+                                            "cannot be written again, error %2; the completed work stays")
+                                 .arg(m_journal.id())
+                                 .arg(reopened);
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line);
+        MsiLog::trace(line);
+        m_journal.finish();
+        return false;
+    }
+    // The product records as they were, with the journal's end.
+    if (failure.isEmpty()) {
+        const long restored = m_journal.restoreRecords();
+        if (restored != ERROR_SUCCESS)
+            failure = QStringLiteral("cannot restore the product records, error %1").arg(restored);
+    }
+    if (failure.isEmpty() && m_journal.finish() == ERROR_SUCCESS)
+        return true;
+    if (failure.isEmpty())
+        failure = QStringLiteral("cannot drop the journal");
+    const QString line = QStringLiteral("the rollback of the installation transaction %1 is incomplete: %2; the "
+                                        "transaction is kept for the next call")
+                             .arg(m_journal.id(), failure);
+    m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line);
+    MsiLog::trace(line);
+    m_journal.keep(filesUndone);
+    return false;
 }
 
-void MsiExecution::commit()
+long MsiExecution::commit()
 {
-    m_undo.clear();
-    m_journal.finish();
+    const long result = m_journal.finish();
+    if (result == ERROR_SUCCESS)
+        m_undo.clear();
+    return result;
 }
 
 } // namespace platform

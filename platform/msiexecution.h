@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 namespace platform {
@@ -110,8 +109,13 @@ private:
     long registerProduct(const MsiScriptStep &step);
     long unregisterProduct(const MsiScriptStep &step);
     bool backup(const MsiScriptStep &step);
-    void rollback();
-    void commit();
+    // Undoes what the execution did and puts the product records back; false
+    // when something could not be put back (the journal is kept for the next
+    // call then).
+    bool rollback();
+    // Ends the transaction: drops what is left of the journal (its product
+    // write dropped it already); the registry's error when it cannot.
+    long commit();
     QString workFolder(const QString &kind);
     // Names the backups of the file steps and writes the journal of both
     // scripts before the first change; the error when it cannot.
@@ -123,10 +127,12 @@ private:
     // again, otherwise result holds the call's result (error: the Windows
     // error behind the failure).
     bool askRetry(const QString &text, long error, long *result);
+    // The message for a journal that cannot be written or dropped.
+    static QString journalErrorText(long error);
 
     MsiUiRegistration m_ui;
     MsiLog *m_log = nullptr;
-    QList<std::function<void()>> m_undo;
+    QList<MsiJournalStep> m_undo; // what undoes the steps done so far, in order
     MsiJournal m_journal;
     // Product records before the call, by product code (from the journal).
     QHash<QString, MsiJournalStep> m_previousRecords;
@@ -135,7 +141,7 @@ private:
     QStringList m_replacedProducts;
     QStringList m_writtenFiles;   // files laid out, to be synced
     QStringList m_touchedFolders; // folders whose entries changed
-    QStringList m_createdFolders; // folders this call made, parents first
+    QStringList m_createdFolders; // folders this call made or took over, parents first
     bool m_committed = false;     // the journal was dropped with a product write
     bool m_cancelled = false;
 };

@@ -22,12 +22,6 @@
 namespace platform {
 namespace {
 
-bool pathExists(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 bool isFileStep(MsiScriptStep::Kind kind)
 {
     return kind == MsiScriptStep::InstallFile || kind == MsiScriptStep::CachePackage
@@ -49,13 +43,12 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
             undo.path = step.path;
             if (isFileStep(step.kind)) {
                 step.backup = folder + QStringLiteral("/b%1").arg(++backups);
-                undo.kind = MsiJournalStep::File;
-                undo.backup = step.backup;
-                undo.created = (step.kind == MsiScriptStep::InstallFile || step.kind == MsiScriptStep::CachePackage)
-                    && !pathExists(step.path);
+                undo = MsiJournal::fileStep(step.path, step.backup,
+                                            step.kind == MsiScriptStep::InstallFile
+                                                || step.kind == MsiScriptStep::CachePackage);
             } else if (step.kind == MsiScriptStep::CreateFolder) {
-                if (QFileInfo(step.path).isDir())
-                    continue;
+                // Planned for a folder that is missing or that the
+                // installation takes over empty: removed when empty again.
                 undo.kind = MsiJournalStep::CreatedFolder;
             } else if (step.kind == MsiScriptStep::RemoveFolder) {
                 if (!QFileInfo(step.path).isDir())
@@ -186,17 +179,6 @@ long MsiExecution::registerProduct(const MsiScriptStep &step)
     if (!m_replacedProducts.isEmpty())
         m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Product %1 registered in place of %2")
                                                  .arg(record.productCode, m_replacedProducts.join(QLatin1Char(';'))));
-    // Undone, every record goes back to what it was before the call.
-    QList<MsiProductRecord> previous;
-    QStringList absent;
-    for (const QString &code : m_replacedProducts + QStringList{record.productCode}) {
-        const MsiJournalStep before = m_previousRecords.value(code);
-        if (before.hadRecord)
-            previous.append(before.record);
-        else
-            absent.append(code);
-    }
-    m_undo.append([previous, absent] { MsiProductStore::update(absent, previous); });
     return ERROR_SUCCESS;
 }
 
@@ -229,7 +211,6 @@ long MsiExecution::unregisterProduct(const MsiScriptStep &step)
     }
     m_journal.dropped();
     m_committed = true;
-    m_undo.append([record = before.record] { MsiProductStore::write(record); });
     return ERROR_SUCCESS;
 }
 

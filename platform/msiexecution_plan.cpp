@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -78,16 +79,45 @@ QString outcome(long result)
         : QStringLiteral("failed");
 }
 
-// Folders from folder up to the first one that exists and stays, parents
-// first: the ones the installation may have to make.
-QStringList missingFolders(const QString &folder, const QStringList &removedFolders)
+// The folders of the system, which an installation never takes over.
+QStringList systemFolders()
 {
+    QStringList folders{QDir::cleanPath(systemRootPath(QStringLiteral("drive")))};
+    for (const char *id : {"ProgramFilesFolder", "CommonAppDataFolder", "TempFolder", "WindowsFolder", "SystemFolder"})
+        folders.append(QDir::cleanPath(standardFolder(QLatin1String(id))));
+    return folders;
+}
+
+// Folders from folder up to the first one that stays, parents first: the
+// ones the installation makes, and the ones it takes over because they are
+// empty or hold only the next one on the way (a target folder that the
+// caller made for it, say), so that a rollback leaves no empty folder of
+// its own behind. Folders of the system are never taken over.
+QStringList foldersToMake(const QString &folder, const QStringList &removedFolders, const QStringList &system)
+{
+    // Whether the folder holds anything but the entry named next (reads no
+    // more of a full folder than it must).
+    auto holdsMore = [](const QString &path, const QString &next) {
+        QDirIterator entries(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            entries.next();
+            if (entries.fileName() != next)
+                return true;
+        }
+        return false;
+    };
     QStringList missing;
     QString path = QDir::cleanPath(folder);
-    while (!path.isEmpty() && path != QLatin1String("/")
-           && (!QFileInfo(path).exists() || removedFolders.contains(withSlash(path)))) {
+    QString next; // the name of the folder below on the way, taken already
+    while (!path.isEmpty() && path != QLatin1String("/")) {
+        const QFileInfo info(path);
+        if ((info.exists() || info.isSymLink()) && !removedFolders.contains(withSlash(path))) {
+            if (system.contains(path) || info.isSymLink() || !info.isDir() || holdsMore(path, next))
+                break;
+        }
         missing.prepend(withSlash(path));
-        path = QFileInfo(path).path();
+        next = info.fileName();
+        path = info.path();
     }
     return missing;
 }
@@ -319,6 +349,19 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
              QStringLiteral("Error 1324. The folder path contains an invalid character: %1").arg(error));
         return ERROR_INSTALL_FAILURE;
     }
+    // Everything is laid out in the system root's drive, which is the only
+    // drive the machine has: a folder elsewhere (INSTALLDIR outside the root)
+    // could not be recorded relative to the root.
+    for (const MsiComponentRow &component : package.components()) {
+        const QString folder = directories.value(component.directory);
+        if (!folder.isEmpty() && toDrivePath(folder).isEmpty()) {
+            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The folder %1 of component %2 lies outside the system "
+                                                              "root's drive.")
+                                                   .arg(folder, component.id));
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, QStringLiteral("Error 1327. Invalid Drive: %1").arg(folder));
+            return ERROR_INSTALL_FAILURE;
+        }
+    }
 
     const QString staging = workFolder(QStringLiteral("staging"));
     QHash<QString, QString> extracted;
@@ -364,6 +407,17 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     }
 
     QStringList folders;
+    QSet<QString> looked; // each folder's way up is looked at once
+    const QStringList system = systemFolders();
+    auto addFolders = [&](const QString &folder) {
+        if (looked.contains(folder))
+            return;
+        looked.insert(folder);
+        for (const QString &missing : foldersToMake(folder, removedFolders, system)) {
+            if (!folders.contains(missing))
+                folders.append(missing);
+        }
+    };
     QList<MsiScriptStep> fileSteps;
     for (const MsiComponentRow &component : package.components()) {
         const QString folder = directories.value(component.directory);
@@ -371,10 +425,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
             m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Component %1 has no folder.").arg(component.id));
             return ERROR_INSTALL_PACKAGE_INVALID;
         }
-        for (const QString &missing : missingFolders(folder, removedFolders)) {
-            if (!folders.contains(missing))
-                folders.append(missing);
-        }
+        addFolders(folder);
         if (!component.componentCode.isEmpty() && component.keyPath.isEmpty())
             record.components.insert(component.componentCode, folder);
     }
@@ -397,6 +448,12 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
             record.components.insert(component.componentCode, step.path);
     }
 
+    // The package is cached in a folder of the stand-in's, which the
+    // installation makes like the others when it is missing.
+    const bool cached =
+        QFileInfo(package.path()).canonicalFilePath() != QFileInfo(record.localPackage).canonicalFilePath();
+    if (cached)
+        addFolders(QFileInfo(record.localPackage).path());
     // Folders are recorded as the execution makes them (RegisterProduct).
     std::sort(folders.begin(), folders.end(),
               [](const QString &a, const QString &b) { return a.size() < b.size(); });
@@ -407,7 +464,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         script->steps.append(step);
     }
     script->steps += fileSteps;
-    if (QFileInfo(package.path()).canonicalFilePath() != QFileInfo(record.localPackage).canonicalFilePath()) {
+    if (cached) {
         MsiScriptStep cache;
         cache.kind = MsiScriptStep::CachePackage;
         cache.path = record.localPackage;
@@ -433,6 +490,15 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product)
         step.path = file;
         script.steps.append(step);
     }
+    // The cached package goes with the files, before the folders (its own
+    // among them): undone in reverse, every folder is back before a file
+    // returns into it.
+    if (!product.localPackage.isEmpty()) {
+        MsiScriptStep cache;
+        cache.kind = MsiScriptStep::RemoveCachedPackage;
+        cache.path = product.localPackage;
+        script.steps.append(cache);
+    }
     QStringList folders = product.folders;
     std::sort(folders.begin(), folders.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
@@ -441,12 +507,6 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product)
         step.kind = MsiScriptStep::RemoveFolder;
         step.path = folder;
         script.steps.append(step);
-    }
-    if (!product.localPackage.isEmpty()) {
-        MsiScriptStep cache;
-        cache.kind = MsiScriptStep::RemoveCachedPackage;
-        cache.path = product.localPackage;
-        script.steps.append(cache);
     }
     MsiScriptStep registration;
     registration.kind = MsiScriptStep::UnregisterProduct;

@@ -9,12 +9,13 @@
 
 namespace platform {
 
-// One undo step of a Windows Installer transaction, as it is kept on disk.
+// One undo step of a Windows Installer transaction. Paths are local here;
+// the journal stores them in the drive-letter form (sysroot.h).
 struct MsiJournalStep
 {
     enum Kind {
         File,          // a file written, replaced or removed
-        CreatedFolder, // a folder the transaction makes
+        CreatedFolder, // a folder the transaction makes (or takes over empty)
         RemovedFolder, // a folder the transaction removes
         Product,       // a product record written or removed
     };
@@ -35,9 +36,12 @@ struct MsiJournalStep
 // owning process, the work folder and every undo step. The steps are
 // written, durably, before the first change; the product store's last
 // write of the transaction drops the journal in the same registry
-// transaction (the commit). A process killed at any moment leaves either a
-// journal, which the next call of the stand-in rolls back, or, after the
-// commit, a work folder without one, which it only removes.
+// transaction (the commit), and a rollback drops it in the registry write
+// that puts the product records back. A process killed at any moment leaves
+// either a journal, which the next call of the stand-in rolls back, or, after
+// the commit, a work folder without one, which it only removes. A rollback
+// that cannot put everything back keeps the journal and the files it moved
+// aside for a later call.
 class MsiJournal
 {
 public:
@@ -51,6 +55,10 @@ public:
     QString folder();
     QString id() const { return m_id; }
 
+    // The undo step of a file at path that the transaction writes (writes)
+    // or removes, keeping what stands there in backup meanwhile.
+    static MsiJournalStep fileStep(const QString &path, const QString &backup, bool writes);
+
     // Makes the undo steps durable before the first change.
     long begin(const QList<MsiJournalStep> &steps);
     // Drops the journal inside the registry transaction that makes the
@@ -58,27 +66,43 @@ public:
     // transaction); dropped() once that transaction committed.
     long dropIn(RegKey machine) const;
     void dropped() { m_journalWritten = false; }
-    // A rollback after the commit: the journal is written again first.
+    // A rollback after the commit: the journal is written again first; the
+    // registry's error when it cannot be.
     long reopen();
-    // After a commit or a rollback: drops the journal and the work folder.
-    void finish();
+    // The end of a rollback: the product records as they were before the
+    // transaction, and the journal dropped, in one registry write.
+    long restoreRecords();
+    // After a commit or a completed rollback: drops what is left of the
+    // journal, then the work folder. A journal that cannot be dropped stays,
+    // with the folder, and answers the registry's error.
+    long finish();
+    // After a rollback that could not put everything back: the journal stays
+    // for the next call, which rolls back again, and so does the work folder
+    // with the files moved aside, unless every file step was undone.
+    void keep(bool filesUndone);
 
-    // Undoes one file or folder step: rollback and recovery share it. False
-    // when what stood there could not be put back.
-    static bool undo(const MsiJournalStep &step);
+    // Undoes one file or folder step: rollback and recovery share it. Safe
+    // to run again. False, with what failed in why, when what stood there
+    // could not be put back.
+    static bool undo(const MsiJournalStep &step, QString *why);
 
-    // Rolls back the transactions of processes that no longer run and
-    // removes the work folders they left; one line per transaction in
-    // report. Must run under the installation lock.
+    // Rolls back the transactions of processes that no longer run (and
+    // those this process kept) and removes the work folders they left; one
+    // line per transaction in report. A journal that names a path outside
+    // the root, or whose steps cannot all be undone, is kept as it is and
+    // fails the call. Must run under the installation lock.
     static long recoverAbandoned(QStringList *report);
     // Whether anything is left to recover (a quick look, no lock needed).
     static bool anythingLeft();
+    // Whether this process kept a journal that no recovery has finished.
+    static bool keptByThisProcess();
 
 private:
     QString m_id;
     QString m_folder;
     QList<MsiJournalStep> m_steps;
     bool m_journalWritten = false;
+    bool m_done = false;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "msilog.h"
 
+#include "session.h"
 #include "windowsinstaller.h"
 
 #include <QDateTime>
@@ -40,6 +41,11 @@ void MsiLog::write(quint32 modeBit, const QString &line)
     m_file.write("\n");
     if (m_flushEachLine)
         m_file.flush();
+}
+
+void MsiLog::trace(const QString &line)
+{
+    session()->OutputDebugString(QStringLiteral("Windows Installer: ") + line + QLatin1Char('\n'));
 }
 
 } // namespace platform

@@ -21,6 +21,10 @@ public:
     // Writes the line when the log mode holds modeBit; 0 writes it always.
     void write(quint32 modeBit, const QString &line);
 
+    // A line of the stand-in's own in the debug output, after
+    // "Windows Installer: ".
+    static void trace(const QString &line);
+
 private:
     QFile m_file;
     quint32 m_mode = 0;

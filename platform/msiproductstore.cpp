@@ -1,42 +1,55 @@
 #include "msiproductstore.h"
 
 #include "errors.h"
+#include "msilog.h"
 #include "registry.h"
+#include "sysroot.h"
 
 namespace platform {
 namespace {
 
 const QString kProducts = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products");
 
-// A missing value reads as empty; any other failure is kept in *error.
-QString readString(RegKey key, const QString &name, long *error)
+// The record with every path mapped to the store's form (toStore) or back;
+// false with the path in *refused when one cannot be. The files, folders,
+// key paths and the cached package are the stand-in's own and lie in the
+// root. The source and the location may lie elsewhere (a package opened
+// outside the root, a location named by ARPINSTALLLOCATION): the stand-in
+// only reads from them, and never installs outside the root, so they are
+// kept as they stand unless they are in the root.
+bool mapRecordPaths(const MsiProductRecord &in, MsiProductRecord *out, bool toStore, QString *refused)
 {
-    QByteArray data;
-    quint32 type = REG_NONE;
-    const long result = registry()->RegQueryValueEx(key, name, &type, &data);
-    if (result != ERROR_SUCCESS) {
-        if (result != ERROR_FILE_NOT_FOUND && *error == ERROR_SUCCESS)
-            *error = result;
-        return QString();
-    }
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        return QString();
-    return regStringFromData(data);
-}
-
-QStringList readMultiString(RegKey key, const QString &name, long *error)
-{
-    QByteArray data;
-    quint32 type = REG_NONE;
-    const long result = registry()->RegQueryValueEx(key, name, &type, &data);
-    if (result != ERROR_SUCCESS) {
-        if (result != ERROR_FILE_NOT_FOUND && *error == ERROR_SUCCESS)
-            *error = result;
-        return QStringList();
-    }
-    if (type != REG_MULTI_SZ)
-        return QStringList();
-    return regMultiStringFromData(data);
+    *out = in;
+    bool ok = true;
+    auto own = [&](QString &path) {
+        if (!ok || path.isEmpty())
+            return;
+        const QString mapped = toStore ? toDrivePath(path) : fromStoredPath(path);
+        if (mapped.isEmpty()) {
+            *refused = path;
+            ok = false;
+        }
+        path = mapped;
+    };
+    auto elsewhere = [&](QString &path) {
+        if (toStore) {
+            const QString mapped = toDrivePath(path);
+            if (!mapped.isEmpty())
+                path = mapped;
+        } else if (hasDriveForm(path)) {
+            own(path);
+        }
+    };
+    elsewhere(out->installSource);
+    elsewhere(out->installLocation);
+    own(out->localPackage);
+    for (QString &file : out->files)
+        own(file);
+    for (QString &folder : out->folders)
+        own(folder);
+    for (QString &keyPath : out->components)
+        own(keyPath);
+    return ok;
 }
 
 // A registry transaction with HKEY_LOCAL_MACHINE opened in it: what is
@@ -107,9 +120,18 @@ long setString(RegKey key, const QString &name, const QString &value)
     return registry()->RegSetValueEx(key, name, REG_SZ, regStringData(value));
 }
 
-// Writes both keys of the product below machine, over what stood there.
-long writeKeys(RegKey machine, const MsiProductRecord &r)
+// Writes both keys of the product below machine, over what stood there, its
+// paths in the store's form.
+long writeKeys(RegKey machine, const MsiProductRecord &record)
 {
+    MsiProductRecord r;
+    QString refused;
+    if (!MsiProductStore::toStored(record, &r, &refused)) {
+        MsiLog::trace(QStringLiteral("the record of product %1 cannot name %2, which lies outside the system root's "
+                                     "drive")
+                          .arg(record.productCode, refused));
+        return ERROR_BAD_PATHNAME;
+    }
     FirstError error;
     error << removeKeys(machine, r.productCode);
     {
@@ -179,21 +201,21 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
         return opened;
     long error = ERROR_SUCCESS;
     MsiProductRecord r;
-    r.productCode = readString(key.get(), QStringLiteral("ProductCode"), &error);
+    r.productCode = regQueryString(key.get(), QStringLiteral("ProductCode"), &error);
     if (r.productCode.isEmpty())
         r.productCode = productCode;
-    r.productName = readString(key.get(), QStringLiteral("ProductName"), &error);
-    r.version = readString(key.get(), QStringLiteral("VersionString"), &error);
-    r.publisher = readString(key.get(), QStringLiteral("Publisher"), &error);
-    r.upgradeCode = readString(key.get(), QStringLiteral("UpgradeCode"), &error);
-    r.language = readString(key.get(), QStringLiteral("Language"), &error);
-    r.installSource = readString(key.get(), QStringLiteral("InstallSource"), &error);
-    r.installLocation = readString(key.get(), QStringLiteral("InstallLocation"), &error);
-    r.localPackage = readString(key.get(), QStringLiteral("LocalPackage"), &error);
-    r.packageName = readString(key.get(), QStringLiteral("PackageName"), &error);
-    r.installDate = readString(key.get(), QStringLiteral("InstallDate"), &error);
-    r.files = readMultiString(key.get(), QStringLiteral("Files"), &error);
-    r.folders = readMultiString(key.get(), QStringLiteral("Folders"), &error);
+    r.productName = regQueryString(key.get(), QStringLiteral("ProductName"), &error);
+    r.version = regQueryString(key.get(), QStringLiteral("VersionString"), &error);
+    r.publisher = regQueryString(key.get(), QStringLiteral("Publisher"), &error);
+    r.upgradeCode = regQueryString(key.get(), QStringLiteral("UpgradeCode"), &error);
+    r.language = regQueryString(key.get(), QStringLiteral("Language"), &error);
+    r.installSource = regQueryString(key.get(), QStringLiteral("InstallSource"), &error);
+    r.installLocation = regQueryString(key.get(), QStringLiteral("InstallLocation"), &error);
+    r.localPackage = regQueryString(key.get(), QStringLiteral("LocalPackage"), &error);
+    r.packageName = regQueryString(key.get(), QStringLiteral("PackageName"), &error);
+    r.installDate = regQueryString(key.get(), QStringLiteral("InstallDate"), &error);
+    r.files = regQueryMultiString(key.get(), QStringLiteral("Files"), &error);
+    r.folders = regQueryMultiString(key.get(), QStringLiteral("Folders"), &error);
 
     RegKeyHolder components;
     const long componentsOpened =
@@ -215,8 +237,25 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
     }
     if (error != ERROR_SUCCESS)
         return error;
-    *record = r;
+    // A path that does not lie in this root (an older build's record of the
+    // root this one was copied from) is never acted on.
+    QString refused;
+    if (!fromStored(r, record, &refused)) {
+        MsiLog::trace(QStringLiteral("the record of product %1 names %2, which lies outside the system root's drive")
+                          .arg(productCode, refused));
+        return ERROR_BAD_CONFIGURATION;
+    }
     return ERROR_SUCCESS;
+}
+
+bool MsiProductStore::toStored(const MsiProductRecord &record, MsiProductRecord *stored, QString *refused)
+{
+    return mapRecordPaths(record, stored, true, refused);
+}
+
+bool MsiProductStore::fromStored(const MsiProductRecord &stored, MsiProductRecord *record, QString *refused)
+{
+    return mapRecordPaths(stored, record, false, refused);
 }
 
 long MsiProductStore::write(const MsiProductRecord &r)
@@ -273,8 +312,8 @@ long MsiProductStore::relatedProducts(const QString &upgradeCode, QStringList *p
         if (productOpened != ERROR_SUCCESS)
             return productOpened;
         long error = ERROR_SUCCESS;
-        const QString upgrade = readString(product.get(), QStringLiteral("UpgradeCode"), &error);
-        const QString code = readString(product.get(), QStringLiteral("ProductCode"), &error);
+        const QString upgrade = regQueryString(product.get(), QStringLiteral("UpgradeCode"), &error);
+        const QString code = regQueryString(product.get(), QStringLiteral("ProductCode"), &error);
         if (error != ERROR_SUCCESS)
             return error;
         if (upgrade.compare(upgradeCode, Qt::CaseInsensitive) == 0)

@@ -1,10 +1,13 @@
 #include "registry.h"
 
+#include "errors.h"
 #include "registry_linux.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -97,6 +100,34 @@ QStringList regMultiStringFromData(const QByteArray &data)
     if (!current.isEmpty())
         texts.append(current);
     return texts;
+}
+
+namespace {
+
+// The value's data when it has one of the types; empty otherwise.
+QByteArray queryTyped(RegKey key, const QString &name, std::initializer_list<quint32> types, long *error)
+{
+    QByteArray data;
+    quint32 type = REG_NONE;
+    const long result = registry()->RegQueryValueEx(key, name, &type, &data);
+    if (result != ERROR_SUCCESS) {
+        if (result != ERROR_FILE_NOT_FOUND && *error == ERROR_SUCCESS)
+            *error = result;
+        return QByteArray();
+    }
+    return std::find(types.begin(), types.end(), type) != types.end() ? data : QByteArray();
+}
+
+} // namespace
+
+QString regQueryString(RegKey key, const QString &name, long *error)
+{
+    return regStringFromData(queryTyped(key, name, {REG_SZ, REG_EXPAND_SZ}, error));
+}
+
+QStringList regQueryMultiString(RegKey key, const QString &name, long *error)
+{
+    return regMultiStringFromData(queryTyped(key, name, {REG_MULTI_SZ}, error));
 }
 
 } // namespace platform

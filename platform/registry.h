@@ -100,6 +100,13 @@ bool regDwordFromData(const QByteArray &data, quint32 *value);
 QByteArray regMultiStringData(const QStringList &texts);
 QStringList regMultiStringFromData(const QByteArray &data);
 
+// A string value (REG_SZ, REG_EXPAND_SZ) and a string-list value
+// (REG_MULTI_SZ) of a key of the process-wide registry. A missing value, or
+// one of another type, reads as empty; any other failure is kept in *error
+// unless it holds one already.
+QString regQueryString(RegKey key, const QString &name, long *error);
+QStringList regQueryMultiString(RegKey key, const QString &name, long *error);
+
 // A key of the process-wide registry, closed when it goes out of scope.
 class RegKeyHolder
 {

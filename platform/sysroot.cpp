@@ -77,6 +77,77 @@ QString systemRootPath(const QString &relativePath)
     return systemRoot() + QLatin1Char('/') + relativePath;
 }
 
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+} // namespace
+
+QString toDrivePath(const QString &localPath)
+{
+    if (localPath.isEmpty() || !QDir::isAbsolutePath(localPath) || localPath.contains(QLatin1Char('\\')))
+        return QString();
+    const QString drive = systemRootPath(QStringLiteral("drive"));
+    const QString clean = QDir::cleanPath(localPath);
+    QString rest;
+    if (clean != drive) {
+        if (!clean.startsWith(drive) || clean.at(drive.size()) != QLatin1Char('/'))
+            return QString();
+        rest = clean.mid(drive.size() + 1);
+        rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        if (localPath.endsWith(QLatin1Char('/')))
+            rest.append(QLatin1Char('\\'));
+    }
+    return QStringLiteral("C:\\") + rest;
+}
+
+bool hasDriveForm(const QString &path)
+{
+    return path.size() >= 3 && path.at(0).toUpper() == QLatin1Char('C') && path.at(1) == QLatin1Char(':')
+        && isSeparator(path.at(2));
+}
+
+QString fromDrivePath(const QString &drivePath)
+{
+    if (!hasDriveForm(drivePath))
+        return QString();
+    // Component by component: ".." may go back up, but never above the drive.
+    QStringList parts;
+    qsizetype start = 3;
+    for (qsizetype i = 3; i <= drivePath.size(); ++i) {
+        if (i < drivePath.size() && !isSeparator(drivePath.at(i)))
+            continue;
+        const QString part = drivePath.mid(start, i - start);
+        start = i + 1;
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return QString();
+            parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    QString local = systemRootPath(QStringLiteral("drive"));
+    if (!parts.isEmpty())
+        local += QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    if (parts.isEmpty() || isSeparator(drivePath.back()))
+        local.append(QLatin1Char('/'));
+    return local;
+}
+
+QString fromStoredPath(const QString &stored)
+{
+    if (!QDir::isAbsolutePath(stored))
+        return fromDrivePath(stored);
+    // An older build's absolute path, read where it still lies in this root.
+    return toDrivePath(stored).isEmpty() ? QString() : stored;
+}
+
 void setSystemRoot(const QString &path)
 {
     QMutexLocker lock(&g_rootMutex);

@@ -140,7 +140,8 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
     const quint64 generation = systemRootGeneration();
     {
         QMutexLocker lock(&m_mutex);
-        if (m_recoveredGeneration == generation)
+        // A rollback of this process that could not finish is tried again.
+        if (m_recoveredGeneration == generation && !MsiJournal::keptByThisProcess())
             return ERROR_SUCCESS;
     }
     // A store that cannot be read says nothing about interrupted

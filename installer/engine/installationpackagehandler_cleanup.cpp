@@ -8,6 +8,7 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/sysroot.h"
 #include "platform/system.h"
 #include "platform/windowsinstaller.h"
 
@@ -343,7 +344,18 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
             continue;
         }
         uninstallInfo_t info;
-        const QString source = ReadStringValue(product, kInstallSource);
+        QString source = ReadStringValue(product, kInstallSource);
+        if (platform::hasDriveForm(source)) {
+            // Written as Windows writes it, on the system's drive: the
+            // folder it names here, which is compared with the cache's.
+            // One that leaves the drive cannot be told.
+            source = platform::fromDrivePath(source);
+            if (source.isEmpty()) {
+                TraceLine(QStringLiteral("CInstallationPackageHandler::GetUninstallInfo() install source refused: ")
+                          + name);
+                read = false;
+            }
+        }
         if (!source.isEmpty()) {
             // A source whose long form cannot be had (it is gone) still
             // refers to its folder.

@@ -228,6 +228,9 @@ void tst_DurableRuns::killedRunLeavesTheMachineWhole()
              long(ERROR_UNKNOWN_PRODUCT));
     checkInvariant();
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), upgrade ? kExtraFiles : 0);
+    // Neither the target folder (which the program made for the install)
+    // nor the package cache's folder is left behind empty.
+    QCOMPARE(testsupport::emptyInstallerFolders(m_root->path()), QStringList());
 
     // The same run again goes through.
     QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
@@ -285,7 +288,7 @@ void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo_data()
     // The registry database runs out of room for the main package's journal
     // or for its record (SQLite's own "disk full").
     QTest::newRow("registry, journal") << QStringLiteral("registry") << QByteArray("64k");
-    QTest::newRow("registry, product record") << QStringLiteral("registry") << QByteArray("96k");
+    QTest::newRow("registry, product record") << QStringLiteral("registry") << QByteArray("88k");
 }
 
 void tst_DurableRuns::fullTmpfsEndsTheRunAndSaysSo()

@@ -112,7 +112,9 @@ private:
     QString unpackRoot() const;
     // What a run left of the suite on the machine: files under the drive
     // (the unpack cache and the temp folder are left alone by design),
-    // and the suite's Uninstall entries.
+    // folders without a file below program files and the Windows folder
+    // (the target folder the program made for the install among them), and
+    // the suite's Uninstall entries.
     QStringList leftOver() const;
 
     QTemporaryDir m_work;
@@ -169,6 +171,7 @@ QStringList tst_InterruptedRuns::leftOver() const
                            return !relative.startsWith(QLatin1String("ProgramData/MarlInstallerCache/"))
                                && !relative.startsWith(QLatin1String("Temp/"));
                        }).keys();
+    left += testsupport::emptyInstallerFolders(m_root->path());
     for (const QString &code : {kStudioCode, kCodecsCode}) {
         if (uninstallEntryExists(code))
             left << QStringLiteral("Uninstall entry ") + code;

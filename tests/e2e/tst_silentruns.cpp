@@ -8,14 +8,18 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/sysroot.h"
 #include "platform/windowsinstaller.h"
 
 #include "engine/payloadarchive.h"
 
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +44,46 @@ QStringList windowLines(const RunResult &result)
     return lines;
 }
 
+// Every file below the root's drive (relative path -> size and time of its
+// last change) and what the registry database holds of HKLM, as another
+// process reads them.
+QStringList rootContents(const QString &root)
+{
+    QStringList contents = testsupport::storedRegistryRows(root, QStringLiteral("HKLM"));
+    const QDir drive(root + QStringLiteral("/drive"));
+    QDirIterator it(drive.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        contents << QStringLiteral("%1: %2 bytes, %3")
+                        .arg(drive.relativeFilePath(info.filePath()))
+                        .arg(info.size())
+                        .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return contents;
+}
+
+// Installed files and records of the suite in a root: empty once removed.
+QStringList suiteLeftIn(const QString &root)
+{
+    QStringList left;
+    for (const QString &folder : {QStringLiteral("Program Files"), QStringLiteral("Windows")}) {
+        QDirIterator it(root + QStringLiteral("/drive/") + folder, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+    }
+    // Windows Installer's records: the Uninstall entries and the stand-in's
+    // own (the installed language is the program's, kept by design).
+    const QStringList rows = testsupport::storedRegistryRows(root, QStringLiteral("HKLM"));
+    for (const QString &code : {kStudioCode, kCodecsCode}) {
+        for (const QString &row : rows.filter(code, Qt::CaseInsensitive)) {
+            if (row.contains(QLatin1String("\\Uninstall\\")) || row.contains(QLatin1String("WindowsInstallerStandIn")))
+                left << row;
+        }
+    }
+    return left;
+}
+
 } // namespace
 
 class tst_SilentRuns : public QObject
@@ -62,6 +106,7 @@ private slots:
     void withoutManufacturer();
     void actionThatCannotStartStopsNothing_data();
     void actionThatCannotStartStopsNothing();
+    void copiedOrMovedRootActsOnItself();
 
 private:
     QString targetFile(const QString &relative) const;
@@ -174,10 +219,10 @@ void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
 {
     // An older Corvane Studio is installed; this installer carries 2.5.0.
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_olderStudio, QString()), 0L);
+    // Written as Windows writes it, on the system root's drive.
     const QString location = machineValue(UninstallKey + kOlderStudioCode, QStringLiteral("InstallLocation"));
-    QVERIFY(!location.isEmpty());
-    QString olderFile = location + QStringLiteral("Studio/studio.txt");
-    olderFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QVERIFY2(location.startsWith(QLatin1String("C:\\")), qPrintable(location));
+    const QString olderFile = platform::fromDrivePath(location) + QStringLiteral("Studio/studio.txt");
     QVERIFY2(QFile::exists(olderFile), qPrintable(olderFile));
 
     // /X removes the main package by its own product code, which is not the
@@ -399,6 +444,38 @@ void tst_SilentRuns::actionThatCannotStartStopsNothing()
     const QString line = notStarted.arg(unpackRoot() + QStringLiteral("Installer/CommonCustomActions/") + program);
     QVERIFY2(result.output.contains(line), qPrintable(result.output));
     verifyRemoved();
+}
+
+void tst_SilentRuns::copiedOrMovedRootActsOnItself()
+{
+    // Roots side by side: the suite installed in one, which is then copied
+    // as a whole.
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QString original = parent.filePath(QStringLiteral("original"));
+    const QString copy = parent.filePath(QStringLiteral("copy"));
+    const QString moved = parent.filePath(QStringLiteral("moved"));
+    RunResult result = run(m_program, original, {QStringLiteral("/S=1")});
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), original, copy}), 0);
+    const QStringList before = rootContents(original);
+    QVERIFY(!before.filter(QStringLiteral("Program Files/Corvane Studio/Studio/studio.txt: ")).isEmpty());
+    QVERIFY(!suiteLeftIn(original).filter(QStringLiteral("Uninstall\\") + kStudioCode).isEmpty());
+
+    // Removed from the copy: the copy ends clean, the original keeps every
+    // file and record.
+    result = run(m_program, copy, {QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY2(suiteLeftIn(copy).isEmpty(), qPrintable(suiteLeftIn(copy).join(QLatin1Char('\n'))));
+    QCOMPARE(rootContents(original), before);
+
+    // The original, moved elsewhere, removes its own suite.
+    QVERIFY(QDir().rename(original, moved));
+    result = run(m_program, moved, {QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY2(suiteLeftIn(moved).isEmpty(), qPrintable(suiteLeftIn(moved).join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_SilentRuns)

@@ -4,6 +4,7 @@
 
 #include "platform/diskspace.h"
 #include "platform/errors.h"
+#include "platform/msicommandline.h"
 #include "platform/msiproductstore.h"
 #include "platform/registry.h"
 #include "platform/registry_linux.h"
@@ -20,9 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace platform;
@@ -39,13 +42,14 @@ int runChild(const QString &root, const QString &command, const QString &argumen
 {
     setSystemRoot(root);
     if (command == QLatin1String("install"))
-        return int(windowsInstaller()->MsiInstallProduct(argument, QString()));
+        return int(windowsInstaller()->MsiInstallProduct(argument, qEnvironmentVariable("MSI_CHILD_COMMAND_LINE")));
     return int(windowsInstaller()->MsiConfigureProductEx(argument, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
                                                          QString()));
 }
 
 // The registry stand-in with deletes of one key failing, as on a disk
-// that fails under the registry.
+// that fails under the registry; and, once failCreates is set, the making
+// of keys whose path starts with it.
 class FailingDeleteRegistry : public Registry
 {
 public:
@@ -53,8 +57,12 @@ public:
         : m_failingKey(failingKey)
     {
     }
+    QString failCreates;
+
     long RegCreateKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result, bool *created) override
     {
+        if (createFails(subKey))
+            return ERROR_REGISTRY_IO_FAILED;
         return m_registry.RegCreateKeyEx(key, subKey, access, result, created);
     }
     long RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result) override
@@ -96,6 +104,8 @@ public:
     long RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                                 RegKey *result, bool *created) override
     {
+        if (createFails(subKey))
+            return ERROR_REGISTRY_IO_FAILED;
         return m_registry.RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
     }
     long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
@@ -105,21 +115,87 @@ public:
     }
 
 private:
+    bool createFails(const QString &subKey) const
+    {
+        return !failCreates.isEmpty() && subKey.startsWith(failCreates, Qt::CaseInsensitive);
+    }
+
     LinuxRegistry m_registry;
     QString m_failingKey;
 };
 
-// Answers every message as a silent run does and keeps the error texts.
+// Answers every message as a silent run does and keeps the error texts;
+// onIncrement, when set, answers the execution's progress increments (after
+// its first reset), IDCANCEL to cancel.
 struct Answers
 {
     QStringList errors;
+    std::function<int()> onIncrement;
+    bool executing = false;
+
     static int handler(void *context, quint32 type, const QString &text)
     {
-        if ((type & INSTALLMESSAGE_TYPEMASK) == INSTALLMESSAGE_ERROR)
-            static_cast<Answers *>(context)->errors << text;
-        return (type & INSTALLMESSAGE_TYPEMASK) == INSTALLMESSAGE_PROGRESS ? IDOK : 0;
+        auto *answers = static_cast<Answers *>(context);
+        const quint32 kind = type & INSTALLMESSAGE_TYPEMASK;
+        if (kind == INSTALLMESSAGE_ERROR)
+            answers->errors << text;
+        if (kind != INSTALLMESSAGE_PROGRESS)
+            return 0;
+        // "1: 0 ... 4: 0" resets the execution's progress, "1: 2" adds to it.
+        if (text.startsWith(QLatin1String("1: 0 ")) && text.contains(QLatin1String(" 4: 0")))
+            answers->executing = true;
+        if (answers->executing && answers->onIncrement && text.startsWith(QLatin1String("1: 2 ")))
+            return answers->onIncrement();
+        return IDOK;
     }
 };
+
+const QString kJournals = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal\\");
+
+// Writes a journal as a process that no longer runs left it.
+void writeJournal(const QString &id, const QString &folder, const QByteArray &steps)
+{
+    RegKeyHolder key;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, kJournals + id, KEY_ALL_ACCESS, key.out(), nullptr),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Process"), REG_SZ,
+                                       regStringData(QStringLiteral("999999999 1"))),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Folder"), REG_SZ, regStringData(folder)),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Steps"), REG_BINARY, steps), long(ERROR_SUCCESS));
+}
+
+// The journal's steps as stored; empty when there is no journal.
+QByteArray storedJournal(const QString &id)
+{
+    RegKeyHolder key;
+    QByteArray steps;
+    if (registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournals + id, KEY_READ, key.out()) != ERROR_SUCCESS
+        || registry()->RegQueryValueEx(key.get(), QStringLiteral("Steps"), nullptr, &steps) != ERROR_SUCCESS)
+        return QByteArray();
+    return steps;
+}
+
+// Every entry below folder, as lstat sees it (links are not followed):
+// relative path -> the file's bytes, "<folder>" or "<link to ...>".
+QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            entries.insert(relative, "<link to " + info.symLinkTarget().toUtf8() + '>');
+        else if (info.isDir())
+            entries.insert(relative, "<folder>");
+        else
+            entries.insert(relative, testsupport::readFile(info.filePath()));
+    }
+    return entries;
+}
 
 } // namespace
 
@@ -140,6 +216,16 @@ private slots:
     void removalFailsWhenTheRecordCannotGo();
     void fullDiskRollsBackAndSaysSo_data();
     void fullDiskRollsBackAndSaysSo();
+    void recoveryActsOnlyInsideTheRoot_data();
+    void recoveryActsOnlyInsideTheRoot();
+    void failedUndoInRecoveryKeepsTheJournal();
+    void failedUndoInRollbackKeepsTheJournal();
+    void lateRollbackThatCannotFinish_data();
+    void lateRollbackThatCannotFinish();
+    void foldersOfAFirstInstallAreUndone_data();
+    void foldersOfAFirstInstallAreUndone();
+    void recordsOfAnOlderBuild_data();
+    void recordsOfAnOlderBuild();
 
 private:
     QString appFolder() const { return m_root->filePath(QStringLiteral("drive/Program Files/Sample App/")); }
@@ -150,9 +236,16 @@ private:
     void checkInvariant();
     void damageRegistry();
 
+    // Starts one call of the stand-in on the root in a child process
+    // ("install" with the package and command line, or "remove" with the
+    // product code), for the test to kill.
+    void startChild(QProcess &child, const QString &command, const QString &argument,
+                    const QString &commandLine = QString());
+
     QTemporaryDir m_packages;
     QString m_v1;
     QString m_v2;
+    QString m_small; // v1 with its two files only
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -170,6 +263,8 @@ void tst_MsiDurability::initTestCase()
     QVERIFY2(!m_v1.isEmpty(), qPrintable(error));
     m_v2 = msitest::buildPackage(m_packages.path(), v2, QStringLiteral("v2.msi"), &error);
     QVERIFY2(!m_v2.isEmpty(), qPrintable(error));
+    m_small = msitest::buildPackage(m_packages.path(), msitest::PackageSpec(), QStringLiteral("small.msi"), &error);
+    QVERIFY2(!m_small.isEmpty(), qPrintable(error));
 }
 
 void tst_MsiDurability::init()
@@ -184,6 +279,19 @@ void tst_MsiDurability::cleanup()
     setDiskWriteLimit(-1);
     setRegistry(nullptr);
     m_root.reset();
+}
+
+void tst_MsiDurability::startChild(QProcess &child, const QString &command, const QString &argument,
+                                   const QString &commandLine)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MSI_CHILD_ROOT"), m_root->path());
+    environment.insert(QStringLiteral("MSI_CHILD_COMMAND"), command);
+    environment.insert(QStringLiteral("MSI_CHILD_ARGUMENT"), argument);
+    environment.insert(QStringLiteral("MSI_CHILD_COMMAND_LINE"), commandLine);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
 }
 
 int tst_MsiDurability::filesOfVersion(const QString &version) const
@@ -251,15 +359,9 @@ void tst_MsiDurability::killedCallIsRolledBackByTheNextOne()
 
     const QStringList words = command.split(QLatin1Char(' '));
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MSI_CHILD_ROOT"), m_root->path());
-    environment.insert(QStringLiteral("MSI_CHILD_COMMAND"), words.at(0));
-    environment.insert(QStringLiteral("MSI_CHILD_ARGUMENT"),
-                       words.at(0) == QLatin1String("remove") ? kProductV1
-                                                              : (words.at(1) == QLatin1String("v1") ? m_v1 : m_v2));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForStarted());
+    startChild(child, words.at(0),
+               words.at(0) == QLatin1String("remove") ? kProductV1
+                                                      : (words.at(1) == QLatin1String("v1") ? m_v1 : m_v2));
 
     const QDir work(m_root->filePath(QStringLiteral("drive/Config.Msi")));
     switch (momentKind) {
@@ -479,6 +581,399 @@ void tst_MsiDurability::fullDiskRollsBackAndSaysSo()
              long(ERROR_UNKNOWN_PRODUCT));
     checkInvariant();
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), upgrade ? kExtraFiles : 0);
+}
+
+void tst_MsiDurability::recoveryActsOnlyInsideTheRoot_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("folder"); // the journal's work folder as stored
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("otherJournal"); // 999999999-1-2 holds a backup too
+    QTest::addColumn<bool>("trusted");
+
+    // In the texts, {root} is the system root, {outside} a folder beside
+    // it, {climb} the way up from the root's drive to that folder and {id}
+    // the journal's id. The step puts a.txt back from the backup b1 in the
+    // journal's work folder, unless the row says otherwise.
+    const QString file = QStringLiteral(R"([{"kind":"file","path":"%1","backup":"%2","created":false}])");
+    const QString id = QStringLiteral("999999999-1-1");
+    const QString work = QStringLiteral("{root}/drive/Config.Msi/{id}");
+    const QString target = QStringLiteral("{root}/drive/Program Files/App/a.txt");
+    const QString backup = work + QStringLiteral("/b1");
+
+    QTest::newRow("inside the root") << id << QStringLiteral("C:\\Config.Msi\\{id}")
+                                     << file.arg(QStringLiteral("C:/Program Files/App/a.txt"),
+                                                 QStringLiteral("c:/Config.Msi/{id}/b1"))
+                                     << false << true;
+    QTest::newRow("inside the root, as an older build wrote it") << id << work << file.arg(target, backup) << false
+                                                                  << true;
+    QTest::newRow("path elsewhere") << id << work << file.arg(QStringLiteral("{outside}/victim.txt"), backup) << false
+                                    << false;
+    QTest::newRow("path climbing out") << id << work
+                                       << file.arg(QStringLiteral("{root}/drive/{climb}/victim.txt"), backup) << false
+                                       << false;
+    QTest::newRow("path through a link that leads out")
+        << id << work << file.arg(QStringLiteral("{root}/drive/Program Files/link/victim.txt"), backup) << false
+        << false;
+    QTest::newRow("path through a link, drive-letter form")
+        << id << work
+        << file.arg(QStringLiteral("C:/Program Files/link/victim.txt"), QStringLiteral("C:/Config.Msi/{id}/b1"))
+        << false << false;
+    QTest::newRow("backup elsewhere") << id << work << file.arg(target, QStringLiteral("{outside}/victim.txt"))
+                                      << false << false;
+    QTest::newRow("backup of another journal")
+        << id << work << file.arg(target, QStringLiteral("{root}/drive/Config.Msi/999999999-1-2/b1")) << true
+        << false;
+    QTest::newRow("work folder elsewhere") << id << QStringLiteral("{outside}/{id}") << file.arg(target, backup)
+                                           << false << false;
+    QTest::newRow("name not of the stand-in's form")
+        << QStringLiteral("rollback-7") << work << file.arg(target, backup) << false << false;
+    QTest::newRow("product step without a product code")
+        << id << work << QStringLiteral(R"([{"kind":"product","productCode":""}])") << false << false;
+}
+
+void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, folder);
+    QFETCH(QString, steps);
+    QFETCH(bool, otherJournal);
+    QFETCH(bool, trusted);
+
+    // What lies outside the root, and what a journal of a process that no
+    // longer runs moved aside inside it.
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(testsupport::writeFile(outside.filePath(QStringLiteral("victim.txt")), "precious"));
+    QVERIFY(testsupport::writeFile(outside.filePath(id + QStringLiteral("/keep.txt")), "keep"));
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/App/a.txt"), "new"));
+    QVERIFY(QFile::link(outside.path(), drive + QStringLiteral("/Program Files/link")));
+    QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Config.Msi/%1/b1").arg(id), "old"));
+    if (otherJournal) {
+        // Kept itself: its steps cannot be read.
+        QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Config.Msi/999999999-1-2/b1"), "other"));
+        writeJournal(QStringLiteral("999999999-1-2"), QString(), "[");
+    }
+    MsiProductRecord other;
+    other.productCode = kProductV2;
+    other.productName = QStringLiteral("Another product");
+    QCOMPARE(MsiProductStore::write(other), long(ERROR_SUCCESS));
+    auto expand = [&](QString text) {
+        return text.replace(QLatin1String("{root}"), m_root->path())
+            .replace(QLatin1String("{outside}"), outside.path())
+            .replace(QLatin1String("{climb}"), QDir(drive).relativeFilePath(outside.path()))
+            .replace(QLatin1String("{id}"), id);
+    };
+    const QByteArray journal = expand(steps).toUtf8();
+    writeJournal(id, expand(folder), journal);
+    const QMap<QString, QByteArray> driveBefore = tree(drive);
+    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+
+    DebugOutputCapture output;
+    QString value;
+    const long result = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value);
+    const QString said = output.lines().join(QLatin1Char('\n'));
+
+    QCOMPARE(tree(outside.path()), outsideBefore);
+    MsiProductRecord read;
+    QCOMPARE(MsiProductStore::read(kProductV2, &read), long(ERROR_SUCCESS));
+    if (trusted) {
+        QCOMPARE(result, long(ERROR_UNKNOWN_PRODUCT));
+        QVERIFY2(said.contains(QStringLiteral("rolled back the installation transaction ") + id), qPrintable(said));
+        QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/App/a.txt")), QByteArray("old"));
+        QCOMPARE(storedJournal(id), QByteArray());
+        QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/Config.Msi")));
+        return;
+    }
+    // Nothing was done; the journal and its work folder wait as they are,
+    // and every call fails until someone looks at them.
+    QVERIFY2(result != ERROR_SUCCESS && result != ERROR_UNKNOWN_PRODUCT, qPrintable(QString::number(result)));
+    QVERIFY2(said.contains(QStringLiteral("the installation transaction %1 is left as it is: ").arg(id)),
+             qPrintable(said));
+    QCOMPARE(tree(drive), driveBefore);
+    QCOMPARE(storedJournal(id), journal);
+    QVERIFY(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value)
+            != ERROR_UNKNOWN_PRODUCT);
+    QCOMPARE(tree(outside.path()), outsideBefore);
+}
+
+void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
+{
+    // A process that no longer runs moved two files aside; the folder of
+    // the first is a file now, so it cannot be put back.
+    const QString id = QStringLiteral("999999999-1-1");
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    const QString work = drive + QStringLiteral("/Config.Msi/") + id;
+    QVERIFY(testsupport::writeFile(work + QStringLiteral("/b1"), "first, as it was"));
+    QVERIFY(testsupport::writeFile(work + QStringLiteral("/b2"), "second, as it was"));
+    QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/One/sub"), "a file where a folder was"));
+    QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/Two/b.txt"), "second, new"));
+    const QByteArray steps = QStringLiteral(
+        R"([{"kind":"file","path":"C:\\Program Files\\One\\sub\\a.txt","backup":"C:\\Config.Msi\\%1\\b1","created":false},)"
+        R"({"kind":"file","path":"C:\\Program Files\\Two\\b.txt","backup":"C:\\Config.Msi\\%1\\b2","created":false}])")
+                                 .arg(id)
+                                 .toUtf8();
+    writeJournal(id, QStringLiteral("C:\\Config.Msi\\") + id, steps);
+
+    DebugOutputCapture output;
+    QString value;
+    const long result = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value);
+    QVERIFY2(result != ERROR_SUCCESS && result != ERROR_UNKNOWN_PRODUCT, qPrintable(QString::number(result)));
+    // The step that failed is named; the other one is undone, the journal
+    // and the backup not yet put back are kept.
+    QVERIFY2(!output.lines()
+                  .filter(QStringLiteral("cannot roll back the installation transaction %1: cannot").arg(id))
+                  .filter(QStringLiteral("/Program Files/One/sub/a.txt"))
+                  .isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(storedJournal(id), steps);
+    QCOMPARE(testsupport::readFile(work + QStringLiteral("/b1")), QByteArray("first, as it was"));
+    QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/Two/b.txt")), QByteArray("second, as it was"));
+
+    // Once the folder is back, the next call finishes the rollback; what
+    // was undone already stays as it is.
+    QVERIFY(QFile::remove(drive + QStringLiteral("/Program Files/One/sub")));
+    QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/One/sub/a.txt")),
+             QByteArray("first, as it was"));
+    QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/Two/b.txt")), QByteArray("second, as it was"));
+    QCOMPARE(storedJournal(id), QByteArray());
+    QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/Config.Msi")));
+}
+
+void tst_MsiDurability::failedUndoInRollbackKeepsTheJournal()
+{
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    const QString readme = appFolder() + QStringLiteral("docs/readme.txt");
+    QVERIFY(testsupport::writeFile(readme, "damaged"));
+
+    // A repair, cancelled once every file is laid out again; by then the
+    // folder of one of them has become a file.
+    Answers answers;
+    int increments = 0;
+    answers.onIncrement = [&]() {
+        if (++increments < 2 + kExtraFiles)
+            return int(IDOK);
+        QDir().rename(appFolder() + QStringLiteral("docs"), appFolder() + QStringLiteral("docs.moved"));
+        testsupport::writeFile(appFolder() + QStringLiteral("docs"), "a file where a folder was");
+        return int(IDCANCEL);
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    DebugOutputCapture output;
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
+                                                       QStringLiteral("REINSTALL=ALL REINSTALLMODE=\"omus\"")),
+             long(ERROR_INSTALL_FAILURE));
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    QVERIFY2(!output.lines().filter(QStringLiteral("is incomplete: cannot remove ") + readme).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    // The journal stays, and with it the file as it was before the repair.
+    const QStringList journals = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                                     .filter(QRegularExpression(QStringLiteral("Journal\\\\[^\\\\:]+$")));
+    QCOMPARE(journals.size(), 1);
+    QStringList kept;
+    QDirIterator backups(m_root->filePath(QStringLiteral("drive/Config.Msi")), QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (backups.hasNext())
+        kept << testsupport::readFile(backups.next());
+    QVERIFY2(kept.contains(QStringLiteral("damaged")), qPrintable(kept.join(QLatin1Char(' '))));
+
+    // Once the folder is back, the next call rolls the repair back whole.
+    QVERIFY(QFile::remove(appFolder() + QStringLiteral("docs")));
+    QVERIFY(QDir().rename(appFolder() + QStringLiteral("docs.moved"), appFolder() + QStringLiteral("docs")));
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QCOMPARE(testsupport::readFile(readme), QByteArray("damaged"));
+    QVERIFY(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"))
+                .isEmpty());
+    checkInvariant();
+}
+
+void tst_MsiDurability::lateRollbackThatCannotFinish_data()
+{
+    QTest::addColumn<QString>("failingKeys"); // made in vain once the record is gone
+    QTest::addColumn<bool>("undone");
+
+    // The removal is cancelled after its record went. The rollback writes
+    // the journal again, puts the files back, and then the record, which
+    // fails: the journal stays for the next call.
+    QTest::newRow("record cannot be put back")
+        << QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products") << true;
+    // The journal cannot be written again: nothing is undone, the removal
+    // stands whole.
+    QTest::newRow("journal cannot be written again")
+        << QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal") << false;
+}
+
+void tst_MsiDurability::lateRollbackThatCannotFinish()
+{
+    QFETCH(QString, failingKeys);
+    QFETCH(bool, undone);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    FailingDeleteRegistry failing(QStringLiteral("no key"));
+    setRegistry(&failing);
+    Answers answers;
+    answers.onIncrement = [&]() {
+        MsiProductRecord record;
+        if (MsiProductStore::read(kProductV1, &record) != ERROR_UNKNOWN_PRODUCT)
+            return int(IDOK);
+        failing.failCreates = failingKeys;
+        return int(IDCANCEL);
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_INSTALL_FAILURE));
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    MsiProductRecord record;
+    QCOMPARE(MsiProductStore::read(kProductV1, &record), long(ERROR_UNKNOWN_PRODUCT));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), undone ? kExtraFiles : 0);
+    const QStringList journals = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                                     .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"));
+    QCOMPARE(journals.isEmpty(), !undone);
+
+    // The registry works again: the next call ends what was left.
+    setRegistry(nullptr);
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             undone ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), undone ? kExtraFiles : 0);
+}
+
+void tst_MsiDurability::foldersOfAFirstInstallAreUndone_data()
+{
+    QTest::addColumn<bool>("kill");
+    QTest::addColumn<QString>("target"); // below program files, made by the caller; empty: the package's own
+
+    QTest::newRow("cancelled") << false << QString();
+    QTest::newRow("cancelled, target made by the caller") << false << QStringLiteral("Maker/Sample App");
+    QTest::newRow("killed") << true << QString();
+    QTest::newRow("killed, target made by the caller") << true << QStringLiteral("Maker/Sample App");
+}
+
+void tst_MsiDurability::foldersOfAFirstInstallAreUndone()
+{
+    QFETCH(bool, kill);
+    QFETCH(QString, target);
+    const QString programFiles = m_root->filePath(QStringLiteral("drive/Program Files/"));
+    const QString cache = m_root->filePath(QStringLiteral("drive/Windows/Installer/"));
+    QString commandLine;
+    if (!target.isEmpty()) {
+        // As the setup program makes its target folder before it installs.
+        QVERIFY(QDir().mkpath(programFiles + target));
+        commandLine = MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"), programFiles + target + QLatin1Char('/'));
+    }
+    const QString installed = (target.isEmpty() ? programFiles + QStringLiteral("Sample App") : programFiles + target)
+        + QStringLiteral("/app.txt");
+
+    if (kill) {
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1]\ndelay=300\n").arg(kProductV1).toUtf8()));
+        QProcess child;
+        startChild(child, QStringLiteral("install"), m_small, commandLine);
+        // The folders are made first, then the files are laid out.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cache).isDir() && QFileInfo::exists(installed), 60000);
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        setSystemRoot(m_root->path());
+        QString version;
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+                 long(ERROR_UNKNOWN_PRODUCT));
+    } else {
+        // Cancelled once the package is cached, the last step before the
+        // product is registered.
+        Answers answers;
+        answers.onIncrement = [&]() {
+            return QFileInfo::exists(cache + kProductV1 + QStringLiteral(".msi")) ? int(IDCANCEL) : int(IDOK);
+        };
+        windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_small, commandLine), long(ERROR_INSTALL_USEREXIT));
+    }
+    // Every folder the call made or took over empty is gone; the system's
+    // own stay.
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Windows"))));
+    QVERIFY(QFileInfo(programFiles).isDir());
+    QCOMPARE(QDir(programFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_MsiDurability::recordsOfAnOlderBuild_data()
+{
+    QTest::addColumn<bool>("copied");
+
+    // An older build stored absolute paths. In the root it wrote them in,
+    // they are still read; in a copy of that root they name the original's
+    // files, which a call on the copy never touches.
+    QTest::newRow("in the root it was written in") << false;
+    QTest::newRow("in a copy of that root") << true;
+}
+
+void tst_MsiDurability::recordsOfAnOlderBuild()
+{
+    QFETCH(bool, copied);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QTemporaryDir original;
+    QVERIFY(original.isValid());
+    QString writtenIn = m_root->path();
+    if (copied) {
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), m_root->path() + QStringLiteral("/."),
+                                                          original.path()}),
+                 0);
+        writtenIn = original.path();
+    }
+    // The record as the older build wrote it in writtenIn.
+    auto older = [&writtenIn](QString path) {
+        return writtenIn + QStringLiteral("/drive/") + path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    };
+    {
+        RegKeyHolder key;
+        QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, MsiProductStore::recordKey(kProductV1), KEY_ALL_ACCESS,
+                                          key.out()),
+                 long(ERROR_SUCCESS));
+        for (const QString &name : {QStringLiteral("Files"), QStringLiteral("Folders")}) {
+            QByteArray data;
+            QCOMPARE(registry()->RegQueryValueEx(key.get(), name, nullptr, &data), long(ERROR_SUCCESS));
+            QStringList paths = regMultiStringFromData(data);
+            QVERIFY(!paths.isEmpty() && paths.first().startsWith(QLatin1String("C:\\")));
+            for (QString &path : paths)
+                path = older(path);
+            QCOMPARE(registry()->RegSetValueEx(key.get(), name, REG_MULTI_SZ, regMultiStringData(paths)),
+                     long(ERROR_SUCCESS));
+        }
+        for (const QString &name : {QStringLiteral("LocalPackage"), QStringLiteral("InstallLocation")}) {
+            QByteArray data;
+            QCOMPARE(registry()->RegQueryValueEx(key.get(), name, nullptr, &data), long(ERROR_SUCCESS));
+            QCOMPARE(registry()->RegSetValueEx(key.get(), name, REG_SZ, regStringData(older(regStringFromData(data)))),
+                     long(ERROR_SUCCESS));
+        }
+    }
+    const QMap<QString, QByteArray> originalBefore = tree(original.filePath(QStringLiteral("drive")));
+
+    DebugOutputCapture output;
+    QString version;
+    const long read = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version);
+    const long removed =
+        windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
+    if (!copied) {
+        QCOMPARE(read, long(ERROR_SUCCESS));
+        QCOMPARE(removed, long(ERROR_SUCCESS));
+        QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), 0);
+        checkInvariant();
+        return;
+    }
+    QCOMPARE(read, long(ERROR_BAD_CONFIGURATION));
+    QVERIFY(removed != ERROR_SUCCESS);
+    QVERIFY2(!output.lines().filter(QStringLiteral("which lies outside the system root's drive")).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    // Neither root lost anything.
+    QCOMPARE(tree(original.filePath(QStringLiteral("drive"))), originalBefore);
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
 }
 
 int main(int argc, char *argv[])

@@ -19,6 +19,8 @@ private slots:
     void systemIniOverrides_data();
     void systemIniOverrides();
     void knownFolders();
+    void drivePaths_data();
+    void drivePaths();
     void messageTexts();
     void debugOutputIsCaptured();
 };
@@ -91,6 +93,60 @@ void tst_System::knownFolders()
     QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES, &folder), 1L);
     QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES | CSIDL_FLAG_CREATE, &folder), 0L);
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_System::drivePaths_data()
+{
+    QTest::addColumn<QString>("local");  // below the root ("{root}"); empty: none
+    QTest::addColumn<QString>("stored"); // the drive-letter form; empty: none
+    QTest::addColumn<QString>("read");   // what stored reads back as ("{root}"); empty: refused
+
+    QTest::newRow("file") << "{root}/drive/Program Files/App/a.txt" << "C:\\Program Files\\App\\a.txt"
+                          << "{root}/drive/Program Files/App/a.txt";
+    QTest::newRow("folder keeps its separator") << "{root}/drive/Program Files/App/" << "C:\\Program Files\\App\\"
+                                                << "{root}/drive/Program Files/App/";
+    QTest::newRow("the drive itself") << "{root}/drive" << "C:\\" << "{root}/drive/";
+    QTest::newRow("cleaned first") << "{root}/drive/Temp/../Program Files//./App"
+                                   << "C:\\Program Files\\App" << "{root}/drive/Program Files/App";
+    QTest::newRow("outside the drive") << "{root}/registry/registry.db" << "" << "";
+    QTest::newRow("climbing out of the drive") << "{root}/drive/../system.ini" << "" << "";
+    QTest::newRow("a folder beside the drive") << "{root}/drive2/x" << "" << "";
+    QTest::newRow("elsewhere") << "/etc/passwd" << "" << "";
+    QTest::newRow("relative") << "drive/x" << "" << "";
+    QTest::newRow("a backslash in a name") << "{root}/drive/a\\b" << "" << "";
+    // Read back only.
+    QTest::newRow("forward slashes, lower-case letter") << "" << "c:/Program Files/App/"
+                                                        << "{root}/drive/Program Files/App/";
+    QTest::newRow("dots that stay on the drive") << "" << "C:\\a\\..\\b\\.\\c" << "{root}/drive/b/c";
+    QTest::newRow("dots that leave the drive") << "" << "C:\\a\\..\\..\\x" << "";
+    QTest::newRow("dots at the drive") << "" << "C:/../x" << "";
+    QTest::newRow("another drive") << "" << "D:\\x" << "";
+    QTest::newRow("no separator after the letter") << "" << "C:x" << "";
+    QTest::newRow("a share") << "" << "\\\\server\\share\\x" << "";
+}
+
+void tst_System::drivePaths()
+{
+    QFETCH(QString, local);
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    testsupport::TempSystemRoot root;
+    local.replace(QLatin1String("{root}"), root.path());
+    read.replace(QLatin1String("{root}"), root.path());
+    if (!local.isEmpty()) {
+        QCOMPARE(toDrivePath(local), stored);
+        // As an older build stored it: read where it lies in the drive.
+        QCOMPARE(fromStoredPath(local), stored.isEmpty() ? QString() : local);
+    }
+    if (!stored.isEmpty()) {
+        QCOMPARE(fromDrivePath(stored), read);
+        QCOMPARE(fromStoredPath(stored), read);
+    }
+    // A copied or moved root maps the same text to itself.
+    if (!stored.isEmpty() && !read.isEmpty()) {
+        testsupport::TempSystemRoot other;
+        QCOMPARE(fromDrivePath(stored), QString(read).replace(root.path(), other.path()));
+    }
 }
 
 void tst_System::messageTexts()

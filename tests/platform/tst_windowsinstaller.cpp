@@ -229,6 +229,7 @@ private slots:
 
     void installLaysOutFilesAndRecordsProduct();
     void installsUnderProgramFilesByDefault();
+    void folderOutsideTheRootIsRefused();
     void messagesFollowTheProtocol();
     void filterSelectsMessages();
     void newerVersionUpgrades();
@@ -350,8 +351,14 @@ void tst_WindowsInstaller::installLaysOutFilesAndRecordsProduct()
     QCOMPARE(registryString(key, QStringLiteral("DisplayName")), QStringLiteral("Sample App"));
     QCOMPARE(registryString(key, QStringLiteral("DisplayVersion")), QStringLiteral("1.0.0"));
     QCOMPARE(registryString(key, QStringLiteral("Publisher")), QStringLiteral("Sample Maker"));
+    // A source outside the system root stays as it is; paths in the root
+    // are written as Windows writes them.
     QCOMPARE(registryString(key, QStringLiteral("InstallSource")), m_packages->path() + QLatin1Char('/'));
-    QCOMPARE(registryString(key, QStringLiteral("InstallLocation")), target);
+    QCOMPARE(registryString(key, QStringLiteral("InstallLocation")),
+             QStringLiteral("C:\\Program Files\\My \"Quoted\" App TRANSFORMS=x.mst\\"));
+    QCOMPARE(registryString(QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products\\") + kProductV1,
+                            QStringLiteral("LocalPackage")),
+             QStringLiteral("C:\\Windows\\Installer\\%1.msi").arg(kProductV1));
     QCOMPARE(registryString(key, QStringLiteral("UninstallString")), QStringLiteral("MsiExec.exe /X") + kProductV1);
 
     QString value;
@@ -364,6 +371,9 @@ void tst_WindowsInstaller::installLaysOutFilesAndRecordsProduct()
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallSource"), &value),
              long(ERROR_SUCCESS));
     QCOMPARE(value, m_packages->path() + QLatin1Char('/'));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallLocation"), &value),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value, target);
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("Language"), &value),
              long(ERROR_SUCCESS));
     QCOMPARE(value, QStringLiteral("1033"));
@@ -395,7 +405,7 @@ void tst_WindowsInstaller::installsUnderProgramFilesByDefault()
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     QCOMPARE(readText(programFiles() + QStringLiteral("Sample App/app.txt")), QStringLiteral("app 1.0.0\n"));
     QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("InstallLocation")),
-             programFiles() + QStringLiteral("Sample App/"));
+             QStringLiteral("C:\\Program Files\\Sample App\\"));
 
     // The same product again is nothing to do; another version of it is refused.
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
@@ -403,6 +413,24 @@ void tst_WindowsInstaller::installsUnderProgramFilesByDefault()
     other.version = QStringLiteral("1.0.1");
     const QString otherPackage = build(other, QStringLiteral("other.msi"));
     QCOMPARE(windowsInstaller()->MsiInstallProduct(otherPackage, QString()), long(ERROR_PRODUCT_VERSION));
+}
+
+void tst_WindowsInstaller::folderOutsideTheRootIsRefused()
+{
+    // The system root's drive is the only drive there is: what lies outside
+    // it could not be recorded relative to the root.
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const QString target = m_packages->filePath(QStringLiteral("elsewhere/"));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"),
+                                                                                        target)),
+             long(ERROR_INSTALL_FAILURE));
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).text, QStringLiteral("Error 1327. Invalid Drive: ") + target);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
 void tst_WindowsInstaller::messagesFollowTheProtocol()
@@ -554,7 +582,8 @@ void tst_WindowsInstaller::repairLaysFilesOutAgain()
              long(ERROR_SUCCESS));
     QCOMPARE(readText(target + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
     QCOMPARE(readText(target + QStringLiteral("docs/readme.txt")), QStringLiteral("documentation\n"));
-    QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("InstallLocation")), target);
+    QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("InstallLocation")),
+             QStringLiteral("C:\\Elsewhere\\"));
 
     QVERIFY(QFile::remove(target + QStringLiteral("app.txt")));
     QCOMPARE(windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE), long(ERROR_SUCCESS));

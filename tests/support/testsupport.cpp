@@ -97,6 +97,28 @@ QStringList strayInstallerFiles(const TempSystemRoot &root, const QStringList &r
     return stray;
 }
 
+QStringList emptyInstallerFolders(const QString &systemRoot)
+{
+    const QDir drive(systemRoot + QStringLiteral("/drive"));
+    QStringList folders;
+    if (QFileInfo(drive.filePath(QStringLiteral("Windows"))).isDir())
+        folders << drive.filePath(QStringLiteral("Windows"));
+    for (const QString &top : {QStringLiteral("Program Files"), QStringLiteral("Windows")}) {
+        QDirIterator it(drive.filePath(top), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            folders << it.next();
+    }
+    QStringList empty;
+    for (const QString &folder : std::as_const(folders)) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        if (!files.hasNext())
+            empty << drive.relativeFilePath(folder) + QLatin1Char('/');
+    }
+    empty.sort();
+    return empty;
+}
+
 bool addFilesToPackageSource(const QString &wxs, const QString &keyFile, const QStringList &names, QString *error)
 {
     QString text = QString::fromUtf8(readFile(wxs));

@@ -61,6 +61,12 @@ QStringList registryValues(platform::RegKey root, const QString &key);
 // entries of the root's Config.Msi (the work of a call that did not end).
 QStringList strayInstallerFiles(const TempSystemRoot &root, const QStringList &registeredFiles);
 
+// The folders below the root's program files and its Windows folder (that
+// one included) that hold no file, however deep: what an installation that
+// was rolled back would leave if it did not take its folders with it. Paths
+// relative to the root's drive, ending with '/'.
+QStringList emptyInstallerFolders(const QString &systemRoot);
+
 // Names more files (in the package source's folder) in the component of
 // keyFile, the text that ends its key file's element and stands once in the
 // package source wxs: Extra1 ... ExtraN, in order. False with the reason in

@@ -189,6 +189,15 @@ void tst_CleanOldInstallations::preparedCacheRoot_data()
         << QStringList{installed + QStringLiteral("/Packages/Gone")};
     QTest::newRow("install source inside, no configuration")
         << QStringLiteral("install source") << QStringList{referenced + QStringLiteral("/data.bin")} << QStringList();
+    // Windows Installer writes it in the drive-letter form.
+    QTest::newRow("install source inside, drive-letter form")
+        << QStringLiteral("install source, drive form") << QStringList{referenced + QStringLiteral("/data.bin")}
+        << QStringList();
+    // A source that climbs out of the drive cannot be told from one inside:
+    // nothing is cleaned.
+    QTest::newRow("install source leaving the drive keeps everything")
+        << QStringLiteral("install source leaving the drive")
+        << QStringList{stale + QStringLiteral("/Packages/Old/Setup/p.msi")} << QStringList();
     QTest::newRow("uninstall string names it, no configuration")
         << QStringLiteral("uninstall string") << QStringList{referenced + QStringLiteral("/data.bin")}
         << QStringList();
@@ -231,11 +240,20 @@ void tst_CleanOldInstallations::preparedCacheRoot()
         writePackage(installed + QStringLiteral("/Packages/Kept"));
         writePackage(installed + QStringLiteral("/Packages/Gone"));
         m_products.sources.insert(guid(103), cache(installed + QStringLiteral("/Packages/Kept/Setup/")).toUpper());
-    } else if (kind == QLatin1String("install source") || kind == QLatin1String("uninstall string")) {
+    } else if (kind == QLatin1String("install source leaving the drive")) {
+        writeConfiguration(guid(2), {{QStringLiteral("Old"), guid(102)}});
+        writePackage(guid(2) + QStringLiteral("/Packages/Old"));
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall, KEY_ALL_ACCESS, &key), long(ERROR_SUCCESS));
+        setString(key, QStringLiteral("InstallSource"), QStringLiteral("C:\\..\\ProgramData\\"));
+        registry()->RegCloseKey(key);
+    } else if (kind.startsWith(QLatin1String("install source")) || kind == QLatin1String("uninstall string")) {
         QVERIFY(testsupport::writeFile(cache(guid(4) + QStringLiteral("/data.bin")), "x"));
         QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall, KEY_ALL_ACCESS, &key), long(ERROR_SUCCESS));
         if (kind == QLatin1String("install source"))
             setString(key, QStringLiteral("InstallSource"), cache(guid(4) + QStringLiteral("/Setup/")));
+        else if (kind == QLatin1String("install source, drive form"))
+            setString(key, QStringLiteral("InstallSource"),
+                      QStringLiteral("C:\\ProgramData\\MarlInstallerCache\\%1\\Setup\\").arg(guid(4)));
         else
             setString(key, QStringLiteral("UninstallString"),
                       QStringLiteral("\"%1/setup.exe\" /uninstall").arg(cache(guid(4)).toLower()));
