@@ -332,6 +332,9 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
         return false;
     }
     long failure = platform::ERROR_SUCCESS;
+    // An entry that names a folder off the drive: what it refers to cannot
+    // be told, so the list is no answer (though the store could be read).
+    bool trusted = true;
     QString name;
     quint32 index = 0;
     long enumerated = platform::ERROR_SUCCESS;
@@ -353,7 +356,7 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
             if (source.isEmpty()) {
                 TraceLine(QStringLiteral("CInstallationPackageHandler::GetUninstallInfo() install source refused: ")
                           + name);
-                read = false;
+                trusted = false;
             }
         }
         if (!source.isEmpty()) {
@@ -377,7 +380,7 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
         NoteQueryFailure(failure, QStringLiteral("the uninstall entries"));
         return false;
     }
-    return true;
+    return trusted;
 }
 
 void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary)
