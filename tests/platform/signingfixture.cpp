@@ -137,6 +137,13 @@ Identity CertificateFactory::selfSigned(const QString &name, const QString &comm
     return make(name, commonName, extensions, nullptr);
 }
 
+Identity CertificateFactory::loopbackServer(const QString &name)
+{
+    return make(name, QStringLiteral("127.0.0.1"),
+                {QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("extendedKeyUsage=serverAuth")},
+                nullptr);
+}
+
 Identity CertificateFactory::authority(const QString &name, const QString &commonName)
 {
     return make(name, commonName,

@@ -29,6 +29,8 @@ public:
     // A certificate authority, and a code-signing certificate it issues.
     Identity authority(const QString &name, const QString &commonName);
     Identity issued(const QString &name, const QString &commonName, const Identity &issuer);
+    // A self-signed certificate for an https server on 127.0.0.1.
+    Identity loopbackServer(const QString &name);
 
     // What went wrong last.
     QString lastError() const { return m_lastError; }

@@ -389,9 +389,7 @@ void tst_Internet::httpsIsNeverRedirectedToHttp()
     QTemporaryDir work;
     QVERIFY(work.isValid());
     signingfixture::CertificateFactory factory(work.path());
-    const signingfixture::Identity tls = factory.selfSigned(
-        QStringLiteral("tls"), QStringLiteral("127.0.0.1"),
-        {QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("extendedKeyUsage=serverAuth")});
+    const signingfixture::Identity tls = factory.loopbackServer(QStringLiteral("tls"));
     QVERIFY2(!tls.certificate.isEmpty(), qPrintable(factory.lastError()));
     QVERIFY(signingfixture::trustCertificate(tls, QStringLiteral("tls.pem")));
     ScriptedHttpServer secure(tls.certificate, tls.key);

@@ -30,4 +30,13 @@ public:
     }
 };
 
+// The first argument of every signal a spy recorded, as numbers.
+inline QList<int> firstIntArguments(const QSignalSpy &spy)
+{
+    QList<int> seen;
+    for (const QList<QVariant> &arguments : spy)
+        seen << arguments.at(0).toInt();
+    return seen;
+}
+
 } // namespace testsupport

@@ -8,22 +8,12 @@
 
 #include "wizard/terminationsignals.h"
 
+#include "threadsafespy.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <csignal>
-
-namespace {
-
-QList<int> numbers(const QSignalSpy &spy)
-{
-    QList<int> seen;
-    for (const QList<QVariant> &arguments : spy)
-        seen << arguments.at(0).toInt();
-    return seen;
-}
-
-} // namespace
 
 class tst_LifelongSignals : public QObject
 {
@@ -63,7 +53,7 @@ void tst_LifelongSignals::signalBeforeTheObjectWaitsForIt()
     // Reported by the loop, in the order they came.
     QCOMPARE(spy.count(), 0);
     QTRY_COMPARE(spy.count(), 2);
-    QCOMPARE(numbers(spy), (QList<int>{SIGTERM, SIGHUP}));
+    QCOMPARE(testsupport::firstIntArguments(spy), (QList<int>{SIGTERM, SIGHUP}));
 }
 
 void tst_LifelongSignals::signalAfterTheObjectWentWaitsForTheNext()
@@ -79,7 +69,7 @@ void tst_LifelongSignals::signalAfterTheObjectWentWaitsForTheNext()
     QVERIFY(next.isActive());
     QSignalSpy spy(&next, &CTerminationSignals::terminationRequested);
     QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(numbers(spy), QList<int>{SIGHUP});
+    QCOMPARE(testsupport::firstIntArguments(spy), QList<int>{SIGHUP});
 }
 
 void tst_LifelongSignals::ignoredSignalStaysIgnored()
@@ -91,7 +81,7 @@ void tst_LifelongSignals::ignoredSignalStaysIgnored()
     // come before this one.
     QCOMPARE(::raise(SIGTERM), 0);
     QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(numbers(spy), QList<int>{SIGTERM});
+    QCOMPARE(testsupport::firstIntArguments(spy), QList<int>{SIGTERM});
 }
 
 void tst_LifelongSignals::secondObjectStaysInactive()
@@ -110,7 +100,7 @@ void tst_LifelongSignals::secondObjectStaysInactive()
     // The inactive one going leaves the first one watching.
     QCOMPARE(::raise(SIGHUP), 0);
     QTRY_COMPARE(firstSpy.count(), 2);
-    QCOMPARE(numbers(firstSpy), (QList<int>{SIGTERM, SIGHUP}));
+    QCOMPARE(testsupport::firstIntArguments(firstSpy), (QList<int>{SIGTERM, SIGHUP}));
 }
 
 QTEST_GUILESS_MAIN(tst_LifelongSignals)

@@ -4,6 +4,8 @@
 
 #include "wizard/terminationsignals.h"
 
+#include "threadsafespy.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,13 +41,6 @@ private:
     struct sigaction m_saved = {};
 };
 
-QList<int> numbers(const QSignalSpy &spy)
-{
-    QList<int> seen;
-    for (const QList<QVariant> &arguments : spy)
-        seen << arguments.at(0).toInt();
-    return seen;
-}
 
 } // namespace
 
@@ -92,7 +87,7 @@ void tst_TerminationSignals::signalsInARowArriveInOrder()
     ::raise(SIGINT);
     ::raise(SIGTERM);
     QTRY_COMPARE(spy.count(), 3);
-    QCOMPARE(numbers(spy), (QList<int>{SIGTERM, SIGINT, SIGTERM}));
+    QCOMPARE(testsupport::firstIntArguments(spy), (QList<int>{SIGTERM, SIGINT, SIGTERM}));
 }
 
 void tst_TerminationSignals::ignoredSignalStaysIgnored()
@@ -106,7 +101,7 @@ void tst_TerminationSignals::ignoredSignalStaysIgnored()
     // come before this one.
     ::raise(SIGTERM);
     QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(numbers(spy), QList<int>{SIGTERM});
+    QCOMPARE(testsupport::firstIntArguments(spy), QList<int>{SIGTERM});
 }
 
 void tst_TerminationSignals::previousHandlerComesBack()
@@ -140,7 +135,7 @@ void tst_TerminationSignals::secondObjectStaysInactive()
     // The inactive one going leaves the first one's handlers in place.
     ::raise(SIGINT);
     QTRY_COMPARE(firstSpy.count(), 2);
-    QCOMPARE(numbers(firstSpy), (QList<int>{SIGTERM, SIGINT}));
+    QCOMPARE(testsupport::firstIntArguments(firstSpy), (QList<int>{SIGTERM, SIGINT}));
 }
 
 QTEST_GUILESS_MAIN(tst_TerminationSignals)

@@ -359,9 +359,7 @@ void tst_WebUpdateTrust::httpsDescriptionKeepsItsDownloadOnHttps()
     // trusts; the plain server could serve the download too.
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("tls-") + tag));
-    const signingfixture::Identity tls = factory.selfSigned(
-        QStringLiteral("tls"), QStringLiteral("127.0.0.1"),
-        {QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("extendedKeyUsage=serverAuth")});
+    const signingfixture::Identity tls = factory.loopbackServer(QStringLiteral("tls"));
     QVERIFY2(!tls.certificate.isEmpty(), qPrintable(factory.lastError()));
     QVERIFY(signingfixture::trustCertificate(tls, QStringLiteral("tls.pem")));
     ScriptedHttpServer secure(tls.certificate, tls.key);
