@@ -210,6 +210,7 @@ private slots:
 
     void killedCallIsRolledBackByTheNextOne_data();
     void killedCallIsRolledBackByTheNextOne();
+    void killedCallIsRolledBackInACopyOfTheRoot();
     void workFoldersOfEndedProcessesAreRemoved();
     void journalThatCannotBeReadKeepsWhatItMovedAside();
     void storeThatCannotBeReadIsNoUnknownProduct();
@@ -411,6 +412,63 @@ void tst_MsiDurability::killedCallIsRolledBackByTheNextOne()
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v2, QString()), long(ERROR_SUCCESS));
     checkInvariant();
     QCOMPARE(filesOfVersion(QStringLiteral("2.0.0")), kExtraFiles);
+}
+
+void tst_MsiDurability::killedCallIsRolledBackInACopyOfTheRoot()
+{
+    // An upgrade killed halfway, and the root then copied as a whole: the
+    // copy's first call rolls back the copy, and the original keeps its
+    // journal and everything it moved aside for its own next call.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=150\n").arg(kProductV2).toUtf8()));
+    QProcess child;
+    startChild(child, QStringLiteral("install"), m_v2);
+    QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.0.0")) >= 3, 60000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+
+    std::unique_ptr<testsupport::TempSystemRoot> original = std::move(m_root);
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    QVERIFY(m_root->isValid());
+    QVERIFY(QDir(m_root->path()).removeRecursively());
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), original->path(), m_root->path()}), 0);
+    QMap<QString, QByteArray> before = tree(original->path());
+    QVERIFY(before.contains(QStringLiteral("drive/Config.Msi")));
+    const QStringList rowsBefore = testsupport::storedRegistryRows(original->path(), QStringLiteral("HKLM"));
+    QVERIFY(!rowsBefore.filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\")).isEmpty());
+
+    setSystemRoot(m_root->path());
+    DebugOutputCapture output;
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QVERIFY2(output.lines().filter(QStringLiteral("Windows Installer: rolled back the installation transaction"))
+                     .size() == 1,
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+    QCOMPARE(filesOfVersion(QStringLiteral("2.0.0")), 0);
+
+    // The original is as the killed call left it: its files, and the rows of
+    // its database (whose files change as connections close).
+    QMap<QString, QByteArray> after = tree(original->path());
+    for (QMap<QString, QByteArray> *entries : {&before, &after}) {
+        for (const QString &file : {QStringLiteral("registry/registry.db"), QStringLiteral("registry/registry.db-wal"),
+                                    QStringLiteral("registry/registry.db-shm")})
+            entries->remove(file);
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(testsupport::storedRegistryRows(original->path(), QStringLiteral("HKLM")), rowsBefore);
+
+    // And the original's own next call rolls it back there.
+    m_root = std::move(original);
+    setSystemRoot(m_root->path());
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
 }
 
 void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved()
