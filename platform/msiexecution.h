@@ -143,7 +143,6 @@ private:
     QStringList m_touchedFolders; // folders whose entries changed
     QStringList m_createdFolders; // folders this call made or took over, parents first
     bool m_committed = false;     // the journal was dropped with a product write
-    bool m_cancelled = false;
 };
 
 } // namespace platform

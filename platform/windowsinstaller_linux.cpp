@@ -114,11 +114,6 @@ private:
     bool m_held = false;
 };
 
-void report(const QString &line)
-{
-    session()->OutputDebugString(QStringLiteral("Windows Installer: ") + line + QLatin1Char('\n'));
-}
-
 // Whether the store of installed products (the registry's machine hive)
 // can be read: ERROR_SUCCESS, or the registry's error (1015 damaged, 112
 // the disk is full, 5 access denied, ...).
@@ -127,7 +122,7 @@ long readStore()
     RegKeyHolder machine;
     const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QString(), KEY_READ, machine.out());
     if (opened != ERROR_SUCCESS)
-        report(QStringLiteral("the installed products cannot be read: %1 (%2)")
+        MsiLog::trace(QStringLiteral("the installed products cannot be read: %1 (%2)")
                    .arg(system()->FormatMessage(quint32(opened)))
                    .arg(opened));
     return opened;
@@ -165,9 +160,9 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
     QStringList lines;
     const long result = MsiJournal::recoverAbandoned(&lines);
     for (const QString &line : std::as_const(lines))
-        report(line);
+        MsiLog::trace(line);
     if (result != ERROR_SUCCESS) {
-        report(QStringLiteral("an interrupted installation cannot be rolled back, error %1").arg(result));
+        MsiLog::trace(QStringLiteral("an interrupted installation cannot be rolled back, error %1").arg(result));
         return failure;
     }
     QMutexLocker lock(&m_mutex);
