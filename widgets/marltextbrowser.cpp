@@ -74,6 +74,24 @@ void CMarlTextBrowser::focusInEvent(QFocusEvent *event)
         focusNextPrevChild(reason == Qt::TabFocusReason);
 }
 
+bool CMarlTextBrowser::focusNextPrevChild(bool next)
+{
+    const QTextCursor before = textCursor();
+    if (!QTextBrowser::focusNextPrevChild(next))
+        return false;
+    // Going back from a link at the very start of the text, the search for
+    // the previous link finds that link again: the focus would never leave.
+    const QTextCursor after = textCursor();
+    if (hasFocus() && before.hasSelection() && after.selectionStart() == before.selectionStart()
+        && after.selectionEnd() == before.selectionEnd()) {
+        QTextCursor unmarked = after;
+        unmarked.clearSelection();
+        setTextCursor(unmarked);
+        return QWidget::focusNextPrevChild(next);
+    }
+    return true;
+}
+
 void CMarlTextBrowser::onAutoResize(const QSizeF &size)
 {
     QStyleOptionFrame option;

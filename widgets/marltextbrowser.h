@@ -34,6 +34,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab go from link to link, and on to the next widget
+    // after the last one (the first one going back).
+    bool focusNextPrevChild(bool next) override;
 
 private slots:
     void onAutoResize(const QSizeF &size);

@@ -66,8 +66,9 @@ QString plainTextWithParagraphs(const QTextDocument *document)
 
 // The save link. A label with a link takes the keyboard focus without
 // showing it and marks its link only at the next Tab: focus that Tab or
-// Shift+Tab brings marks the link at once, so the one stop shows (with no
-// link to mark, the focus passes on).
+// Shift+Tab brings marks the link at once, so the one stop shows. Its one
+// link marked, the next Tab or Shift+Tab goes on to the next widget (a
+// label's own search for the previous link would find this link again).
 class SaveLinkLabel : public QLabel
 {
 public:
@@ -82,8 +83,9 @@ protected:
         QLabel::focusInEvent(event);
         const Qt::FocusReason reason = event->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-            focusNextPrevChild(reason == Qt::TabFocusReason);
+            QLabel::focusNextPrevChild(reason == Qt::TabFocusReason);
     }
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 } // namespace

@@ -440,6 +440,10 @@ void tst_MarlMessageBox::keyboardStops_data()
     QTest::newRow("rich text without links") << QStringLiteral("<b>Are</b> you sure?") << int(Qt::RichText)
                                              << QStringList{QStringLiteral("Yes"), QStringLiteral("No")}
                                              << QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    QTest::newRow("a link that starts the text")
+        << QStringLiteral("<a href=\"one\">one</a> more thing.") << int(Qt::RichText)
+        << QStringList{QStringLiteral("link one"), QStringLiteral("Yes"), QStringLiteral("No")}
+        << QStringList{QStringLiteral("Yes"), QStringLiteral("link one"), QStringLiteral("No")};
     QTest::newRow("two links") << links << int(Qt::RichText)
                                << QStringList{QStringLiteral("link one"), QStringLiteral("link two"),
                                               QStringLiteral("Yes"), QStringLiteral("No")}

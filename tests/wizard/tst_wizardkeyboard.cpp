@@ -106,7 +106,8 @@ QString described(const QWidget *widget)
 // Tabs twice round the focus chain, which must be exactly chain (starting
 // with the stop the first Tab reaches), and checks that every stop is drawn
 // otherwise while it has the focus than while the focus is elsewhere: a stop
-// that looks the same is one a keyboard user cannot see.
+// that looks the same is one a keyboard user cannot see. Then goes round
+// once backwards with Shift+Tab.
 void tabAroundShowingEveryStop(const QList<QWidget *> &chain)
 {
     QList<QPair<QWidget *, QImage>> stops;
@@ -131,6 +132,18 @@ void tabAroundShowingEveryStop(const QList<QWidget *> &chain)
     for (const auto &stop : std::as_const(stops)) {
         QVERIFY2(stop.second != elsewhere.value(stop.first),
                  qPrintable(QStringLiteral("%1 shows no focus").arg(described(stop.first))));
+    }
+    // And round once the other way: Shift+Tab leaves every stop in one
+    // press, as Tab does.
+    previous = QApplication::focusWidget();
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *expected = chain.at(i);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == expected, qPrintable(QStringLiteral("Shift+Tab from %1 reaches %2, not %3")
+                                                   .arg(described(previous), described(focus),
+                                                        described(expected))));
+        previous = focus;
     }
 }
 
