@@ -45,6 +45,11 @@ QString describeFailure(const QString &path, const char *what, int error)
 
 } // namespace
 
+InstanceLock::InstanceLock(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
 InstanceLock::~InstanceLock()
 {
     unlock();
@@ -60,7 +65,7 @@ long InstanceLock::tryLock()
     m_failure.clear();
     if (m_fd >= 0)
         return ERROR_SUCCESS;
-    const QString lockFile = lockFilePath();
+    const QString lockFile = systemRootPath(m_fileName);
     // O_NOFOLLOW: a symbolic link in the file's place would have the lock
     // (and the file) made wherever it points.
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

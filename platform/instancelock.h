@@ -13,7 +13,8 @@ namespace platform {
 class InstanceLock
 {
 public:
-    InstanceLock() = default;
+    // fileName: the lock file in the system root.
+    explicit InstanceLock(const QString &fileName = QStringLiteral("installer.lock"));
     // Releases the lock when it is held.
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
@@ -34,10 +35,11 @@ public:
     // another installer holds the lock.
     QString failureText() const { return m_failure; }
 
-    // The lock file of the current system root.
+    // The installer's lock file of the current system root.
     static QString lockFilePath();
 
 private:
+    QString m_fileName;
     int m_fd = -1;
     QString m_failure;
 };

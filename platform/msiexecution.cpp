@@ -1,5 +1,6 @@
 #include "msiexecution.h"
 
+#include "confineddrive.h"
 #include "diskspace.h"
 #include "errors.h"
 #include "msibehaviour.h"
@@ -54,8 +55,9 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
     return {};
 }
 
-// Copies a file's bytes into a new file at target (which must not exist),
-// in the kernel where it can, with the source's permission bits.
+// Copies a file's bytes into a new file at target (which must not exist;
+// the source may lie anywhere, the target only in the drive), in the
+// kernel where it can, with the source's permission bits.
 bool copyFile(const QString &source, const QString &target)
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -66,10 +68,11 @@ bool copyFile(const QString &source, const QString &target)
         ::close(in);
         return false;
     }
-    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           st.st_mode & 0777);
+    const int out = confined::open(target, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 0777);
     if (out < 0) {
+        const int error = errno;
         ::close(in);
+        errno = error;
         return false;
     }
     // The copy's bytes go through the disk-space limit, all at once.
@@ -116,7 +119,7 @@ bool copyFile(const QString &source, const QString &target)
     }
     ::close(in);
     if (!ok) {
-        QFile::remove(target);
+        confined::removeFile(target);
         errno = error; // the caller tells a full disk from the rest
     }
     return ok;
@@ -134,24 +137,28 @@ MsiJournalStep undoStep(MsiJournalStep::Kind kind, const QString &path, const QS
     return step;
 }
 
-// Puts a file the installation extracted at its target: renamed where both
-// lie on one file system, else copied and the extracted file removed.
+// Puts a file the installation extracted at its target: linked where both
+// lie on one file system, else copied; the extracted file goes.
 bool moveFile(const QString &source, const QString &target)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    // link() never replaces what stands at the target (backed up before).
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
+    // A link never replaces what stands at the target (moved aside before).
+    if (!confined::link(source, target)) {
+        if (errno != EXDEV && errno != EPERM && errno != EMLINK)
+            return false;
+        // Copied: the bytes are written again.
+        if (!copyFile(source, target))
+            return false;
     }
-    if (errno != EXDEV && errno != EPERM && errno != EMLINK)
-        return false;
-    // Copied: the bytes are written again.
-    if (!copyFile(source, target))
-        return false;
-    ::unlink(from.constData());
+    confined::removeFile(source);
     return true;
+}
+
+// Whether an entry stands at path; false for a path that a link on its way
+// leads out of the drive (nothing of the drive stands there).
+bool entryExists(const QString &path)
+{
+    struct stat st {};
+    return confined::statEntry(path, &st);
 }
 
 } // namespace
@@ -236,7 +243,7 @@ QString MsiExecution::workFolder(const QString &kind)
     if (base.isEmpty())
         return QString();
     const QString path = base + QLatin1Char('/') + kind;
-    return QDir().mkpath(path) ? path : QString();
+    return confined::makeFolders(path) ? path : QString();
 }
 
 QString MsiExecution::journalErrorText(long error)
@@ -283,8 +290,8 @@ long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const Ms
     MsiScript removalScript = removal ? *removal : MsiScript();
     const long journal = beginJournal(&mainScript, removal ? &removalScript : nullptr);
     if (journal != ERROR_SUCCESS) {
-        // The journal is written before anything changes: nothing to undo.
-        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(journal));
+        // The journal is written before anything changes: nothing to undo
+        // (the message is sent).
         return journal == ERROR_DISK_FULL ? journal : long(ERROR_INSTALL_FAILURE);
     }
 
@@ -369,8 +376,9 @@ long MsiExecution::executeSteps(const MsiScript &script, bool withMessages, cons
 
 bool MsiExecution::backup(const MsiScriptStep &step)
 {
-    // The journal named the backup before the execution started.
-    if (step.backup.isEmpty() || !QFile::rename(step.path, step.backup))
+    // The journal named the backup, on the file's own file system, before
+    // the execution started: a rename, never a copy.
+    if (step.backup.isEmpty() || !confined::rename(step.path, step.backup, false))
         return false;
     m_undo.append(undoStep(MsiJournalStep::File, step.path, step.backup));
     return true;
@@ -390,8 +398,9 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     switch (step.kind) {
     case MsiScriptStep::CreateFolder: {
         // A folder the planning found empty is taken over as it is.
-        if (!QFileInfo(step.path).isDir()) {
-            while (!QDir().mkdir(step.path)) {
+        struct stat st {};
+        if (!confined::statEntry(step.path, &st) || !S_ISDIR(st.st_mode)) {
+            while (!confined::makeFolder(step.path)) {
                 const long error = writeErrorFromErrno(errno);
                 if (!askRetry(error == ERROR_DISK_FULL
                                   ? writeError(step.path, error)
@@ -414,7 +423,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         // What stands at the target is moved aside, so that a rollback can
         // put it back.
         bool saved = false;
-        if (target.exists() || target.isSymLink()) {
+        if (entryExists(step.path)) {
             while (!(saved = backup(step))) {
                 const long error = writeErrorFromErrno(errno);
                 if (!askRetry(writeError(step.path, error), error, &result))
@@ -444,7 +453,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     case MsiScriptStep::RemoveFile:
     case MsiScriptStep::RemoveCachedPackage: {
         const QFileInfo target(step.path);
-        if (!target.exists() && !target.isSymLink())
+        if (!entryExists(step.path) && errno == ENOENT)
             return ERROR_SUCCESS;
         if (!backup(step)) {
             // A file that cannot go stays behind, as Windows Installer leaves
@@ -458,9 +467,9 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     }
 
     case MsiScriptStep::RemoveFolder:
-        if (!QFileInfo(step.path).isDir() || !QDir(step.path).isEmpty())
-            return ERROR_SUCCESS;
-        if (QDir().rmdir(step.path)) {
+        // Only an empty folder goes (a link in a folder's place was planned
+        // as a file, which is moved aside).
+        if (confined::removeFolder(step.path)) {
             m_touchedFolders.append(QFileInfo(step.path).absolutePath());
             m_undo.append(undoStep(MsiJournalStep::RemovedFolder, step.path));
         }

@@ -1,5 +1,6 @@
 #include "msiexecution.h"
 
+#include "confineddrive.h"
 #include "diskspace.h"
 #include "errors.h"
 #include "msilog.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -33,16 +35,49 @@ bool isFileStep(MsiScriptStep::Kind kind)
 long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
 {
     const QString folder = m_journal.folder();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(ERROR_INSTALL_FAILURE));
         return ERROR_INSTALL_FAILURE;
+    }
     QList<MsiJournalStep> steps;
     int backups = 0;
     auto plan = [&](MsiScript *script) -> long {
+        QList<MsiScriptStep> kept;
         for (MsiScriptStep &step : script->steps) {
+            struct stat st {};
+            const bool removes = step.kind == MsiScriptStep::RemoveFile
+                || step.kind == MsiScriptStep::RemoveCachedPackage || step.kind == MsiScriptStep::RemoveFolder;
+            if (removes && !confined::statEntry(step.path, &st) && errno == EACCES) {
+                // Behind a link that leads out of the drive: nothing of the
+                // product is there, and nothing there is the product's.
+                m_log->write(INSTALLLOGMODE_WARNING,
+                             QStringLiteral("%1 lies behind a link that leads out of the system root's drive; it is "
+                                            "left as it is.")
+                                 .arg(step.path));
+                continue;
+            }
+            // A link in the place of a folder the product made is removed
+            // as what it is, never what it points to.
+            if (step.kind == MsiScriptStep::RemoveFolder && S_ISLNK(st.st_mode))
+                step.kind = MsiScriptStep::RemoveFile;
             MsiJournalStep undo;
             undo.path = step.path;
             if (isFileStep(step.kind)) {
-                step.backup = folder + QStringLiteral("/b%1").arg(++backups);
+                const QString backupFolder = m_journal.backupFolderFor(step.path);
+                if (backupFolder.isEmpty()) {
+                    // Nothing has changed yet: a file that could not be
+                    // moved aside whole stops the call here.
+                    const long error = writeErrorFromErrno(errno);
+                    MsiLog::trace(QStringLiteral("no work folder can be made on the file system of %1: %2")
+                                      .arg(step.path, QString::fromLocal8Bit(std::strerror(errno))));
+                    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                         QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that "
+                                        "directory.")
+                                 .arg(step.path)
+                             + systemErrorSuffix(error));
+                    return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
+                }
+                step.backup = backupFolder + QStringLiteral("/b%1").arg(++backups);
                 undo = MsiJournal::fileStep(step.path, step.backup,
                                             step.kind == MsiScriptStep::InstallFile
                                                 || step.kind == MsiScriptStep::CachePackage);
@@ -51,25 +86,33 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                 // installation takes over empty: removed when empty again.
                 undo.kind = MsiJournalStep::CreatedFolder;
             } else if (step.kind == MsiScriptStep::RemoveFolder) {
-                if (!QFileInfo(step.path).isDir())
+                if (!S_ISDIR(st.st_mode)) {
+                    kept.append(step);
                     continue;
+                }
                 undo.kind = MsiJournalStep::RemovedFolder;
             } else {
                 const QString code =
                     step.kind == MsiScriptStep::RegisterProduct ? step.record.productCode : step.productCode;
-                if (m_previousRecords.contains(code))
+                if (m_previousRecords.contains(code)) {
+                    kept.append(step);
                     continue;
+                }
                 undo = MsiJournalStep();
                 undo.kind = MsiJournalStep::Product;
                 undo.productCode = code;
                 const long read = MsiProductStore::read(code, &undo.record);
-                if (read != ERROR_SUCCESS && read != ERROR_UNKNOWN_PRODUCT)
+                if (read != ERROR_SUCCESS && read != ERROR_UNKNOWN_PRODUCT) {
+                    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(read));
                     return read;
+                }
                 undo.hadRecord = read == ERROR_SUCCESS;
                 m_previousRecords.insert(code, undo);
             }
             steps.append(undo);
+            kept.append(step);
         }
+        script->steps = kept;
         return ERROR_SUCCESS;
     };
     if (removal) {
@@ -86,7 +129,10 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     const long result = plan(main);
     if (result != ERROR_SUCCESS)
         return result;
-    return m_journal.begin(steps);
+    const long written = m_journal.begin(steps);
+    if (written != ERROR_SUCCESS)
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(written));
+    return written;
 }
 
 bool MsiExecution::syncWritten(QString *failed)
@@ -100,7 +146,7 @@ bool MsiExecution::syncWritten(QString *failed)
         const qsizetype end = qMin(start + kBatch, m_writtenFiles.size());
         for (qsizetype i = start; i < end && ok; ++i) {
             const QString &path = m_writtenFiles.at(i);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = confined::open(path, O_RDONLY);
             if (fd < 0) {
                 *failed = path;
                 ok = false;
@@ -125,10 +171,10 @@ bool MsiExecution::syncWritten(QString *failed)
     }
     // The folders hold the new names (and the backups' names).
     QStringList folders = m_touchedFolders;
-    folders.append(m_journal.folder());
+    folders.append(m_journal.workFolders());
     folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders)) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = confined::open(folder, O_RDONLY | O_DIRECTORY);
         if (fd < 0) {
             if (errno == ENOENT)
                 continue; // a folder that a later step removed

@@ -1,5 +1,6 @@
 #include "msiexecution.h"
 
+#include "confineddrive.h"
 #include "diskspace.h"
 #include "errors.h"
 #include "msibehaviour.h"
@@ -350,14 +351,18 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         return ERROR_INSTALL_FAILURE;
     }
     // Everything is laid out in the system root's drive, which is the only
-    // drive the machine has: a folder elsewhere (INSTALLDIR outside the root)
-    // could not be recorded relative to the root.
-    for (const MsiComponentRow &component : package.components()) {
-        const QString folder = directories.value(component.directory);
-        if (!folder.isEmpty() && toDrivePath(folder).isEmpty()) {
-            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The folder %1 of component %2 lies outside the system "
-                                                              "root's drive.")
-                                                   .arg(folder, component.id));
+    // drive the machine has: a folder elsewhere (INSTALLDIR outside the root,
+    // or a folder on the way that is a link leading out of it) is refused
+    // before anything changes.
+    QStringList targets;
+    for (const MsiComponentRow &component : package.components())
+        targets << directories.value(component.directory);
+    targets << systemRootPath(QStringLiteral("drive/Windows/Installer/"));
+    targets.removeDuplicates();
+    for (const QString &folder : std::as_const(targets)) {
+        if (!folder.isEmpty() && (localDrivePath(folder).isEmpty() || confined::leadsOut(folder))) {
+            m_log->write(INSTALLLOGMODE_ERROR,
+                         QStringLiteral("The folder %1 lies outside the system root's drive.").arg(folder));
             send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, QStringLiteral("Error 1327. Invalid Drive: %1").arg(folder));
             return ERROR_INSTALL_FAILURE;
         }

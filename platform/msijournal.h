@@ -3,6 +3,7 @@
 #include "msiproductstore.h"
 #include "registry.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,18 +31,22 @@ struct MsiJournalStep
 
 // The durable rollback journal of the Windows Installer stand-in. Each
 // transaction (one Windows Installer call that changes the machine) has a
-// work folder, drive/Config.Msi/<id>/, which keeps the files it replaces or
-// removes, and a journal key in the registry database,
+// work folder, drive/Config.Msi/<id>/, which holds what it extracts, and a
+// journal key in the registry database,
 // HKLM\SOFTWARE\WindowsInstallerStandIn\Journal\<id>, which holds the
-// owning process, the work folder and every undo step. The steps are
-// written, durably, before the first change; the product store's last
-// write of the transaction drops the journal in the same registry
-// transaction (the commit), and a rollback drops it in the registry write
-// that puts the product records back. A process killed at any moment leaves
-// either a journal, which the next call of the stand-in rolls back, or, after
-// the commit, a work folder without one, which it only removes. A rollback
-// that cannot put everything back keeps the journal and the files it moved
-// aside for a later call.
+// owning process, the work folder and every undo step. A file it replaces
+// or removes is moved aside by a rename into a work folder of the same
+// name on the file's own file system (Config.Msi/<id>/ below the mount
+// point of one mounted in the drive), never copied. The steps are written,
+// durably, before the first change; the product store's last write of the
+// transaction drops the journal in the same registry transaction (the
+// commit), and a rollback drops it in the registry write that puts the
+// product records back. A process killed at any moment leaves either a
+// journal, which the next call of the stand-in rolls back, or, after the
+// commit, work folders without one, which it only removes. A rollback that
+// cannot put everything back keeps the journal and the files it moved
+// aside for a later call. Every file operation goes through confineddrive.h
+// and acts in the root's drive only.
 class MsiJournal
 {
 public:
@@ -53,7 +58,13 @@ public:
     // The transaction's work folder, made on first use; empty when it
     // cannot be made.
     QString folder();
+    // The work folder on the file system of path's folder, where what
+    // stands at path is moved aside; made on first use, empty when it
+    // cannot be made there (nothing may then be moved aside).
+    QString backupFolderFor(const QString &path);
     QString id() const { return m_id; }
+    // Every work folder made so far, the transaction's own first.
+    QStringList workFolders() const;
 
     // The undo step of a file at path that the transaction writes (writes)
     // or removes, keeping what stands there in backup meanwhile.
@@ -82,24 +93,27 @@ public:
     void keep(bool filesUndone);
 
     // Undoes one file or folder step: rollback and recovery share it. Safe
-    // to run again. False, with what failed in why, when what stood there
-    // could not be put back.
+    // to run again; nothing that stands at a path is removed before what
+    // stood there is back (a rename puts it back over it). False, with what
+    // failed in why, when what stood there could not be put back.
     static bool undo(const MsiJournalStep &step, QString *why);
 
-    // Rolls back the transactions of processes that no longer run (and
-    // those this process kept) and removes the work folders they left; one
-    // line per transaction in report. A journal that names a path outside
-    // the root, or whose steps cannot all be undone, is kept as it is and
-    // fails the call. Must run under the installation lock.
+    // Rolls back every transaction that no call of this process runs (the
+    // installation lock, which the caller holds, keeps other processes'
+    // calls out, so what they left is abandoned, whether they still run or
+    // not) and removes the work folders left without a journal; one line
+    // per transaction in report. A journal that names a path outside the
+    // root, or whose steps cannot all be undone, is kept as it is and fails
+    // the call.
     static long recoverAbandoned(QStringList *report);
     // Whether anything is left to recover (a quick look, no lock needed).
     static bool anythingLeft();
-    // Whether this process kept a journal that no recovery has finished.
-    static bool keptByThisProcess();
 
 private:
     QString m_id;
     QString m_folder;
+    QStringList m_otherFolders;            // work folders on other file systems
+    QHash<QString, QString> m_backupFolder; // by the folder of the path moved aside
     QList<MsiJournalStep> m_steps;
     bool m_journalWritten = false;
     bool m_done = false;

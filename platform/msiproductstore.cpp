@@ -24,7 +24,7 @@ bool mapRecordPaths(const MsiProductRecord &in, MsiProductRecord *out, bool toSt
     auto own = [&](QString &path) {
         if (!ok || path.isEmpty())
             return;
-        const QString mapped = toStore ? toDrivePath(path) : fromStoredPath(path);
+        const QString mapped = toStore ? toDrivePath(path) : localDrivePath(path);
         if (mapped.isEmpty()) {
             *refused = path;
             ok = false;
@@ -36,7 +36,7 @@ bool mapRecordPaths(const MsiProductRecord &in, MsiProductRecord *out, bool toSt
             const QString mapped = toDrivePath(path);
             if (!mapped.isEmpty())
                 path = mapped;
-        } else if (hasDriveForm(path)) {
+        } else if (hasDriveForm(path) || !toDrivePath(path).isEmpty()) {
             own(path);
         }
     };

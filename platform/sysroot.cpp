@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
@@ -84,11 +85,20 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
+// NUL, the other C0 controls and DEL: no name the stand-ins write holds one,
+// and a NUL would end the name where the system reads it.
+bool hasControlCharacter(const QString &path)
+{
+    return std::any_of(path.cbegin(), path.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 } // namespace
 
 QString toDrivePath(const QString &localPath)
 {
-    if (localPath.isEmpty() || !QDir::isAbsolutePath(localPath) || localPath.contains(QLatin1Char('\\')))
+    if (localPath.isEmpty() || !QDir::isAbsolutePath(localPath) || localPath.contains(QLatin1Char('\\'))
+        || hasControlCharacter(localPath))
         return QString();
     const QString drive = systemRootPath(QStringLiteral("drive"));
     const QString clean = QDir::cleanPath(localPath);
@@ -110,10 +120,25 @@ bool hasDriveForm(const QString &path)
         && isSeparator(path.at(2));
 }
 
-QString fromDrivePath(const QString &drivePath)
+QString localDrivePath(const QString &path, QString *why)
 {
-    if (!hasDriveForm(drivePath))
+    auto refused = [why](const QString &reason) {
+        if (why)
+            *why = reason;
         return QString();
+    };
+    if (hasControlCharacter(path))
+        return refused(QStringLiteral("it holds a control character"));
+    // An older build's absolute path is read only as the drive-letter path
+    // its cleaned text gives: the same text is then checked and used.
+    QString drivePath = path;
+    if (QDir::isAbsolutePath(path) && !hasDriveForm(path)) {
+        drivePath = toDrivePath(path);
+        if (drivePath.isEmpty())
+            return refused(QStringLiteral("it lies outside the system root's drive"));
+    }
+    if (!hasDriveForm(drivePath))
+        return refused(QStringLiteral("it is not a path on the system root's drive"));
     // Component by component: ".." may go back up, but never above the drive.
     QStringList parts;
     qsizetype start = 3;
@@ -126,7 +151,7 @@ QString fromDrivePath(const QString &drivePath)
             continue;
         if (part == QLatin1String("..")) {
             if (parts.isEmpty())
-                return QString();
+                return refused(QStringLiteral("it climbs out of the system root's drive"));
             parts.removeLast();
             continue;
         }
@@ -138,14 +163,6 @@ QString fromDrivePath(const QString &drivePath)
     if (parts.isEmpty() || isSeparator(drivePath.back()))
         local.append(QLatin1Char('/'));
     return local;
-}
-
-QString fromStoredPath(const QString &stored)
-{
-    if (!QDir::isAbsolutePath(stored))
-        return fromDrivePath(stored);
-    // An older build's absolute path, read where it still lies in this root.
-    return toDrivePath(stored).isEmpty() ? QString() : stored;
 }
 
 void setSystemRoot(const QString &path)

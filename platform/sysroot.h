@@ -23,21 +23,20 @@ QString systemRootPath(const QString &relativePath);
 //
 // The drive-letter form of a local path; empty when the path, once cleaned,
 // does not lie in the current root's drive/ folder or has a name with a
-// backslash in it (which the drive-letter form cannot tell from a
-// separator).
+// backslash or a control character in it (which no stored form can carry).
 QString toDrivePath(const QString &localPath);
 // Whether the path has the drive-letter form: "C:" (in either case) then a
 // separator.
 bool hasDriveForm(const QString &path);
-// The local path of a drive-letter path: "C:" (in either case) followed by
-// '\' or '/'. Empty, which callers take as an error, for any other form and
-// for a path whose ".." would climb out of the drive.
-QString fromDrivePath(const QString &drivePath);
-// A path as a record of an earlier call stores it, made local: the
-// drive-letter form, or an absolute path in the current root's drive/
-// folder as older builds stored it. Empty for anything else (an absolute
-// path that an older build wrote into another root, for one).
-QString fromStoredPath(const QString &stored);
+// The one local form of a path that a call may act on: a drive-letter path
+// ("C:" in either case, then '\' or '/'), or an absolute path in the
+// current root's drive/ folder as older builds stored it, which is first
+// turned into the drive-letter form. Both come out cleaned ("." and ".."
+// taken away as text, which may never climb above the drive), so that what
+// is checked is what is acted on. Empty, with the reason in why, for
+// anything else: another form, a path outside the drive (an older build's
+// path into another root, for one) or a control character in it.
+QString localDrivePath(const QString &path, QString *why = nullptr);
 
 // Points every stand-in at another root (tests use a temporary folder).
 // An empty path goes back to the environment's choice.

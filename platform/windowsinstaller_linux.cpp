@@ -1,6 +1,7 @@
 #include "windowsinstaller_linux.h"
 
 #include "errors.h"
+#include "instancelock.h"
 #include "msicommandline.h"
 #include "msiexecution.h"
 #include "msijournal.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutexLocker>
 
 #include <memory>
@@ -74,8 +74,10 @@ long checkPatchFile(const QString &path)
 }
 
 // One installation at a time on the machine: the in-process mutex for the
-// threads of this process, a lock file in the system root for other
-// processes.
+// threads of this process, a kernel lock on msi-install.lock in the system
+// root for other processes. The lock belongs to the root's own file and
+// goes with the process, however it ends: a copy of a root taken while an
+// installation ran is free in the copy.
 class InstallLock
 {
 public:
@@ -84,23 +86,17 @@ public:
     {
         if (!m_mutex.tryLock())
             return;
-        const QString path = systemRootPath(QStringLiteral("msi-install.lock"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        m_file = std::make_unique<QLockFile>(path);
-        // A lock left by a process that ended is taken over.
-        m_file->setStaleLockTime(0);
-        if (m_file->tryLock(0)) {
+        if (m_file.tryLock() == ERROR_SUCCESS) {
             m_held = true;
             return;
         }
-        m_file.reset();
         m_mutex.unlock();
     }
     ~InstallLock()
     {
         if (!m_held)
             return;
-        m_file->unlock();
+        m_file.unlock();
         m_mutex.unlock();
     }
     InstallLock(const InstallLock &) = delete;
@@ -110,7 +106,7 @@ public:
 
 private:
     QMutex &m_mutex;
-    std::unique_ptr<QLockFile> m_file;
+    InstanceLock m_file{QStringLiteral("msi-install.lock")};
     bool m_held = false;
 };
 
@@ -132,23 +128,13 @@ long readStore()
 
 long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
 {
-    const quint64 generation = systemRootGeneration();
-    {
-        QMutexLocker lock(&m_mutex);
-        // A rollback of this process that could not finish is tried again.
-        if (m_recoveredGeneration == generation && !MsiJournal::keptByThisProcess())
-            return ERROR_SUCCESS;
-    }
     // A store that cannot be read says nothing about interrupted
     // installations: the call answers the store's own error.
     const long store = readStore();
     if (store != ERROR_SUCCESS)
         return store;
-    if (!MsiJournal::anythingLeft()) {
-        QMutexLocker lock(&m_mutex);
-        m_recoveredGeneration = generation;
+    if (!MsiJournal::anythingLeft())
         return ERROR_SUCCESS;
-    }
     std::unique_ptr<InstallLock> held;
     if (!locked) {
         // Another installation runs: it owns the machine for now, and the
@@ -165,8 +151,6 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
         MsiLog::trace(QStringLiteral("an interrupted installation cannot be rolled back, error %1").arg(result));
         return failure;
     }
-    QMutexLocker lock(&m_mutex);
-    m_recoveredGeneration = generation;
     return ERROR_SUCCESS;
 }
 

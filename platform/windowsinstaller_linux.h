@@ -21,8 +21,9 @@ namespace platform {
 // applied. A store of installed products that cannot be read answers the
 // registry's error (1015 damaged, 112 the disk is full, 5 access denied,
 // ...), never ERROR_UNKNOWN_PRODUCT or ERROR_NO_MORE_ITEMS. Every change to
-// the machine is journalled on disk first (MsiJournal): the first call on a
-// root rolls back what a killed process left; a journal that cannot be
+// the machine is journalled on disk first (MsiJournal): every call rolls
+// back what a call that did not end left, once it holds the installation
+// lock; a journal that cannot be
 // rolled back makes the call answer ERROR_INSTALL_FAILURE (1603) or, for a
 // query, ERROR_BAD_CONFIGURATION (1610).
 class LinuxWindowsInstaller final : public WindowsInstaller
@@ -56,15 +57,14 @@ private:
 
     enum class Operation { Remove, Repair };
     long configure(const QString &productCode, Operation operation, const QString &commandLine);
-    // The first call on a system root rolls back what killed processes
-    // left (MsiJournal) before it does anything else; locked: the caller
-    // holds the installation lock. ERROR_SUCCESS, the store's error when the
-    // installed products cannot be read, or failure when what a killed
-    // process left cannot be rolled back.
+    // Every call rolls back what calls that did not end left (MsiJournal)
+    // before it does anything else; locked: the caller holds the
+    // installation lock, else the rollback waits for a call that can take
+    // it. ERROR_SUCCESS, the store's error when the installed products
+    // cannot be read, or failure when what was left cannot be rolled back.
     long recoverAbandoned(bool locked, long failure);
 
-    QMutex m_mutex;       // guards m_settings and m_recoveredGeneration
-    quint64 m_recoveredGeneration = 0;
+    QMutex m_mutex;       // guards m_settings
     Settings m_settings;
     QMutex m_installMutex; // one installation at a time
 };

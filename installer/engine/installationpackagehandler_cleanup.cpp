@@ -352,7 +352,7 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
             // Written as Windows writes it, on the system's drive: the
             // folder it names here, which is compared with the cache's.
             // One that leaves the drive cannot be told.
-            source = platform::fromDrivePath(source);
+            source = platform::localDrivePath(source);
             if (source.isEmpty()) {
                 TraceLine(QStringLiteral("CInstallationPackageHandler::GetUninstallInfo() install source refused: ")
                           + name);

@@ -222,7 +222,7 @@ void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
     // Written as Windows writes it, on the system root's drive.
     const QString location = machineValue(UninstallKey + kOlderStudioCode, QStringLiteral("InstallLocation"));
     QVERIFY2(location.startsWith(QLatin1String("C:\\")), qPrintable(location));
-    const QString olderFile = platform::fromDrivePath(location) + QStringLiteral("Studio/studio.txt");
+    const QString olderFile = platform::localDrivePath(location) + QStringLiteral("Studio/studio.txt");
     QVERIFY2(QFile::exists(olderFile), qPrintable(olderFile));
 
     // /X removes the main package by its own product code, which is not the

@@ -28,6 +28,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -227,6 +230,15 @@ private slots:
     void foldersOfAFirstInstallAreUndone();
     void recordsOfAnOlderBuild_data();
     void recordsOfAnOlderBuild();
+    void recordPathsActOnlyInTheDrive_data();
+    void recordPathsActOnlyInTheDrive();
+    void callsThroughALinkStayInTheDrive_data();
+    void callsThroughALinkStayInTheDrive();
+    void backupsStayOnTheirFileSystem_data();
+    void backupsStayOnTheirFileSystem();
+    void everyCallRecoversWhatIsLeft_data();
+    void everyCallRecoversWhatIsLeft();
+    void copyOfARootTakenWhileItsCallRunsIsFree();
 
 private:
     QString appFolder() const { return m_root->filePath(QStringLiteral("drive/Program Files/Sample App/")); }
@@ -236,6 +248,12 @@ private:
     // the target, and no work folder is left.
     void checkInvariant();
     void damageRegistry();
+
+    // Appends a path, as stored, to the files of the product's record.
+    void addStoredFile(const QString &productCode, const QString &stored);
+    // Kills an upgrade to v2 once it laid out some of its files: it leaves
+    // a journal.
+    void killUpgradeHalfway();
 
     // Starts one call of the stand-in on the root in a child process
     // ("install" with the package and command line, or "remove" with the
@@ -647,47 +665,90 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot_data()
     QTest::addColumn<QString>("folder"); // the journal's work folder as stored
     QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("otherJournal"); // 999999999-1-2 holds a backup too
-    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("landed");    // trusted: what the undo made, below the drive; empty: refused
 
     // In the texts, {root} is the system root, {outside} a folder beside
-    // it, {climb} the way up from the root's drive to that folder and {id}
-    // the journal's id. The step puts a.txt back from the backup b1 in the
+    // it, {climb} the way up from the root's drive to that folder, {up} the
+    // way up from that folder to "/", and {id} the journal's id. In the
+    // drive, "Program Files/link" is a link to {outside}, "lnk" one to
+    // {outside}/sub. The step puts a.txt back from the backup b1 in the
     // journal's work folder, unless the row says otherwise.
     const QString file = QStringLiteral(R"([{"kind":"file","path":"%1","backup":"%2","created":false}])");
+    const QString folderStep = QStringLiteral(R"([{"kind":"%1","path":"%2"}])");
     const QString id = QStringLiteral("999999999-1-1");
     const QString work = QStringLiteral("{root}/drive/Config.Msi/{id}");
     const QString target = QStringLiteral("{root}/drive/Program Files/App/a.txt");
     const QString backup = work + QStringLiteral("/b1");
+    const QString a = QStringLiteral("Program Files/App/a.txt");
 
     QTest::newRow("inside the root") << id << QStringLiteral("C:\\Config.Msi\\{id}")
                                      << file.arg(QStringLiteral("C:/Program Files/App/a.txt"),
                                                  QStringLiteral("c:/Config.Msi/{id}/b1"))
-                                     << false << true;
+                                     << false << a;
     QTest::newRow("inside the root, as an older build wrote it") << id << work << file.arg(target, backup) << false
-                                                                  << true;
+                                                                  << a;
     QTest::newRow("path elsewhere") << id << work << file.arg(QStringLiteral("{outside}/victim.txt"), backup) << false
-                                    << false;
+                                    << QString();
     QTest::newRow("path climbing out") << id << work
                                        << file.arg(QStringLiteral("{root}/drive/{climb}/victim.txt"), backup) << false
-                                       << false;
+                                       << QString();
     QTest::newRow("path through a link that leads out")
         << id << work << file.arg(QStringLiteral("{root}/drive/Program Files/link/victim.txt"), backup) << false
-        << false;
+        << QString();
     QTest::newRow("path through a link, drive-letter form")
         << id << work
         << file.arg(QStringLiteral("C:/Program Files/link/victim.txt"), QStringLiteral("C:/Config.Msi/{id}/b1"))
-        << false << false;
+        << false << QString();
+    // The text is cleaned before anything else: "lnk/.." is no way to the
+    // link's parent outside, it is the drive itself.
+    QTest::newRow("link then .., as an older build wrote it")
+        << id << work << file.arg(QStringLiteral("{root}/drive/lnk/../victim.txt"), backup) << false
+        << QStringLiteral("victim.txt");
+    QTest::newRow("link then .., drive-letter form")
+        << id << work << file.arg(QStringLiteral("C:/lnk/../victim.txt"), backup) << false
+        << QStringLiteral("victim.txt");
+    QTest::newRow("removed folder through a link then ..")
+        << id << work << folderStep.arg(QStringLiteral("removedFolder"), QStringLiteral("{root}/drive/lnk/../made"))
+        << false << QStringLiteral("made");
+    QTest::newRow("made folder through a link then ..")
+        << id << work << folderStep.arg(QStringLiteral("createdFolder"), QStringLiteral("{root}/drive/lnk/../empty"))
+        << false << QStringLiteral("Program Files");
+    QTest::newRow("removed folder through a link")
+        << id << work << folderStep.arg(QStringLiteral("removedFolder"), QStringLiteral("C:/Program Files/link/made"))
+        << false << QString();
+    QTest::newRow("made folder through a link")
+        << id << work << folderStep.arg(QStringLiteral("createdFolder"), QStringLiteral("C:/Program Files/link/empty"))
+        << false << QString();
+    // A NUL ends the name where the system reads it: what the text check
+    // saw after it is not what would be acted on.
+    QTest::newRow("NUL in a path")
+        << id << work << file.arg(QStringLiteral("{outside}/victim.txt\\u0000/../{up}{root}/drive/x"), backup) << false
+        << QString();
+    QTest::newRow("NUL in a drive-letter path")
+        << id << work << file.arg(QStringLiteral("C:/x\\u0000/../Program Files/App/a.txt"), backup) << false
+        << QString();
+    QTest::newRow("line feed in a path")
+        << id << work << file.arg(QStringLiteral("C:/Program Files/App/a.txt\\n"), backup) << false << QString();
+    QTest::newRow("NUL in a backup")
+        << id << work << file.arg(target, QStringLiteral("C:/Config.Msi/{id}/b1\\u0000x")) << false << QString();
+    QTest::newRow("NUL in a folder step")
+        << id << work << folderStep.arg(QStringLiteral("removedFolder"), QStringLiteral("{outside}/made\\u0000/../{up}{root}/drive/x"))
+        << false << QString();
     QTest::newRow("backup elsewhere") << id << work << file.arg(target, QStringLiteral("{outside}/victim.txt"))
-                                      << false << false;
+                                      << false << QString();
     QTest::newRow("backup of another journal")
         << id << work << file.arg(target, QStringLiteral("{root}/drive/Config.Msi/999999999-1-2/b1")) << true
-        << false;
+        << QString();
+    QTest::newRow("step in another journal's work folder")
+        << id << work << file.arg(QStringLiteral("C:/Config.Msi/999999999-1-2/b1"), backup) << true << QString();
     QTest::newRow("work folder elsewhere") << id << QStringLiteral("{outside}/{id}") << file.arg(target, backup)
-                                           << false << false;
+                                           << false << QString();
     QTest::newRow("name not of the stand-in's form")
-        << QStringLiteral("rollback-7") << work << file.arg(target, backup) << false << false;
+        << QStringLiteral("rollback-7") << work << file.arg(target, backup) << false << QString();
+    QTest::newRow("name with a line feed after it")
+        << QStringLiteral("111-222-3\n") << work << file.arg(target, backup) << false << QString();
     QTest::newRow("product step without a product code")
-        << id << work << QStringLiteral(R"([{"kind":"product","productCode":""}])") << false << false;
+        << id << work << QStringLiteral(R"([{"kind":"product","productCode":""}])") << false << QString();
 }
 
 void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
@@ -696,7 +757,8 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     QFETCH(QString, folder);
     QFETCH(QString, steps);
     QFETCH(bool, otherJournal);
-    QFETCH(bool, trusted);
+    QFETCH(QString, landed);
+    const bool trusted = !landed.isEmpty();
 
     // What lies outside the root, and what a journal of a process that no
     // longer runs moved aside inside it.
@@ -704,9 +766,12 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     QVERIFY(outside.isValid());
     QVERIFY(testsupport::writeFile(outside.filePath(QStringLiteral("victim.txt")), "precious"));
     QVERIFY(testsupport::writeFile(outside.filePath(id + QStringLiteral("/keep.txt")), "keep"));
+    QVERIFY(testsupport::writeFile(outside.filePath(QStringLiteral("sub/keep.txt")), "keep"));
+    QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("empty"))));
     const QString drive = m_root->filePath(QStringLiteral("drive"));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/App/a.txt"), "new"));
     QVERIFY(QFile::link(outside.path(), drive + QStringLiteral("/Program Files/link")));
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("sub")), drive + QStringLiteral("/lnk")));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Config.Msi/%1/b1").arg(id), "old"));
     if (otherJournal) {
         // Kept itself: its steps cannot be read.
@@ -721,6 +786,7 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
         return text.replace(QLatin1String("{root}"), m_root->path())
             .replace(QLatin1String("{outside}"), outside.path())
             .replace(QLatin1String("{climb}"), QDir(drive).relativeFilePath(outside.path()))
+            .replace(QLatin1String("{up}"), QStringLiteral("../").repeated(outside.path().count(QLatin1Char('/'))))
             .replace(QLatin1String("{id}"), id);
     };
     const QByteArray journal = expand(steps).toUtf8();
@@ -739,7 +805,10 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     if (trusted) {
         QCOMPARE(result, long(ERROR_UNKNOWN_PRODUCT));
         QVERIFY2(said.contains(QStringLiteral("rolled back the installation transaction ") + id), qPrintable(said));
-        QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/App/a.txt")), QByteArray("old"));
+        // What was undone, undone in the drive.
+        const QFileInfo made(drive + QLatin1Char('/') + landed);
+        QVERIFY2(made.isDir() || testsupport::readFile(made.filePath()) == "old", qPrintable(made.filePath()));
+        QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/empty")));
         QCOMPARE(storedJournal(id), QByteArray());
         QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/Config.Msi")));
         return;
@@ -825,7 +894,7 @@ void tst_MsiDurability::failedUndoInRollbackKeepsTheJournal()
                                                        QStringLiteral("REINSTALL=ALL REINSTALLMODE=\"omus\"")),
              long(ERROR_INSTALL_FAILURE));
     windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
-    QVERIFY2(!output.lines().filter(QStringLiteral("is incomplete: cannot remove ") + readme).isEmpty(),
+    QVERIFY2(!output.lines().filter(QStringLiteral("is incomplete: cannot put back ") + readme).isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
     // The journal stays, and with it the file as it was before the repair.
     const QStringList journals = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
@@ -1032,6 +1101,312 @@ void tst_MsiDurability::recordsOfAnOlderBuild()
     // Neither root lost anything.
     QCOMPARE(tree(original.filePath(QStringLiteral("drive"))), originalBefore);
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+}
+
+void tst_MsiDurability::addStoredFile(const QString &productCode, const QString &stored)
+{
+    RegKeyHolder key;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, MsiProductStore::recordKey(productCode), KEY_ALL_ACCESS,
+                                      key.out()),
+             long(ERROR_SUCCESS));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key.get(), QStringLiteral("Files"), nullptr, &data), long(ERROR_SUCCESS));
+    QStringList files = regMultiStringFromData(data);
+    files.prepend(stored);
+    QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Files"), REG_MULTI_SZ, regMultiStringData(files)),
+             long(ERROR_SUCCESS));
+}
+
+void tst_MsiDurability::killUpgradeHalfway()
+{
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=150\n").arg(kProductV2).toUtf8()));
+    QProcess child;
+    startChild(child, QStringLiteral("install"), m_v2);
+    QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.0.0")) >= 3, 60000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+    QVERIFY(!testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                 .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"))
+                 .isEmpty());
+}
+
+void tst_MsiDurability::recordPathsActOnlyInTheDrive_data()
+{
+    QTest::addColumn<QString>("stored"); // a file of the record; {root}, {outside} and {up} as above
+    QTest::addColumn<bool>("removable");
+
+    // In the drive, "lnk" is a link to {outside}/sub and "Program
+    // Files/link" one to {outside}, which holds a person's own victim.txt.
+    QTest::newRow("link then .., as an older build wrote it") << "{root}/drive/lnk/../victim.txt" << true;
+    QTest::newRow("link then .., drive-letter form") << "C:\\lnk\\..\\victim.txt" << true;
+    QTest::newRow("through a link that leads out") << "C:\\Program Files\\link\\victim.txt" << true;
+    QTest::newRow("NUL before a way back into the drive")
+        << QStringLiteral("{outside}/victim.txt%1/../{up}{root}/drive/x").arg(QChar(0)) << false;
+    QTest::newRow("line feed") << "C:\\Program Files\\Sample App\\app.txt\n" << false;
+}
+
+void tst_MsiDurability::recordPathsActOnlyInTheDrive()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, removable);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(testsupport::writeFile(outside.filePath(QStringLiteral("victim.txt")), "a person's own"));
+    QVERIFY(testsupport::writeFile(outside.filePath(QStringLiteral("sub/keep.txt")), "keep"));
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("sub")), drive + QStringLiteral("/lnk")));
+    QVERIFY(QFile::link(outside.path(), drive + QStringLiteral("/Program Files/link")));
+    stored.replace(QLatin1String("{root}"), m_root->path())
+        .replace(QLatin1String("{outside}"), outside.path())
+        .replace(QLatin1String("{up}"), QStringLiteral("../").repeated(outside.path().count(QLatin1Char('/'))));
+    addStoredFile(kProductV1, stored);
+    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+
+    DebugOutputCapture output;
+    const long removed =
+        windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
+    QCOMPARE(tree(outside.path()), outsideBefore);
+    MsiProductRecord record;
+    if (removable) {
+        QCOMPARE(removed, long(ERROR_SUCCESS));
+        QCOMPARE(MsiProductStore::read(kProductV1, &record), long(ERROR_UNKNOWN_PRODUCT));
+        QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), 0);
+        return;
+    }
+    // A record that names what it cannot have written is not acted on.
+    QCOMPARE(removed, long(ERROR_BAD_CONFIGURATION));
+    QCOMPARE(MsiProductStore::read(kProductV1, &record), long(ERROR_BAD_CONFIGURATION));
+    QVERIFY2(!output.lines().filter(QStringLiteral("which lies outside the system root's drive")).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+}
+
+void tst_MsiDurability::callsThroughALinkStayInTheDrive_data()
+{
+    QTest::addColumn<QString>("operation"); // install, repair, remove
+    QTest::addColumn<QString>("linked");    // below program files: a link to a folder outside the root
+    QTest::addColumn<QString>("behaviour"); // msi-behaviour.ini for the operation
+    QTest::addColumn<long>("expected");
+    QTest::addColumn<bool>("linkStays");
+
+    // A person's own folder outside the root, linked where the product has
+    // a folder: no call reaches into it. A removal takes the link away as
+    // what it is; its rollback puts it back.
+    QTest::newRow("removal, a folder of the product a link")
+        << "remove" << "Sample App/docs" << QString() << long(ERROR_SUCCESS) << false;
+    QTest::newRow("removal rolled back, a folder of the product a link")
+        << "remove" << "Sample App/docs" << "result=1603" << long(ERROR_INSTALL_FAILURE) << true;
+    QTest::newRow("removal, the product's folder a link")
+        << "remove" << "Sample App" << QString() << long(ERROR_SUCCESS) << false;
+    // An installation whose folders lead out is refused before anything
+    // changes (Error 1327).
+    QTest::newRow("repair, a folder of the product a link")
+        << "repair" << "Sample App/docs" << QString() << long(ERROR_INSTALL_FAILURE) << true;
+    QTest::newRow("installation into a folder that is a link")
+        << "install" << "Sample App" << QString() << long(ERROR_INSTALL_FAILURE) << true;
+}
+
+void tst_MsiDurability::callsThroughALinkStayInTheDrive()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, linked);
+    QFETCH(QString, behaviour);
+    QFETCH(long, expected);
+    QFETCH(bool, linkStays);
+    const QString programFiles = m_root->filePath(QStringLiteral("drive/Program Files/"));
+    const bool install = operation == QLatin1String("install");
+    if (!install)
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    // The person's files bear names the package installs.
+    for (const QString &name : {QStringLiteral("readme.txt"), QStringLiteral("app.txt"), QStringLiteral("docs/readme.txt")})
+        QVERIFY(testsupport::writeFile(outside.filePath(name), "a person's own"));
+    const QString link = programFiles + linked;
+    QVERIFY(QDir(link).removeRecursively());
+    QVERIFY(QFile::link(outside.path(), link));
+    if (!behaviour.isEmpty())
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1]\n%2\n").arg(kProductV1, behaviour).toUtf8()));
+    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+    const QMap<QString, QByteArray> driveBefore = tree(m_root->filePath(QStringLiteral("drive")));
+
+    Answers answers;
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    long result = ERROR_SUCCESS;
+    if (install)
+        result = windowsInstaller()->MsiInstallProduct(m_v1, QString());
+    else
+        result = windowsInstaller()->MsiConfigureProductEx(
+            kProductV1, INSTALLLEVEL_DEFAULT, operation == QLatin1String("remove") ? INSTALLSTATE_ABSENT : INSTALLSTATE_DEFAULT,
+            operation == QLatin1String("repair") ? QStringLiteral("REINSTALL=ALL REINSTALLMODE=omus") : QString());
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+
+    QCOMPARE(result, expected);
+    QCOMPARE(tree(outside.path()), outsideBefore);
+    QCOMPARE(QFileInfo(link).isSymLink(), linkStays);
+    MsiProductRecord record;
+    const long read = MsiProductStore::read(kProductV1, &record);
+    if (expected == ERROR_SUCCESS) {
+        QCOMPARE(read, long(ERROR_UNKNOWN_PRODUCT));
+        QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+        return;
+    }
+    // Nothing changed in the drive either.
+    QCOMPARE(read, install ? long(ERROR_UNKNOWN_PRODUCT) : long(ERROR_SUCCESS));
+    if (operation != QLatin1String("remove"))
+        QVERIFY2(!answers.errors.filter(QStringLiteral("Error 1327. Invalid Drive: ")).isEmpty(),
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+    QCOMPARE(tree(m_root->filePath(QStringLiteral("drive"))), driveBefore);
+}
+
+void tst_MsiDurability::backupsStayOnTheirFileSystem_data()
+{
+    QTest::addColumn<bool>("kill");
+
+    QTest::newRow("removal cancelled") << false;
+    QTest::newRow("removal killed") << true;
+}
+
+void tst_MsiDurability::backupsStayOnTheirFileSystem()
+{
+    QFETCH(bool, kill);
+    // The product's folder is a file system of its own, mounted in the
+    // drive: what a removal moves aside stays on it, moved by a rename,
+    // and comes back by one.
+    if (::geteuid() != 0)
+        QSKIP("a tmpfs is mounted only where the tests run as root");
+    const QByteArray mountPoint = QFile::encodeName(appFolder());
+    QVERIFY(QDir().mkpath(appFolder()));
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") != 0)
+        QSKIP("no tmpfs can be mounted here");
+    auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    checkInvariant();
+
+    if (kill) {
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1]\ndelay=150\n").arg(kProductV1).toUtf8()));
+        QProcess child;
+        startChild(child, QStringLiteral("remove"), kProductV1);
+        QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("1.0.0")) <= kExtraFiles - 3, 60000);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+        // Moved aside on the product's own file system.
+        QVERIFY(QFileInfo(appFolder() + QStringLiteral("Config.Msi")).isDir());
+        QString version;
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+                 long(ERROR_SUCCESS));
+    } else {
+        Answers answers;
+        int increments = 0;
+        answers.onIncrement = [&]() { return ++increments > kExtraFiles / 2 ? int(IDCANCEL) : int(IDOK); };
+        windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+        QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                           QString()),
+                 long(ERROR_INSTALL_USEREXIT));
+        windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    }
+    // Every file is back, and no work folder is left on either file system.
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+    QVERIFY(!QFileInfo::exists(appFolder() + QStringLiteral("Config.Msi")));
+    checkInvariant();
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), 0);
+    checkInvariant();
+}
+
+void tst_MsiDurability::everyCallRecoversWhatIsLeft_data()
+{
+    QTest::addColumn<bool>("ownerRuns");
+
+    // This process's first call looked already; the journal comes later.
+    QTest::newRow("left by a process that ended, after this one's first call") << false;
+    // Its owner runs, but holds no lock: no call of it runs.
+    QTest::newRow("left by a process that still runs") << true;
+}
+
+void tst_MsiDurability::everyCallRecoversWhatIsLeft()
+{
+    QFETCH(bool, ownerRuns);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QProcess owner;
+    if (ownerRuns) {
+        // The upgrade's journal, as a process that runs on wrote it.
+        killUpgradeHalfway();
+        owner.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(owner.waitForStarted());
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(owner.processId()));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray line = stat.readAll();
+        const QByteArray start = line.mid(line.lastIndexOf(')') + 2).split(' ').value(19);
+        const QString process = QStringLiteral("%1 %2").arg(owner.processId()).arg(QString::fromLatin1(start));
+        const QStringList journals = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                                         .filter(QRegularExpression(QStringLiteral("Journal\\\\[^\\\\:]+$")));
+        QCOMPARE(journals.size(), 1);
+        RegKeyHolder key;
+        QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournals + journals.first().section(QLatin1Char('\\'), -1),
+                                          KEY_ALL_ACCESS, key.out()),
+                 long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Process"), REG_SZ, regStringData(process)),
+                 long(ERROR_SUCCESS));
+    } else {
+        killUpgradeHalfway();
+    }
+    auto stopOwner = qScopeGuard([&owner] {
+        owner.kill();
+        owner.waitForFinished();
+    });
+
+    // A call that changes nothing (the product is installed) still rolls
+    // back what was left before it goes on.
+    DebugOutputCapture output;
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QVERIFY2(!output.lines().filter(QStringLiteral("rolled back the installation transaction")).isEmpty(),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QVERIFY(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"))
+                .isEmpty());
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+}
+
+void tst_MsiDurability::copyOfARootTakenWhileItsCallRunsIsFree()
+{
+    // A root copied while a call of another process runs on it: the copy's
+    // lock is the copy's own, so the copy is free at once.
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=150\n").arg(kProductV1).toUtf8()));
+    QProcess child;
+    startChild(child, QStringLiteral("install"), m_v1);
+    auto stopChild = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("1.0.0")) >= 2, 60000);
+    testsupport::TempSystemRoot copy;
+    QVERIFY(QDir(copy.path()).removeRecursively());
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), m_root->path(), copy.path()}), 0);
+    QCOMPARE(child.state(), QProcess::Running);
+    QFile::remove(copy.filePath(QStringLiteral("msi-behaviour.ini")));
+
+    setSystemRoot(copy.path());
+    auto back = qScopeGuard([this] { setSystemRoot(m_root->path()); });
+    // The copied journal is rolled back, then the product is installed.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QCOMPARE(version, QStringLiteral("1.0.0"));
+    QVERIFY(testsupport::storedRegistryRows(copy.path(), QStringLiteral("HKLM"))
+                .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"))
+                .isEmpty());
 }
 
 int main(int argc, char *argv[])

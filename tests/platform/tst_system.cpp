@@ -123,6 +123,12 @@ void tst_System::drivePaths_data()
     QTest::newRow("another drive") << "" << "D:\\x" << "";
     QTest::newRow("no separator after the letter") << "" << "C:x" << "";
     QTest::newRow("a share") << "" << "\\\\server\\share\\x" << "";
+    // No stored form carries a control character: a NUL would end the name
+    // where the system reads it, before a ".." that the text check saw.
+    QTest::newRow("NUL in a local path") << QStringLiteral("{root}/drive/x.txt%1/../y").arg(QChar(0)) << "" << "";
+    QTest::newRow("line feed in a local path") << "{root}/drive/a\nb" << "" << "";
+    QTest::newRow("NUL in a drive path") << "" << QStringLiteral("C:\\x%1\\..\\y").arg(QChar(0)) << "";
+    QTest::newRow("DEL in a drive path") << "" << QStringLiteral("C:\\x%1").arg(QChar(0x7f)) << "";
 }
 
 void tst_System::drivePaths()
@@ -133,19 +139,24 @@ void tst_System::drivePaths()
     testsupport::TempSystemRoot root;
     local.replace(QLatin1String("{root}"), root.path());
     read.replace(QLatin1String("{root}"), root.path());
+    QString why;
     if (!local.isEmpty()) {
         QCOMPARE(toDrivePath(local), stored);
-        // As an older build stored it: read where it lies in the drive.
-        QCOMPARE(fromStoredPath(local), stored.isEmpty() ? QString() : local);
+        // As an older build stored it: read where it lies in the drive, in
+        // the one form its drive-letter path gives.
+        const QString asRead = stored.isEmpty() ? QString() : localDrivePath(stored);
+        QCOMPARE(localDrivePath(local, &why), asRead);
+        QCOMPARE(why.isEmpty(), !asRead.isEmpty());
     }
     if (!stored.isEmpty()) {
-        QCOMPARE(fromDrivePath(stored), read);
-        QCOMPARE(fromStoredPath(stored), read);
+        why.clear();
+        QCOMPARE(localDrivePath(stored, &why), read);
+        QCOMPARE(why.isEmpty(), !read.isEmpty());
     }
     // A copied or moved root maps the same text to itself.
     if (!stored.isEmpty() && !read.isEmpty()) {
         testsupport::TempSystemRoot other;
-        QCOMPARE(fromDrivePath(stored), QString(read).replace(root.path(), other.path()));
+        QCOMPARE(localDrivePath(stored), QString(read).replace(root.path(), other.path()));
     }
 }
 
