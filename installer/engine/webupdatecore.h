@@ -150,6 +150,13 @@ public:
     // of its first maxTeasers. count (optional) receives how many the
     // list would add.
     static QByteArray LimitTeaserList(const QByteArray &bytes, uint maxTeasers, uint *count = nullptr);
+    // Whether a package description fetched from origin may name address
+    // as the place of its later descriptions (its PackageConfigUrl): from
+    // an https description, any https address; from an http one, an http
+    // or https address of the same host (in any letter case) and port. An
+    // absent port is the scheme's default, and the two defaults (80, 443)
+    // count as one port, so that http://host/ may name https://host/.
+    static bool IsAllowedPackageConfigUrl(const QUrl &address, const QUrl &origin);
 
     // How long InternetOpenURLThread waits before it opens its URL.
     static constexpr quint32 kOpenUrlDelayMs = 10000;
@@ -206,13 +213,14 @@ private:
     // (unless it is local's own folder too), or its file there.
     bool TakesAnotherPackagesPlace(const pkgInfo_t &local, const pkgInfo_t &web) const;
     // Drops what a web configuration may not decide: Windows Installer
-    // options the payload does not give the package, a PackageConfigUrl of
-    // another scheme or host than configUrl (the address it came from; the
-    // cached configuration keeps it for later checks), and a PackageUrl
-    // that is not http or https, or is http while configUrl is https. The
-    // download itself may come from any server: its signature and identity
-    // are checked. local is the payload's package it describes (none for
-    // the full installer). True when its download address was refused.
+    // options the payload does not give the package, a PackageConfigUrl
+    // that IsAllowedPackageConfigUrl refuses for configUrl (the address it
+    // came from; the cached configuration keeps it for later checks), which
+    // becomes local's own (empty without local), and a PackageUrl that is
+    // not http or https. The download itself may come from any http or
+    // https server: its signature and identity are checked. local is the
+    // payload's package it describes (none for the full installer). True
+    // when its download address was refused.
     bool RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, const pkgInfo_t *local) const;
     bool _RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
     void _DownloadUpdate();

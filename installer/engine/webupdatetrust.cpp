@@ -27,16 +27,20 @@ int CompareVersions(const QString &a, const QString &b)
     return CInstallationPackageHandler::CompareVersions(a, b, QString(), QString());
 }
 
-bool SameOrigin(const QUrl &address, const QUrl &origin)
-{
-    return address.isValid() && origin.isValid()
-           && address.scheme().compare(origin.scheme(), Qt::CaseInsensitive) == 0
-           && address.host().compare(origin.host(), Qt::CaseInsensitive) == 0;
-}
-
 bool IsHttps(const QUrl &address)
 {
     return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+// The port an address reaches: its own, else its scheme's default.
+int EffectivePort(const QUrl &address)
+{
+    return address.port(IsHttps(address) ? 443 : 80);
+}
+
+bool OnDefaultPort(const QUrl &address)
+{
+    return EffectivePort(address) == (IsHttps(address) ? 443 : 80);
 }
 
 // A property value that names a file or a folder: a path, a drive, or a
@@ -57,29 +61,38 @@ QString PackageProperty(const QString &path, const QString &name, long *result)
 
 } // namespace
 
+bool CWebUpdateCore::IsAllowedPackageConfigUrl(const QUrl &address, const QUrl &origin)
+{
+    if (!CWebRequest::IsAllowedUrl(address) || !CWebRequest::IsAllowedUrl(origin))
+        return false;
+    // A description that came over https may send later checks to any
+    // https server, whose answers are authenticated in turn, but not to
+    // plain http, which anyone on the way could answer.
+    if (IsHttps(origin))
+        return IsHttps(address);
+    // One that came over http keeps them on the server it came from, which
+    // may move them to https: the default port of one scheme stands for
+    // the other's.
+    if (address.host().compare(origin.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    return EffectivePort(address) == EffectivePort(origin) || (OnDefaultPort(address) && OnDefaultPort(origin));
+}
+
 bool CWebUpdateCore::RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, const pkgInfo_t *local) const
 {
     const QString function = QStringLiteral("CWebUpdateCore::_CheckForUpdate()");
-    const QUrl origin(configUrl);
     bool addressRefused = false;
-    if (!web.packageConfigUrl.isEmpty() && !SameOrigin(QUrl(web.packageConfigUrl), origin)) {
+    if (!web.packageConfigUrl.isEmpty() && !IsAllowedPackageConfigUrl(QUrl(web.packageConfigUrl), QUrl(configUrl))) {
         TraceLine(function + QStringLiteral(" refused PackageConfigUrl of another address: ") + web.packageConfigUrl);
         web.packageConfigUrl = local ? local->packageConfigUrl : QString();
     }
-    // A download may come from a download server of its own; a description
-    // that came over https does not send it over http.
-    if (!web.packageUrl.isEmpty()) {
-        const QUrl address(web.packageUrl);
-        QString refusal;
-        if (!CWebRequest::IsAllowedUrl(address))
-            refusal = QStringLiteral(" refused PackageUrl, not an http or https address: ");
-        else if (IsHttps(origin) && !IsHttps(address))
-            refusal = QStringLiteral(" refused PackageUrl over http from an https configuration: ");
-        if (!refusal.isEmpty()) {
-            TraceLine(function + refusal + web.packageUrl);
-            web.packageUrl.clear();
-            addressRefused = true;
-        }
+    // A download may come from any http or https server, a download server
+    // of its own for one: what arrives is taken only when its signature
+    // verifies and it is the package described, so its scheme adds nothing.
+    if (!web.packageUrl.isEmpty() && !CWebRequest::IsAllowedUrl(QUrl(web.packageUrl))) {
+        TraceLine(function + QStringLiteral(" refused PackageUrl, not an http or https address: ") + web.packageUrl);
+        web.packageUrl.clear();
+        addressRefused = true;
     }
 
     // Options reach the Windows Installer command line: only the properties

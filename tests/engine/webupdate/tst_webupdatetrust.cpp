@@ -2,8 +2,9 @@
 // that are signed but not what their description claims (another product,
 // an older version, no package at all, a patch of another product), web
 // descriptions that try to steer the install (Windows Installer options,
-// later checks sent to other servers, downloads sent from https to http),
-// teaser lists that try to fill the disk, and servers that answer slowly or
+// later checks sent to other servers or from https to http), downloads from
+// any http or https server that are taken only when they are what they
+// claim, teaser lists that try to fill the disk, and servers that answer slowly or
 // not at all.
 
 #include "engine/webupdatecore.h"
@@ -30,6 +31,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using testsupport::HttpResponse;
 using testsupport::icfBytes;
@@ -60,10 +63,12 @@ private slots:
     void downloadMustBeWhatItClaims();
     void webOptionsCannotSteer_data();
     void webOptionsCannotSteer();
+    void packageConfigUrlRule_data();
+    void packageConfigUrlRule();
     void webAddresses_data();
     void webAddresses();
-    void httpsDescriptionKeepsItsDownloadOnHttps_data();
-    void httpsDescriptionKeepsItsDownloadOnHttps();
+    void downloadOfAnHttpsDescription_data();
+    void downloadOfAnHttpsDescription();
     void downloadStaysInItsPackagesFolder_data();
     void downloadStaysInItsPackagesFolder();
     void teaserListIsBounded();
@@ -75,8 +80,16 @@ private slots:
     void downloadDoesNotWaitForTeasers();
 
 private:
+    // moreStudioLines go to the end of [PKG1], moreWebUpdateLines to the
+    // end of [WEBUPDATE].
     void start(const QStringList &moreStudioLines = QStringList(),
-               const CWebUpdateCore::timeLimits_t &limits = CWebUpdateCore::timeLimits_t());
+               const CWebUpdateCore::timeLimits_t &limits = CWebUpdateCore::timeLimits_t(),
+               const QStringList &moreWebUpdateLines = QStringList());
+    // An https server on 127.0.0.1 whose certificate the system root
+    // trusts; null (with a failed check) when it cannot be made.
+    std::unique_ptr<ScriptedHttpServer> startSecureServer();
+
+    signingfixture::Identity m_stranger; // trusted by no one
 };
 
 void tst_WebUpdateTrust::initTestCase()
@@ -84,7 +97,8 @@ void tst_WebUpdateTrust::initTestCase()
     QVERIFY(m_work.isValid());
     signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("certs")));
     m_maker = factory.selfSigned(QStringLiteral("maker"), QStringLiteral("Corvane"));
-    QVERIFY2(!m_maker.certificate.isEmpty(), qPrintable(factory.lastError()));
+    m_stranger = factory.selfSigned(QStringLiteral("stranger"), QStringLiteral("Corvane"));
+    QVERIFY2(!m_maker.certificate.isEmpty() && !m_stranger.certificate.isEmpty(), qPrintable(factory.lastError()));
 }
 
 void tst_WebUpdateTrust::init()
@@ -97,7 +111,8 @@ void tst_WebUpdateTrust::cleanup()
     cleanupClientRun();
 }
 
-void tst_WebUpdateTrust::start(const QStringList &moreStudioLines, const CWebUpdateCore::timeLimits_t &limits)
+void tst_WebUpdateTrust::start(const QStringList &moreStudioLines, const CWebUpdateCore::timeLimits_t &limits,
+                               const QStringList &moreWebUpdateLines)
 {
     const QString base = m_server->url(QString());
     QStringList lines{QStringLiteral("[GENERAL]"),
@@ -114,10 +129,25 @@ void tst_WebUpdateTrust::start(const QStringList &moreStudioLines, const CWebUpd
                       QStringLiteral("PackageConfigUrl=%1/studio.icf").arg(base)};
     lines << moreStudioLines;
     lines << QStringLiteral("[WEBUPDATE]") << QStringLiteral("Enabled=1")
-          << QStringLiteral("ConnectionTimeoutInSeconds=5");
+          << QStringLiteral("ConnectionTimeoutInSeconds=5") << moreWebUpdateLines;
     QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")),
                                    "the payload's studio 2.5"));
     startClient(icfBytes(lines), QString(), 0, limits);
+}
+
+std::unique_ptr<ScriptedHttpServer> tst_WebUpdateTrust::startSecureServer()
+{
+    static int serial = 0;
+    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("tls%1").arg(++serial)));
+    const signingfixture::Identity tls = factory.loopbackServer(QStringLiteral("tls"));
+    if (tls.certificate.isEmpty()) {
+        qWarning("%s", qPrintable(factory.lastError()));
+        return nullptr;
+    }
+    if (!signingfixture::trustCertificate(tls, QStringLiteral("tls%1.pem").arg(serial)))
+        return nullptr;
+    auto server = std::make_unique<ScriptedHttpServer>(tls.certificate, tls.key);
+    return server->isListening() ? std::move(server) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -258,61 +288,145 @@ void tst_WebUpdateTrust::webOptionsCannotSteer()
     QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused")), refused);
 }
 
+void tst_WebUpdateTrust::packageConfigUrlRule_data()
+{
+    QTest::addColumn<QString>("origin");  // where the description came from
+    QTest::addColumn<QString>("address"); // the PackageConfigUrl it names
+    QTest::addColumn<bool>("allowed");
+
+    // From https: any https address, none over http.
+    QTest::newRow("https: the same server") << "https://updates.example/a.icf" << "https://updates.example/b.icf"
+                                            << true;
+    QTest::newRow("https: another host") << "https://updates.example/a.icf" << "https://cdn.example/b.icf" << true;
+    QTest::newRow("https: another port") << "https://updates.example/a.icf" << "https://updates.example:8443/b.icf"
+                                         << true;
+    QTest::newRow("https: the same host over http") << "https://updates.example/a.icf"
+                                                    << "http://updates.example/b.icf" << false;
+    QTest::newRow("https: the same host and port over http")
+        << "https://updates.example:8080/a.icf" << "http://updates.example:8080/b.icf" << false;
+    // From http: the same host and port, over http or https.
+    QTest::newRow("http: the same server") << "http://updates.example/a.icf" << "http://updates.example/b.icf"
+                                           << true;
+    QTest::newRow("http: the host in other letters") << "http://updates.example/a.icf"
+                                                     << "http://Updates.EXAMPLE/b.icf" << true;
+    QTest::newRow("http: the default port written") << "http://updates.example/a.icf"
+                                                    << "http://updates.example:80/b.icf" << true;
+    QTest::newRow("http: another port") << "http://updates.example/a.icf" << "http://updates.example:8080/b.icf"
+                                        << false;
+    QTest::newRow("http: another host") << "http://updates.example/a.icf" << "http://cdn.example/b.icf" << false;
+    QTest::newRow("http: a host below it") << "http://example.com/a.icf" << "http://updates.example.com/b.icf"
+                                           << false;
+    QTest::newRow("http: to https on the default ports") << "http://updates.example/a.icf"
+                                                         << "https://updates.example/b.icf" << true;
+    QTest::newRow("http: to https, both default ports written")
+        << "http://updates.example:80/a.icf" << "https://updates.example:443/b.icf" << true;
+    QTest::newRow("http: to https on the same port") << "http://updates.example:8080/a.icf"
+                                                     << "https://updates.example:8080/b.icf" << true;
+    QTest::newRow("http: to https on another port") << "http://updates.example/a.icf"
+                                                    << "https://updates.example:8443/b.icf" << false;
+    QTest::newRow("http: to https's default from another port")
+        << "http://updates.example:8080/a.icf" << "https://updates.example/b.icf" << false;
+    QTest::newRow("http: to https on another host") << "http://updates.example/a.icf"
+                                                    << "https://cdn.example/b.icf" << false;
+    // Nothing but http and https.
+    QTest::newRow("http: ftp on the same host") << "http://updates.example/a.icf" << "ftp://updates.example/b.icf"
+                                                << false;
+    QTest::newRow("https: a file") << "https://updates.example/a.icf" << "file:///etc/b.icf" << false;
+    QTest::newRow("http: no host") << "http://updates.example/a.icf" << "http:///b.icf" << false;
+}
+
+void tst_WebUpdateTrust::packageConfigUrlRule()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, address);
+    QFETCH(bool, allowed);
+    QCOMPARE(CWebUpdateCore::IsAllowedPackageConfigUrl(QUrl(address), QUrl(origin)), allowed);
+}
+
 void tst_WebUpdateTrust::webAddresses_data()
 {
+    QTest::addColumn<bool>("secureOrigin"); // the description comes over https
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("address"); // %1: the server's port, %2: the download server's
+    // %1: the port of the description's server, %2: the download server's
+    QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("kept");
 
     // The address later checks of the cached configuration ask stays with
-    // the server the description came from.
+    // the server an http description came from (over http or https); one
+    // that came over https may name any https server.
     QTest::newRow("PackageConfigUrl of another host")
-        << "PackageConfigUrl" << "http://127.0.0.2:%1/studio.icf" << false;
+        << false << "PackageConfigUrl" << "http://127.0.0.2:%1/studio.icf" << false;
     QTest::newRow("PackageConfigUrl of another host name")
-        << "PackageConfigUrl" << "http://localhost:%1/studio.icf" << false;
-    QTest::newRow("PackageConfigUrl of another scheme")
-        << "PackageConfigUrl" << "https://127.0.0.1:%1/studio.icf" << false;
+        << false << "PackageConfigUrl" << "http://localhost:%1/studio.icf" << false;
+    QTest::newRow("PackageConfigUrl of the same host and port over https")
+        << false << "PackageConfigUrl" << "https://127.0.0.1:%1/studio.icf" << true;
     QTest::newRow("PackageConfigUrl of the same server")
-        << "PackageConfigUrl" << "http://127.0.0.1:%1/v2/studio.icf" << true;
+        << false << "PackageConfigUrl" << "http://127.0.0.1:%1/v2/studio.icf" << true;
+    QTest::newRow("PackageConfigUrl of the same host, another port")
+        << false << "PackageConfigUrl" << "http://127.0.0.1:%2/studio.icf" << false;
+    QTest::newRow("PackageConfigUrl of the same host, another port over https")
+        << false << "PackageConfigUrl" << "https://127.0.0.1:%2/studio.icf" << false;
+    QTest::newRow("from https, PackageConfigUrl of another https server")
+        << true << "PackageConfigUrl" << "https://localhost:%2/studio.icf" << true;
+    QTest::newRow("from https, PackageConfigUrl of the same server")
+        << true << "PackageConfigUrl" << "https://127.0.0.1:%1/v2/studio.icf" << true;
+    QTest::newRow("from https, PackageConfigUrl of the same host over http")
+        << true << "PackageConfigUrl" << "http://127.0.0.1:%1/studio.icf" << false;
     // A download may come from any http or https server: what it brings
     // is checked by its signature and identity.
-    QTest::newRow("PackageUrl of a download server") << "PackageUrl" << "http://localhost:%2/dl/studio.msi" << true;
-    QTest::newRow("PackageUrl of the same server") << "PackageUrl" << "http://127.0.0.1:%1/dl/studio.msi" << true;
-    QTest::newRow("PackageUrl neither http nor https") << "PackageUrl" << "ftp://127.0.0.1:%1/dl/studio.msi" << false;
+    QTest::newRow("PackageUrl of a download server") << false << "PackageUrl" << "http://localhost:%2/dl/studio.msi"
+                                                     << true;
+    QTest::newRow("PackageUrl of the same server") << false << "PackageUrl" << "http://127.0.0.1:%1/dl/studio.msi"
+                                                   << true;
+    QTest::newRow("PackageUrl neither http nor https")
+        << false << "PackageUrl" << "ftp://127.0.0.1:%1/dl/studio.msi" << false;
+    QTest::newRow("from https, PackageUrl of an http download server")
+        << true << "PackageUrl" << "http://localhost:%2/dl/studio.msi" << true;
+    QTest::newRow("from https, PackageUrl of the same server")
+        << true << "PackageUrl" << "https://127.0.0.1:%1/dl/studio.msi" << true;
 }
 
 void tst_WebUpdateTrust::webAddresses()
 {
+    QFETCH(bool, secureOrigin);
     QFETCH(QString, key);
     QFETCH(QString, address);
     QFETCH(bool, kept);
+    // The server of the package's description, plain or https.
+    std::unique_ptr<ScriptedHttpServer> secure;
+    if (secureOrigin) {
+        secure = startSecureServer();
+        QVERIFY(secure);
+    }
+    ScriptedHttpServer &source = secure ? *secure : *m_server;
     // A second server, on another host name and port, serves downloads only.
     ScriptedHttpServer downloads;
     QVERIFY(downloads.isListening());
-    address.replace(QLatin1String("%1"), QString::number(m_server->port()))
+    address.replace(QLatin1String("%1"), QString::number(source.port()))
         .replace(QLatin1String("%2"), QString::number(downloads.port()));
-    const QString ownConfig = m_server->url(QStringLiteral("/studio.icf"));
+    const QString ownConfig = source.url(QStringLiteral("/studio.icf"));
     QStringList lines{QStringLiteral("[PKG]"), QStringLiteral("PackageName=studio.msi"),
                       QStringLiteral("PackageDirectory=Studio"), QStringLiteral("Version=2.6.0"),
                       QStringLiteral("ProductCode=") + kStudioNew, QStringLiteral("UpgradeCode=") + kStudioUpgrade};
     if (key == QLatin1String("PackageUrl")) {
         lines << QStringLiteral("PackageUrl=") + address;
     } else {
-        lines << QStringLiteral("PackageUrl=") + m_server->url(QStringLiteral("/dl/studio.msi"))
+        lines << QStringLiteral("PackageUrl=") + source.url(QStringLiteral("/dl/studio.msi"))
               << QStringLiteral("PackageConfigUrl=") + address;
     }
-    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(icfBytes(lines)));
+    source.setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(icfBytes(lines)));
     const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
     QVERIFY(!package.isEmpty());
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    source.setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
     downloads.setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
     const bool wasTracing = IsTraceOn();
     SetTraceOn(true);
     platform::DebugOutputCapture output;
-    start();
+    start(secure ? QStringList{QStringLiteral("PackageConfigUrl=") + ownConfig} : QStringList());
     int count = -1;
     QVERIFY(runCheck(&count));
     SetTraceOn(wasTracing);
+    QCOMPARE(source.requestCount(QStringLiteral("/studio.icf")), 1);
     QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QStringLiteral("refused ") + key), !kept);
     if (key == QLatin1String("PackageUrl")) {
         // A download that may not be fetched is no update at all.
@@ -327,7 +441,7 @@ void tst_WebUpdateTrust::webAddresses()
         // From the server the address names.
         const bool fromDownloadServer = QUrl(address).port() == downloads.port();
         QCOMPARE(downloads.requestCount(QStringLiteral("/dl/studio.msi")), fromDownloadServer ? 1 : 0);
-        QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), fromDownloadServer ? 0 : 1);
+        QCOMPARE(source.requestCount(QStringLiteral("/dl/studio.msi")), fromDownloadServer ? 0 : 1);
         return;
     }
     QCOMPARE(count, 1);
@@ -335,7 +449,8 @@ void tst_WebUpdateTrust::webAddresses()
     QVERIFY(runDownload(&status));
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
     // The install that takes the download rewrites the cached configuration;
-    // later checks from the cache ask the server the address came from.
+    // later checks from the cache ask the address kept, and a refused one
+    // gives way to the address the description was fetched from.
     QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
     const QByteArray config = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
     QVERIFY(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
@@ -345,49 +460,143 @@ void tst_WebUpdateTrust::webAddresses()
         QVERIFY(!config.contains(testsupport::utf16le(address, false)));
 }
 
-void tst_WebUpdateTrust::httpsDescriptionKeepsItsDownloadOnHttps_data()
+void tst_WebUpdateTrust::downloadOfAnHttpsDescription_data()
 {
-    QTest::addColumn<bool>("secureDownload");
-    QTest::newRow("download over https") << true;
-    QTest::newRow("download over http") << false;
+    QTest::addColumn<QString>("what");         // "package" or "installer"
+    QTest::addColumn<bool>("secureDownload");  // the download comes over https too
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");       // in the debug output; empty: none
+
+    const int ok = CWebUpdateCore::DOWNLOAD_OK;
+    const int refused = CWebUpdateCore::DOWNLOAD_NOT_TRUSTED;
+    const QString signature = QStringLiteral("signature check failed");
+    const QString identity = QStringLiteral("is not what it claims");
+    QTest::newRow("package over https") << "package" << true << "claimed" << ok << "";
+    QTest::newRow("package over http") << "package" << false << "claimed" << ok << "";
+    QTest::newRow("package over http, unsigned") << "package" << false << "unsigned" << refused << signature;
+    QTest::newRow("package over http, tampered") << "package" << false << "tampered" << refused << signature;
+    QTest::newRow("package over http, signed by a stranger")
+        << "package" << false << "stranger" << refused << signature;
+    QTest::newRow("package over http, another product")
+        << "package" << false << "another product" << refused << identity;
+    QTest::newRow("package over http, an older version") << "package" << false << "older" << refused << identity;
+    QTest::newRow("installer over https") << "installer" << true << "claimed" << ok << "";
+    QTest::newRow("installer over http") << "installer" << false << "claimed" << ok << "";
+    QTest::newRow("installer over http, unsigned") << "installer" << false << "unsigned" << refused << signature;
+    QTest::newRow("installer over http, signed by a stranger")
+        << "installer" << false << "stranger" << refused << signature;
+    QTest::newRow("installer over http, another suite")
+        << "installer" << false << "another product" << refused << identity;
+    QTest::newRow("installer over http, an older version")
+        << "installer" << false << "older" << refused << identity;
 }
 
-void tst_WebUpdateTrust::httpsDescriptionKeepsItsDownloadOnHttps()
+void tst_WebUpdateTrust::downloadOfAnHttpsDescription()
 {
+    // The description lies on an https server that the machine trusts and
+    // names a download on a plain server (or on itself): the download is
+    // taken when, and only when, it is signed by the maker and is what the
+    // description and the payload say it is.
+    QFETCH(QString, what);
     QFETCH(bool, secureDownload);
-    // The package's description lies on an https server that the machine
-    // trusts; the plain server could serve the download too.
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-    signingfixture::CertificateFactory factory(m_work.filePath(QStringLiteral("tls-") + tag));
-    const signingfixture::Identity tls = factory.loopbackServer(QStringLiteral("tls"));
-    QVERIFY2(!tls.certificate.isEmpty(), qPrintable(factory.lastError()));
-    QVERIFY(signingfixture::trustCertificate(tls, QStringLiteral("tls.pem")));
-    ScriptedHttpServer secure(tls.certificate, tls.key);
-    QVERIFY(secure.isListening());
-    const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
-    QVERIFY(!package.isEmpty());
-    secure.setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
-    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
-    const QString download = (secureDownload ? secure : *m_server).url(QStringLiteral("/dl/studio.msi"));
-    secure.setResponse(QStringLiteral("/studio.icf"),
-                       HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew, download)));
+    QFETCH(QString, served);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    const bool installer = what == QLatin1String("installer");
+    std::unique_ptr<ScriptedHttpServer> secure = startSecureServer();
+    QVERIFY(secure);
 
+    QByteArray content; // unsigned
+    if (installer) {
+        const QString script = m_work.filePath(QStringLiteral("setup.sh"));
+        QVERIFY(testsupport::writeFile(script, QByteArray("#!/bin/sh\nexit 0\n") + QByteArray(4000, '#')));
+        QString error;
+        const QString program = webupdatefixture::suiteInstaller(
+            m_work.path(), script, QStringLiteral("Corvane"),
+            served == QLatin1String("another product") ? kSoundPackUpgrade : kStudioUpgrade,
+            served == QLatin1String("older") ? QStringLiteral("2.4.0") : QStringLiteral("3.0.0"), &error);
+        QVERIFY2(!program.isEmpty(), qPrintable(error));
+        content = readFile(program);
+    } else if (served == QLatin1String("another product")) {
+        content = unsignedPackage(kSoundPack, kSoundPackUpgrade, QStringLiteral("2.6.0"));
+    } else {
+        content = unsignedPackage(kStudioNew, kStudioUpgrade,
+                                  served == QLatin1String("older") ? QStringLiteral("2.5.0") : QStringLiteral("2.6.0"));
+    }
+    QVERIFY(!content.isEmpty());
+    QByteArray body;
+    if (served == QLatin1String("unsigned")) {
+        body = content;
+    } else if (served == QLatin1String("stranger")) {
+        const QString file = m_work.filePath(QStringLiteral("stranger-") + what);
+        QVERIFY(testsupport::writeFile(file, content));
+        QVERIFY(signingfixture::signFile(m_stranger, file));
+        body = readFile(file);
+    } else {
+        body = signedBytes(content);
+        if (served == QLatin1String("tampered"))
+            body[body.size() / 2] = char(body.at(body.size() / 2) ^ 0x55);
+    }
+    QVERIFY(!body.isEmpty());
+
+    ScriptedHttpServer &downloads = secureDownload ? *secure : *m_server;
+    const QString path = installer ? QStringLiteral("/dl/Setup_ALL.exe") : QStringLiteral("/dl/studio.msi");
+    downloads.setResponse(path, HttpResponse::ok(body));
     const bool wasTracing = IsTraceOn();
     SetTraceOn(true);
     platform::DebugOutputCapture output;
-    start({QStringLiteral("PackageConfigUrl=") + secure.url(QStringLiteral("/studio.icf"))});
+    if (installer) {
+        secure->setResponse(QStringLiteral("/installer.icf"),
+                            HttpResponse::ok(webupdatefixture::installerDescription(
+                                QStringLiteral("Setup.exe"), downloads.url(QStringLiteral("/dl/Setup.exe")))));
+        start({}, CWebUpdateCore::timeLimits_t(),
+              {QStringLiteral("InstallerConfigUrl=") + secure->url(QStringLiteral("/installer.icf"))});
+    } else {
+        secure->setResponse(QStringLiteral("/studio.icf"),
+                            HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                               downloads.url(path))));
+        start({QStringLiteral("PackageConfigUrl=") + secure->url(QStringLiteral("/studio.icf"))});
+    }
     int count = -1;
     QVERIFY(runCheck(&count));
     SetTraceOn(wasTracing);
-    QCOMPARE(secure.requestCount(QStringLiteral("/studio.icf")), 1);
-    QCOMPARE(output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused PackageUrl")), !secureDownload);
-    QCOMPARE(count, secureDownload ? 1 : 0);
-    if (!secureDownload)
+    QCOMPARE(secure->requestCount(installer ? QStringLiteral("/installer.icf") : QStringLiteral("/studio.icf")), 1);
+    // The check takes the address as it stands, whatever its scheme.
+    QVERIFY2(!output.lines().join(QLatin1Char('\n')).contains(QLatin1String("refused")),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(count, 1);
+    QCOMPARE(m_client->GetUpdateList().at(0).downloadUrl, downloads.url(path));
+
+    int result = -1;
+    QString installerPath;
+    QVERIFY(runDownload(&result, &installerPath));
+    QCOMPARE(result, status);
+    QCOMPARE(downloads.requestCount(path), 1);
+    const QString lines = output.lines().join(QLatin1Char('\n'));
+    if (reason.isEmpty())
+        QVERIFY2(!lines.contains(QLatin1String("signature check failed")) && !lines.contains(QLatin1String("claims")),
+                 qPrintable(lines));
+    else
+        QVERIFY2(lines.contains(reason), qPrintable(lines));
+    const QString temp = m_root->filePath(QStringLiteral("drive/Temp"));
+    const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    if (status == CWebUpdateCore::DOWNLOAD_OK) {
+        if (installer) {
+            QCOMPARE(QFileInfo(installerPath).fileName(), QStringLiteral("Setup_ALL.exe"));
+            QCOMPARE(readFile(installerPath), body);
+        } else {
+            QCOMPARE(readFile(target), body);
+            QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
+        }
         return;
-    int status = -1;
-    QVERIFY(runDownload(&status));
-    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
-    QCOMPARE(secure.requestCount(QStringLiteral("/dl/studio.msi")), 1);
+    }
+    // Nothing of it is taken: the payload's package stays, and no installer
+    // is left in the temporary folder.
+    QCOMPARE(readFile(target), QByteArray("the payload's studio 2.5"));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    QVERIFY(m_client->GetDownloadedPackages().isEmpty());
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void tst_WebUpdateTrust::downloadStaysInItsPackagesFolder_data()

@@ -140,8 +140,8 @@ protected:
     }
 
     // A real package of the product (Studio's package with other codes and
-    // version), built with wixl once and signed by the maker.
-    QByteArray signedPackage(const QString &productCode, const QString &upgradeCode, const QString &version)
+    // version), built with wixl once; empty on failure.
+    QByteArray unsignedPackage(const QString &productCode, const QString &upgradeCode, const QString &version)
     {
         suitefixture::Package package = suitefixture::studioPackage();
         package.productCode = productCode;
@@ -157,7 +157,14 @@ protected:
                 return QByteArray();
             }
         }
-        return signedBytes(testsupport::readFile(output));
+        return testsupport::readFile(output);
+    }
+
+    // That package signed by the maker.
+    QByteArray signedPackage(const QString &productCode, const QString &upgradeCode, const QString &version)
+    {
+        const QByteArray package = unsignedPackage(productCode, upgradeCode, version);
+        return package.isEmpty() ? QByteArray() : signedBytes(package);
     }
 
     // A path in the unpack folder.
