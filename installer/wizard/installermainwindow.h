@@ -178,6 +178,8 @@ private:
     // The window's close button, Alt+F4 and Escape.
     void closeRequested();
     void endRun(int exitCode);
+    // Cancels a running download when the wizard has left its page.
+    void endDownloadOffItsPage(int currentId);
     // A download of the web update ended without anything usable: tells the
     // user (when messages are allowed) and leaves the download page for the
     // licence page; the install takes the packages this installer carries.
