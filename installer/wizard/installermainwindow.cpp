@@ -41,6 +41,7 @@ installerSilentMode_t clearedFlags()
 CInstallerMainWindow::CInstallerMainWindow(QWidget *parent)
     : CMarlStandardWindow(parent, Qt::Window | Qt::WindowMinimizeButtonHint)
     , m_translator(new QTranslator)
+    , m_toolkitTranslator(new QTranslator)
     , pageFlags(clearedFlags())
 {
     setFixedSize(WindowWidth, WindowHeight);
@@ -53,7 +54,9 @@ CInstallerMainWindow::CInstallerMainWindow(QWidget *parent)
 CInstallerMainWindow::~CInstallerMainWindow()
 {
     QCoreApplication::removeTranslator(m_translator);
+    QCoreApplication::removeTranslator(m_toolkitTranslator);
     delete m_translator;
+    delete m_toolkitTranslator;
 }
 
 void CInstallerMainWindow::setController(CInstallationController *controller)

@@ -197,6 +197,10 @@ private:
     CInstallerWizard *m_wizard = nullptr;
     CInstallationController *m_controller = nullptr;
     QTranslator *m_translator = nullptr;
+    // The toolkit's own catalogue of the run's language, for the texts of its
+    // dialogs (the licence page's save dialog), from the system's Qt
+    // translations.
+    QTranslator *m_toolkitTranslator = nullptr;
     uint m_language = 0;
     installerSilentMode_t pageFlags;
     bool m_pageFlagsFetched = false;
