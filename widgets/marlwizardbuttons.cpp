@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Layout item sizes of the row.
@@ -115,8 +118,10 @@ QString CMarlWizardButtons::buttonText(int which)
 
 void CMarlWizardButtons::setButtonVisible(int which, bool visible)
 {
-    if (QAbstractButton *button = ensureButton(which))
+    if (QAbstractButton *button = ensureButton(which)) {
         button->setVisible(visible);
+        passFocusFromHiddenButton();
+    }
 }
 
 void CMarlWizardButtons::setButtonEnabled(int which, bool enabled)
@@ -183,6 +188,7 @@ void CMarlWizardButtons::setButtonLayout(const QList<int> &layout)
         previous = button;
     }
     m_layout->setSpacing(kButtonSpacing);
+    passFocusFromHiddenButton();
 
     for (int which = 0; which < ButtonCount; ++which) {
         auto *gradient = qobject_cast<CMarlGradientButton *>(m_buttons[which]);
@@ -230,8 +236,29 @@ void CMarlWizardButtons::hideButtonKeepSpace(int which)
         }
         m_layout->insertSpacing(index, width);
         button->hide();
+        passFocusFromHiddenButton();
         break;
     }
+}
+
+void CMarlWizardButtons::passFocusFromHiddenButton()
+{
+    // The toolkit passes the focus of a widget it hides on to the next one in
+    // the tab chain only when some widget can take it. A rebuild hides every
+    // button before it shows the new ones, so there may be none: the hidden
+    // button would keep the keyboard and press itself on Return, unseen.
+    QWidget *focus = window()->focusWidget();
+    const bool ours = std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
+    if (!focus || !ours || !focus->isHidden())
+        return;
+    for (int index = 0; index < m_layout->count(); ++index) {
+        QWidget *widget = m_layout->itemAt(index)->widget();
+        if (widget && !widget->isHidden() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    focus->clearFocus();
 }
 
 void CMarlWizardButtons::setButton(int which, QAbstractButton *button)

@@ -56,6 +56,10 @@ public:
     // Rebuilds the row from slot ids and the items Stretch and Spacing; -1
     // is skipped. Afterwards Next and Exit are Positive, every other button
     // Negative, and Exit is the default button.
+    //
+    // A button that this function, hideButtonKeepSpace or setButtonVisible
+    // hides never keeps the keyboard focus: it goes to the first shown,
+    // enabled button of the row, or nowhere when there is none.
     void setButtonLayout(const QList<int> &layout);
     // Hides a button of the row without letting the other buttons move.
     void hideButtonKeepSpace(int which);
@@ -86,6 +90,9 @@ private:
     // an invalid id.
     QAbstractButton *ensureButton(int which);
     void applyDefaultText(int which);
+    // When a hidden button of the row has its window's keyboard focus,
+    // passes the focus on (see setButtonLayout).
+    void passFocusFromHiddenButton();
 
     QAbstractButton *m_buttons[ButtonCount] = {};
     QHBoxLayout *m_layout = nullptr;

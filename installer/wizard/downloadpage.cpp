@@ -1,10 +1,14 @@
 #include "downloadpage.h"
 
+#include "installerwizard.h"
+
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlwizardbuttons.h"
 #include "widgets/marlstylevalues.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -43,13 +47,14 @@ CDownloadPage::CDownloadPage(CInstallerWizard *wizard, bool showSteps, int stepI
     m_mainLayout = new QHBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
-    // While the download runs Return does nothing: Next would leave the page
-    // with the download still running.
+    // While the download runs Return does nothing (see eventFilter): the page
+    // has no default button.
     setDefaultButton(-1);
 }
 
 CDownloadPage::~CDownloadPage()
 {
+    releaseCancelButton();
     if (!m_mainLayout->parent())
         delete m_mainLayout;
 }
@@ -112,9 +117,48 @@ void CDownloadPage::wuEstimatedTimeLeft(int hours, int minutes, int seconds)
     m_timeLeftLabel->setVisible(!text.isEmpty() && !m_downloadComplete);
 }
 
+void CDownloadPage::pageShown()
+{
+    if (m_downloadComplete || !wizard())
+        return;
+    // Cancel, the only way on while the download runs, has the keyboard.
+    wizard()->setButtonFocus(CMarlWizardButtons::CancelButton);
+    QAbstractButton *cancel = wizard()->button(CMarlWizardButtons::CancelButton);
+    if (cancel && cancel != m_cancelButton) {
+        releaseCancelButton();
+        m_cancelButton = cancel;
+        cancel->installEventFilter(this);
+    }
+}
+
+void CDownloadPage::cleanupPage()
+{
+    releaseCancelButton();
+}
+
+void CDownloadPage::releaseCancelButton()
+{
+    if (m_cancelButton)
+        m_cancelButton->removeEventFilter(this);
+    m_cancelButton = nullptr;
+}
+
+bool CDownloadPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A focused button presses itself on Return; Cancel would end the
+    // download at once, without a question.
+    if (watched == m_cancelButton && !m_downloadComplete && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return CInstallerWizardPage::eventFilter(watched, event);
+}
+
 void CDownloadPage::wuFinishedForFullPackage()
 {
     m_downloadComplete = true;
+    releaseCancelButton();
     // Return presses Restart, the only button left.
     setDefaultButton(CMarlWizardButtons::ExitButton);
     rebuildLayout();

@@ -2,7 +2,10 @@
 
 #include "installerwizardpage.h"
 
+#include <QPointer>
+
 class CMarlProgressBar;
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 
@@ -10,6 +13,10 @@ class QLabel;
 // of a newer installer with its progress and the time left; once the newer
 // installer is downloaded and verified, a "Restart" button that ends the
 // wizard so that the main window starts it.
+//
+// While the download runs, Cancel, the only button, has the keyboard, and
+// Return does nothing: not even on Cancel, which ends the download without
+// a question.
 class CDownloadPage : public CInstallerWizardPage
 {
     Q_OBJECT
@@ -28,6 +35,7 @@ public:
 
     void retranslate() override;
     void buttonLayout(QList<int> &items) override;
+    void pageShown() override;
 
 public slots:
     void initializePage() override;
@@ -35,10 +43,16 @@ public slots:
     void wuFinished(int status) override;
     void wuEstimatedTimeLeft(int hours, int minutes, int seconds) override;
     virtual void wuFinishedForFullPackage();
+    void cleanupPage() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Q_DISABLE_COPY(CDownloadPage)
     void rebuildLayout();
+    // Return no longer passes through the row's Cancel.
+    void releaseCancelButton();
 
     CMarlProgressBar *m_progressBar = nullptr;
     QLabel *m_timeLeftLabel = nullptr;
@@ -46,4 +60,6 @@ private:
     QLabel *m_completeLabel = nullptr;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_downloadComplete = false;
+    // The row's Cancel while the page keeps Return from it.
+    QPointer<QAbstractButton> m_cancelButton;
 };

@@ -41,6 +41,7 @@ installerSilentMode_t clearedFlags()
 CInstallerMainWindow::CInstallerMainWindow(QWidget *parent)
     : CMarlStandardWindow(parent, Qt::Window | Qt::WindowMinimizeButtonHint)
     , m_translator(new QTranslator)
+    , m_toolkitTranslator(new QTranslator)
     , pageFlags(clearedFlags())
 {
     setFixedSize(WindowWidth, WindowHeight);
@@ -53,7 +54,9 @@ CInstallerMainWindow::CInstallerMainWindow(QWidget *parent)
 CInstallerMainWindow::~CInstallerMainWindow()
 {
     QCoreApplication::removeTranslator(m_translator);
+    QCoreApplication::removeTranslator(m_toolkitTranslator);
     delete m_translator;
+    delete m_toolkitTranslator;
 }
 
 void CInstallerMainWindow::setController(CInstallationController *controller)
@@ -160,6 +163,7 @@ void CInstallerMainWindow::buildWizard(CInstallationController::operationType ty
     connect(m_wizard, &CInstallerWizard::checkWebUpdate, this, &CInstallerMainWindow::checkWebUpdate);
     connect(m_wizard, &CInstallerWizard::download, this, &CInstallerMainWindow::download);
     connect(m_wizard, &CInstallerWizard::updateTeasers, this, &CInstallerMainWindow::updateTeasers);
+    connect(m_wizard, &CInstallerWizard::currentIdChanged, this, &CInstallerMainWindow::endDownloadOffItsPage);
 
     connect(m_controller, &CInstallationController::installProgress, m_wizard,
             &CInstallerWizard::operationProgress);
@@ -259,16 +263,24 @@ void CInstallerMainWindow::wuFinished(int status)
     // download of package updates goes on to the next page, and the install
     // that follows takes the downloaded packages. A failed one (no answer,
     // a file that cannot be written, a package the maker did not sign) says
-    // so and goes on with the packages this installer carries.
-    if (status == 1) {
-        if (m_wizard)
-            m_wizard->backClicked();
-    } else if (m_wizard && m_wizard->currentId() == PAGE_DOWNLOAD) {
-        if (status == 0)
-            m_wizard->nextClicked();
-        else
-            downloadFailed();
-    }
+    // so and goes on with the packages this installer carries. The end of a
+    // download whose page was left moves no page.
+    if (!m_wizard || m_wizard->currentId() != PAGE_DOWNLOAD)
+        return;
+    if (status == 1)
+        m_wizard->backClicked();
+    else if (status == 0)
+        m_wizard->nextClicked();
+    else
+        downloadFailed();
+}
+
+void CInstallerMainWindow::endDownloadOffItsPage(int currentId)
+{
+    // A download runs only while its page shows it. Its end, reported
+    // later, finds the page left and moves nothing.
+    if (m_state == STATE_DOWNLOAD && currentId != PAGE_DOWNLOAD && m_controller)
+        m_controller->CancelOperation();
 }
 
 void CInstallerMainWindow::fullWuDownloaded()

@@ -178,6 +178,8 @@ private:
     // The window's close button, Alt+F4 and Escape.
     void closeRequested();
     void endRun(int exitCode);
+    // Cancels a running download when the wizard has left its page.
+    void endDownloadOffItsPage(int currentId);
     // A download of the web update ended without anything usable: tells the
     // user (when messages are allowed) and leaves the download page for the
     // licence page; the install takes the packages this installer carries.
@@ -195,6 +197,10 @@ private:
     CInstallerWizard *m_wizard = nullptr;
     CInstallationController *m_controller = nullptr;
     QTranslator *m_translator = nullptr;
+    // The toolkit's own catalogue of the run's language, for the texts of its
+    // dialogs (the licence page's save dialog), from the system's Qt
+    // translations.
+    QTranslator *m_toolkitTranslator = nullptr;
     uint m_language = 0;
     installerSilentMode_t pageFlags;
     bool m_pageFlagsFetched = false;

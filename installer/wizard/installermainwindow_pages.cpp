@@ -13,9 +13,12 @@
 #include "progresspage.h"
 #include "welcomepage.h"
 
+#include "config/trace.h"
 #include "platform/session.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMargins>
 #include <QTranslator>
 
@@ -26,6 +29,34 @@ constexpr uint LanguageArabic = 1025;
 constexpr uint LanguageHebrew = 1037;
 // Page ids the window titles.
 constexpr int PageIdLimit = 10;
+
+// The toolkit's locale of each language the installer knows, by Windows
+// language identifier (1052 is Filipino here).
+struct ToolkitLocale
+{
+    uint language;
+    const char *name;
+};
+const ToolkitLocale ToolkitLocales[] = {
+    {1025, "ar_SA"}, {1028, "zh_TW"}, {1029, "cs_CZ"}, {1030, "da_DK"}, {1031, "de_DE"}, {1032, "el_GR"},
+    {1033, "en_US"}, {1034, "es_ES"}, {1035, "fi_FI"}, {1036, "fr_FR"}, {1037, "he_IL"}, {1038, "hu_HU"},
+    {1040, "it_IT"}, {1041, "ja_JP"}, {1042, "ko_KR"}, {1043, "nl_NL"}, {1044, "nb_NO"}, {1045, "pl_PL"},
+    {1046, "pt_BR"}, {1048, "ro_RO"}, {1049, "ru_RU"}, {1050, "hr_HR"}, {1051, "sk_SK"}, {1052, "fil_PH"},
+    {1053, "sv_SE"}, {1054, "th_TH"}, {1055, "tr_TR"}, {1057, "id_ID"}, {1058, "uk_UA"}, {1060, "sl_SI"},
+    {1061, "et_EE"}, {1062, "lv_LV"}, {1063, "lt_LT"}, {1066, "vi_VN"}, {1081, "hi_IN"}, {1086, "ms_MY"},
+    {2052, "zh_CN"}, {2057, "en_GB"}, {2058, "es_MX"}, {2070, "pt_PT"}, {3076, "zh_HK"}, {3084, "fr_CA"},
+};
+
+// The locale whose toolkit catalogue belongs to a language; the toolkit's
+// own English (the "C" locale) for a language it does not know.
+QLocale toolkitLocale(uint language)
+{
+    for (const ToolkitLocale &entry : ToolkitLocales) {
+        if (entry.language == language)
+            return QLocale(QString::fromLatin1(entry.name));
+    }
+    return QLocale::c();
+}
 
 // Contents margins of the pages (left, top, right, bottom).
 const QMargins PageMargins(25, 0, 25, 25);
@@ -316,6 +347,16 @@ void CInstallerMainWindow::setLanguage(uint language)
         return;
     m_language = language;
     QCoreApplication::removeTranslator(m_translator);
+    QCoreApplication::removeTranslator(m_toolkitTranslator);
+    // The toolkit's catalogue first: the installer's own is asked before it.
+    const QString toolkitFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_toolkitTranslator->load(toolkitLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                  toolkitFolder))
+        QCoreApplication::installTranslator(m_toolkitTranslator);
+    else
+        TraceLine(QStringLiteral("CInstallerMainWindow::setLanguage() no toolkit catalogue for %1 in %2")
+                      .arg(language)
+                      .arg(toolkitFolder));
     if (m_controller) {
         QString folder, fileName;
         m_controller->GetLanguageFile(folder, fileName);

@@ -82,6 +82,8 @@ private slots:
     void hideButtonKeepSpace_data();
     void hideButtonKeepSpace();
     void setButtonFocus();
+    void hiddenButtonKeepsNoFocus_data();
+    void hiddenButtonKeepsNoFocus();
     void visibleCustomButtonIsNoWindow();
     void backgroundFixesTheWidth();
 
@@ -466,6 +468,73 @@ void tst_MarlWizardButtons::setButtonFocus()
     m_row->setButtonEnabled(Buttons::NextButton, true);
     m_row->setButtonFocus(Buttons::NextButton);
     QTRY_VERIFY(m_row->button(Buttons::NextButton)->hasFocus());
+}
+
+void tst_MarlWizardButtons::hiddenButtonKeepsNoFocus_data()
+{
+    QTest::addColumn<QList<int>>("layout");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("newLayout"); // for the change "layout"
+    QTest::addColumn<int>("expected");         // the button with the focus after it; -1 for none
+
+    const QList<int> full{10, 1, 2, 11, 0};
+    // A rebuild hides every button before it shows the new ones, so the
+    // toolkit finds nothing to pass the focus to.
+    QTest::newRow("rebuild without Next") << full << int(Buttons::NextButton) << QStringLiteral("layout")
+                                          << QList<int>{10, 0} << int(Buttons::CancelButton);
+    QTest::newRow("rebuild without Back") << full << int(Buttons::BackButton) << QStringLiteral("layout")
+                                          << QList<int>{10, 2, 11, 0} << int(Buttons::NextButton);
+    QTest::newRow("rebuild without buttons") << full << int(Buttons::NextButton) << QStringLiteral("layout")
+                                             << QList<int>{} << -1;
+    QTest::newRow("keeping the space of the only button") << QList<int>{10, 2} << int(Buttons::NextButton)
+                                                           << QStringLiteral("keep space") << QList<int>{} << -1;
+    QTest::newRow("hiding the only button") << QList<int>{10, 2} << int(Buttons::NextButton)
+                                            << QStringLiteral("hide") << QList<int>{} << -1;
+}
+
+// The keyboard focus never stays on a button the row hides: a hidden
+// button that had it would take Return and press itself unseen.
+void tst_MarlWizardButtons::hiddenButtonKeepsNoFocus()
+{
+    QFETCH(QList<int>, layout);
+    QFETCH(int, focused);
+    QFETCH(QString, change);
+    QFETCH(QList<int>, newLayout);
+    QFETCH(int, expected);
+
+    m_row->setButtonLayout(layout);
+    m_owner->show();
+    m_owner->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+    m_row->setButtonFocus(focused);
+    QTRY_VERIFY(m_row->button(focused)->hasFocus());
+
+    if (change == QLatin1String("layout"))
+        m_row->setButtonLayout(newLayout);
+    else if (change == QLatin1String("keep space"))
+        m_row->hideButtonKeepSpace(focused);
+    else
+        m_row->setButtonVisible(focused, false);
+
+    QWidget *focus = m_owner->focusWidget();
+    if (expected == -1) {
+        QVERIFY2(!focus || (!focus->isHidden() && slotOf(focus) == -1),
+                 qPrintable(QStringLiteral("the focus is on slot %1").arg(slotOf(focus))));
+    } else {
+        QCOMPARE(slotOf(focus), expected);
+        QVERIFY(!focus->isHidden());
+    }
+
+    // Return where the keyboard is presses only a button that shows.
+    QSignalSpy clicked(m_row, &Buttons::buttonClicked);
+    QTest::keyClick(focus ? focus : m_owner.get(), Qt::Key_Return);
+    if (expected == -1) {
+        QVERIFY(clicked.isEmpty());
+    } else {
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toInt(), expected);
+    }
 }
 
 void tst_MarlWizardButtons::visibleCustomButtonIsNoWindow()

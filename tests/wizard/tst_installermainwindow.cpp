@@ -1,7 +1,8 @@
 // The main window with the real controller and engine doubles behind it:
 // the hand-over, the dispatch on each operation type, the copy dialog and
 // its re-entry, fully silent runs and their exit codes, the style, the
-// window's events, the busy state and the run's language.
+// window's events, the busy state, the run's language and the toolkit's own
+// texts in it.
 
 #include "wizard/installermainwindow.h"
 #include "wizard/installerstyle.h"
@@ -17,7 +18,11 @@
 #include "windowtestrun.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -80,6 +85,8 @@ private slots:
     void cancelDuringAnInstall();
     void busyStateFollowsTheWebUpdate();
     void languageOfTheRun();
+    void toolkitSpeaksTheRunsLanguage_data();
+    void toolkitSpeaksTheRunsLanguage();
     void pageTitles_data();
     void pageTitles();
     void webUpdateCheckExitCodes_data();
@@ -765,6 +772,72 @@ void tst_InstallerMainWindow::languageOfTheRun()
     window.setLanguage(2057);
     QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     QCOMPARE(window.wizard()->languageCode(), QStringLiteral("eng"));
+}
+
+void tst_InstallerMainWindow::toolkitSpeaksTheRunsLanguage_data()
+{
+    QTest::addColumn<uint>("language");
+    QTest::addColumn<QString>("catalogue"); // the toolkit's own, as the system ships it
+    // The save dialog's "Look in:", "File name:", Save and Cancel, and a
+    // button box's Save and Cancel.
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("German") << 1031u << QStringLiteral("qtbase_de.qm")
+                            << QStringList{QStringLiteral("Suchen in:"), QStringLiteral("Datei&name:"),
+                                           QStringLiteral("S&peichern"), QStringLiteral("Abbrechen"),
+                                           QStringLiteral("Speichern"), QStringLiteral("Abbrechen")};
+    QTest::newRow("Arabic") << 1025u << QStringLiteral("qtbase_ar.qm")
+                            << QStringList{QStringLiteral("اعثر في:"), QStringLiteral("ا&سم الملفّ:"),
+                                           QStringLiteral("ا&حفظ"), QStringLiteral("ألغِ"),
+                                           QStringLiteral("احفظ"), QStringLiteral("ألغِ")};
+}
+
+namespace {
+
+// What the toolkit's own dialogs say now: the save dialog's labels and
+// buttons, then a button box's Save and Cancel.
+QStringList toolkitTexts()
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    return {dialog.labelText(QFileDialog::LookIn),     dialog.labelText(QFileDialog::FileName),
+            dialog.labelText(QFileDialog::Accept),     dialog.labelText(QFileDialog::Reject),
+            box.button(QDialogButtonBox::Save)->text(), box.button(QDialogButtonBox::Cancel)->text()};
+}
+
+} // namespace
+
+// The toolkit's own dialogs (the licence page's save dialog) speak the
+// run's language too, from the toolkit's catalogue beside the installer's;
+// back in English they speak English again.
+void tst_InstallerMainWindow::toolkitSpeaksTheRunsLanguage()
+{
+    QFETCH(uint, language);
+    QFETCH(QString, catalogue);
+    QFETCH(QStringList, texts);
+
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QLatin1Char('/') + catalogue))
+        QSKIP(qPrintable(QStringLiteral("the toolkit's catalogue %1 is not in %2 (Debian package "
+                                        "qt6-translations-l10n)")
+                             .arg(catalogue, folder)));
+
+    Script script;
+    script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+    auto controller = makeController(script);
+    CInstallerMainWindow window;
+    window.setController(controller.get());
+    QTRY_VERIFY(window.isVisible());
+    const QStringList english = toolkitTexts();
+    QCOMPARE(english.first(), QStringLiteral("Look in:"));
+
+    window.setLanguage(language);
+    QCOMPARE(toolkitTexts(), texts);
+
+    window.setLanguage(2057);
+    QCOMPARE(toolkitTexts(), english);
 }
 
 void tst_InstallerMainWindow::pageTitles_data()

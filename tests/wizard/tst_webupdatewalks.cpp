@@ -1,8 +1,9 @@
 // Walks through the real window with the web update switched on, against a
 // scripted web server on loopback: an update found on the welcome page is
 // downloaded and installed, a download that fails or is cancelled leaves the
-// installer's own packages to install, and the web's teasers reach the
-// progress page.
+// installer's own packages to install, the download page holds the
+// keyboard on its Cancel while Return does nothing there, a download ends
+// whenever its page is left, and the web's teasers reach the progress page.
 
 #include "wizard/completepage.h"
 #include "wizard/downloadpage.h"
@@ -12,6 +13,7 @@
 #include "wizard/teaserwidget.h"
 #include "wizard/welcomepage.h"
 
+#include "widgets/marlgradientbutton.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,6 +84,10 @@ private slots:
     void failedDownloadInstallsTheCurrentVersion_data();
     void failedDownloadInstallsTheCurrentVersion();
     void cancelledDownloadReturnsToTheChoice();
+    void keyboardOnTheDownloadPage_data();
+    void keyboardOnTheDownloadPage();
+    void leavingTheDownloadPageEndsTheDownload_data();
+    void leavingTheDownloadPageEndsTheDownload();
     void downloadAgainAfterAFailure();
     void backAfterDownloadInstallsTheCurrentVersion();
     void changedInstallerIsNotStarted();
@@ -101,6 +108,9 @@ private:
     // arguments to the marker file when it is started.
     void offerNewerInstaller(const QString &marker);
     QString cachedStudio() const { return cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")); }
+    // The web sends the first bytes of Studio 2.6 and then nothing more
+    // while the connection stays open: the download runs until cancelled.
+    void stallTheDownload();
 
     std::unique_ptr<ScriptedHttpServer> m_server;
     signingfixture::Identity m_maker;
@@ -343,6 +353,163 @@ void tst_WebUpdateWalks::cancelledDownloadReturnsToTheChoice()
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
     QVERIFY(!uninstallEntryExists(kStudioNew));
+}
+
+void tst_WebUpdateWalks::stallTheDownload()
+{
+    HttpResponse stalled = HttpResponse::ok(m_newStudio);
+    stalled.stallAfter = 1000;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalled);
+}
+
+void tst_WebUpdateWalks::keyboardOnTheDownloadPage_data()
+{
+    QTest::addColumn<bool>("languagePage");
+    QTest::addColumn<bool>("downloadByReturn");
+
+    // Without a language page the welcome page's row is Download and
+    // Cancel; with one, Back, Download and Cancel.
+    QTest::newRow("Download clicked") << false << false;
+    QTest::newRow("Download by Return") << false << true;
+    QTest::newRow("after the language page, Download by Return") << true << true;
+}
+
+// On arrival at the download page its only button, Cancel, holds the
+// keyboard and shows it. Return does nothing while the download runs: the
+// wizard stays and the download goes on. Escape is Cancel there: the
+// download ends and the wizard goes back to the welcome page, one page.
+void tst_WebUpdateWalks::keyboardOnTheDownloadPage()
+{
+    QFETCH(bool, languagePage);
+    QFETCH(bool, downloadByReturn);
+
+    // Studio 2.6 comes a byte at a time: the download runs for minutes.
+    HttpResponse slow = HttpResponse::ok(m_newStudio);
+    slow.dripIntervalMs = 2;
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), slow);
+    auto engine = WalkFixture::controller(
+        {languagePage ? QStringLiteral("/S=GEWLPF") : QStringLiteral("/S=EWLPF"), QStringLiteral("/L=2057")});
+    QSignalSpy results(engine.get(), &CInstallationController::wuFinished);
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    Walk walk;
+    if (languagePage) {
+        walk.step(QStringLiteral("language page"),
+                  [&] { return window.isActiveWindow() && window.wizard()->currentId() == PAGE_LANGUAGE; },
+                  [&] { click(window, Buttons::NextButton); });
+    }
+    walk.step(QStringLiteral("update found"),
+              [&] {
+                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+                  return window.isActiveWindow() && window.wizard()->currentId() == PAGE_WELCOME
+                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+              },
+              [&] {
+                  QAbstractButton *download = window.wizard()->button(Buttons::NextButton);
+                  QCOMPARE(download->text(), QStringLiteral("Download"));
+                  if (downloadByReturn) {
+                      QCOMPARE(QApplication::focusWidget(), download);
+                      press(Qt::Key_Return);
+                  } else {
+                      QTest::mouseClick(download, Qt::LeftButton);
+                  }
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
+              });
+    qint64 downloaded = 0;
+    walk.step(QStringLiteral("downloading"),
+              [&] { return QFileInfo(cachedStudio() + QStringLiteral(".part")).size() >= 100; }, [&] {
+                  CInstallerWizard *wizard = window.wizard();
+                  auto *cancel = qobject_cast<CMarlGradientButton *>(wizard->button(Buttons::CancelButton));
+                  QVERIFY(cancel);
+                  QCOMPARE(visibleButtons(wizard), QStringList{QStringLiteral("Cancel")});
+                  QCOMPARE(QApplication::focusWidget(), cancel);
+                  // The dark look marks the button that has the keyboard.
+                  QVERIFY2(cancel->qstyleRole().endsWith(QLatin1String(".Positive")), qPrintable(cancel->qstyleRole()));
+
+                  press(Qt::Key_Return);
+                  press(Qt::Key_Enter, Qt::KeypadModifier);
+                  QCOMPARE(wizard->currentId(), int(PAGE_DOWNLOAD));
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_DOWNLOAD);
+                  QCOMPARE(QApplication::focusWidget(), cancel);
+                  downloaded = QFileInfo(cachedStudio() + QStringLiteral(".part")).size();
+              });
+    // The download goes on after the keys: more of it arrives, and nothing
+    // came back from the engine.
+    walk.step(QStringLiteral("still downloading"),
+              [&] { return QFileInfo(cachedStudio() + QStringLiteral(".part")).size() >= downloaded + 100; }, [&] {
+        QVERIFY(results.isEmpty());
+        QCOMPARE(window.wizard()->currentId(), int(PAGE_DOWNLOAD));
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_DOWNLOAD);
+        QVERIFY(answerer.boxes.isEmpty());
+        press(Qt::Key_Escape);
+    });
+    walk.step(QStringLiteral("back on the welcome page"),
+              [&] { return window.busyState() == CInstallerMainWindow::STATE_IDLE; }, [&] {
+                  QCOMPARE(results.size(), 1);
+                  QCOMPARE(results.first().first().toInt(), 1);
+                  // One page back, no further; no question was asked.
+                  QCOMPARE(window.wizard()->currentId(), int(PAGE_WELCOME));
+                  QVERIFY(answerer.boxes.isEmpty());
+                  QVERIFY(!QFile::exists(cachedStudio() + QStringLiteral(".part")));
+                  // The offer stands.
+                  QCOMPARE(window.wizard()->buttonText(Buttons::NextButton), QStringLiteral("Download"));
+                  click(window, Buttons::CancelButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(30000), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1);
+}
+
+void tst_WebUpdateWalks::leavingTheDownloadPageEndsTheDownload_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("left"); // the page the wizard went to
+
+    QTest::newRow("back") << false << int(PAGE_WELCOME);
+    QTest::newRow("on") << true << int(PAGE_LICENSE);
+}
+
+// No download runs that no page shows: however the wizard leaves the
+// download page while the download runs, the download is cancelled, and
+// its end leaves the wizard where it went.
+void tst_WebUpdateWalks::leavingTheDownloadPageEndsTheDownload()
+{
+    QFETCH(bool, forward);
+    QFETCH(int, left);
+
+    stallTheDownload();
+    auto engine = controller();
+    QSignalSpy results(engine.get(), &CInstallationController::wuFinished);
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Yes});
+    Walk walk;
+    downloadFromWelcome(walk, window);
+    walk.step(QStringLiteral("downloading"),
+              [&] { return QFileInfo(cachedStudio() + QStringLiteral(".part")).size() >= 1000; }, [&] {
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_DOWNLOAD);
+                  if (forward)
+                      window.wizard()->nextClicked();
+                  else
+                      window.wizard()->backClicked();
+                  QCOMPARE(window.wizard()->currentId(), left);
+              });
+    walk.step(QStringLiteral("download ended"), [&] { return !results.isEmpty(); }, [&] {
+        QCOMPARE(results.first().first().toInt(), 1);
+        QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
+        QCOMPARE(window.wizard()->currentId(), left);
+        QVERIFY(!QFile::exists(cachedStudio() + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(cachedStudio()));
+        QVERIFY(answerer.boxes.isEmpty());
+        click(window, Buttons::CancelButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(30000), int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
 }
 
 void tst_WebUpdateWalks::downloadAgainAfterAFailure()

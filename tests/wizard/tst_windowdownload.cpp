@@ -1,5 +1,6 @@
 // The main window at the end of a web-update download: a cancelled one
-// goes back from the download page, one that brought package updates goes
+// goes back one page from the download page and moves no other page, one
+// that brought package updates goes
 // on to the next page, and a failed one says so and goes on to the next page
 // too, where the installer's own packages are installed.
 
@@ -59,6 +60,9 @@ void tst_WindowDownload::downloadEndMovesTheWizard_data()
     // Only the download page is left this way.
     QTest::newRow("elsewhere") << 3 << 0 << 3 << false << QString();
     QTest::newRow("failed elsewhere") << 3 << 3 << 3 << false << QString();
+    QTest::newRow("cancelled elsewhere") << 3 << 1 << 3 << false << QString();
+    // Not on to the language page, two pages back from the download.
+    QTest::newRow("cancelled on the welcome page") << 1 << 1 << 1 << false << QString();
     // Without error messages the run goes on in silence.
     QTest::newRow("failed, no messages") << 2 << 3 << 3 << false << QStringLiteral("/S=WLPF");
 }
@@ -79,7 +83,7 @@ void tst_WindowDownload::downloadEndMovesTheWizard()
     QTRY_VERIFY(window.wizard());
     CInstallerWizard *wizard = window.wizard();
     QStringList log;
-    for (int id : {PAGE_WELCOME, PAGE_DOWNLOAD, PAGE_LICENSE})
+    for (int id : {PAGE_LANGUAGE, PAGE_WELCOME, PAGE_DOWNLOAD, PAGE_LICENSE})
         wizard->setPage(id, new TestPage(wizard, id, true, 0, false, &log));
     wizard->setCurrentPage(PAGE_WELCOME);
     wizard->setCurrentPage(startPage);
@@ -93,7 +97,7 @@ void tst_WindowDownload::downloadEndMovesTheWizard()
         window.wuFinished(status);
     QCOMPARE(wizard->currentId(), endPage);
     // (Back on the welcome page, the test's page starts its first check.)
-    if (endPage != PAGE_WELCOME)
+    if (endPage != PAGE_WELCOME || startPage == PAGE_WELCOME)
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
     QCOMPARE(answerer.boxes.size(), message ? 1 : 0);
     if (message) {

@@ -118,6 +118,29 @@ inline void click(CInstallerMainWindow &window, int button)
     row->click();
 }
 
+// Runs fn once control is back in the event loop: a key or a close that
+// opens a question must not hold the walk's step in the question's loop.
+inline void later(std::function<void()> fn)
+{
+    QTimer::singleShot(0, qApp, std::move(fn));
+}
+
+// A key as a person presses it: to the widget with the keyboard focus, in
+// the open box when there is one, else to the active window itself.
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    // A window that has just been shown or has just got the keyboard back
+    // after a box may not be active yet.
+    QTRY_VERIFY(QApplication::activeModalWidget() || QApplication::activeWindow());
+    QWidget *target = nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        target = modal->focusWidget() ? modal->focusWidget() : modal;
+    else
+        target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY2(target, "no window is active");
+    QTest::keyClick(target, key, modifiers);
+}
+
 // A step that waits for the page and clicks a button of the row.
 inline void clickOnPage(Walk &walk, const QString &name, CInstallerMainWindow &window, int id, int button)
 {
