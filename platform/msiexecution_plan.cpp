@@ -312,6 +312,11 @@ bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiComman
         if (commandLine.contains(id) && !commandLine.value(id).isEmpty() && id == id.toUpper()) {
             QString value = commandLine.value(id);
             value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            // Windows's own form names a folder of the root's drive, the
+            // only drive there is (one that climbs out of it is refused
+            // with the others that lie outside).
+            if (hasDriveForm(value))
+                value = systemRootPath(QStringLiteral("drive")) + value.mid(2);
             if (!QDir::isAbsolutePath(value)) {
                 *error = QStringLiteral("%1 is not a full path: %2").arg(id, value);
                 return false;

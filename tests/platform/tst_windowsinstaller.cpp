@@ -230,6 +230,8 @@ private slots:
     void installLaysOutFilesAndRecordsProduct();
     void installsUnderProgramFilesByDefault();
     void folderOutsideTheRootIsRefused();
+    void installFolderForms_data();
+    void installFolderForms();
     void messagesFollowTheProtocol();
     void filterSelectsMessages();
     void newerVersionUpgrades();
@@ -431,6 +433,39 @@ void tst_WindowsInstaller::folderOutsideTheRootIsRefused()
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::installFolderForms_data()
+{
+    QTest::addColumn<QString>("installDir"); // {root}: the system root
+    QTest::addColumn<QString>("location");   // the Uninstall entry's InstallLocation; empty: refused
+
+    QTest::newRow("a local path in the drive") << "{root}/drive/Apps/Marl/" << "C:\\Apps\\Marl\\";
+    QTest::newRow("the drive-letter form") << "C:\\Apps\\Marl" << "C:\\Apps\\Marl\\";
+    QTest::newRow("the drive-letter form, forward slashes") << "c:/Apps/Marl/" << "C:\\Apps\\Marl\\";
+    QTest::newRow("the drive-letter form, climbing out") << "C:\\..\\Marl" << QString();
+}
+
+void tst_WindowsInstaller::installFolderForms()
+{
+    QFETCH(QString, installDir);
+    QFETCH(QString, location);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    installDir.replace(QLatin1String("{root}"), m_root->path());
+    const long result = windowsInstaller()->MsiInstallProduct(
+        package, MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"), installDir));
+    if (location.isEmpty()) {
+        QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
+        const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.at(0).text.startsWith(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(errors.at(0).text));
+        QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("Marl"))));
+        return;
+    }
+    QCOMPARE(result, long(ERROR_SUCCESS));
+    QCOMPARE(readText(m_root->filePath(QStringLiteral("drive/Apps/Marl/app.txt"))), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(registryString(uninstallKey(kProductV1), QStringLiteral("InstallLocation")), location);
 }
 
 void tst_WindowsInstaller::messagesFollowTheProtocol()
