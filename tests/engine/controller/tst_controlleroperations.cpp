@@ -1124,17 +1124,21 @@ void tst_ControllerOperations::actionThatCannotStartIsPassedOver_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("reason"); // written by the controller itself; none when the handler reports
 
     const QString install = QStringLiteral("install ");
     QTest::newRow("program missing")
         << QStringLiteral("missing.exe")
         << QStringList({install + QStringLiteral("studio.msi"), QStringLiteral("ca missing.exe"),
-                        install + QStringLiteral("codecs.msi"), install + QStringLiteral("tools.msi")});
+                        install + QStringLiteral("codecs.msi"), install + QStringLiteral("tools.msi")})
+        << QString();
     // Refused by the controller itself, before the handler sees it.
-    QTest::newRow("file name refused")
-        << QStringLiteral("../evil.exe")
-        << QStringList({install + QStringLiteral("studio.msi"), install + QStringLiteral("codecs.msi"),
-                        install + QStringLiteral("tools.msi")});
+    const QStringList refused({install + QStringLiteral("studio.msi"), install + QStringLiteral("codecs.msi"),
+                               install + QStringLiteral("tools.msi")});
+    const QString badPath = QStringLiteral("The specified path is invalid. (161)");
+    QTest::newRow("file name refused") << QStringLiteral("../evil.exe") << refused << badPath;
+    QTest::newRow("folder part") << QStringLiteral("sub\\x.exe") << refused << badPath;
+    QTest::newRow("folder part with a slash") << QStringLiteral("sub/x.exe") << refused << badPath;
 }
 
 void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
@@ -1144,8 +1148,11 @@ void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
     // and ends as a success.
     QFETCH(QString, fileName);
     QFETCH(QStringList, steps);
+    QFETCH(QString, reason);
     const QString actions =
         QStringLiteral("[CUSTOMACTION]\nFILENAME=%1\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG1\n").arg(fileName);
+    QVERIFY(!IsTraceOn());
+    platform::DebugOutputCapture capture;
     Run run = startRun(baseConfiguration() + actions);
     QTRY_COMPARE(run.types->count(), 1);
     testsupport::ThreadSafeSignalSpy failedAction(run.controller.get(), &CInstallationController::customActionFailed);
@@ -1157,6 +1164,14 @@ void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(failedAction.count(), 0);
     QCOMPARE(run.factory->handler.load()->steps(), steps);
+    if (reason.isEmpty())
+        return;
+    // The line that names the program and why is written without the trace.
+    const QString line = QStringLiteral("CInstallationController::execCurrentOperation() the program %1 could not be "
+                                        "started: %2")
+                             .arg(unpackRoot(*m_root) + QStringLiteral("Packages/Studio/CustomActions/") + fileName,
+                                  reason);
+    QVERIFY2(capture.lines().count(line) == 1, qPrintable(capture.lines().join(QLatin1Char('\n'))));
 }
 
 void tst_ControllerOperations::runCustomAction()
