@@ -40,6 +40,7 @@ const QHash<quint32, QString> &messageTable()
         {8, QStringLiteral("Not enough storage is available to process this command.")},
         {87, QStringLiteral("The parameter is incorrect.")},
         {112, QStringLiteral("There is not enough space on the disk.")},
+        {161, QStringLiteral("The specified path is invalid.")},
         {170, QStringLiteral("The requested resource is in use.")},
         {1015, QStringLiteral("The configuration registry database is corrupt.")},
         {1016, QStringLiteral("An I/O operation initiated by the registry failed unrecoverably. The registry could not read in, or write out, or flush, one of the files that contain the system's image of the registry.")},

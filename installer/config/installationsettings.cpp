@@ -156,17 +156,20 @@ void CInstallationSettings::FilterCustomActionList(QList<customActionInfo_t> &ac
             continue;
 
         if (!action.affectedPackage.isEmpty()) {
-            // "PKG<n>" names the package of segment [PKG<n>].
+            // "PKG<n>" names the n-th entry of the ordered list as read.
             action.affectedPackage.remove(QLatin1String("PKG"));
             bool ok = false;
-            const int number = action.affectedPackage.toInt(&ok, 10);
-            if (ok) {
-                for (const pkgInfo_t *pkg : m_pkgBuffer) {
-                    if (pkg && pkg->packageNumber == number) {
-                        action.affectedProductCode = pkg->productCode;
-                        break;
-                    }
-                }
+            const int position = action.affectedPackage.toInt(&ok, 10) - 1;
+            if (ok && position >= 0 && position < m_orderAsRead.size()) {
+                const orderedPackage_t &entry = m_orderAsRead.at(position);
+                action.affectedPackageNumber = entry.packageNumber;
+                // The package's code as it is now; a package that has left
+                // the list keeps the one it was read with, and takes its
+                // actions with it.
+                action.affectedProductCode = entry.productCode;
+                const pkgInfo_t *pkg = FindPackageByNumber(entry.packageNumber);
+                if (pkg)
+                    action.affectedProductCode = pkg->productCode;
             }
         }
         kept.append(action);

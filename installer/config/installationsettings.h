@@ -68,7 +68,9 @@ public:
     static void ParseColor(quint32 &color, const QString &value);
 
     // Orders the package list: main and hidden packages, then add-ons,
-    // then other vendors' packages, each group in file order.
+    // then other vendors' packages, each group in file order. The order is
+    // also kept aside: the custom actions name their packages by position
+    // in it, whatever leaves the list afterwards.
     void UpdatePkgDataStructure();
 
     void SetValidator(CValidator *validator);
@@ -158,7 +160,10 @@ public:
     bool GetBeforeUninstallCA(uint index, customActionInfo_t &action) const { return GetCA(CA_PHASE_BEFORE_UNINSTALL, index, action); }
     bool GetAfterUninstallCA(uint index, customActionInfo_t &action) const { return GetCA(CA_PHASE_AFTER_UNINSTALL, index, action); }
     // Drops the actions that do not fit the running system and fills the
-    // product code of each remaining action's affected package.
+    // product code of each remaining action's affected package. AFFECTEDPKG
+    // "PKG<n>" names the n-th entry of the ordered package list as it was
+    // read from the file: a package the command line left out (EXCLUDE)
+    // keeps its place, so the actions of the others stay with them.
     void UpdateCustomActionsToSystem(int runningOs, bool is64Bit);
 
     // ---- Further records (copies) ---------------------------------------
@@ -276,6 +281,13 @@ public:
     bool SetUnpackerFallbackFolder(const QString &folder);
 
 private:
+    // One entry of the ordered package list as it was read.
+    struct orderedPackage_t
+    {
+        qint32 packageNumber = 0;
+        QString productCode;
+    };
+
     struct productLink_t
     {
         productInfo_t *product = nullptr;
@@ -304,6 +316,9 @@ private:
     pkgInfo_t *AdoptPackage(std::unique_ptr<pkgInfo_t> pkg);
     void DestroyPackage(pkgInfo_t *pkg);
     bool IsInPackageList(const pkgInfo_t *pkg) const;
+    // The record of segment [PKG<number>] in the package list, or the
+    // held-aside main package; null when neither is.
+    const pkgInfo_t *FindPackageByNumber(qint32 number) const;
     void TakeOutOfPackageList(std::deque<pkgInfo_t *>::iterator it, bool keep);
 
     bool CheckProductCode(const QString &productCode, const char *function) const;
@@ -368,6 +383,7 @@ private:
 
     std::vector<std::unique_ptr<pkgInfo_t>> m_pkgStore;
     std::deque<pkgInfo_t *> m_pkgBuffer;
+    QList<orderedPackage_t> m_orderAsRead; // the package list when it was ordered
     pkgInfo_t *m_heldMainPackage = nullptr;
     std::deque<pkgInfo_t *> m_pkgBackup;
 

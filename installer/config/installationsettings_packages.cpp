@@ -38,6 +38,17 @@ bool CInstallationSettings::IsInPackageList(const pkgInfo_t *pkg) const
     return std::find(m_pkgBuffer.begin(), m_pkgBuffer.end(), pkg) != m_pkgBuffer.end();
 }
 
+const pkgInfo_t *CInstallationSettings::FindPackageByNumber(qint32 number) const
+{
+    for (const pkgInfo_t *pkg : m_pkgBuffer) {
+        if (pkg && pkg->packageNumber == number)
+            return pkg;
+    }
+    if (m_heldMainPackage && m_heldMainPackage->packageNumber == number)
+        return m_heldMainPackage;
+    return nullptr;
+}
+
 void CInstallationSettings::UpdatePkgDataStructure()
 {
     m_addOnPackageNumbers.clear();
@@ -78,6 +89,10 @@ void CInstallationSettings::UpdatePkgDataStructure()
     m_pkgBuffer = std::move(mainAndHidden);
     m_pkgBuffer.insert(m_pkgBuffer.end(), addOns.begin(), addOns.end());
     m_pkgBuffer.insert(m_pkgBuffer.end(), thirdParty.begin(), thirdParty.end());
+
+    m_orderAsRead.clear();
+    for (const pkgInfo_t *pkg : m_pkgBuffer)
+        m_orderAsRead.append({pkg->packageNumber, pkg->productCode});
 }
 
 bool CInstallationSettings::GetPackage(uint index, pkgInfo_t *&pkg) const

@@ -164,6 +164,9 @@ struct customActionInfo_t
     bool ignoreInRebootCase = false;
     QString componentProductCode;
     QString componentCode;
+    // The n of the affected package's [PKG<n>] segment, filled with its
+    // product code; -1 while the action names no package.
+    qint32 affectedPackageNumber = -1;
 };
 
 // The execution phases of custom actions, in the order of their lists.

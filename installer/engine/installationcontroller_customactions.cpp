@@ -31,8 +31,11 @@ void CInstallationController::StartCustomAction()
         return;
     }
     if (!IsSinglePathComponent(action.fileName)) {
-        TraceLine(QStringLiteral("CInstallationController::execCurrentOperation() CA file name refused: ")
-                  + action.fileName);
+        // A name with a folder part (or none at all) is not started: passed
+        // over like any program that cannot be started, and said so always.
+        CInstallationPackageHandler::ReportNotStarted(
+            QStringLiteral("CInstallationController::execCurrentOperation()"), action.folder + action.fileName,
+            platform::ERROR_BAD_PATHNAME);
         caComplete(platform::ERROR_BAD_PATHNAME);
         return;
     }

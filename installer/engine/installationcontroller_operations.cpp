@@ -63,21 +63,21 @@ void CleanCache(CInstallationSettings *settings, CInstallationPackageHandler *ha
     handler->CleanOldInstallations(cacheRoot, keep);
 }
 
-// The package a custom action belongs to: the one whose segment number
-// AFFECTEDPKG names. Found by its number, because its product code may have
-// changed since the actions were fitted to the system (a web update of the
-// package, or the installed product's code taken for an uninstall).
+// The package a custom action belongs to: the one it was fitted to when the
+// actions were fitted to the system, found by its segment number, because
+// its product code may have changed since (a web update of the package, or
+// the installed product's code taken for an uninstall).
 pkgInfo_t *AffectedPackage(CInstallationSettings *settings, const customActionInfo_t &action)
 {
     if (!settings)
         return nullptr;
-    bool isNumber = false;
-    const int number = action.affectedPackage.toInt(&isNumber, 10);
+    const bool byNumber = action.affectedPackageNumber >= 0;
     for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
         pkgInfo_t *pkg = nullptr;
         if (!settings->GetPackage(i, pkg) || !pkg)
             continue;
-        if (isNumber ? pkg->packageNumber == number : pkg->productCode == action.affectedProductCode)
+        if (byNumber ? pkg->packageNumber == action.affectedPackageNumber
+                     : pkg->productCode == action.affectedProductCode)
             return pkg;
     }
     return nullptr;

@@ -185,6 +185,11 @@ bool CInstallationPackageHandler::ExecCA(customActionInfo_t action)
     return trace.Return(true);
 }
 
+void CInstallationPackageHandler::SetCustomActionTimeout(qint64 msecs)
+{
+    m_worker->SetCustomActionTimeout(msecs);
+}
+
 QString CInstallationPackageHandler::CustomActionCommandLine(const customActionInfo_t &action)
 {
     // The multi-argument arg() fills all three places at once, so a "%1" in

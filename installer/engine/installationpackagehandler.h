@@ -50,7 +50,8 @@ public:
     // Windows Installer user-interface registration (checks only).
     CInstallationPackageHandler(QObject *owner, bool msiEnabled);
     // Stops the worker cooperatively (a running Windows Installer call is
-    // cancelled) and joins it, waiting at most 10000 ms.
+    // cancelled, a running custom-action program is abandoned and runs on)
+    // and joins it, waiting at most 10000 ms.
     ~CInstallationPackageHandler() override;
 
     // ---- Requests to the worker (controller thread) ----------------------
@@ -180,6 +181,13 @@ public:
     // without an application name: the program up to the closing quote
     // (or the first blank), the arguments by the C runtime's rules.
     static void SplitCommandLine(const QString &commandLine, QString &program, QStringList &arguments);
+    // Writes, whatever the trace switch says, that program could not be
+    // started, with the system's text for code: "<origin> the program
+    // <program> could not be started: <text> (<code>)".
+    static void ReportNotStarted(const QString &origin, const QString &program, uint code);
+    // How long a custom-action program is waited for before it is left to
+    // run on unwatched (1800000 ms unless a test shortens it).
+    void SetCustomActionTimeout(qint64 msecs);
 
     // The Windows Installer call's result as the handler reports it.
     enum resultKind_t { RESULT_FINISHED, RESULT_FINISHED_REBOOT, RESULT_FAILED };
@@ -197,7 +205,9 @@ signals:
     void userError(errorInfo_t *info);
     // A custom-action program ended with ec, which is not judged. A program
     // that could not be started is reported here too, with the system's
-    // reason: missing (2) or not a program this user may run (5).
+    // reason: missing (2) or not a program this user may run (5). One that
+    // outlasted its time, or still ran when the worker was stopped, is
+    // reported with 259 and left running.
     void caComplete(uint ec);
     void rebootRequested();
     void cleanCacheComplete();

@@ -1,6 +1,8 @@
 #include "installationpackagehandler.h"
 #include "installationpackagehandler_p.h"
 
+#include "customactionprocess.h"
+
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/session.h"
@@ -8,18 +10,11 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
-// How long a custom-action program may run before it is abandoned.
-constexpr qint64 kCustomActionTimeoutMs = 1800000;
 // The wait is cut into slices so that a shutdown is noticed.
 constexpr int kWaitSliceMs = 200;
-constexpr int kStartTimeoutMs = 30000;
 // Windows' code for a process that ended abnormally.
 constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
 
@@ -118,6 +113,14 @@ void CInstallationPackageHandler::SplitCommandLine(const QString &commandLine, Q
     }
 }
 
+void CInstallationPackageHandler::ReportNotStarted(const QString &origin, const QString &program, uint code)
+{
+    platform::session()->OutputDebugString(QStringLiteral("%1 the program %2 could not be started: %3 (%4)\n")
+                                               .arg(origin, program,
+                                                    platform::system()->FormatMessage(code).trimmed())
+                                               .arg(code));
+}
+
 void CPackageHandlerWorker::ExecCA(const QString &commandLine)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_ExecCA()"));
@@ -126,22 +129,18 @@ void CPackageHandlerWorker::ExecCA(const QString &commandLine)
     QStringList arguments;
     CInstallationPackageHandler::SplitCommandLine(commandLine, program, arguments);
 
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    process->start(program, arguments, QIODevice::ReadOnly);
-    if (!process->waitForStarted(kStartTimeoutMs)) {
+    CCustomActionProcess process;
+    const int error = process.Start(program, arguments);
+    if (error != 0) {
         // Reported as the action's end with the system's reason (never 0: the
         // program has not run), so the operation goes on. The reason is
         // always written, since nothing else tells of it.
         const uint code = QFileInfo::exists(program) ? uint(platform::ERROR_ACCESS_DENIED)
                                                      : uint(platform::ERROR_FILE_NOT_FOUND);
         TraceLine(QStringLiteral("Custom action could not be started: ") + program + QStringLiteral(": ")
-                  + process->errorString());
-        platform::session()->OutputDebugString(
-            QStringLiteral("CInstallationPackageHandler::_ExecCA() the program %1 could not be started: %2 (%3)\n")
-                .arg(program, platform::system()->FormatMessage(code).trimmed())
-                .arg(code));
+                  + qt_error_string(error));
+        CInstallationPackageHandler::ReportNotStarted(QStringLiteral("CInstallationPackageHandler::_ExecCA()"),
+                                                      program, code);
         trace.SetResult(code);
         emit caComplete(code);
         return;
@@ -149,18 +148,23 @@ void CPackageHandlerWorker::ExecCA(const QString &commandLine)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!process->waitForFinished(kWaitSliceMs)) {
-        if (process->state() == QProcess::NotRunning)
-            break;
-        if (m_quit || elapsed.elapsed() >= kCustomActionTimeoutMs) {
+    while (!process.WaitForFinished(kWaitSliceMs)) {
+        if (m_quit || elapsed.elapsed() >= m_caTimeoutMs) {
+            // Abandoned, not stopped: it runs on, past the installer's end
+            // if need be, and nothing waits for it any more.
             TraceLine(QStringLiteral("Custom action still running, not waiting for it any longer."));
-            m_abandoned.push_back(std::move(process));
+            m_abandoned.push_back(process.Release());
             trace.SetResult(platform::STILL_ACTIVE);
             emit caComplete(uint(platform::STILL_ACTIVE));
             return;
         }
     }
-    const uint code = process->exitStatus() == QProcess::NormalExit ? uint(process->exitCode()) : kProcessAborted;
+    const uint code = process.Crashed() ? kProcessAborted : uint(process.ExitCode());
     trace.SetResult(code);
     emit caComplete(code);
+}
+
+void CPackageHandlerWorker::ReapAbandoned()
+{
+    CCustomActionProcess::Reap(m_abandoned);
 }

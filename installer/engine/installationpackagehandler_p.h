@@ -8,11 +8,10 @@
 #include <QString>
 #include <QWaitCondition>
 
-#include <atomic>
-#include <memory>
-#include <vector>
+#include <sys/types.h>
 
-class QProcess;
+#include <atomic>
+#include <vector>
 
 // The request the worker serves next, written by the request operations.
 struct pendingRequest_t
@@ -60,6 +59,10 @@ public:
     // waiting for an answer to a question.
     void Quit();
 
+    // How long a custom-action program is waited for before it is let go.
+    static constexpr qint64 kCustomActionTimeoutMs = 1800000;
+    void SetCustomActionTimeout(qint64 msecs) { m_caTimeoutMs = msecs; }
+
     void Cancel() { m_cancel = true; }
     void ResetCancel();
     bool IsCancelled();
@@ -83,6 +86,7 @@ private:
     void ExecCA(const QString &commandLine);
     void EnableLogging(const pendingRequest_t &request);
     void ReportResult(long result);
+    void ReapAbandoned();
 
     QMutex m_mutex;
     QWaitCondition m_wake;
@@ -92,7 +96,9 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_cancel{false};
     CMsiProgressModel m_progress;
-    // Custom-action programs that outlasted their wait; they keep running
-    // until the worker's loop ends.
-    std::vector<std::unique_ptr<QProcess>> m_abandoned;
+    std::atomic<qint64> m_caTimeoutMs{kCustomActionTimeoutMs};
+    // Custom-action programs that nobody waits for any more (worker thread
+    // only). They run on, also past the installer's end; the worker
+    // collects those that end while it runs.
+    std::vector<pid_t> m_abandoned;
 };

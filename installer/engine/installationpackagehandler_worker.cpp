@@ -1,6 +1,7 @@
 #include "installationpackagehandler.h"
 #include "installationpackagehandler_p.h"
 
+#include "customactionprocess.h"
 #include "msiexternalui.h"
 
 #include "config/trace.h"
@@ -8,12 +9,13 @@
 #include "platform/windowsinstaller.h"
 
 #include <QMutexLocker>
-#include <QProcess>
 
 namespace {
 
 // How long the worker waits for the window's answer to a question.
 constexpr unsigned long kQuestionTimeoutMs = 900000;
+// How often an idle worker looks for abandoned programs that have ended.
+constexpr unsigned long kReapIntervalMs = 1000;
 
 } // namespace
 
@@ -64,8 +66,17 @@ void CPackageHandlerWorker::Run()
         pendingRequest_t pending;
         {
             QMutexLocker lock(&m_mutex);
-            while (m_signalled == 0)
-                m_wake.wait(&m_mutex);
+            // Abandoned programs that ended meanwhile are collected between
+            // requests and, while the worker is idle, at intervals.
+            ReapAbandoned();
+            while (m_signalled == 0) {
+                if (m_abandoned.empty()) {
+                    m_wake.wait(&m_mutex);
+                } else {
+                    m_wake.wait(&m_mutex, kReapIntervalMs);
+                    ReapAbandoned();
+                }
+            }
             // Once asked to stop, the worker starts nothing new.
             if (m_quit)
                 m_signalled = REQUEST_QUIT;
@@ -92,7 +103,9 @@ void CPackageHandlerWorker::Run()
             ExecCA(pending.commandLine);
             break;
         case REQUEST_QUIT:
-            m_abandoned.clear(); // on this thread, where the processes live
+            // Programs still running are not stopped or waited for: they
+            // pass to the system when the installer ends.
+            ReapAbandoned();
             return;
         }
     }

@@ -50,7 +50,8 @@ private slots:
     void selectHiddenPackages();
     void filterCustomActions_data();
     void filterCustomActions();
-    void affectedPackageNamesPackageNumber();
+    void affectedPackageNamesListPosition_data();
+    void affectedPackageNamesListPosition();
     void webUpdateListStartsEmpty();
 };
 
@@ -311,25 +312,68 @@ void tst_SettingsModel::filterCustomActions()
     QCOMPARE(last.fileName, S("b.exe")); // order kept, the fitting action stays
 }
 
-void tst_SettingsModel::affectedPackageNamesPackageNumber()
+void tst_SettingsModel::affectedPackageNamesListPosition_data()
 {
-    // PKG3 is the main package and second in the ordered list; PKG2 an
-    // add-on at its end. The number names the segment, not a position.
+    QTest::addColumn<QString>("affected");     // AFFECTEDPKG
+    QTest::addColumn<QStringList>("excluded"); // the command line's EXCLUDE values
+    QTest::addColumn<QString>("text");         // AFFECTEDPKG after fitting
+    QTest::addColumn<QString>("code");         // the product code filled in
+    QTest::addColumn<int>("number");           // the n of that package's segment
+
+    // List order PKG1, PKG3 (main), PKG5, PKG2 (add-on), PKG4 (third party).
+    QTest::newRow("PKG3 names the third entry") << S("PKG3") << QStringList() << S("3") << S("{P5}") << 5;
+    QTest::newRow("PKG2 names the main package, second") << S("PKG2") << QStringList() << S("2") << S("{P3}") << 3;
+    QTest::newRow("PKG1 names the first entry") << S("PKG1") << QStringList() << S("1") << S("{P1}") << 1;
+    QTest::newRow("PKG4 names the add-on") << S("PKG4") << QStringList() << S("4") << S("{P2}") << 2;
+    QTest::newRow("PKG5 names the third-party package") << S("PKG5") << QStringList() << S("5") << S("{P4}") << 4;
+    QTest::newRow("past the end") << S("PKG9") << QStringList() << S("9") << QString() << -1;
+    QTest::newRow("not a number") << S("PKGx") << QStringList() << S("x") << QString() << -1;
+    QTest::newRow("zero") << S("PKG0") << QStringList() << S("0") << QString() << -1;
+    // Positions count in the list as it was read, before the command line
+    // took packages out.
+    QTest::newRow("EXCLUDE ahead of the package") << S("PKG3") << QStringList{S("one.msi")} << S("3") << S("{P5}")
+                                                  << 5;
+    QTest::newRow("EXCLUDE of two ahead, by product code")
+        << S("PKG4") << QStringList{S("{P1}"), S("five.msi")} << S("4") << S("{P2}") << 2;
+    QTest::newRow("EXCLUDE of the package itself") << S("PKG3") << QStringList{S("five.msi")} << S("3") << S("{P5}")
+                                                   << 5;
+}
+
+void tst_SettingsModel::affectedPackageNamesListPosition()
+{
+    QFETCH(QString, affected);
+    QFETCH(QStringList, excluded);
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QFETCH(int, number);
+
     CInstallationSettings settings;
-    load(settings, kPackages + QStringList{S("[CUSTOMACTION]"), S("AffectedPkg=PKG3"), S("Execute=BeforeInstall"),
-                                           S("[CUSTOMACTION]"), S("AffectedPkg=PKG2"), S("Execute=BeforeInstall"),
-                                           S("[CUSTOMACTION]"), S("AffectedPkg=PKG9"), S("Execute=BeforeInstall"),
-                                           S("[CUSTOMACTION]"), S("AffectedPkg=PKGx"), S("Execute=BeforeInstall")});
-    settings.UpdateCustomActionsToSystem(TARGET_OS_WIN7, true);
-    QCOMPARE(settings.GetNumberOfBeforeInstallCAs(), 4u);
-    const QStringList expectedText{S("3"), S("2"), S("9"), S("x")};
-    const QStringList expectedCode{S("{P3}"), S("{P2}"), QString(), QString()};
-    for (uint i = 0; i < 4; ++i) {
-        customActionInfo_t action;
-        QVERIFY(settings.GetBeforeInstallCA(i, action));
-        QCOMPARE(action.affectedPackage, expectedText.at(i));
-        QCOMPARE(action.affectedProductCode, expectedCode.at(i));
+    load(settings, {S("[GENERAL]"), S("MainPackage=PKG3"), S("AddOnPackages=PKG2"), S("ThirdPartyPackages=PKG4"),
+                    S("[PKG1]"), S("PackageName=one.msi"), S("ProductCode={P1}"),
+                    S("[PKG2]"), S("PackageName=two.msi"), S("ProductCode={P2}"),
+                    S("[PKG3]"), S("PackageName=three.msi"), S("ProductCode={P3}"),
+                    S("[PKG4]"), S("PackageName=four.msi"), S("ProductCode={P4}"),
+                    S("[PKG5]"), S("PackageName=five.msi"), S("ProductCode={P5}"),
+                    S("[CUSTOMACTION]"), S("AffectedPkg=") + affected, S("Execute=BeforeInstall")});
+    QCOMPARE(names(settings), QStringList({S("one.msi"), S("three.msi"), S("five.msi"), S("two.msi"), S("four.msi")}));
+    QCOMPARE(settings.GetMainPackageIndex(), 1u);
+    if (!excluded.isEmpty()) {
+        QVERIFY(settings.StoreCmdLineSetting(S("EXCLUDE"), excluded));
+        QCOMPARE(settings.GetNumberOfPackages(), 5u - uint(excluded.size()));
     }
+
+    settings.UpdateCustomActionsToSystem(TARGET_OS_WIN7, true);
+    customActionInfo_t action;
+    QVERIFY(settings.GetBeforeInstallCA(0, action));
+    QCOMPARE(action.affectedPackage, text);
+    QCOMPARE(action.affectedProductCode, code);
+    QCOMPARE(action.affectedPackageNumber, number);
+
+    // Fitted a second time (a later operation), the action keeps its package.
+    settings.UpdateCustomActionsToSystem(TARGET_OS_WIN7, true);
+    QVERIFY(settings.GetBeforeInstallCA(0, action));
+    QCOMPARE(action.affectedPackage, text);
+    QCOMPARE(action.affectedProductCode, code);
 }
 
 void tst_SettingsModel::webUpdateListStartsEmpty()

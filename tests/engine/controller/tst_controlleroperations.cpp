@@ -391,6 +391,8 @@ private slots:
     void stepResults();
     void repairSkipsNewerPackages();
     void commonActionsAheadOfPackageActions();
+    void packageActionsByListPosition_data();
+    void packageActionsByListPosition();
     void packageFilesBeforeTheirOwnAction();
     void componentPathIsOneArgument();
     void refusedPackageFolder_data();
@@ -743,6 +745,69 @@ void tst_ControllerOperations::commonActionsAheadOfPackageActions()
                           QStringLiteral("ca pa.exe"), QStringLiteral("ca a1.exe")}));
 }
 
+void tst_ControllerOperations::packageActionsByListPosition_data()
+{
+    QTest::addColumn<QString>("affected");      // AFFECTEDPKG of a before- and an after-action
+    QTest::addColumn<QStringList>("arguments"); // the command line
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("folder"); // the actions' package folder; none when they do not run
+
+    // [PKG2] is an add-on, so the list reads studio, tools, codecs.
+    const QString studio = QStringLiteral("install studio.msi");
+    const QString tools = QStringLiteral("install tools.msi");
+    const QString codecs = QStringLiteral("install codecs.msi");
+    const QString before = QStringLiteral("ca pb.exe");
+    const QString after = QStringLiteral("ca pa.exe");
+    QTest::newRow("PKG2 names the second entry")
+        << QStringLiteral("PKG2") << QStringList() << QStringList({studio, before, tools, after, codecs})
+        << QStringLiteral("Tools");
+    QTest::newRow("PKG3 names the add-on at the end")
+        << QStringLiteral("PKG3") << QStringList() << QStringList({studio, tools, before, codecs, after})
+        << QStringLiteral("Codecs");
+    QTest::newRow("EXCLUDE ahead of the action's package")
+        << QStringLiteral("PKG3") << QStringList{QStringLiteral("/EXCLUDE=tools.msi")}
+        << QStringList({studio, before, codecs, after}) << QStringLiteral("Codecs");
+    QTest::newRow("EXCLUDE of the action's package")
+        << QStringLiteral("PKG2") << QStringList{QStringLiteral("/EXCLUDE=tools.msi")} << QStringList({studio, codecs})
+        << QString();
+}
+
+void tst_ControllerOperations::packageActionsByListPosition()
+{
+    // AFFECTEDPKG "PKG<n>" names the n-th package of the ordered list as
+    // the configuration gives it; leaving a package out moves no action
+    // onto its neighbour.
+    QFETCH(QString, affected);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, folder);
+    const QString configuration =
+        QStringLiteral("[GENERAL]\nMANUFACTURER=Corvane\nTARGETFOLDER=Corvane Studio\nLANGUAGES=1031,2057\n"
+                       "MAINPACKAGE=PKG1\nADDONPACKAGES=PKG2\n"
+                       "[PKG1]\nPACKAGENAME=studio.msi\nPACKAGEDIRECTORY=Studio\nVERSION=2.5.0\nPRODUCTCODE=%1\n"
+                       "UPGRADECODE={AAAAAAAA-0000-4000-8000-000000000001}\nTARGETOSS=WIN7\n"
+                       "[PKG2]\nPACKAGENAME=codecs.msi\nPACKAGEDIRECTORY=Codecs\nVERSION=1.0\nPRODUCTCODE=%2\n"
+                       "UPGRADECODE={AAAAAAAA-0000-4000-8000-000000000002}\n"
+                       "[PKG3]\nPACKAGENAME=tools.msi\nPACKAGEDIRECTORY=Tools\nVERSION=1.0\nPRODUCTCODE=%3\n"
+                       "UPGRADECODE={AAAAAAAA-0000-4000-8000-000000000003}\n"
+                       "[CUSTOMACTION]\nFILENAME=pb.exe\nEXECUTE=BeforeInstall\nAFFECTEDPKG=%4\n"
+                       "[CUSTOMACTION]\nFILENAME=pa.exe\nEXECUTE=AfterInstall\nAFFECTEDPKG=%4\n")
+            .arg(kMain, kCodecs, kTools, affected);
+    Run run = startRun(configuration, arguments);
+    QTRY_COMPARE(run.types->count(), 1);
+    QSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    RecordingHandler *handler = run.factory->handler;
+    QCOMPARE(handler->steps(), steps);
+    if (!folder.isEmpty()) {
+        const QString expected = unpackRoot(*m_root) + QStringLiteral("Packages/") + folder
+                                 + QStringLiteral("/CustomActions/");
+        QCOMPARE(handler->arguments(QStringLiteral("ca pb.exe")).value(0), expected);
+        QCOMPARE(handler->arguments(QStringLiteral("ca pa.exe")).value(0), expected);
+    }
+}
+
 void tst_ControllerOperations::packageFilesBeforeTheirOwnAction()
 {
     const QString actions = QStringLiteral(
@@ -1059,17 +1124,21 @@ void tst_ControllerOperations::actionThatCannotStartIsPassedOver_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("reason"); // written by the controller itself; none when the handler reports
 
     const QString install = QStringLiteral("install ");
     QTest::newRow("program missing")
         << QStringLiteral("missing.exe")
         << QStringList({install + QStringLiteral("studio.msi"), QStringLiteral("ca missing.exe"),
-                        install + QStringLiteral("codecs.msi"), install + QStringLiteral("tools.msi")});
+                        install + QStringLiteral("codecs.msi"), install + QStringLiteral("tools.msi")})
+        << QString();
     // Refused by the controller itself, before the handler sees it.
-    QTest::newRow("file name refused")
-        << QStringLiteral("../evil.exe")
-        << QStringList({install + QStringLiteral("studio.msi"), install + QStringLiteral("codecs.msi"),
-                        install + QStringLiteral("tools.msi")});
+    const QStringList refused({install + QStringLiteral("studio.msi"), install + QStringLiteral("codecs.msi"),
+                               install + QStringLiteral("tools.msi")});
+    const QString badPath = QStringLiteral("The specified path is invalid. (161)");
+    QTest::newRow("file name refused") << QStringLiteral("../evil.exe") << refused << badPath;
+    QTest::newRow("folder part") << QStringLiteral("sub\\x.exe") << refused << badPath;
+    QTest::newRow("folder part with a slash") << QStringLiteral("sub/x.exe") << refused << badPath;
 }
 
 void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
@@ -1079,8 +1148,11 @@ void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
     // and ends as a success.
     QFETCH(QString, fileName);
     QFETCH(QStringList, steps);
+    QFETCH(QString, reason);
     const QString actions =
         QStringLiteral("[CUSTOMACTION]\nFILENAME=%1\nEXECUTE=AfterInstall\nAFFECTEDPKG=PKG1\n").arg(fileName);
+    QVERIFY(!IsTraceOn());
+    platform::DebugOutputCapture capture;
     Run run = startRun(baseConfiguration() + actions);
     QTRY_COMPARE(run.types->count(), 1);
     testsupport::ThreadSafeSignalSpy failedAction(run.controller.get(), &CInstallationController::customActionFailed);
@@ -1092,6 +1164,14 @@ void tst_ControllerOperations::actionThatCannotStartIsPassedOver()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(failedAction.count(), 0);
     QCOMPARE(run.factory->handler.load()->steps(), steps);
+    if (reason.isEmpty())
+        return;
+    // The line that names the program and why is written without the trace.
+    const QString line = QStringLiteral("CInstallationController::execCurrentOperation() the program %1 could not be "
+                                        "started: %2")
+                             .arg(unpackRoot(*m_root) + QStringLiteral("Packages/Studio/CustomActions/") + fileName,
+                                  reason);
+    QVERIFY2(capture.lines().count(line) == 1, qPrintable(capture.lines().join(QLatin1Char('\n'))));
 }
 
 void tst_ControllerOperations::runCustomAction()

@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 using namespace platform;
 
@@ -228,7 +229,8 @@ private slots:
     void customActionRuns();
     void customActionThatCannotStart_data();
     void customActionThatCannotStart();
-    void destructorStopsCustomAction();
+    void abandonedProgramRunsOn_data();
+    void abandonedProgramRunsOn();
 
 private:
     std::unique_ptr<FakeInstaller> m_fake;
@@ -664,18 +666,23 @@ void tst_InstallationPackageHandler::customActionRuns()
 void tst_InstallationPackageHandler::customActionThatCannotStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // of the file; none when null
+    QTest::addColumn<bool>("runBit");
     QTest::addColumn<uint>("code");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << QByteArray() << uint(ERROR_FILE_NOT_FOUND)
+    QTest::newRow("missing") << QByteArray() << false << uint(ERROR_FILE_NOT_FOUND)
                              << QStringLiteral("The system cannot find the file specified.");
-    QTest::newRow("not a program") << QByteArray("text") << uint(ERROR_ACCESS_DENIED)
+    QTest::newRow("not a program") << QByteArray("text") << false << uint(ERROR_ACCESS_DENIED)
                                    << QStringLiteral("Access is denied.");
+    // Not handed to a shell either.
+    QTest::newRow("text with the run bit") << QByteArray("exit 3\n") << true << uint(ERROR_ACCESS_DENIED)
+                                           << QStringLiteral("Access is denied.");
 }
 
 void tst_InstallationPackageHandler::customActionThatCannotStart()
 {
     QFETCH(QByteArray, content);
+    QFETCH(bool, runBit);
     QFETCH(uint, code);
     QFETCH(QString, reason);
     QTemporaryDir dir;
@@ -685,6 +692,8 @@ void tst_InstallationPackageHandler::customActionThatCannotStart()
     const QString program = dir.filePath(action.fileName);
     if (!content.isNull())
         QVERIFY(testsupport::writeFile(program, content));
+    if (runBit)
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // Reported as the action's end, with the system's reason and never as
     // success; the reason is written out, also without the trace.
@@ -704,25 +713,72 @@ void tst_InstallationPackageHandler::customActionThatCannotStart()
     QTRY_COMPARE(finished.count(), 1);
 }
 
-void tst_InstallationPackageHandler::destructorStopsCustomAction()
+void tst_InstallationPackageHandler::abandonedProgramRunsOn_data()
 {
+    QTest::addColumn<bool>("timeOut");       // the program outlasts a short wait
+    QTest::addColumn<bool>("installerEnds"); // the handler goes while the program runs
+
+    QTest::newRow("outlasts its time, the run goes on") << true << false;
+    QTest::newRow("outlasts its time, then the run ends") << true << true;
+    QTest::newRow("the run ends while it runs") << false << true;
+}
+
+void tst_InstallationPackageHandler::abandonedProgramRunsOn()
+{
+    // A program that is not waited for any longer is abandoned, not
+    // stopped: it runs to its own end, also after the handler (at the
+    // installer's end) is gone, and nothing waits for it.
+    QFETCH(bool, timeOut);
+    QFETCH(bool, installerEnds);
     QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("long.sh"));
-    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 600\n"));
+    const QString script = dir.filePath(QStringLiteral("gated.sh"));
+    // It waits for the test's word, then writes its file; it gives up when
+    // its folder goes (a test that failed half-way).
+    QVERIFY(testsupport::writeFile(script, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho $$ > pid\n"
+                                           "while [ ! -e go ] && [ -e pid ]; do sleep 0.05; done\n"
+                                           "echo done > after\n"));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (timeOut)
+        m_handler->SetCustomActionTimeout(300);
+
+    QSignalSpy completed(m_receiver.get(), &Receiver::caComplete);
     customActionInfo_t action;
     action.folder = dir.path() + QLatin1Char('/');
-    action.fileName = QStringLiteral("long.sh");
+    action.fileName = QStringLiteral("gated.sh");
     QVERIFY(m_handler->ExecCA(action));
     QTRY_VERIFY(!readText(dir.filePath(QStringLiteral("pid"))).trimmed().isEmpty());
     const pid_t pid = pid_t(readText(dir.filePath(QStringLiteral("pid"))).trimmed().toInt());
     QVERIFY(pid > 0);
+    if (timeOut) {
+        QTRY_COMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).toUInt(), uint(STILL_ACTIVE));
+    }
+    if (installerEnds) {
+        // The handler stops its worker while the program still waits.
+        m_receiver.reset();
+        m_handler.reset();
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("after"))));
+    QCOMPARE(::kill(pid, 0), 0);
 
-    // The handler stops its worker, which leaves the wait; the program
-    // does not outlive the worker.
-    m_receiver.reset();
-    m_handler.reset();
-    QVERIFY(::kill(pid, 0) != 0);
+    QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("go")), QByteArray()));
+    QTRY_COMPARE(readText(dir.filePath(QStringLiteral("after"))), QStringLiteral("done\n"));
+    if (installerEnds) {
+        // No worker is left to collect it: the system does that once the
+        // installer has ended; this process does it here.
+        const QDeadlineTimer deadline(10000);
+        pid_t collected = 0;
+        while ((collected = ::waitpid(pid, nullptr, WNOHANG)) == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+        QCOMPARE(collected, pid);
+        return;
+    }
+    // The worker collects the program once it has ended (no zombie stays)
+    // and serves the next request.
+    QTRY_VERIFY(::kill(pid, 0) != 0);
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    m_handler->UninstallPackage(QStringLiteral("{P}"), QString(), QString(), QString(), QString());
+    QTRY_COMPARE(finished.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_InstallationPackageHandler)

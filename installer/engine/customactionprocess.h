@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <vector>
+
+// One custom-action program: started with the installer's environment,
+// current folder and standard streams, without a shell, and waited for. The
+// installer never stops it: once nobody waits for it any longer it is let go
+// (Release) and runs on, also past the installer's end.
+//
+// It is the installer's child, so its end must be collected: by
+// WaitForFinished while it is waited for, by Reap once it was let go. What
+// is still running when the installer ends passes to the system, which
+// collects it.
+class CCustomActionProcess
+{
+public:
+    CCustomActionProcess() = default;
+    // Collects the program when it has ended; a running one is left alone.
+    ~CCustomActionProcess();
+    CCustomActionProcess(const CCustomActionProcess &) = delete;
+    CCustomActionProcess &operator=(const CCustomActionProcess &) = delete;
+
+    // Starts program with arguments; 0, or the system's error number when
+    // it could not be started (then nothing runs).
+    int Start(const QString &program, const QStringList &arguments);
+    // Waits up to msecs for the program to end; true once it has ended.
+    bool WaitForFinished(int msecs);
+    // How the program ended, once WaitForFinished said it has: its exit
+    // code, or killed by a signal.
+    bool Crashed() const { return m_crashed; }
+    int ExitCode() const { return m_exitCode; }
+    // Lets the running program go and answers its process id, which the
+    // caller passes to Reap from then on; the object then has no program.
+    pid_t Release();
+
+    // Collects the programs of pids that have ended and takes them out of
+    // the list; the others keep running.
+    static void Reap(std::vector<pid_t> &pids);
+
+private:
+    // Collects the program when it has ended; true when it has.
+    bool Collect();
+    void CloseWatch();
+
+    pid_t m_pid = -1;
+    int m_watch = -1; // a descriptor that turns readable when the program ends
+    bool m_finished = false;
+    bool m_crashed = false;
+    int m_exitCode = 0;
+};
