@@ -438,14 +438,7 @@ void tst_MsiDurability::killedCallIsRolledBackInACopyOfTheRoot()
     // copy's first call rolls back the copy, and the original keeps its
     // journal and everything it moved aside for its own next call.
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
-    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
-                                   QStringLiteral("[%1]\ndelay=150\n").arg(kProductV2).toUtf8()));
-    QProcess child;
-    startChild(child, QStringLiteral("install"), m_v2);
-    QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.0.0")) >= 3, 60000);
-    child.kill();
-    QVERIFY(child.waitForFinished());
-    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+    killUpgradeHalfway();
 
     std::unique_ptr<testsupport::TempSystemRoot> original = std::move(m_root);
     m_root = std::make_unique<testsupport::TempSystemRoot>();
@@ -1336,10 +1329,10 @@ void tst_MsiDurability::everyCallRecoversWhatIsLeft()
 {
     QFETCH(bool, ownerRuns);
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    killUpgradeHalfway();
     QProcess owner;
     if (ownerRuns) {
         // The upgrade's journal, as a process that runs on wrote it.
-        killUpgradeHalfway();
         owner.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         QVERIFY(owner.waitForStarted());
         QFile stat(QStringLiteral("/proc/%1/stat").arg(owner.processId()));
@@ -1356,8 +1349,6 @@ void tst_MsiDurability::everyCallRecoversWhatIsLeft()
                  long(ERROR_SUCCESS));
         QCOMPARE(registry()->RegSetValueEx(key.get(), QStringLiteral("Process"), REG_SZ, regStringData(process)),
                  long(ERROR_SUCCESS));
-    } else {
-        killUpgradeHalfway();
     }
     auto stopOwner = qScopeGuard([&owner] {
         owner.kill();
