@@ -512,6 +512,11 @@ bool CInstallationController::IsWebUpdateCheckFailed() const
     return m_wuCheckFailed;
 }
 
+bool CInstallationController::IsWebUpdateCheckImpossible() const
+{
+    return m_lockRefused || m_storeUnreadable;
+}
+
 QStringList CInstallationController::GetRemovedProducts(bool *allRemoved)
 {
     QMutexLocker lock(&m_queueMutex);
@@ -543,6 +548,10 @@ void CInstallationController::checkUpdateFinished(int count, bool ok)
 {
     m_updateCount = count;
     m_wuCheckFailed = !ok;
+    // A product query of the check that could not be answered: the check
+    // decided nothing (its client said why).
+    if (m_webUpdate.GetQueryFailure() != 0)
+        m_storeUnreadable = true;
     emit wuFound(count > 0);
     // An operation that waits for the check may now change the package list.
     SetWebUpdateCheckRunning(false);

@@ -130,6 +130,12 @@ public:
     // The last web-update check could not be made (no connection, no usable
     // answer); valid once wuFound came.
     bool IsWebUpdateCheckFailed() const;
+    // The web-update check could not take place on this machine: another
+    // installer holds the system root (or its lock file cannot be used), or
+    // the installed products could not be read, before the check or by one
+    // of its queries. Valid once the start-up reported the check's
+    // operation type, and again once wuFound came.
+    bool IsWebUpdateCheckImpossible() const;
     // The products the last removal took away, by name, in order; with
     // allRemoved, whether no package of the suite was left to remove (a
     // cancel that came as the last one ended).
@@ -254,6 +260,12 @@ private:
     // anything, or reports the refusal for the start-up mode the command
     // line asked for and answers false.
     bool TakeInstanceLock(quint8 mode);
+    // Reads what is installed, before the run makes or copies anything:
+    // mode is the start-up mode the command line asked for (0 when what is
+    // installed decides it). Answers false when the installed products
+    // cannot be read, having reported it for the mode: the run ends, and
+    // has changed nothing. graphicFolder is named, not made.
+    bool ReadInstalledProducts(quint8 &mode, const QString &graphicFolder);
     void UnpackAllCommand();
     void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings);
     void GetCacheRoot(QString &folder);
@@ -414,6 +426,8 @@ private:
     // Another installer held the lock, or the lock file cannot be used:
     // this run touches nothing.
     std::atomic<bool> m_lockRefused{false};
+    // The installed products could not be read for the web-update check.
+    std::atomic<bool> m_storeUnreadable{false};
     // The lock's error and the lock file's problem (under m_queueMutex).
     uint m_lockError = 0;
     QString m_lockFailure;

@@ -181,11 +181,15 @@ void CInstallationController::InitCommand()
     if (!TakeInstanceLock(mode))
         return;
 
+    QString unpackRoot = cachedRoot;
+    if (!fromCache)
+        GetUnpackRoot(unpackRoot, settings);
+    const bool modeFromInstalled = mode == 0;
+    if (!ReadInstalledProducts(mode, unpackRoot + QLatin1String(kGraphicFolder)))
+        return;
+
     GetDefaultTargetFolder(m_targetFolder, settings);
-    if (fromCache)
-        m_unpackRoot = cachedRoot;
-    else
-        GetUnpackRoot(m_unpackRoot, settings);
+    m_unpackRoot = unpackRoot;
     QString cacheRoot;
     GetCacheRoot(cacheRoot);
     if (!PrepareCacheRoot(cacheRoot)) {
@@ -209,10 +213,9 @@ void CInstallationController::InitCommand()
 
     if (mode == STARTUP_FORCED_UNPACK) {
         unpacker->SetUnpackFolder(WithSlash(ProgramSeparators(unpackTarget)));
-    } else if (mode == 0) {
-        mode = handler->GetStartUpMode(settings);
-        // What is installed decides the run: when it cannot be read, the run
-        // ends here.
+    } else if (modeFromInstalled) {
+        // What is installed decides the run (read above): a query that
+        // failed since ends it here.
         if (EndOnQueryFailure(m_unpackRoot + QLatin1String(kGraphicFolder)))
             return;
     }
@@ -274,6 +277,34 @@ void CInstallationController::InitCommand()
         emit unknownStartupMode();
         break;
     }
+}
+
+bool CInstallationController::ReadInstalledProducts(quint8 &mode, const QString &graphicFolder)
+{
+    // A forced removal and the web-update check go by what is installed as
+    // well; for them the answer only tells whether it can be read.
+    if (mode != 0 && mode != STARTUP_SAME_VERSION_OTHER_PRODUCT && mode != STARTUP_WEB_UPDATE_CHECK)
+        return true;
+    CInstallationPackageHandler *handler = PackageHandler();
+    const quint8 installed = handler->GetStartUpMode(Settings());
+    if (mode == 0)
+        mode = installed;
+    if (mode != STARTUP_WEB_UPDATE_CHECK)
+        return !EndOnQueryFailure(graphicFolder);
+    const long failure = handler->TakeQueryFailure();
+    if (failure == 0)
+        return true;
+    // No check can take place: the window ends the run as one that did
+    // not, and the line says why, so it is always written.
+    m_storeUnreadable = true;
+    platform::session()->OutputDebugString(
+        QStringLiteral("CInstallationController::InitCommand() the check cannot take place, the installed products "
+                       "cannot be read: %1 (%2)\n")
+            .arg(platform::system()->FormatMessage(quint32(failure)).trimmed())
+            .arg(failure));
+    m_startUpMode = mode;
+    emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+    return false;
 }
 
 bool CInstallationController::TakeInstanceLock(quint8 mode)

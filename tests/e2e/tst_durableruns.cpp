@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -324,17 +325,27 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
         const char *name;
         UnreadableStore store;
         long code;
+        bool everyOperation; // else the removal alone: SQLite finds the damage as for damaged pages
     } stores[] = {
-        {"damaged pages", UnreadableStore::DamagedPages, ERROR_REGISTRY_CORRUPT},
-        {"folder in its place", UnreadableStore::FolderInPlace, ERROR_ACCESS_DENIED},
-        {"full disk", UnreadableStore::FullDisk, ERROR_DISK_FULL},
+        {"damaged pages", UnreadableStore::DamagedPages, ERROR_REGISTRY_CORRUPT, true},
+        {"cut short", UnreadableStore::CutShort, ERROR_REGISTRY_CORRUPT, false},
+        {"zeroed header", UnreadableStore::ZeroedHeader, ERROR_REGISTRY_CORRUPT, false},
+        {"not a database", UnreadableStore::NotADatabase, ERROR_REGISTRY_CORRUPT, false},
+        {"empty file", UnreadableStore::EmptyFile, ERROR_REGISTRY_CORRUPT, true},
+        {"folder in its place", UnreadableStore::FolderInPlace, ERROR_ACCESS_DENIED, true},
+        {"file in its folder's place", UnreadableStore::FolderIsFile, ERROR_REGISTRY_IO_FAILED, true},
+        {"folder unreadable", UnreadableStore::FolderUnreadable, ERROR_ACCESS_DENIED, true},
+        {"read-only mount", UnreadableStore::ReadOnlyMount, ERROR_ACCESS_DENIED, true},
+        {"full disk", UnreadableStore::FullDisk, ERROR_DISK_FULL, true},
     };
     // A forced removal, a run on the installed suite (maintenance, which a
     // silent run answers with a removal) and an install's start-up checks.
     for (const auto &store : stores) {
-        for (const char *operation : {"removal", "maintenance", "install"})
-            QTest::addRow("%s, %s", operation, store.name)
-                << int(store.store) << QString::fromLatin1(operation) << store.code;
+        for (const char *operation : {"removal", "maintenance", "install"}) {
+            if (store.everyOperation || qstrcmp(operation, "removal") == 0)
+                QTest::addRow("%s, %s", operation, store.name)
+                    << int(store.store) << QString::fromLatin1(operation) << store.code;
+        }
     }
 }
 
@@ -360,17 +371,18 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
     std::unique_ptr<SmallDisk> disk;
     QString error;
     bool skip = false;
+    const auto unspoiled = qScopeGuard([this, store] { unspoilStore(m_root->path(), UnreadableStore(store)); });
     const bool spoiled = spoilStore(m_root->path(), UnreadableStore(store), &disk, &error, &skip);
     if (skip)
         QSKIP(qPrintable(error));
     QVERIFY2(spoiled, qPrintable(error));
-    const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
-    const QByteArray stored = testsupport::readFile(database);
+    const QMap<QString, QByteArray> before = rootSnapshot(m_root->path());
 
     QStringList arguments{QStringLiteral("/S=1"), QStringLiteral("/TEST")};
     if (operation == QLatin1String("removal"))
         arguments << QStringLiteral("/X");
-    const RunResult result = run(m_first, m_root->path(), arguments);
+    const RunResult result = run(m_first, m_root->path(), arguments, 120000,
+                                 UnreadableStore(store) == UnreadableStore::FolderUnreadable);
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     // The window (a silent run's line), the log and the trace name the
@@ -390,11 +402,11 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
                   .isEmpty(),
              qPrintable(result.output));
     QVERIFY2(lines.filter(QStringLiteral("cannot be rolled back")).isEmpty(), qPrintable(result.output));
-    // Nothing was removed or installed, and the database is as it was.
+    // Nothing was removed or installed, nothing was made or copied (no
+    // target folder, no cache), and the store is as it was.
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), installed ? kExtraFiles : 0);
     QCOMPARE(QFileInfo::exists(studioFolder() + QStringLiteral("studio.txt")), installed);
-    QCOMPARE(testsupport::readFile(database), stored);
-    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+    QCOMPARE(rootSnapshot(m_root->path()), before);
 }
 
 void tst_DurableRuns::olderHivesOnAFullDiskStayUntilImported()
