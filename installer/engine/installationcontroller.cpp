@@ -112,6 +112,18 @@ CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory>
 {
     m_caWatch = new CCAWatch(this, m_caTickMs);
     connect(m_caWatch, &CCAWatch::notify, this, &CInstallationController::caProgressEvent);
+    // Every failure the run reports, on whichever thread it reports it.
+    const auto noteFailure = [this] { m_runFailed = true; };
+    connect(this, &CInstallationController::fatalError, this, noteFailure, Qt::DirectConnection);
+    connect(this, qOverload<uint>(&CInstallationController::initError), this, noteFailure, Qt::DirectConnection);
+    connect(this, qOverload<uint, QString>(&CInstallationController::initError), this, noteFailure,
+            Qt::DirectConnection);
+    connect(this, &CInstallationController::operationTypeDetected, this,
+            [this](operationType type) {
+                if (type == OPERATION_INIT_FAILED)
+                    m_runFailed = true;
+            },
+            Qt::DirectConnection);
 }
 
 CInstallationController::~CInstallationController()
@@ -275,9 +287,14 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     }
     m_caWatchActive = false;
     m_caWatch->Stop();
-    if (!isRunning())
-        return true;
-    return wait(deadline);
+    if (isRunning() && !wait(deadline))
+        return false;
+    // As a rollback of Windows Installer takes away the empty folder it
+    // took over, a run that failed before it got that far takes away the
+    // target folder it made.
+    if (m_runFailed && !m_installerCalled)
+        RemoveUnusedTargetFolder();
+    return true;
 }
 
 CInstallationSettings *CInstallationController::Settings()

@@ -181,6 +181,9 @@ public:
 
     // Stops the controller thread and the workers it owns and waits for them
     // at most msecs in all; false when something did not stop in time.
+    // Once they stopped, a run that failed before it called Windows
+    // Installer leaves no target folder that it made: those still empty
+    // are removed.
     bool Shutdown(unsigned long msecs);
 
 signals:
@@ -266,6 +269,9 @@ private:
     // cannot be read, having reported it for the mode: the run ends, and
     // has changed nothing. graphicFolder is named, not made.
     bool ReadInstalledProducts(quint8 &mode, const QString &graphicFolder);
+    // Removes the folders that GetDefaultTargetFolder made for this run,
+    // deepest first, while they are empty.
+    void RemoveUnusedTargetFolder();
     void UnpackAllCommand();
     void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings);
     void GetCacheRoot(QString &folder);
@@ -428,6 +434,12 @@ private:
     std::atomic<bool> m_lockRefused{false};
     // The installed products could not be read for the web-update check.
     std::atomic<bool> m_storeUnreadable{false};
+    // The folders GetDefaultTargetFolder made (controller thread, read once
+    // it stopped), the run reported a failure, and it called Windows
+    // Installer.
+    QStringList m_madeTargetFolders;
+    std::atomic<bool> m_runFailed{false};
+    std::atomic<bool> m_installerCalled{false};
     // The lock's error and the lock file's problem (under m_queueMutex).
     uint m_lockError = 0;
     QString m_lockFailure;

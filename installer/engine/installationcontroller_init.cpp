@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,9 +128,36 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         name.clear();
     }
     folder = WithSlash(programFiles) + name;
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(folder).isDir()) {
+        // The folders this makes, deepest first: a run that fails before
+        // it uses them takes them away again (Shutdown).
+        QStringList missing;
+        for (QString walk = QDir::cleanPath(folder); !QFileInfo::exists(walk) && !QFileInfo(walk).isSymLink();) {
+            missing.append(walk);
+            const QString parent = QFileInfo(walk).path();
+            if (parent == walk)
+                break;
+            walk = parent;
+        }
         QDir().mkpath(folder);
+        for (const QString &made : std::as_const(missing)) {
+            if (QFileInfo(made).isDir())
+                m_madeTargetFolders.append(made);
+        }
+    }
     folder = WithSlash(folder);
+}
+
+void CInstallationController::RemoveUnusedTargetFolder()
+{
+    for (const QString &made : std::as_const(m_madeTargetFolders)) {
+        // A folder that is not empty stays, and so do the ones above it.
+        if (::rmdir(QFile::encodeName(made).constData()) == 0)
+            TraceLine(QStringLiteral("CInstallationController: removed the unused target folder ") + made);
+        else if (errno != ENOENT)
+            break;
+    }
+    m_madeTargetFolders.clear();
 }
 
 void CInstallationController::InitCommand()

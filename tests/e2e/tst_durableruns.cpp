@@ -247,20 +247,30 @@ void tst_DurableRuns::killedRunLeavesTheMachineWhole()
 void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo_data()
 {
     QTest::addColumn<bool>("upgrade");
-    QTest::addColumn<int>("spare"); // bytes beyond what the unpack takes, -1: during the unpack
+    QTest::addColumn<qint64>("limit");          // the bytes the run may write
+    QTest::addColumn<bool>("beforeInstaller");  // the disk is full before Windows Installer runs
+    QTest::addColumn<bool>("folderThere");      // the target folder is there (empty) before the run
 
-    QTest::newRow("during the unpack") << false << -1;
-    QTest::newRow("in Windows Installer") << false << 2000;
-    QTest::newRow("upgrade, in Windows Installer") << true << 2000;
+    QTest::newRow("at the first write") << false << qint64(0) << true << false;
+    QTest::newRow("during the unpack") << false << m_cacheBytes / 3 << true << false;
+    QTest::newRow("during the unpack, the folder there before") << false << m_cacheBytes / 3 << true << true;
+    QTest::newRow("in Windows Installer") << false << m_cacheBytes + 2000 << false << false;
+    QTest::newRow("upgrade, in Windows Installer") << true << m_cacheBytes + 2000 << false << false;
 }
 
 void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
 {
     QFETCH(bool, upgrade);
-    QFETCH(int, spare);
+    QFETCH(qint64, limit);
+    QFETCH(bool, beforeInstaller);
+    QFETCH(bool, folderThere);
     if (upgrade)
         installFirstVersion();
-    const qint64 limit = spare < 0 ? m_cacheBytes / 3 : m_cacheBytes + spare;
+    // The target folder, and the folder the suite's configuration makes it
+    // in.
+    const QString target = m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio"));
+    if (folderThere)
+        QVERIFY(QDir().mkpath(target));
     m_root->writeSystemIni(QStringLiteral("[disk]\nwriteLimit=%1\n").arg(limit).toUtf8());
 
     const RunResult result = run(upgrade ? m_second : m_first, m_root->path(), {QStringLiteral("/S=1")});
@@ -269,8 +279,13 @@ void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
     // The window's line (and with it the log's) names the full disk.
     const QStringList said = result.output.split(QLatin1Char('\n')).filter(kDiskFull);
     QVERIFY2(!said.filter(QStringLiteral("CInstallerMainWindow: ")).isEmpty(), qPrintable(result.output));
-    if (spare < 0)
+    if (beforeInstaller)
         QVERIFY2(said.filter(QStringLiteral("Installation operation failed.")).size() == 1, qPrintable(result.output));
+    // Before Windows Installer ran, the empty target folder this run made is
+    // gone again, as a rollback of Windows Installer takes it away; one
+    // that was there stays.
+    if (beforeInstaller)
+        QCOMPARE(QFileInfo::exists(target), folderThere);
 
     m_root->writeSystemIni(QByteArray());
     setSystemRoot(m_root->path());
