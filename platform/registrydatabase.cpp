@@ -20,10 +20,16 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -167,6 +173,58 @@ bool sameContents(const struct stat &a, const struct stat &b)
         && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The name SQLite opens a file by: a URI, so that the mode says whether it
+// may make the file ("rwc") or must find it ("rw").
+QString uriOf(const QString &path, const char *mode)
+{
+    QString encoded;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            encoded += QStringLiteral("%%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            encoded += c;
+    }
+    return QStringLiteral("file:") + encoded + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+// A database and the files SQLite keeps beside it.
+void removeWithCompanions(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink(QFile::encodeName(path + QLatin1String(suffix)).constData());
+}
+
+// Moves from to to, unless something is at to already (EEXIST then).
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // A file system without that flag: a second name, then the first goes.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
 
 struct RegistryDatabase::Private
@@ -183,6 +241,7 @@ struct RegistryDatabase::Private
     bool prepared = false;
     bool absent = false; // no database and nothing to import yet
     int waitMs = -1;     // the connection's busy timeout
+    QString reported;    // the last reason traced for a database that cannot be used
 
     QSqlQuery insertKey;
     QSqlQuery insertValue;
@@ -230,6 +289,21 @@ struct RegistryDatabase::Private
         return ERROR_REGISTRY_CORRUPT;
     }
 
+    // A database that cannot be used as it stands (its folder or its file
+    // cannot be read, a folder or another kind of file in its place): the
+    // call fails with code. The reason is traced once, not on every call.
+    long unusable(long code, const QString &reason)
+    {
+        close();
+        const QString line = QStringLiteral("the database %1 cannot be used: %2; every call fails with %3")
+                                 .arg(path, reason)
+                                 .arg(code);
+        if (line != reported)
+            trace(line);
+        reported = line;
+        return code;
+    }
+
     // A failed statement: its error, and a damaged database marked.
     long failed(const QSqlError &error)
     {
@@ -259,9 +333,11 @@ struct RegistryDatabase::Private
             waitMs = wanted;
     }
 
-    long openFile();
+    long openFile(const QString &file, bool create, bool keepHivesAside);
+    long createFile();
+    void removeLeftovers();
     long check();
-    long prepareSchema();
+    long prepareSchema(bool keepHivesAside);
     long importHives(RegistryHiveImport &import);
     bool prepareStatements();
     long commit();
@@ -269,9 +345,11 @@ struct RegistryDatabase::Private
     long write(const QString &hive, RegistryNode &root, const RegistryTouch &touch);
 };
 
-long RegistryDatabase::Private::openFile()
+// Opens file (the database, or a new one that createFile makes) and makes
+// it ready for use; the database itself is opened only when it exists
+// (create false), so that nothing but createFile ever makes it.
+long RegistryDatabase::Private::openFile(const QString &file, bool create, bool keepHivesAside)
 {
-    QDir().mkpath(folder());
     connection = QStringLiteral("platform-registry-%1").arg(++g_connectionCount);
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     if (!db.isValid()) {
@@ -279,10 +357,10 @@ long RegistryDatabase::Private::openFile()
         close();
         return ERROR_REGISTRY_IO_FAILED;
     }
-    db.setDatabaseName(path);
+    db.setDatabaseName(uriOf(file, create ? "rwc" : "rw"));
     // Another process's write transaction is waited for, not failed on.
     const int wait = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(wait));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(wait));
     if (!db.open()) {
         const long code = failed(db.lastError());
         close();
@@ -291,7 +369,7 @@ long RegistryDatabase::Private::openFile()
     waitMs = wait;
     long result = check();
     if (result == ERROR_SUCCESS)
-        result = prepareSchema();
+        result = prepareSchema(keepHivesAside);
     if (result == ERROR_SUCCESS && !prepareStatements())
         result = ERROR_REGISTRY_IO_FAILED;
     if (result != ERROR_SUCCESS) {
@@ -301,7 +379,66 @@ long RegistryDatabase::Private::openFile()
     }
     takeStamp();
     ++openCount;
+    reported.clear();
     return ERROR_SUCCESS;
+}
+
+// A root without a database: the database is made under a name of its own
+// beside its place (with the older build's hives imported), and put in
+// place whole once it is closed. Another process never sees a file that
+// is not yet a database there, so that whatever stands in its place (an
+// empty file included) is the database, or damage.
+long RegistryDatabase::Private::createFile()
+{
+    const QByteArray folderName = QFile::encodeName(folder());
+    if (::mkdir(folderName.constData(), 0777) != 0 && errno != EEXIST) {
+        const int error = errno;
+        if (error != ENOENT || !QDir().mkpath(folder()))
+            return unusable(registryFileError(error), QStringLiteral("its folder cannot be made: ") + errnoText(error));
+    }
+    removeLeftovers();
+    const QString made = path + QStringLiteral(".new-%1").arg(::getpid());
+    removeWithCompanions(made);
+    long result = openFile(made, true, false);
+    // What is closed is whole in the file: SQLite moved the log into it
+    // and removed it.
+    close();
+    damaged = false;
+    if (result == ERROR_SUCCESS && QFileInfo::exists(made + QStringLiteral("-wal"))) {
+        trace(QStringLiteral("the new database %1 kept its log when it was closed").arg(made));
+        result = ERROR_REGISTRY_IO_FAILED;
+    }
+    if (result != ERROR_SUCCESS) {
+        removeWithCompanions(made);
+        return result;
+    }
+    if (!renameNoReplace(made, path)) {
+        const int error = errno;
+        removeWithCompanions(made);
+        // Another process made it meanwhile: that one is used.
+        if (error != EEXIST)
+            return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
+                                                          + errnoText(error));
+    } else if (!syncFolder(folder())) {
+        trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folder(), errnoText(errno)));
+    }
+    // The older build's hive files, which the database now holds, are kept
+    // aside when it is opened.
+    return openFile(path, false, true);
+}
+
+// New databases that processes which ended did not get to put in place.
+void RegistryDatabase::Private::removeLeftovers()
+{
+    const QString prefix = QFileInfo(path).fileName() + QStringLiteral(".new-");
+    const QDir dir(folder());
+    const QStringList entries = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&number);
+        if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(QFile::encodeName(dir.filePath(entry)).constData());
+    }
 }
 
 long RegistryDatabase::Private::check()
@@ -317,7 +454,7 @@ long RegistryDatabase::Private::check()
     return ERROR_SUCCESS;
 }
 
-long RegistryDatabase::Private::prepareSchema()
+long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
 {
     // A write-ahead log: readers never wait for a writer, and a commit is
     // one append and one sync. A database that cannot keep one is not used:
@@ -405,16 +542,16 @@ long RegistryDatabase::Private::prepareSchema()
     }
     for (const RegistryHiveImport::Hive &hive : import.hives())
         trace(QStringLiteral("imported the hive file %1/%2.json").arg(folder(), hive.name));
-    const QStringList problems = import.keepAside();
-    for (const QString &problem : problems)
-        trace(problem);
+    if (keepHivesAside) {
+        const QStringList problems = import.keepAside();
+        for (const QString &problem : problems)
+            trace(problem);
+    }
     return ERROR_SUCCESS;
 }
 
 long RegistryDatabase::Private::importHives(RegistryHiveImport &import)
 {
-    if (!RegistryHiveImport::pending(folder()))
-        return ERROR_SUCCESS;
     const long read = import.read();
     if (read != ERROR_SUCCESS) {
         trace(QStringLiteral("%1; nothing is imported and every call fails with %2 until it is mended")
@@ -601,7 +738,8 @@ long RegistryDatabase::open(bool create)
     const QString path = databasePath();
     const bool sameRoot = generation == d->generation && path == d->path;
     struct stat now {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &now) == 0;
+    const int statError = ::stat(QFile::encodeName(path).constData(), &now) == 0 ? 0 : errno;
+    const bool exists = statError == 0;
     if (sameRoot && (d->isOpen() || d->damaged)) {
         if (d->isOpen() && exists && d->stampValid && sameFile(now, d->stamp)) {
             d->waitForThisThread();
@@ -613,15 +751,40 @@ long RegistryDatabase::open(bool create)
             return ERROR_REGISTRY_CORRUPT;
     }
     d->close();
+    if (!sameRoot)
+        d->reported.clear();
     d->generation = generation;
     d->path = path;
     d->damaged = false;
+    d->absent = false;
+    // Only "no such file" is a root without a database; any other answer
+    // of the file system is no empty registry.
+    if (!exists && statError != ENOENT)
+        return d->unusable(registryFileError(statError), errnoText(statError));
+    if (exists) {
+        if (S_ISDIR(now.st_mode))
+            return d->unusable(ERROR_ACCESS_DENIED, QStringLiteral("a folder stands in its place"));
+        if (!S_ISREG(now.st_mode))
+            return d->unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("it is not a file"));
+        // A database is never empty (see createFile): SQLite would take an
+        // empty file for a new database and write one into it.
+        if (now.st_size == 0)
+            return d->markDamaged(QStringLiteral("the file is empty"));
+        return d->openFile(path, false, true);
+    }
+    // No database yet: its folder must be there to read (or not there at
+    // all), with the older build's hive files, if any, to import.
+    RegistryHiveImport import(d->folder());
+    bool pending = false;
+    const long scanned = import.scan(&pending);
+    if (scanned != ERROR_SUCCESS)
+        return d->unusable(scanned, import.problem());
     // A read does not make the database: the registry of a fresh root is
     // empty until the first write.
-    d->absent = !create && !exists && !RegistryHiveImport::pending(d->folder());
+    d->absent = !create && !pending;
     if (d->absent)
         return ERROR_SUCCESS;
-    return d->openFile();
+    return d->createFile();
 }
 
 bool RegistryDatabase::absent() const

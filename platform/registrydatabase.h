@@ -27,20 +27,26 @@ namespace platform {
 //                                      (strings, DWORDs) for people
 //
 // A root written by an older build keeps each hive as a JSON file
-// (registry/HKLM.json, ...): they are imported once, in the transaction that
-// makes the tables (RegistryHiveImport), and kept beside the database
-// renamed to .json.bak once it committed. A database that is damaged (not a
-// database, or its check fails) is kept as it is: every call answers
-// ERROR_REGISTRY_CORRUPT until the file changes. The database keeps a
-// write-ahead log; one that cannot (another journal mode) is not used and
-// answers ERROR_REGISTRY_IO_FAILED.
+// (registry/HKLM.json, ...): they are imported once, when the database is
+// made (RegistryHiveImport), and kept beside it renamed to .json.bak once it
+// is in place. A new database is made under a name of its own and put in
+// place whole, so that what stands at registry.db is always the database:
+// only "no such file" there (in a folder that can be read) is a root
+// without one. A file that is not a database (an empty one included) or
+// whose check fails is damaged and kept as it is: every call answers
+// ERROR_REGISTRY_CORRUPT until the file changes. A database or folder that
+// cannot be read answers its own error (registryFileError): 5 when access
+// is denied (a folder in the database's place included), 1016 for other
+// causes (a file in the folder's place). The database keeps a write-ahead
+// log; one that cannot (another journal mode) is not used and answers
+// ERROR_REGISTRY_IO_FAILED.
 //
 // Errors: ERROR_DISK_FULL (112) when the disk has no room, ERROR_ACCESS_DENIED
-// (5) when the file cannot be opened or written, ERROR_REGISTRY_CORRUPT
-// (1015), ERROR_BUSY (170) when another process's write transaction did not
-// end in time (30 s; 2 s on the thread of a graphical application's event
-// loop, which must not stand still that long), ERROR_REGISTRY_IO_FAILED
-// (1016) for other failures.
+// (5) when the file or its folder cannot be opened or written,
+// ERROR_REGISTRY_CORRUPT (1015), ERROR_BUSY (170) when another process's
+// write transaction did not end in time (30 s; 2 s on the thread of a
+// graphical application's event loop, which must not stand still that
+// long), ERROR_REGISTRY_IO_FAILED (1016) for other failures.
 //
 // Not thread-safe: the registry stand-in calls it under its own lock.
 class RegistryDatabase
@@ -54,7 +60,8 @@ public:
     // Opens the database of the current system root when it is not open
     // (or the root changed). ERROR_SUCCESS or a Windows error. Without
     // create, a root that has no database yet (nor hive files to import)
-    // is left as it is: absent() tells, and every hive reads as empty.
+    // is left as it is: absent() tells, and every hive reads as empty. With
+    // create, such a root gets its database.
     long open(bool create);
     bool absent() const;
     // Counts the times a database was opened: cached hives are stale when

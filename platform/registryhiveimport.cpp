@@ -10,20 +10,87 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
-// The hive files of a folder, by name: HKLM.json and HKCU-<user>.json.
-QStringList hiveFiles(const QString &folder)
+bool isHiveFile(const QString &file)
 {
-    QStringList files;
-    const QStringList entries = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &file : entries) {
-        const QString hive = file.chopped(5);
-        if (hive == QLatin1String("HKLM") || hive.startsWith(QLatin1String("HKCU-")))
-            files << file;
+    if (!file.endsWith(QLatin1String(".json")))
+        return false;
+    const QString hive = file.chopped(5);
+    return hive == QLatin1String("HKLM") || hive.startsWith(QLatin1String("HKCU-"));
+}
+
+// The hive files of a folder, by name: HKLM.json and HKCU-<user>.json.
+// ERROR_SUCCESS (no files when the folder does not exist), or the error
+// that keeps the folder from being listed, with errorText set.
+long hiveFiles(const QString &folder, QStringList *files, QString *errorText)
+{
+    files->clear();
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        const int error = errno;
+        if (error == ENOENT)
+            return ERROR_SUCCESS;
+        *errorText = QString::fromLocal8Bit(std::strerror(error));
+        return registryFileError(error);
     }
-    return files;
+    for (;;) {
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (isHiveFile(name))
+            files->append(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        files->clear();
+        *errorText = QString::fromLocal8Bit(std::strerror(error));
+        return registryFileError(error);
+    }
+    files->sort();
+    return ERROR_SUCCESS;
+}
+
+// The whole of a file: ERROR_SUCCESS, or the error that kept it from being
+// read, with errorText set.
+long readWhole(const QString &path, QByteArray *bytes, QString *errorText)
+{
+    bytes->clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    if (fd < 0) {
+        error = errno;
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0) {
+                bytes->append(buffer, qsizetype(got));
+            } else if (got == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+        ::close(fd);
+    }
+    if (error == 0)
+        return ERROR_SUCCESS;
+    bytes->clear();
+    *errorText = QString::fromLocal8Bit(std::strerror(error));
+    return registryFileError(error);
 }
 
 QByteArray utf16Bytes(const QString &text)
@@ -93,14 +160,39 @@ void nodeFromJson(const QJsonObject &o, RegistryNode *node)
 
 } // namespace
 
+long registryFileError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+}
+
 RegistryHiveImport::RegistryHiveImport(const QString &folder)
     : m_folder(folder)
 {
 }
 
-bool RegistryHiveImport::pending(const QString &folder)
+long RegistryHiveImport::scan(bool *found)
 {
-    return !hiveFiles(folder).isEmpty();
+    *found = false;
+    QStringList files;
+    QString errorText;
+    const long listed = hiveFiles(m_folder, &files, &errorText);
+    if (listed != ERROR_SUCCESS) {
+        m_problem = QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
+        return listed;
+    }
+    *found = !files.isEmpty();
+    return ERROR_SUCCESS;
 }
 
 long RegistryHiveImport::read()
@@ -108,20 +200,29 @@ long RegistryHiveImport::read()
     m_hives.clear();
     m_problem.clear();
     const QDir folder(m_folder);
-    const QStringList files = hiveFiles(m_folder);
-    for (const QString &file : files) {
-        QFile in(folder.filePath(file));
-        if (!in.open(QIODevice::ReadOnly)) {
-            m_problem = QStringLiteral("the hive file %1 cannot be read").arg(in.fileName());
-            return ERROR_REGISTRY_CORRUPT;
+    QStringList files;
+    QString errorText;
+    const long listed = hiveFiles(m_folder, &files, &errorText);
+    if (listed != ERROR_SUCCESS) {
+        m_problem = QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
+        return listed;
+    }
+    for (const QString &file : std::as_const(files)) {
+        const QString path = folder.filePath(file);
+        QByteArray bytes;
+        const long read = readWhole(path, &bytes, &errorText);
+        if (read != ERROR_SUCCESS) {
+            m_hives.clear();
+            m_problem = QStringLiteral("the hive file %1 cannot be read: %2").arg(path, errorText);
+            return read;
         }
-        const QByteArray bytes = in.readAll();
-        if (bytes.isEmpty())
-            continue; // an empty file holds no keys
+        // The older builds wrote every hive file whole (a new file renamed
+        // over the old one): an empty one is no hive, but damage.
         QJsonParseError parsed{};
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parsed);
-        if (parsed.error != QJsonParseError::NoError || !doc.isObject()) {
-            m_problem = QStringLiteral("the hive file %1 is damaged").arg(in.fileName());
+        if (bytes.isEmpty() || parsed.error != QJsonParseError::NoError || !doc.isObject()) {
+            m_hives.clear();
+            m_problem = QStringLiteral("the hive file %1 is damaged").arg(path);
             return ERROR_REGISTRY_CORRUPT;
         }
         Hive hive{file.chopped(5), std::make_unique<RegistryNode>()};
@@ -139,8 +240,11 @@ QStringList RegistryHiveImport::keepAside()
     const QStringList locks = folder.entryList({QStringLiteral("*.json.lock")}, QDir::Files);
     for (const QString &lock : locks)
         QFile::remove(folder.filePath(lock));
-    const QStringList files = hiveFiles(m_folder);
-    for (const QString &file : files) {
+    QStringList files;
+    QString errorText;
+    if (hiveFiles(m_folder, &files, &errorText) != ERROR_SUCCESS)
+        problems << QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
+    for (const QString &file : std::as_const(files)) {
         const QString from = folder.filePath(file);
         QString to = from + QStringLiteral(".bak");
         for (int n = 2; QFileInfo::exists(to); ++n)

@@ -28,12 +28,15 @@ public:
 
     explicit RegistryHiveImport(const QString &folder);
 
-    // Whether the folder holds hive files to import.
-    static bool pending(const QString &folder);
+    // Whether the folder holds hive files to import (none when it does not
+    // exist): ERROR_SUCCESS with found set, or the error that keeps the
+    // folder from being read (registryFileError), problem() saying why.
+    long scan(bool *found);
 
-    // Reads every hive file: ERROR_SUCCESS, or ERROR_REGISTRY_CORRUPT when
-    // one cannot be read or is damaged (nothing is imported then). An empty
-    // file holds no keys.
+    // Reads every hive file: ERROR_SUCCESS, or the error that keeps one from
+    // being read, and nothing is imported then: ERROR_REGISTRY_CORRUPT for
+    // a file that is no hive (an empty one included), the file's own error
+    // (registryFileError) when the folder or the file cannot be read.
     long read();
     const std::vector<Hive> &hives() const { return m_hives; }
     // What read() found wrong, for the trace.
@@ -49,5 +52,13 @@ private:
     std::vector<Hive> m_hives;
     QString m_problem;
 };
+
+// The Windows error for the errno of a failed stat, open or read of the
+// registry's files and folder: ERROR_ACCESS_DENIED (5) for EACCES, EPERM,
+// EROFS and EISDIR (a folder where a file belongs, as Windows answers when
+// such a folder is opened), ERROR_DISK_FULL (112) for ENOSPC and EDQUOT,
+// ERROR_REGISTRY_IO_FAILED (1016) for every other cause (a file where the
+// folder belongs, ENOTDIR, among them).
+long registryFileError(int error);
 
 } // namespace platform

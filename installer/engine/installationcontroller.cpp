@@ -112,6 +112,18 @@ CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory>
 {
     m_caWatch = new CCAWatch(this, m_caTickMs);
     connect(m_caWatch, &CCAWatch::notify, this, &CInstallationController::caProgressEvent);
+    // Every failure the run reports, on whichever thread it reports it.
+    const auto noteFailure = [this] { m_runFailed = true; };
+    connect(this, &CInstallationController::fatalError, this, noteFailure, Qt::DirectConnection);
+    connect(this, qOverload<uint>(&CInstallationController::initError), this, noteFailure, Qt::DirectConnection);
+    connect(this, qOverload<uint, QString>(&CInstallationController::initError), this, noteFailure,
+            Qt::DirectConnection);
+    connect(this, &CInstallationController::operationTypeDetected, this,
+            [this](operationType type) {
+                if (type == OPERATION_INIT_FAILED)
+                    m_runFailed = true;
+            },
+            Qt::DirectConnection);
 }
 
 CInstallationController::~CInstallationController()
@@ -275,9 +287,14 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     }
     m_caWatchActive = false;
     m_caWatch->Stop();
-    if (!isRunning())
-        return true;
-    return wait(deadline);
+    if (isRunning() && !wait(deadline))
+        return false;
+    // As a rollback of Windows Installer takes away the empty folder it
+    // took over, a run that failed before it got that far takes away the
+    // target folder it made.
+    if (m_runFailed && !m_installerCalled)
+        RemoveUnusedTargetFolder();
+    return true;
 }
 
 CInstallationSettings *CInstallationController::Settings()
@@ -512,6 +529,11 @@ bool CInstallationController::IsWebUpdateCheckFailed() const
     return m_wuCheckFailed;
 }
 
+bool CInstallationController::IsWebUpdateCheckImpossible() const
+{
+    return m_lockRefused || m_storeUnreadable;
+}
+
 QStringList CInstallationController::GetRemovedProducts(bool *allRemoved)
 {
     QMutexLocker lock(&m_queueMutex);
@@ -543,6 +565,10 @@ void CInstallationController::checkUpdateFinished(int count, bool ok)
 {
     m_updateCount = count;
     m_wuCheckFailed = !ok;
+    // A product query of the check that could not be answered: the check
+    // decided nothing (its client said why).
+    if (m_webUpdate.GetQueryFailure() != 0)
+        m_storeUnreadable = true;
     emit wuFound(count > 0);
     // An operation that waits for the check may now change the package list.
     SetWebUpdateCheckRunning(false);

@@ -130,6 +130,12 @@ public:
     // The last web-update check could not be made (no connection, no usable
     // answer); valid once wuFound came.
     bool IsWebUpdateCheckFailed() const;
+    // The web-update check could not take place on this machine: another
+    // installer holds the system root (or its lock file cannot be used), or
+    // the installed products could not be read, before the check or by one
+    // of its queries. Valid once the start-up reported the check's
+    // operation type, and again once wuFound came.
+    bool IsWebUpdateCheckImpossible() const;
     // The products the last removal took away, by name, in order; with
     // allRemoved, whether no package of the suite was left to remove (a
     // cancel that came as the last one ended).
@@ -175,6 +181,9 @@ public:
 
     // Stops the controller thread and the workers it owns and waits for them
     // at most msecs in all; false when something did not stop in time.
+    // Once they stopped, a run that failed before it called Windows
+    // Installer leaves no target folder that it made: those still empty
+    // are removed.
     bool Shutdown(unsigned long msecs);
 
 signals:
@@ -254,6 +263,15 @@ private:
     // anything, or reports the refusal for the start-up mode the command
     // line asked for and answers false.
     bool TakeInstanceLock(quint8 mode);
+    // Reads what is installed, before the run makes or copies anything:
+    // mode is the start-up mode the command line asked for (0 when what is
+    // installed decides it). Answers false when the installed products
+    // cannot be read, having reported it for the mode: the run ends, and
+    // has changed nothing. graphicFolder is named, not made.
+    bool ReadInstalledProducts(quint8 &mode, const QString &graphicFolder);
+    // Removes the folders that GetDefaultTargetFolder made for this run,
+    // deepest first, while they are empty.
+    void RemoveUnusedTargetFolder();
     void UnpackAllCommand();
     void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings);
     void GetCacheRoot(QString &folder);
@@ -414,6 +432,14 @@ private:
     // Another installer held the lock, or the lock file cannot be used:
     // this run touches nothing.
     std::atomic<bool> m_lockRefused{false};
+    // The installed products could not be read for the web-update check.
+    std::atomic<bool> m_storeUnreadable{false};
+    // The folders GetDefaultTargetFolder made (controller thread, read once
+    // it stopped), the run reported a failure, and it called Windows
+    // Installer.
+    QStringList m_madeTargetFolders;
+    std::atomic<bool> m_runFailed{false};
+    std::atomic<bool> m_installerCalled{false};
     // The lock's error and the lock file's problem (under m_queueMutex).
     uint m_lockError = 0;
     QString m_lockFailure;

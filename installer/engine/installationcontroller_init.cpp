@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,9 +128,36 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         name.clear();
     }
     folder = WithSlash(programFiles) + name;
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(folder).isDir()) {
+        // The folders this makes, deepest first: a run that fails before
+        // it uses them takes them away again (Shutdown).
+        QStringList missing;
+        for (QString walk = QDir::cleanPath(folder); !QFileInfo::exists(walk) && !QFileInfo(walk).isSymLink();) {
+            missing.append(walk);
+            const QString parent = QFileInfo(walk).path();
+            if (parent == walk)
+                break;
+            walk = parent;
+        }
         QDir().mkpath(folder);
+        for (const QString &made : std::as_const(missing)) {
+            if (QFileInfo(made).isDir())
+                m_madeTargetFolders.append(made);
+        }
+    }
     folder = WithSlash(folder);
+}
+
+void CInstallationController::RemoveUnusedTargetFolder()
+{
+    for (const QString &made : std::as_const(m_madeTargetFolders)) {
+        // A folder that is not empty stays, and so do the ones above it.
+        if (::rmdir(QFile::encodeName(made).constData()) == 0)
+            TraceLine(QStringLiteral("CInstallationController: removed the unused target folder ") + made);
+        else if (errno != ENOENT)
+            break;
+    }
+    m_madeTargetFolders.clear();
 }
 
 void CInstallationController::InitCommand()
@@ -181,11 +210,15 @@ void CInstallationController::InitCommand()
     if (!TakeInstanceLock(mode))
         return;
 
+    QString unpackRoot = cachedRoot;
+    if (!fromCache)
+        GetUnpackRoot(unpackRoot, settings);
+    const bool modeFromInstalled = mode == 0;
+    if (!ReadInstalledProducts(mode, unpackRoot + QLatin1String(kGraphicFolder)))
+        return;
+
     GetDefaultTargetFolder(m_targetFolder, settings);
-    if (fromCache)
-        m_unpackRoot = cachedRoot;
-    else
-        GetUnpackRoot(m_unpackRoot, settings);
+    m_unpackRoot = unpackRoot;
     QString cacheRoot;
     GetCacheRoot(cacheRoot);
     if (!PrepareCacheRoot(cacheRoot)) {
@@ -209,10 +242,9 @@ void CInstallationController::InitCommand()
 
     if (mode == STARTUP_FORCED_UNPACK) {
         unpacker->SetUnpackFolder(WithSlash(ProgramSeparators(unpackTarget)));
-    } else if (mode == 0) {
-        mode = handler->GetStartUpMode(settings);
-        // What is installed decides the run: when it cannot be read, the run
-        // ends here.
+    } else if (modeFromInstalled) {
+        // What is installed decides the run (read above): a query that
+        // failed since ends it here.
         if (EndOnQueryFailure(m_unpackRoot + QLatin1String(kGraphicFolder)))
             return;
     }
@@ -274,6 +306,34 @@ void CInstallationController::InitCommand()
         emit unknownStartupMode();
         break;
     }
+}
+
+bool CInstallationController::ReadInstalledProducts(quint8 &mode, const QString &graphicFolder)
+{
+    // A forced removal and the web-update check go by what is installed as
+    // well; for them the answer only tells whether it can be read.
+    if (mode != 0 && mode != STARTUP_SAME_VERSION_OTHER_PRODUCT && mode != STARTUP_WEB_UPDATE_CHECK)
+        return true;
+    CInstallationPackageHandler *handler = PackageHandler();
+    const quint8 installed = handler->GetStartUpMode(Settings());
+    if (mode == 0)
+        mode = installed;
+    if (mode != STARTUP_WEB_UPDATE_CHECK)
+        return !EndOnQueryFailure(graphicFolder);
+    const long failure = handler->TakeQueryFailure();
+    if (failure == 0)
+        return true;
+    // No check can take place: the window ends the run as one that did
+    // not, and the line says why, so it is always written.
+    m_storeUnreadable = true;
+    platform::session()->OutputDebugString(
+        QStringLiteral("CInstallationController::InitCommand() the check cannot take place, the installed products "
+                       "cannot be read: %1 (%2)\n")
+            .arg(platform::system()->FormatMessage(quint32(failure)).trimmed())
+            .arg(failure));
+    m_startUpMode = mode;
+    emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+    return false;
 }
 
 bool CInstallationController::TakeInstanceLock(quint8 mode)

@@ -176,6 +176,7 @@ void CInstallationController::CleanOldInstallations()
     m_busy = true;
     if (m_cancelRequested)
         handler->CancelOperation();
+    m_installerCalled = true;
     CleanCache(Settings(), handler, cacheRoot, m_unpackRoot);
     m_busy = false;
 }
@@ -520,6 +521,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
     const uint language = GetLanguage();
     if (pkg->transformsRequired && language != 0xFFFFFFFFu)
         transform = setupFolder + QString::asprintf("%d.mst", int(language));
+    m_installerCalled = true;
     handler->InstallPackage(setupFolder + pkg->packageName, m_targetFolder, m_unpackRoot, ProgramFileName(),
                             request.options, transform, request.logFile);
 }
@@ -552,6 +554,7 @@ void CInstallationController::UninstallOperation(const QString &productCode)
         QMutexLocker lock(&m_queueMutex);
         m_removingProduct = name;
     }
+    m_installerCalled = true;
     handler->UninstallPackage(pkg->productCode, ProgramFolder(), request.options, ProgramFileName(),
                               request.logFile);
 }
@@ -573,6 +576,7 @@ void CInstallationController::RepairOperation(const QString &productCode)
             EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
             break;
         }
+        m_installerCalled = true;
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
         break;

@@ -30,6 +30,7 @@ void CWebUpdateCore::_CheckForUpdate()
 {
     CTraceScope trace(kCheck);
     m_updateList.clear();
+    m_queryFailure = platform::ERROR_SUCCESS;
     // However slowly a server answers, the whole check ends in time.
     m_checkDeadline = QDeadlineTimer(m_limits.requestMs);
     bool succeeded = true;
@@ -227,8 +228,14 @@ void CWebUpdateCore::CheckPackage(const pkgInfo_t &local, bool &succeeded)
         update = CompareVersions(local.version, web->version) > 0;
         patch = web->productCode == local.productCode && !web->patchVersion.isEmpty();
     };
+    // A query that cannot tell whether a product is installed decides
+    // nothing: the check ends failed.
     QString value;
     const long installed = msi->MsiGetProductInfo(web->productCode, QStringLiteral("InstalledProductName"), &value);
+    if (!IsProductAnswer(installed)) {
+        succeeded = false;
+        return;
+    }
     if (installed == platform::ERROR_SUCCESS) {
         ruleForInstalled();
     } else if (installed == platform::ERROR_UNKNOWN_PRODUCT) {
@@ -236,14 +243,41 @@ void CWebUpdateCore::CheckPackage(const pkgInfo_t &local, bool &succeeded)
         const long found = msi->MsiEnumRelatedProducts(web->upgradeCode, 0, 0, &related);
         if (found == platform::ERROR_SUCCESS) {
             QString version;
-            if (msi->MsiGetProductInfo(related, QStringLiteral("VersionString"), &version) == platform::ERROR_SUCCESS)
+            const long read = msi->MsiGetProductInfo(related, QStringLiteral("VersionString"), &version);
+            if (!IsProductAnswer(read)) {
+                succeeded = false;
+                return;
+            }
+            if (read == platform::ERROR_SUCCESS)
                 update = CompareVersions(version, web->version) > 0;
         } else if (found == platform::ERROR_NO_MORE_ITEMS) {
             ruleForInstalled();
+        } else if (found != platform::ERROR_INVALID_PARAMETER) {
+            // (An upgrade code that is no GUID has no related product.)
+            NoteQueryFailure(found);
+            succeeded = false;
+            return;
         }
     }
     if (update)
         _AddPackageUpdate(local, *web, patch);
+}
+
+bool CWebUpdateCore::IsProductAnswer(long result)
+{
+    if (CInstallationPackageHandler::IsProductAnswer(result))
+        return true;
+    NoteQueryFailure(result);
+    return false;
+}
+
+void CWebUpdateCore::NoteQueryFailure(long result)
+{
+    WebUpdateDebug(kCheck + QStringLiteral(" the installed products cannot be read: %1 (%2)")
+                                .arg(platform::system()->FormatMessage(quint32(result)).trimmed())
+                                .arg(result));
+    long none = platform::ERROR_SUCCESS;
+    m_queryFailure.compare_exchange_strong(none, result);
 }
 
 bool CWebUpdateCore::TakesAnotherPackagesPlace(const pkgInfo_t &local, const pkgInfo_t &web) const

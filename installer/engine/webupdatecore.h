@@ -125,6 +125,12 @@ public:
     QString GetLanguageSuffix() const;
     // The files of the last check (valid once checkUpdateFinished came).
     QVector<updateFileInfo_t> GetUpdateList() const;
+    // The first answer of a product query of the last check that told
+    // neither what is installed nor that nothing is (the installed products
+    // cannot be read: 1015, 5, ...); 0 when every query was answered. Such
+    // a check ends failed without deciding anything, and did not take
+    // place (valid once checkUpdateFinished came).
+    long GetQueryFailure() const { return m_queryFailure.load(); }
     // The records of the last download run of package updates that ended
     // with every file downloaded and verified; empty otherwise.
     QVector<updateFileInfo_t> GetDownloadedPackages() const;
@@ -202,6 +208,13 @@ private:
     void _CheckForUpdate();
     void CheckInstaller(const QString &configUrl, bool &installerFound);
     void CheckPackage(const pkgInfo_t &local, bool &succeeded);
+    // A product query's answer: true when it tells whether the product is
+    // there; otherwise the check cannot go on, and the failure is kept
+    // (NoteQueryFailure).
+    bool IsProductAnswer(long result);
+    // Keeps the first failure of the check's queries and says so in the
+    // debug output.
+    void NoteQueryFailure(long result);
     // What became of fetching and reading one package configuration.
     enum configFetch_t { CONFIG_OK, CONFIG_NO_RESPONSE, CONFIG_UNUSABLE, CONFIG_NOT_PARSED };
     // The package configuration at url added to the web-update list; the
@@ -270,6 +283,7 @@ private:
 
     // Worker only: the files of the last check.
     QVector<updateFileInfo_t> m_updateList;
+    std::atomic<long> m_queryFailure{0};
     // The end of the running check's time.
     QDeadlineTimer m_checkDeadline;
     // Teaser worker only: a teaser file found no room in the folder.

@@ -116,10 +116,10 @@ void CInstallerMainWindow::setOperationType(CInstallationController::operationTy
     case CInstallationController::OPERATION_WEB_UPDATE_CHECK:
         if (!m_controller)
             return;
-        if (m_controller->GetLockRefusal() != 0) {
+        if (m_controller->IsWebUpdateCheckImpossible()) {
             // The system root is another run's (or its lock file cannot be
-            // used): the controller checks nothing, and the answer must not
-            // read as "no update".
+            // used), or what is installed cannot be read: the controller
+            // checks nothing, and the answer must not read as "no update".
             endRun(EXIT_NOT_CHECKED);
             return;
         }
@@ -307,6 +307,11 @@ void CInstallerMainWindow::wuCorrupted()
 
 void CInstallerMainWindow::silentWuCheckResult(bool updateFound)
 {
+    // A check whose product queries could not be answered decided nothing.
+    if (m_controller && m_controller->IsWebUpdateCheckImpossible()) {
+        endRun(EXIT_NOT_CHECKED);
+        return;
+    }
     endRun(updateFound ? EXIT_UPDATE_FOUND : EXIT_NO_UPDATE);
 }
 

@@ -51,7 +51,8 @@ public:
         EXIT_CANCELLED = 2,
         // The web-update-check mode's own: an update was found, none was,
         // or no check took place (another installer holds the system root,
-        // or the run was ended from outside before the check answered).
+        // what is installed cannot be read, or the run was ended from
+        // outside before the check answered).
         EXIT_UPDATE_FOUND = 1,
         EXIT_NO_UPDATE = 0,
         EXIT_NOT_CHECKED = 2,

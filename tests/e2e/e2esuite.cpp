@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -38,10 +39,13 @@ void start(QProcess &process, const QString &program, const QString &systemRoot,
     process.start(program, arguments);
 }
 
-RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments, int timeoutMs)
+RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments, int timeoutMs,
+              bool permissionsHold)
 {
     RunResult result;
     QProcess process;
+    if (permissionsHold)
+        process.setChildProcessModifier([] { testsupport::dropPermissionOverrideForChildren(); });
     start(process, program, systemRoot, arguments);
     result.finished = process.waitForFinished(timeoutMs);
     if (!result.finished) {
@@ -62,6 +66,12 @@ SmallDisk::SmallDisk(const QString &folder, const QByteArray &size)
         && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                    QByteArray("size=" + size).constData())
             == 0;
+}
+
+bool SmallDisk::makeReadOnly()
+{
+    return m_mounted
+        && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
 SmallDisk::~SmallDisk()
@@ -95,6 +105,13 @@ bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr
         *error = QStringLiteral("no database of several pages, closed, under ") + folder;
         return false;
     }
+    // What stands at the database's place instead of it.
+    auto replace = [&](const QByteArray &replacement) {
+        if (testsupport::writeFile(database, replacement))
+            return true;
+        *error = QStringLiteral("cannot write ") + database;
+        return false;
+    };
     switch (kind) {
     case UnreadableStore::DamagedPages: {
         // The header stays: it is a database, with broken pages (each
@@ -104,18 +121,67 @@ bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr
             damaged.replace(page, 64, QByteArray(64, '\xAB'));
             damaged.replace(page + 4096 - 300, 300, QByteArray(300, '\xAB'));
         }
-        if (!testsupport::writeFile(database, damaged)) {
-            *error = QStringLiteral("cannot write ") + database;
-            return false;
-        }
-        return true;
+        return replace(damaged);
     }
+    case UnreadableStore::CutShort:
+        return replace(bytes.left(bytes.size() / 2));
+    case UnreadableStore::ZeroedHeader:
+        return replace(QByteArray(100, '\0') + bytes.mid(100));
+    case UnreadableStore::NotADatabase:
+        return replace(QByteArray("{\"name\": \"\"}\n").repeated(600));
+    case UnreadableStore::EmptyFile:
+        return replace(QByteArray());
     case UnreadableStore::FolderInPlace:
         if (!QFile::remove(database) || !QDir().mkpath(database + QStringLiteral("/x"))) {
             *error = QStringLiteral("cannot put a folder in place of ") + database;
             return false;
         }
         return true;
+    case UnreadableStore::FolderIsFile:
+        if (!QDir().rename(folder, systemRoot + QStringLiteral("/registry-aside"))
+            || !testsupport::writeFile(folder, QByteArray("not a folder\n"))) {
+            *error = QStringLiteral("cannot put a file in place of ") + folder;
+            return false;
+        }
+        return true;
+    case UnreadableStore::FolderUnreadable: {
+        if (!QFile::setPermissions(folder, QFileDevice::Permissions())) {
+            *error = QStringLiteral("cannot take the permissions of ") + folder;
+            return false;
+        }
+        // Whether they hold for a child here: a root that cannot drop its
+        // power to pass them over reads the folder all the same.
+        QProcess probe;
+        probe.setChildProcessModifier([] { testsupport::dropPermissionOverrideForChildren(); });
+        probe.start(QStringLiteral("cat"), {database});
+        probe.waitForFinished();
+        if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+            *skip = true;
+            *error = QStringLiteral("file permissions do not hold for a child process here");
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::ReadOnlyMount: {
+        // A copy of the database on a tmpfs in its folder's place, which is
+        // then mounted again read-only.
+        const QString aside = systemRoot + QStringLiteral("/registry-aside");
+        if (!QDir().rename(folder, aside)) {
+            *error = QStringLiteral("cannot move ") + folder;
+            return false;
+        }
+        *disk = std::make_unique<SmallDisk>(folder, QByteArray::number(bytes.size() / 1024 + 64) + 'k');
+        if (!(*disk)->mounted()) {
+            *skip = true;
+            *error = QStringLiteral("a tmpfs is mounted only where the tests run as root");
+            return false;
+        }
+        if (!QFile::copy(aside + QStringLiteral("/registry.db"), database) || !(*disk)->makeReadOnly()) {
+            *error = QStringLiteral("cannot make a read-only copy of the database");
+            return false;
+        }
+        return true;
+    }
     case UnreadableStore::FullDisk: {
         // The database moves onto a small tmpfs in its folder's place,
         // which is then filled up.
@@ -146,6 +212,30 @@ bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr
     }
     }
     return false;
+}
+
+QMap<QString, QByteArray> rootSnapshot(const QString &systemRoot)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir root(systemRoot);
+    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (relative == QLatin1String("installer.lock") || relative == QLatin1String("registry/registry.db-shm")
+            || (relative == QLatin1String("registry/registry.db-wal") && it.fileInfo().size() == 0))
+            continue;
+        contents.insert(relative, it.fileInfo().isFile() ? testsupport::readFile(path) : QByteArray("<folder>"));
+    }
+    return contents;
+}
+
+void unspoilStore(const QString &systemRoot, UnreadableStore kind)
+{
+    if (kind == UnreadableStore::FolderUnreadable)
+        QFile::setPermissions(systemRoot + QStringLiteral("/registry"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace e2esuite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,8 +33,10 @@ void start(QProcess &process, const QString &program, const QString &systemRoot,
            const QProcessEnvironment &environment = {});
 
 // Runs the program against the system root, off screen, and waits for it.
+// With permissionsHold, file permissions hold for it as for any user, also
+// where the tests run as root (testsupport::dropPermissionOverrideForChildren).
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments,
-              int timeoutMs = 120000);
+              int timeoutMs = 120000, bool permissionsHold = false);
 
 // A tmpfs of the given size over a folder, unmounted when it goes. Only
 // where the tests run as root (mounted() tells).
@@ -44,24 +48,46 @@ public:
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
     bool mounted() const { return m_mounted; }
+    // Mounts it again read-only; false when that cannot be done.
+    bool makeReadOnly();
 
 private:
     QByteArray m_folder;
     bool m_mounted = false;
 };
 
-// What keeps the next run from reading the registry database of a root.
+// What keeps the next run from reading the registry database of a root,
+// and the cause a run names for it.
 enum class UnreadableStore {
-    DamagedPages,  // its pages overwritten: the system's text for 1015
-    FolderInPlace, // a folder where the file was: 5
-    FullDisk,      // its folder on a full tmpfs: 112 (root only)
+    DamagedPages,     // its pages overwritten: 1015
+    CutShort,         // its second half gone: 1015
+    ZeroedHeader,     // its first 100 bytes zeroed: 1015
+    NotADatabase,     // text in its place: 1015
+    EmptyFile,        // cut to 0 bytes: 1015
+    FolderInPlace,    // a folder where the file was: 5
+    FolderIsFile,     // a plain file where the registry folder was: 1016
+    FolderUnreadable, // the registry folder's permissions deny everything: 5
+                      // (a run with permissionsHold)
+    ReadOnlyMount,    // its folder a read-only mount: 5 (root only)
+    FullDisk,         // its folder on a full tmpfs: 112 (root only)
 };
 
 // Makes the registry database of systemRoot unreadable, after this process
-// let go of it; the returned disk (FullDisk) must live as long as the run.
-// False with the reason in error; skip set when it cannot be done here
-// (a tmpfs needs root).
+// let go of it; the returned disk (FullDisk, ReadOnlyMount) must live as
+// long as the run. False with the reason in error; skip set when it cannot
+// be done here (a tmpfs needs root; permissions that root passes over hold
+// only where capabilities can be dropped).
 bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr<SmallDisk> *disk, QString *error,
                 bool *skip);
+
+// Every file (with its bytes) and folder below the system root, by path
+// relative to it; but the lock file, which every run takes and which holds
+// nothing, and what SQLite keeps beside an open database (and may leave
+// where it could not write it): its shared-memory index, an empty log.
+QMap<QString, QByteArray> rootSnapshot(const QString &systemRoot);
+
+// Undoes what spoilStore did to the registry folder's permissions, so that
+// the root can be removed (the other kinds leave nothing to undo).
+void unspoilStore(const QString &systemRoot, UnreadableStore kind);
 
 } // namespace e2esuite

@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -246,20 +247,30 @@ void tst_DurableRuns::killedRunLeavesTheMachineWhole()
 void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo_data()
 {
     QTest::addColumn<bool>("upgrade");
-    QTest::addColumn<int>("spare"); // bytes beyond what the unpack takes, -1: during the unpack
+    QTest::addColumn<qint64>("limit");          // the bytes the run may write
+    QTest::addColumn<bool>("beforeInstaller");  // the disk is full before Windows Installer runs
+    QTest::addColumn<bool>("folderThere");      // the target folder is there (empty) before the run
 
-    QTest::newRow("during the unpack") << false << -1;
-    QTest::newRow("in Windows Installer") << false << 2000;
-    QTest::newRow("upgrade, in Windows Installer") << true << 2000;
+    QTest::newRow("at the first write") << false << qint64(0) << true << false;
+    QTest::newRow("during the unpack") << false << m_cacheBytes / 3 << true << false;
+    QTest::newRow("during the unpack, the folder there before") << false << m_cacheBytes / 3 << true << true;
+    QTest::newRow("in Windows Installer") << false << m_cacheBytes + 2000 << false << false;
+    QTest::newRow("upgrade, in Windows Installer") << true << m_cacheBytes + 2000 << false << false;
 }
 
 void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
 {
     QFETCH(bool, upgrade);
-    QFETCH(int, spare);
+    QFETCH(qint64, limit);
+    QFETCH(bool, beforeInstaller);
+    QFETCH(bool, folderThere);
     if (upgrade)
         installFirstVersion();
-    const qint64 limit = spare < 0 ? m_cacheBytes / 3 : m_cacheBytes + spare;
+    // The target folder, and the folder the suite's configuration makes it
+    // in.
+    const QString target = m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio"));
+    if (folderThere)
+        QVERIFY(QDir().mkpath(target));
     m_root->writeSystemIni(QStringLiteral("[disk]\nwriteLimit=%1\n").arg(limit).toUtf8());
 
     const RunResult result = run(upgrade ? m_second : m_first, m_root->path(), {QStringLiteral("/S=1")});
@@ -268,8 +279,13 @@ void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
     // The window's line (and with it the log's) names the full disk.
     const QStringList said = result.output.split(QLatin1Char('\n')).filter(kDiskFull);
     QVERIFY2(!said.filter(QStringLiteral("CInstallerMainWindow: ")).isEmpty(), qPrintable(result.output));
-    if (spare < 0)
+    if (beforeInstaller)
         QVERIFY2(said.filter(QStringLiteral("Installation operation failed.")).size() == 1, qPrintable(result.output));
+    // Before Windows Installer ran, the empty target folder this run made is
+    // gone again, as a rollback of Windows Installer takes it away; one
+    // that was there stays.
+    if (beforeInstaller)
+        QCOMPARE(QFileInfo::exists(target), folderThere);
 
     m_root->writeSystemIni(QByteArray());
     setSystemRoot(m_root->path());
@@ -324,17 +340,27 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
         const char *name;
         UnreadableStore store;
         long code;
+        bool everyOperation; // else the removal alone: SQLite finds the damage as for damaged pages
     } stores[] = {
-        {"damaged pages", UnreadableStore::DamagedPages, ERROR_REGISTRY_CORRUPT},
-        {"folder in its place", UnreadableStore::FolderInPlace, ERROR_ACCESS_DENIED},
-        {"full disk", UnreadableStore::FullDisk, ERROR_DISK_FULL},
+        {"damaged pages", UnreadableStore::DamagedPages, ERROR_REGISTRY_CORRUPT, true},
+        {"cut short", UnreadableStore::CutShort, ERROR_REGISTRY_CORRUPT, false},
+        {"zeroed header", UnreadableStore::ZeroedHeader, ERROR_REGISTRY_CORRUPT, false},
+        {"not a database", UnreadableStore::NotADatabase, ERROR_REGISTRY_CORRUPT, false},
+        {"empty file", UnreadableStore::EmptyFile, ERROR_REGISTRY_CORRUPT, true},
+        {"folder in its place", UnreadableStore::FolderInPlace, ERROR_ACCESS_DENIED, true},
+        {"file in its folder's place", UnreadableStore::FolderIsFile, ERROR_REGISTRY_IO_FAILED, true},
+        {"folder unreadable", UnreadableStore::FolderUnreadable, ERROR_ACCESS_DENIED, true},
+        {"read-only mount", UnreadableStore::ReadOnlyMount, ERROR_ACCESS_DENIED, true},
+        {"full disk", UnreadableStore::FullDisk, ERROR_DISK_FULL, true},
     };
     // A forced removal, a run on the installed suite (maintenance, which a
     // silent run answers with a removal) and an install's start-up checks.
     for (const auto &store : stores) {
-        for (const char *operation : {"removal", "maintenance", "install"})
-            QTest::addRow("%s, %s", operation, store.name)
-                << int(store.store) << QString::fromLatin1(operation) << store.code;
+        for (const char *operation : {"removal", "maintenance", "install"}) {
+            if (store.everyOperation || qstrcmp(operation, "removal") == 0)
+                QTest::addRow("%s, %s", operation, store.name)
+                    << int(store.store) << QString::fromLatin1(operation) << store.code;
+        }
     }
 }
 
@@ -360,17 +386,18 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
     std::unique_ptr<SmallDisk> disk;
     QString error;
     bool skip = false;
+    const auto unspoiled = qScopeGuard([this, store] { unspoilStore(m_root->path(), UnreadableStore(store)); });
     const bool spoiled = spoilStore(m_root->path(), UnreadableStore(store), &disk, &error, &skip);
     if (skip)
         QSKIP(qPrintable(error));
     QVERIFY2(spoiled, qPrintable(error));
-    const QString database = m_root->filePath(QStringLiteral("registry/registry.db"));
-    const QByteArray stored = testsupport::readFile(database);
+    const QMap<QString, QByteArray> before = rootSnapshot(m_root->path());
 
     QStringList arguments{QStringLiteral("/S=1"), QStringLiteral("/TEST")};
     if (operation == QLatin1String("removal"))
         arguments << QStringLiteral("/X");
-    const RunResult result = run(m_first, m_root->path(), arguments);
+    const RunResult result = run(m_first, m_root->path(), arguments, 120000,
+                                 UnreadableStore(store) == UnreadableStore::FolderUnreadable);
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     // The window (a silent run's line), the log and the trace name the
@@ -390,11 +417,11 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
                   .isEmpty(),
              qPrintable(result.output));
     QVERIFY2(lines.filter(QStringLiteral("cannot be rolled back")).isEmpty(), qPrintable(result.output));
-    // Nothing was removed or installed, and the database is as it was.
+    // Nothing was removed or installed, nothing was made or copied (no
+    // target folder, no cache), and the store is as it was.
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), installed ? kExtraFiles : 0);
     QCOMPARE(QFileInfo::exists(studioFolder() + QStringLiteral("studio.txt")), installed);
-    QCOMPARE(testsupport::readFile(database), stored);
-    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+    QCOMPARE(rootSnapshot(m_root->path()), before);
 }
 
 void tst_DurableRuns::olderHivesOnAFullDiskStayUntilImported()

@@ -1,13 +1,21 @@
 // The built program checking the web for updates (/CHECK_WU) against a
 // scripted server on loopback: exit code 1 for a newer installer or a newer
-// package, 0 for the same version, a missing file and a server that is down,
-// and no request at all when the command line turns the web update off.
+// package, 0 for the same version, a missing file, a server that is down and
+// a machine that is offline, and no request at all when the command line
+// turns the web update off. A store of installed products that cannot be
+// read gives 2: no check took place.
 
 #include "e2esuite.h"
 #include "suitefixture.h"
 
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
 #include "scriptedhttpserver.h"
 #include "testsupport.h"
+
+#include <QScopeGuard>
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -47,7 +55,11 @@ private slots:
     void checkOnly_data();
     void checkOnly();
     void disabledOnTheCommandLine();
-    void serverDown();
+    void noAnswer_data();
+    void noAnswer();
+    void storeThatCannotBeReadChecksNothing_data();
+    void storeThatCannotBeReadChecksNothing();
+    void productQueryThatFailsChecksNothing();
 
 private:
     // The two-package suite whose web addresses lead to base.
@@ -154,21 +166,132 @@ void tst_WebUpdateRuns::disabledOnTheCommandLine()
     QCOMPARE(m_server->requests().size(), 0);
 }
 
-void tst_WebUpdateRuns::serverDown()
+void tst_WebUpdateRuns::noAnswer_data()
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("server down") << QStringLiteral("server down");
+    QTest::newRow("offline") << QStringLiteral("offline");
+}
+
+void tst_WebUpdateRuns::noAnswer()
+{
+    QFETCH(QString, how);
+    QString program = m_program;
+    if (how == QLatin1String("server down")) {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        QString error;
+        program = buildProgram(QStringLiteral("down"), QStringLiteral("http://127.0.0.1:%1").arg(port), &error);
+        QVERIFY2(!program.isEmpty(), qPrintable(error));
+    } else {
+        m_root->writeSystemIni("[system]\nonline=false\n");
     }
-    QString error;
-    const QString program = buildProgram(QStringLiteral("down"), QStringLiteral("http://127.0.0.1:%1").arg(port), &error);
-    QVERIFY2(!program.isEmpty(), qPrintable(error));
+    // A check took place, and found nothing: no update.
     const RunResult result = run(program, m_root->path(), {QStringLiteral("/CHECK_WU")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing_data()
+{
+    QTest::addColumn<int>("store"); // UnreadableStore
+    QTest::addColumn<long>("code");
+
+    QTest::newRow("cut short") << int(UnreadableStore::CutShort) << long(platform::ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("zeroed header") << int(UnreadableStore::ZeroedHeader) << long(platform::ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("empty file") << int(UnreadableStore::EmptyFile) << long(platform::ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("folder in its place") << int(UnreadableStore::FolderInPlace) << long(platform::ERROR_ACCESS_DENIED);
+    QTest::newRow("file in its folder's place") << int(UnreadableStore::FolderIsFile)
+                                                << long(platform::ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("folder unreadable") << int(UnreadableStore::FolderUnreadable)
+                                       << long(platform::ERROR_ACCESS_DENIED);
+    QTest::newRow("read-only mount") << int(UnreadableStore::ReadOnlyMount) << long(platform::ERROR_ACCESS_DENIED);
+}
+
+void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing()
+{
+    QFETCH(int, store);
+    QFETCH(long, code);
+    // A check that took place would find a newer installer.
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("2.6.0"), kStudioCode,
+                                                      QStringLiteral("http://127.0.0.1:1/dl/x"),
+                                                      {QStringLiteral("UseFullUpgrade=ALWAYS")})));
+    {
+        // A store that holds something: the next run reads it first.
+        platform::RegKeyHolder key;
+        QCOMPARE(platform::registry()->RegCreateKeyEx(platform::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Other"),
+                                                      platform::KEY_ALL_ACCESS, key.out()),
+                 long(platform::ERROR_SUCCESS));
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(platform::registry()->RegSetValueEx(key.get(), QStringLiteral("v%1").arg(i), platform::REG_SZ,
+                                                         platform::regStringData(QStringLiteral("value %1").arg(i))),
+                     long(platform::ERROR_SUCCESS));
+    }
+    std::unique_ptr<SmallDisk> disk;
+    QString error;
+    bool skip = false;
+    const auto unspoiled = qScopeGuard([this, store] { unspoilStore(m_root->path(), UnreadableStore(store)); });
+    const bool spoiled = spoilStore(m_root->path(), UnreadableStore(store), &disk, &error, &skip);
+    if (skip)
+        QSKIP(qPrintable(error));
+    QVERIFY2(spoiled, qPrintable(error));
+    const QMap<QString, QByteArray> before = rootSnapshot(m_root->path());
+
+    const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")}, 120000,
+                                 UnreadableStore(store) == UnreadableStore::FolderUnreadable);
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    // Neither "found" (1) nor "none" (0): no check took place, and the
+    // debug output says why; nothing was asked of the web, nothing written.
+    QVERIFY2(result.exitCode == 2, qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("CInstallationController::InitCommand() the check cannot take "
+                                                   "place, the installed products cannot be read: %1 (%2)\n")
+                                        .arg(platform::system()->FormatMessage(quint32(code)))
+                                        .arg(code)),
+             qPrintable(result.output));
+    QCOMPARE(m_server->requests().size(), 0);
+    QCOMPARE(rootSnapshot(m_root->path()), before);
+}
+
+void tst_WebUpdateRuns::productQueryThatFailsChecksNothing()
+{
+    // The store can be read when the run starts, and no longer when the
+    // check asks about the product it found on the web.
+    const QString newerStudio = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A26}");
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("2.5.0"), kStudioCode,
+                                                      QStringLiteral("http://127.0.0.1:1/dl/x"),
+                                                      {QStringLiteral("UseFullUpgrade=ALWAYS")})));
+    HttpResponse studio = HttpResponse::ok(
+        webPackage(QStringLiteral("2.6.0"), newerStudio, QStringLiteral("http://127.0.0.1:1/dl/x")));
+    studio.held = true;
+    m_server->setResponse(QStringLiteral("/studio.icf"), studio);
+
+    QProcess process;
+    start(process, m_program, m_root->path(), {QStringLiteral("/CHECK_WU")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/studio.icf")), 1, 60000);
+    const QString folder = m_root->filePath(QStringLiteral("registry"));
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral("-aside")));
+    QVERIFY(testsupport::writeFile(folder, QByteArray("not a folder\n")));
+    m_server->releaseHeld();
+    QVERIFY(process.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 2, qPrintable(output));
+    const long code = platform::ERROR_REGISTRY_IO_FAILED;
+    QVERIFY2(output.contains(QStringLiteral("CWebUpdateCore::_CheckForUpdate() the installed products cannot be "
+                                            "read: %1 (%2)\n")
+                                 .arg(platform::system()->FormatMessage(quint32(code)))
+                                 .arg(code)),
+             qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(tst_WebUpdateRuns)

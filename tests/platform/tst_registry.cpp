@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,6 +24,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
+
+#include <dlfcn.h>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -165,6 +169,97 @@ bool setImmutable(const QString &path, bool immutable)
     return done;
 }
 
+// SQLite's file layer, as far as this test changes it: the layout of its
+// C interface (sqlite3_vfs and sqlite3_io_methods of version 3, which
+// later versions only extend), reached in the SQLite library that Qt's
+// driver loaded, so that the test needs no headers of its own.
+struct SqliteIoMethods
+{
+    int iVersion;
+    void *methods[18];
+};
+struct SqliteFile
+{
+    const SqliteIoMethods *pMethods;
+};
+struct SqliteVfs
+{
+    int iVersion;
+    int szOsFile;
+    int mxPathname;
+    SqliteVfs *pNext;
+    const char *zName;
+    void *pAppData;
+    int (*xOpen)(SqliteVfs *, const char *, SqliteFile *, int, int *);
+    void *methods[15];
+};
+
+// While it lives, SQLite's default file layer is the system's own with
+// files that have no shared memory (version 1 of their methods), as on a
+// file system that offers none: a database there cannot keep a
+// write-ahead log.
+class FileLayerWithoutSharedMemory
+{
+public:
+    FileLayerWithoutSharedMemory()
+    {
+        m_library = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!m_library) {
+            m_problem = QStringLiteral("SQLite's library is not loaded");
+            return;
+        }
+        m_find = reinterpret_cast<SqliteVfs *(*)(const char *)>(::dlsym(m_library, "sqlite3_vfs_find"));
+        m_register = reinterpret_cast<int (*)(SqliteVfs *, int)>(::dlsym(m_library, "sqlite3_vfs_register"));
+        m_unregister = reinterpret_cast<int (*)(SqliteVfs *)>(::dlsym(m_library, "sqlite3_vfs_unregister"));
+        s_system = m_find ? m_find(nullptr) : nullptr;
+        if (!s_system || !m_register || !m_unregister || s_system->iVersion < 3) {
+            m_problem = QStringLiteral("SQLite's file layer cannot be reached");
+            return;
+        }
+        m_layer = *s_system;
+        m_layer.zName = "tst-registry-no-shared-memory";
+        m_layer.pNext = nullptr;
+        m_layer.xOpen = &open;
+        m_installed = m_register(&m_layer, 1) == 0;
+        if (!m_installed)
+            m_problem = QStringLiteral("the file layer cannot be registered");
+    }
+    ~FileLayerWithoutSharedMemory()
+    {
+        if (m_installed) {
+            m_register(s_system, 1);
+            m_unregister(&m_layer);
+        }
+        if (m_library)
+            ::dlclose(m_library);
+    }
+    bool installed() const { return m_installed; }
+    QString problem() const { return m_problem; }
+
+private:
+    static int open(SqliteVfs *, const char *name, SqliteFile *file, int flags, int *outFlags)
+    {
+        const int result = s_system->xOpen(s_system, name, file, flags, outFlags);
+        if (result == 0 && file->pMethods) {
+            // The system's methods, without those of shared memory and
+            // mapping, which version 1 does not have.
+            static SqliteIoMethods withoutSharedMemory = *file->pMethods;
+            withoutSharedMemory.iVersion = 1;
+            file->pMethods = &withoutSharedMemory;
+        }
+        return result;
+    }
+
+    static inline SqliteVfs *s_system = nullptr;
+    void *m_library = nullptr;
+    SqliteVfs *(*m_find)(const char *) = nullptr;
+    int (*m_register)(SqliteVfs *, int) = nullptr;
+    int (*m_unregister)(SqliteVfs *) = nullptr;
+    SqliteVfs m_layer {};
+    bool m_installed = false;
+    QString m_problem;
+};
+
 } // namespace
 
 class tst_Registry : public QObject
@@ -190,11 +285,13 @@ private slots:
     void twoProcessesLoseNothing();
     void hiveIsReadWhole();
     void writeOnGuiThreadWaitsBriefly();
+    void databaseThatCannotKeepItsLogIsNotUsed_data();
     void databaseThatCannotKeepItsLogIsNotUsed();
-    void damagedDatabaseIsKept_data();
-    void damagedDatabaseIsKept();
+    void unusableStoreIsKept_data();
+    void unusableStoreIsKept();
     void olderHiveFilesAreImported();
-    void damagedHiveFileIsNotImported();
+    void hiveFileThatCannotBeReadIsNotImported_data();
+    void hiveFileThatCannotBeReadIsNotImported();
     void fullDiskRollsBackWhole();
     void transactionShowsItsChangesAtCommit();
     void transactionEndedWithoutCommit_data();
@@ -605,10 +702,29 @@ void tst_Registry::writeOnGuiThreadWaitsBriefly()
                 .contains(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce: app = app")));
 }
 
+void tst_Registry::databaseThatCannotKeepItsLogIsNotUsed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<long>("code");
+    QTest::addColumn<QString>("said");
+
+    // SQLite refuses to switch a file that cannot be written.
+    QTest::newRow("read-only file") << QStringLiteral("read-only file") << long(ERROR_ACCESS_DENIED)
+                                    << QStringLiteral("readonly database");
+    // SQLite answers with the mode it keeps where the file layer has no
+    // shared memory for the log's index.
+    QTest::newRow("no shared memory") << QStringLiteral("no shared memory") << long(ERROR_REGISTRY_IO_FAILED)
+                                      << QStringLiteral("cannot keep a write-ahead log (journal mode \"delete\")");
+}
+
 void tst_Registry::databaseThatCannotKeepItsLogIsNotUsed()
 {
-    // A database in the rollback-journal mode, which a file that cannot be
-    // written cannot leave for the write-ahead log.
+    QFETCH(QString, how);
+    QFETCH(long, code);
+    QFETCH(QString, said);
+
+    // A database in the rollback-journal mode, which it cannot leave here
+    // for the write-ahead log.
     const QString path = m_root->filePath(QStringLiteral("registry/registry.db"));
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     {
@@ -628,45 +744,68 @@ void tst_Registry::databaseThatCannotKeepItsLogIsNotUsed()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-registry-made"));
-    const bool asRoot = ::geteuid() == 0;
-    if (asRoot ? !setImmutable(path, true)
-               : !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup))
-        QSKIP("the database file cannot be made read-only here");
-    auto makeWritable = [&] {
-        if (asRoot)
-            setImmutable(path, false);
-        else
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    };
-    const auto writable = qScopeGuard(makeWritable);
+    std::function<void()> undo;
+    std::unique_ptr<FileLayerWithoutSharedMemory> layer;
+    if (how == QLatin1String("read-only file")) {
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot ? !setImmutable(path, true)
+                   : !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup))
+            QSKIP("the database file cannot be made read-only here");
+        undo = [asRoot, path] {
+            if (asRoot)
+                setImmutable(path, false);
+            else
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+    } else {
+        layer = std::make_unique<FileLayerWithoutSharedMemory>();
+        QVERIFY2(layer->installed(), qPrintable(layer->problem()));
+        undo = [&layer] { layer.reset(); };
+    }
+    const auto undone = qScopeGuard([&undo] { undo(); });
 
     // It is not read without the log (where readers and writers would
     // wait for each other): every call fails, and says why.
     DebugOutputCapture output;
     RegKey key = 0;
-    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
-             long(ERROR_ACCESS_DENIED));
-    QVERIFY2(!output.lines().filter(QStringLiteral("readonly database")).isEmpty(),
-             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key), code);
+    QVERIFY2(!output.lines().filter(said).isEmpty(), qPrintable(output.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
+             code);
 
-    // Writable again, it goes over to the log and is used.
-    makeWritable();
+    // Once it can, it goes over to the log and is used.
+    undo();
+    undo = [] {};
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
 }
 
-void tst_Registry::damagedDatabaseIsKept_data()
+void tst_Registry::unusableStoreIsKept_data()
 {
-    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<long>("code");
+
     // As by a disk that filled up under another program.
-    QTest::newRow("cut short") << true;
-    QTest::newRow("not a database") << false;
+    QTest::newRow("cut short") << QStringLiteral("cut short") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("not a database") << QStringLiteral("not a database") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("zeroed header") << QStringLiteral("zeroed header") << long(ERROR_REGISTRY_CORRUPT);
+    // SQLite would take it for a new database.
+    QTest::newRow("empty file") << QStringLiteral("empty file") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("folder in its place") << QStringLiteral("folder in its place") << long(ERROR_ACCESS_DENIED);
+    QTest::newRow("file in its folder's place") << QStringLiteral("file in its folder's place")
+                                                << long(ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("folder unreadable") << QStringLiteral("folder unreadable") << long(ERROR_ACCESS_DENIED);
+    // No database, in a folder that cannot be listed (for the hive files
+    // of an older build): no new root either.
+    QTest::newRow("folder not listable") << QStringLiteral("folder not listable") << long(ERROR_ACCESS_DENIED);
 }
 
-void tst_Registry::damagedDatabaseIsKept()
+void tst_Registry::unusableStoreIsKept()
 {
-    QFETCH(bool, cutShort);
+    QFETCH(QString, how);
+    QFETCH(long, code);
     RegKey key = 0;
     QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_ALL_ACCESS, &key),
              long(ERROR_SUCCESS));
@@ -683,24 +822,86 @@ void tst_Registry::damagedDatabaseIsKept()
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
 
-    const QString path = m_root->filePath(QStringLiteral("registry/registry.db"));
+    const QString folder = m_root->filePath(QStringLiteral("registry"));
+    const QString aside = folder + QStringLiteral("-aside");
+    const QString path = folder + QStringLiteral("/registry.db");
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
     const QByteArray good = testsupport::readFile(path);
     QVERIFY(good.size() > 8192);
-    const QByteArray damaged = cutShort ? good.left(good.size() / 2) : QByteArray("{\"name\": \"\"}\n").repeated(50);
-    QVERIFY(testsupport::writeFile(path, damaged));
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto restorePermissions = qScopeGuard([&] { QFile::setPermissions(folder, permissions); });
+    bool withoutPermissions = false;
+    if (how == QLatin1String("cut short")) {
+        QVERIFY(testsupport::writeFile(path, good.left(good.size() / 2)));
+    } else if (how == QLatin1String("not a database")) {
+        QVERIFY(testsupport::writeFile(path, QByteArray("{\"name\": \"\"}\n").repeated(50)));
+    } else if (how == QLatin1String("zeroed header")) {
+        QVERIFY(testsupport::writeFile(path, QByteArray(100, '\0') + good.mid(100)));
+    } else if (how == QLatin1String("empty file")) {
+        QVERIFY(testsupport::writeFile(path, QByteArray()));
+    } else if (how == QLatin1String("folder in its place")) {
+        QVERIFY(QFile::remove(path) && QDir().mkpath(path + QStringLiteral("/x")));
+    } else if (how == QLatin1String("file in its folder's place")) {
+        QVERIFY(QDir().rename(folder, aside));
+        QVERIFY(testsupport::writeFile(folder, QByteArray("not a folder\n")));
+    } else if (how == QLatin1String("folder unreadable")) {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        withoutPermissions = true;
+    } else {
+        QVERIFY(QFile::rename(path, aside));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        withoutPermissions = true;
+    }
+    // What the registry folder (or what stands in its place) holds.
+    auto snapshot = [&] {
+        QMap<QString, QByteArray> entries;
+        for (const QString &top : {folder, aside}) {
+            if (QFileInfo(top).isFile())
+                entries.insert(top, testsupport::readFile(top));
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString entry = it.next();
+                entries.insert(entry, it.fileInfo().isFile() ? testsupport::readFile(entry) : QByteArray("<folder>"));
+            }
+        }
+        return entries;
+    };
+    const QMap<QString, QByteArray> before = snapshot();
     setSystemRoot(m_root->path());
 
-    // Every call fails, on every hive; nothing replaces or mends the file.
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
-             long(ERROR_REGISTRY_CORRUPT));
-    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
-             long(ERROR_REGISTRY_CORRUPT));
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Own"), KEY_ALL_ACCESS, &key),
-             long(ERROR_REGISTRY_CORRUPT));
-    QCOMPARE(testsupport::readFile(path), damaged);
+    {
+        // Where the tests run as root, the folder's permissions hold only
+        // for a thread that cannot pass them over.
+        testsupport::PermissionsHold hold;
+        if (withoutPermissions && !hold.holds())
+            QSKIP("file permissions cannot be made to hold here");
+        // Every call fails, on every hive, with the cause, and says why; an
+        // empty registry is never read, and nothing replaces or mends the
+        // file.
+        DebugOutputCapture output;
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS,
+                                            &key),
+                 code);
+        QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
+                 code);
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Own"), KEY_ALL_ACCESS,
+                                            &key),
+                 code);
+        const QStringList said = output.lines().filter(QStringLiteral("Registry: ")).filter(path);
+        QVERIFY2(said.size() == 1 && said.first().endsWith(QStringLiteral(" fails with %1").arg(code)),
+                 qPrintable(output.lines().join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(snapshot(), before);
 
     // Mended, the database is read again with everything in it.
+    if (QFileInfo(folder).isFile())
+        QVERIFY(QFile::remove(folder) && QDir().rename(aside, folder));
+    QVERIFY(QFile::setPermissions(folder, permissions));
+    if (QFileInfo::exists(aside))
+        QVERIFY(QFile::rename(aside, path));
+    if (QFileInfo(path).isDir())
+        QVERIFY(QDir(path).removeRecursively());
     QVERIFY(testsupport::writeFile(path, good));
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
              long(ERROR_SUCCESS));
@@ -761,19 +962,52 @@ void tst_Registry::olderHiveFilesAreImported()
              long(ERROR_FILE_NOT_FOUND));
 }
 
-void tst_Registry::damagedHiveFileIsNotImported()
+void tst_Registry::hiveFileThatCannotBeReadIsNotImported_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<long>("code");
+
+    QTest::newRow("cut short") << QStringLiteral("cut short") << long(ERROR_REGISTRY_CORRUPT);
+    // The older builds wrote every hive file whole: an empty one is damage,
+    // not a hive without keys.
+    QTest::newRow("empty") << QStringLiteral("empty") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("unreadable") << QStringLiteral("unreadable") << long(ERROR_ACCESS_DENIED);
+}
+
+void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
+{
+    QFETCH(QString, how);
+    QFETCH(long, code);
     const QString file = m_root->filePath(QStringLiteral("registry/HKLM.json"));
-    const QByteArray cut = QByteArray(R"({"name": "", "keys": [ { "name": "SOFTWARE", "ke)");
-    QVERIFY(testsupport::writeFile(file, cut));
+    const QByteArray written = how == QLatin1String("empty")
+        ? QByteArray()
+        : QByteArray(R"({"name": "", "keys": [ { "name": "SOFTWARE", "ke)");
+    QVERIFY(testsupport::writeFile(file, written));
+    const auto readable = qScopeGuard(
+        [&file] { QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+    if (how == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
     RegKey key = 0;
-    // Nothing is taken for an empty registry: every call fails until the
-    // file is mended, and the file stays where it is.
-    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
-             long(ERROR_REGISTRY_CORRUPT));
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
-             long(ERROR_REGISTRY_CORRUPT));
-    QCOMPARE(testsupport::readFile(file), cut);
+    {
+        testsupport::PermissionsHold hold;
+        if (how == QLatin1String("unreadable") && !hold.holds())
+            QSKIP("file permissions cannot be made to hold here");
+        // Nothing is taken for an empty registry: every call fails until
+        // the file is mended, and the file stays where it is.
+        DebugOutputCapture output;
+        QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key), code);
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS,
+                                            &key),
+                 code);
+        QVERIFY2(!output.lines().filter(QStringLiteral("Registry: the hive file ") + file).isEmpty(),
+                 qPrintable(output.lines().join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(testsupport::readFile(file), written);
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("registry/registry.db"))));
+    QCOMPARE(QDir(m_root->filePath(QStringLiteral("registry"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("HKLM.json")});
+
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QVERIFY(testsupport::writeFile(file, R"({"name": "", "keys": [ { "name": "SOFTWARE" } ]})"));
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
              long(ERROR_SUCCESS));

@@ -13,6 +13,11 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 TempSystemRoot::TempSystemRoot()
@@ -189,6 +194,83 @@ QStringList storedRegistryRows(const QString &systemRoot, const QString &hive)
     }
     QSqlDatabase::removeDatabase(name);
     return rows;
+}
+
+namespace {
+
+constexpr int kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+
+bool readCapabilities(__user_cap_data_struct data[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool writeCapabilities(__user_cap_data_struct data[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool hasOverride(const __user_cap_data_struct data[2])
+{
+    for (const int capability : kOverrides) {
+        if (data[capability / 32].effective & (1u << (capability % 32)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PermissionsHold::PermissionsHold()
+{
+    // Capabilities belong to a thread: only this one's change.
+    __user_cap_data_struct data[2] {};
+    if (!readCapabilities(data))
+        return;
+    if (!hasOverride(data)) {
+        m_holds = true;
+        return;
+    }
+    for (const int capability : kOverrides)
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    m_holds = writeCapabilities(data);
+    m_restore = m_holds;
+}
+
+PermissionsHold::~PermissionsHold()
+{
+    if (!m_restore)
+        return;
+    __user_cap_data_struct data[2] {};
+    if (!readCapabilities(data))
+        return;
+    for (const int capability : kOverrides) {
+        if (data[capability / 32].permitted & (1u << (capability % 32)))
+            data[capability / 32].effective |= 1u << (capability % 32);
+    }
+    writeCapabilities(data);
+}
+
+bool dropPermissionOverrideForChildren()
+{
+    // A program that root starts gets the bounding set (and what the
+    // inheritable set holds) as its capabilities.
+    bool dropped = true;
+    for (const int capability : kOverrides) {
+        if (::prctl(PR_CAPBSET_READ, capability) == 1 && ::prctl(PR_CAPBSET_DROP, capability) != 0)
+            dropped = false;
+    }
+    __user_cap_data_struct data[2] {};
+    if (!readCapabilities(data))
+        return false;
+    bool inheritable = false;
+    for (const int capability : kOverrides) {
+        inheritable = inheritable || (data[capability / 32].inheritable & (1u << (capability % 32)));
+        data[capability / 32].inheritable &= ~(1u << (capability % 32));
+    }
+    return dropped && (!inheritable || writeCapabilities(data));
 }
 
 } // namespace testsupport

@@ -30,6 +30,30 @@ private:
     QTemporaryDir m_dir;
 };
 
+// While it lives, file permissions hold for the calling thread as they do
+// for any user: where the tests run as root, the thread's power to pass
+// them over (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) is set aside, and taken
+// up again when it goes. holds() is false where that cannot be done.
+class PermissionsHold
+{
+public:
+    PermissionsHold();
+    ~PermissionsHold();
+    PermissionsHold(const PermissionsHold &) = delete;
+    PermissionsHold &operator=(const PermissionsHold &) = delete;
+    bool holds() const { return m_holds; }
+
+private:
+    bool m_holds = false;
+    bool m_restore = false;
+};
+
+// Drops the power to pass over file permissions from the calling process
+// for good, for what it starts from then on: a child run as root meets
+// them as any user does. For a QProcess's child modifier (between fork
+// and exec); false where it cannot be done.
+bool dropPermissionOverrideForChildren();
+
 // Encodes text as UTF-16LE, optionally led by a byte-order mark. Line ends
 // are taken as they stand in the text ("\r\n", "\r" or "\n").
 QByteArray utf16le(const QString &text, bool withBom = true);

@@ -13,6 +13,8 @@
 #include "platform/msiproductstore.h"
 #include "platform/session.h"
 #include "platform/sysroot.h"
+#include "platform/system.h"
+#include "platform/windowsinstaller.h"
 
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"
@@ -71,6 +73,70 @@ HttpResponse stalledDownload(qint64 size, qint64 stallAfter)
     return stalled;
 }
 
+// Windows Installer as its stand-in answers, but for the product queries
+// that a test makes fail: an answer that tells neither whether a product
+// is installed nor that none is (the store of installed products cannot be
+// read).
+class FailingProductQueries : public platform::WindowsInstaller
+{
+public:
+    explicit FailingProductQueries(platform::WindowsInstaller *real)
+        : m_real(real)
+    {
+    }
+    QMap<QString, long> propertyAnswers; // property -> answer of every product
+    long relatedAnswer = 0;              // non-zero: the answer of MsiEnumRelatedProducts
+    QString related;                     // with relatedAnswer 0: the product it names
+
+    int MsiSetInternalUI(int level, quintptr *owner) override { return m_real->MsiSetInternalUI(level, owner); }
+    platform::INSTALLUI_HANDLER MsiSetExternalUI(platform::INSTALLUI_HANDLER handler, quint32 filter,
+                                                 void *context) override
+    {
+        return m_real->MsiSetExternalUI(handler, filter, context);
+    }
+    long MsiEnableLog(quint32 mode, const QString &file, quint32 attributes) override
+    {
+        return m_real->MsiEnableLog(mode, file, attributes);
+    }
+    long MsiInstallProduct(const QString &package, const QString &commandLine) override
+    {
+        return m_real->MsiInstallProduct(package, commandLine);
+    }
+    long MsiConfigureProductEx(const QString &code, int level, int state, const QString &commandLine) override
+    {
+        return m_real->MsiConfigureProductEx(code, level, state, commandLine);
+    }
+    long MsiReinstallProduct(const QString &code, quint32 mode) override
+    {
+        return m_real->MsiReinstallProduct(code, mode);
+    }
+    long MsiGetProductInfo(const QString &code, const QString &property, QString *value) override
+    {
+        if (propertyAnswers.contains(property))
+            return propertyAnswers.value(property);
+        return m_real->MsiGetProductInfo(code, property, value);
+    }
+    long MsiEnumRelatedProducts(const QString &upgradeCode, quint32 reserved, quint32 index,
+                                QString *productCode) override
+    {
+        if (relatedAnswer != 0)
+            return relatedAnswer;
+        if (related.isEmpty())
+            return m_real->MsiEnumRelatedProducts(upgradeCode, reserved, index, productCode);
+        if (index > 0)
+            return platform::ERROR_NO_MORE_ITEMS;
+        *productCode = related;
+        return platform::ERROR_SUCCESS;
+    }
+    int MsiGetComponentPath(const QString &product, const QString &component, QString *path) override
+    {
+        return m_real->MsiGetComponentPath(product, component, path);
+    }
+
+private:
+    platform::WindowsInstaller *m_real;
+};
+
 void registerInstalled(const QString &productCode, const QString &upgradeCode, const QString &version)
 {
     platform::MsiProductRecord record;
@@ -101,6 +167,8 @@ private slots:
     void packageCheck();
     void failingPackageConfiguration_data();
     void failingPackageConfiguration();
+    void productQueryThatFailsDecidesNothing_data();
+    void productQueryThatFailsDecidesNothing();
     void eachPackageMeetsItsOwnEntry();
 
     void packageDownloadAndRewrite();
@@ -432,6 +500,66 @@ void tst_WebUpdateCore::failingPackageConfiguration()
     QCOMPARE(found, count);
     QCOMPARE(m_server->requestCount(QStringLiteral("/sounds.icf")), thirdChecked ? 1 : 0);
     QCOMPARE(m_client->GetUpdateList().at(0).fileName, QStringLiteral("studio.msi"));
+}
+
+void tst_WebUpdateCore::productQueryThatFailsDecidesNothing_data()
+{
+    QTest::addColumn<QString>("failing"); // which query of the web package's product
+    QTest::addColumn<long>("code");       // its answer; 0: every query answers
+
+    QTest::newRow("every query answers") << QString() << 0L;
+    QTest::newRow("installed product") << QStringLiteral("installed product") << long(platform::ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("related products") << QStringLiteral("related products") << long(platform::ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("related product's version") << QStringLiteral("related product's version")
+                                               << long(platform::ERROR_ACCESS_DENIED);
+}
+
+void tst_WebUpdateCore::productQueryThatFailsDecidesNothing()
+{
+    QFETCH(QString, failing);
+    QFETCH(long, code);
+    // Two packages with newer versions on the web.
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(newerStudio()));
+    m_server->setResponse(QStringLiteral("/codecs.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
+                                                      QStringLiteral("1.3.0"), kCodecs, kCodecsUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/codecs.msi")))));
+    FailingProductQueries queries(platform::windowsInstaller());
+    if (failing == QLatin1String("installed product")) {
+        queries.propertyAnswers.insert(QStringLiteral("InstalledProductName"), code);
+    } else if (failing == QLatin1String("related products")) {
+        queries.relatedAnswer = code;
+    } else if (failing == QLatin1String("related product's version")) {
+        queries.related = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A77}");
+        queries.propertyAnswers.insert(QStringLiteral("VersionString"), code);
+    }
+    platform::setWindowsInstaller(&queries);
+    const auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    start(baseConfiguration(true, true));
+
+    platform::DebugOutputCapture output;
+    int count = -1;
+    bool ok = code != 0;
+    QVERIFY(runCheck(&count, &ok));
+    QCOMPARE(m_client->GetQueryFailure(), code);
+    const QStringList said = output.lines().filter(
+        QStringLiteral("CWebUpdateCore::_CheckForUpdate() the installed products cannot be read: "));
+    if (code == 0) {
+        QVERIFY(ok);
+        QCOMPARE(count, 2);
+        QVERIFY(said.isEmpty());
+        return;
+    }
+    // Nothing is decided on the strength of a query that was not answered:
+    // the check ends failed, without the package, and asks nothing more.
+    QVERIFY(!ok);
+    QCOMPARE(count, 0);
+    QVERIFY(m_client->GetUpdateList().isEmpty());
+    QCOMPARE(m_server->requestCount(QStringLiteral("/codecs.icf")), 0);
+    QCOMPARE(said, QStringList{QStringLiteral("CWebUpdateCore::_CheckForUpdate() the installed products cannot be "
+                                              "read: %1 (%2)")
+                                   .arg(platform::system()->FormatMessage(quint32(code)))
+                                   .arg(code)});
 }
 
 void tst_WebUpdateCore::eachPackageMeetsItsOwnEntry()
