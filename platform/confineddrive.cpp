@@ -375,6 +375,17 @@ int open(const QString &path, int flags, mode_t mode)
     });
 }
 
+int openFolder(const QString &path)
+{
+    QByteArrayList names;
+    if (!namesOf(path, &names))
+        return -1;
+    Walk walk;
+    if (!walk.start() || !walk.descend(names))
+        return -1;
+    return ::openat(walk.top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 bool leadsOut(const QString &path)
 {
     QByteArrayList names;

@@ -45,6 +45,10 @@ bool link(const QString &from, const QString &to);
 // and O_CLOEXEC are added to flags.
 int open(const QString &path, int flags, mode_t mode = 0);
 
+// Opens the folder at path for reading (to sync it, say), following a link
+// at its place too while it stays in the drive.
+int openFolder(const QString &path);
+
 // Whether the folders of path, with the links on its way followed, would
 // leave the drive. A part of the way that is missing does not: it is
 // made in the drive.

@@ -174,7 +174,7 @@ bool MsiExecution::syncWritten(QString *failed)
     folders.append(m_journal.workFolders());
     folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders)) {
-        const int fd = confined::open(folder, O_RDONLY | O_DIRECTORY);
+        const int fd = confined::openFolder(folder);
         if (fd < 0) {
             if (errno == ENOENT)
                 continue; // a folder that a later step removed

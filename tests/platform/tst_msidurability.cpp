@@ -232,6 +232,7 @@ private slots:
     void recordsOfAnOlderBuild();
     void recordPathsActOnlyInTheDrive_data();
     void recordPathsActOnlyInTheDrive();
+    void linksInsideTheDriveAreFollowed();
     void callsThroughALinkStayInTheDrive_data();
     void callsThroughALinkStayInTheDrive();
     void backupsStayOnTheirFileSystem_data();
@@ -1175,6 +1176,24 @@ void tst_MsiDurability::recordPathsActOnlyInTheDrive()
     QVERIFY2(!output.lines().filter(QStringLiteral("which lies outside the system root's drive")).isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+}
+
+void tst_MsiDurability::linksInsideTheDriveAreFollowed()
+{
+    // The product's folder is a link to a folder elsewhere in the drive: the
+    // installation and the removal go through it, and leave the link.
+    const QString elsewhere = m_root->filePath(QStringLiteral("drive/Other/Sample App"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("drive/Program Files"))));
+    QVERIFY(QFile::link(QStringLiteral("../Other/Sample App"), QDir::cleanPath(appFolder())));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(testsupport::readFile(elsewhere + QStringLiteral("/app.txt")), QByteArray("app 1.0.0\n"));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    QVERIFY(QFileInfo(QDir::cleanPath(appFolder())).isSymLink());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
 void tst_MsiDurability::callsThroughALinkStayInTheDrive_data()
