@@ -181,18 +181,21 @@ RegistryHiveImport::RegistryHiveImport(const QString &folder)
 {
 }
 
+long RegistryHiveImport::listHiveFiles(QStringList *files)
+{
+    QString errorText;
+    const long listed = hiveFiles(m_folder, files, &errorText);
+    if (listed != ERROR_SUCCESS)
+        m_problem = QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
+    return listed;
+}
+
 long RegistryHiveImport::scan(bool *found)
 {
-    *found = false;
     QStringList files;
-    QString errorText;
-    const long listed = hiveFiles(m_folder, &files, &errorText);
-    if (listed != ERROR_SUCCESS) {
-        m_problem = QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
-        return listed;
-    }
+    const long listed = listHiveFiles(&files);
     *found = !files.isEmpty();
-    return ERROR_SUCCESS;
+    return listed;
 }
 
 long RegistryHiveImport::read()
@@ -201,15 +204,13 @@ long RegistryHiveImport::read()
     m_problem.clear();
     const QDir folder(m_folder);
     QStringList files;
-    QString errorText;
-    const long listed = hiveFiles(m_folder, &files, &errorText);
-    if (listed != ERROR_SUCCESS) {
-        m_problem = QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
+    const long listed = listHiveFiles(&files);
+    if (listed != ERROR_SUCCESS)
         return listed;
-    }
     for (const QString &file : std::as_const(files)) {
         const QString path = folder.filePath(file);
         QByteArray bytes;
+        QString errorText;
         const long read = readWhole(path, &bytes, &errorText);
         if (read != ERROR_SUCCESS) {
             m_hives.clear();

@@ -48,6 +48,10 @@ public:
     QStringList keepAside();
 
 private:
+    // The hive files of the folder; the error, with m_problem, when it
+    // cannot be listed.
+    long listHiveFiles(QStringList *files);
+
     QString m_folder;
     std::vector<Hive> m_hives;
     QString m_problem;
