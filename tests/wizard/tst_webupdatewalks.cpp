@@ -46,6 +46,13 @@ using Buttons = CMarlWizardButtons;
 
 namespace {
 
+// The welcome page is current and tells of the update its check found.
+bool welcomeFoundAnUpdate(CInstallerMainWindow &window)
+{
+    auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+    return window.wizard()->currentId() == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+}
+
 const QString kDownloadFailed =
     QStringLiteral("The latest version of Corvane Marl Suite could not be downloaded. The current version will be "
                    "installed.");
@@ -173,11 +180,7 @@ ControllerPtr tst_WebUpdateWalks::controller()
 void tst_WebUpdateWalks::downloadFromWelcome(Walk &walk, CInstallerMainWindow &window)
 {
     walk.step(QStringLiteral("update found"),
-              [&] {
-                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
-                  return window.isVisible() && window.wizard()->currentId() == PAGE_WELCOME
-                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-              },
+              [&] { return window.isVisible() && welcomeFoundAnUpdate(window); },
               [&] {
                   QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
                   QCOMPARE(visibleButtons(window.wizard()),
@@ -399,11 +402,7 @@ void tst_WebUpdateWalks::keyboardOnTheDownloadPage()
                   [&] { click(window, Buttons::NextButton); });
     }
     walk.step(QStringLiteral("update found"),
-              [&] {
-                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
-                  return window.isActiveWindow() && window.wizard()->currentId() == PAGE_WELCOME
-                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-              },
+              [&] { return window.isActiveWindow() && welcomeFoundAnUpdate(window); },
               [&] {
                   QAbstractButton *download = window.wizard()->button(Buttons::NextButton);
                   QCOMPARE(download->text(), QStringLiteral("Download"));
