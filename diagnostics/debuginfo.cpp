@@ -1,7 +1,7 @@
 #include "diagnostics/debuginfo.h"
 
-#include "platform/session.h"
-#include "platform/system.h"
+#include "platform/session/session.h"
+#include "platform/system/system.h"
 
 #include <QCoreApplication>
 #include <QFile>

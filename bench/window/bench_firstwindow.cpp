@@ -19,7 +19,7 @@
 #include "payloadwriter.h"
 #include "wizard/installermainwindow.h"
 
-#include "platform/sysroot.h"
+#include "platform/gate/sysroot.h"
 
 #include "programfileunpacker.h"
 #include "benchkit.h"

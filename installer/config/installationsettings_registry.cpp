@@ -7,8 +7,8 @@
 #include "trace.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/registry/registry.h"
+#include "platform/system/system.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "trace.h"
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QMutexLocker>
 #include <QProcess>

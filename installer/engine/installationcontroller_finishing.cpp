@@ -4,8 +4,8 @@
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
-#include "platform/session.h"
-#include "platform/system.h"
+#include "platform/session/session.h"
+#include "platform/system/system.h"
 
 #include <QCoreApplication>
 #include <QDir>

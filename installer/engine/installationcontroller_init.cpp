@@ -9,7 +9,7 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "config/sharedconstants.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "config/sharedconstants.h"
 #include "config/trace.h"
 #include "platform/errors.h"
-#include "platform/windowsinstaller.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>

@@ -3,8 +3,8 @@
 #include "config/installationsettings.h"
 #include "config/trace.h"
 #include "platform/errors.h"
-#include "platform/system.h"
-#include "platform/windowsinstaller.h"
+#include "platform/system/system.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include <limits>
 

@@ -7,10 +7,10 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/sysroot.h"
-#include "platform/system.h"
-#include "platform/windowsinstaller.h"
+#include "platform/registry/registry.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include <QDir>
 #include <QFile>

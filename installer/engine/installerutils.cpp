@@ -2,7 +2,7 @@
 
 #include "config/pathrules.h"
 #include "config/trace.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 #include <QRegularExpression>
 

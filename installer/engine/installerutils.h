@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/session.h"
-#include "platform/trust.h"
+#include "platform/session/session.h"
+#include "platform/trust/trust.h"
 
 #include <QMap>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "installationpackagehandler_p.h"
 
-#include "platform/windowsinstaller.h"
+#include "platform/msi/windowsinstaller.h"
 
 void CMsiExternalUI::ParseUserMessage(const QString &message, int &id, QString &text)
 {

@@ -6,8 +6,8 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/registry/registry.h"
+#include "platform/system/system.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
-#include "platform/diskspace.h"
+#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/internet.h"
+#include "platform/internet/internet.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -7,8 +7,8 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
-#include "platform/system.h"
-#include "platform/windowsinstaller.h"
+#include "platform/system/system.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include <QDir>
 #include <QMutexLocker>

@@ -2,7 +2,7 @@
 
 #include "webrequest.h"
 
-#include "platform/internet.h"
+#include "platform/internet/internet.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QString>
 

@@ -8,8 +8,8 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/msicommandline.h"
-#include "platform/windowsinstaller.h"
+#include "platform/msi/msicommandline.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include <QRegularExpression>
 

@@ -9,8 +9,8 @@
 
 #include "config/trace.h"
 #include "platform/errors.h"
-#include "platform/session.h"
-#include "platform/system.h"
+#include "platform/session/session.h"
+#include "platform/system/system.h"
 #include "widgets/marlmessagebox.h"
 
 #include <QAbstractButton>

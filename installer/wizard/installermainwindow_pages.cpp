@@ -14,7 +14,7 @@
 #include "welcomepage.h"
 
 #include "config/trace.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 #include "configtestutil.h"
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "configtestutil.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 
 #include "diagnostics/debuginfo.h"
 
-#include "platform/session.h"
-#include "platform/system.h"
+#include "platform/session/session.h"
+#include "platform/system/system.h"
 
 #include "testsupport.h"
 

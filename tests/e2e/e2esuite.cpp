@@ -2,9 +2,9 @@
 
 #include "suitefixture.h"
 
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "platform/errors.h"
-#include "platform/sysroot.h"
+#include "platform/gate/sysroot.h"
 
 #include "testsupport.h"
 

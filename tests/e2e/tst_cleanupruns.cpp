@@ -6,7 +6,7 @@
 #include "suitefixture.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include "testsupport.h"
 

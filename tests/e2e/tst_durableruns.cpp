@@ -11,12 +11,12 @@
 #include "suitefixture.h"
 
 #include "platform/errors.h"
-#include "platform/msiproductstore.h"
-#include "platform/session.h"
-#include "platform/registry.h"
-#include "platform/sysroot.h"
-#include "platform/system.h"
-#include "platform/windowsinstaller.h"
+#include "platform/msi/msiproductstore.h"
+#include "platform/session/session.h"
+#include "platform/registry/registry.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "testsupport.h"
 

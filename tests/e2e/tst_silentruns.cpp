@@ -7,9 +7,9 @@
 #include "suitefixture.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/sysroot.h"
-#include "platform/windowsinstaller.h"
+#include "platform/registry/registry.h"
+#include "platform/gate/sysroot.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "engine/payloadarchive.h"
 

@@ -9,8 +9,8 @@
 #include "suitefixture.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/registry/registry.h"
+#include "platform/system/system.h"
 
 #include "scriptedhttpserver.h"
 #include "testsupport.h"

@@ -9,7 +9,7 @@
 #include "wizard/installermainwindow.h"
 #include "wizard/installerwizard.h"
 
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include "payloadfactory.h"
 #include "suitefixture.h"

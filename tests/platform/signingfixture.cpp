@@ -1,6 +1,6 @@
 #include "signingfixture.h"
 
-#include "platform/sysroot.h"
+#include "platform/gate/sysroot.h"
 
 #include <QDir>
 #include <QFile>

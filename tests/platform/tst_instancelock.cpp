@@ -4,8 +4,8 @@
 // through something else in the lock file's place.
 
 #include "platform/errors.h"
-#include "platform/instancelock.h"
-#include "platform/sysroot.h"
+#include "platform/gate/instancelock.h"
+#include "platform/gate/sysroot.h"
 
 #include "testsupport.h"
 

@@ -4,7 +4,7 @@
 // another thread, and an offline machine.
 
 #include "platform/errors.h"
-#include "platform/internet.h"
+#include "platform/internet/internet.h"
 
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"

@@ -2,15 +2,15 @@
 // process killed in the middle of an install, an upgrade or a removal, a
 // full disk, a product store that cannot be read or written.
 
-#include "platform/diskspace.h"
+#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
-#include "platform/msicommandline.h"
-#include "platform/msiproductstore.h"
-#include "platform/registry.h"
-#include "platform/registry_linux.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
-#include "platform/windowsinstaller.h"
+#include "platform/msi/msicommandline.h"
+#include "platform/msi/msiproductstore.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_linux.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "msitestpackage.h"
 #include "testsupport.h"

@@ -1,10 +1,10 @@
-#include "platform/diskspace.h"
+#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/registry_linux.h"
-#include "platform/registrydatabase.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_linux.h"
+#include "platform/registry/registrydatabase.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
 
 #include "testsupport.h"
 

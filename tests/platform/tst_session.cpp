@@ -1,7 +1,7 @@
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
+#include "platform/registry/registry.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
 
 #include "testsupport.h"
 

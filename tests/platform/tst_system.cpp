@@ -1,6 +1,6 @@
-#include "platform/session.h"
-#include "platform/sysroot.h"
-#include "platform/system.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
 
 #include "testsupport.h"
 

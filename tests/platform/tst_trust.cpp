@@ -1,4 +1,4 @@
-#include "platform/trust.h"
+#include "platform/trust/trust.h"
 
 #include "signingfixture.h"
 #include "testsupport.h"

@@ -5,7 +5,7 @@
 #include "testsupport.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "platform/errors.h"
-#include "platform/sysroot.h"
+#include "platform/gate/sysroot.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marlwizardbuttons.h"
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "wizard/installerstyle.h"
 #include "wizard/installerwizard.h"
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "widgets/marlcaptionmenubar.h"
 #include "widgets/marltooltip.h"
 

@@ -8,8 +8,8 @@
 #include "wizard/installerwizardpage.h"
 
 #include "platform/errors.h"
-#include "platform/instancelock.h"
-#include "platform/session.h"
+#include "platform/gate/instancelock.h"
+#include "platform/session/session.h"
 #include "widgets/marldialogtitlebar.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marlmessagebox.h"

@@ -20,7 +20,7 @@
 #include "engine/installerutils.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlmessagebox.h"

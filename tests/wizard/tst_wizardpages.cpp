@@ -11,7 +11,7 @@
 #include "wizard/welcomepage.h"
 
 #include "config/trace.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlprogressbar.h"

@@ -38,7 +38,7 @@
 #include "wizard/welcomepage.h"
 
 #include "engine/installationcontroller.h"
-#include "platform/sysroot.h"
+#include "platform/gate/sysroot.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlmessagebox.h"

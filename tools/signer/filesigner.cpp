@@ -1,6 +1,6 @@
 #include "filesigner.h"
 
-#include "platform/trust.h"
+#include "platform/trust/trust.h"
 
 #include <QFile>
 #include <QFileInfo>

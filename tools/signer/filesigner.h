@@ -4,7 +4,7 @@
 
 // Signs a file in the form the trust service checks: the file's bytes, a
 // detached CMS (PKCS#7) SignedData over all of them, and the fixed trailer
-// (platform/trust.h). Any file can be signed: an installer, a package, a
+// (platform/trust/trust.h). Any file can be signed: an installer, a package, a
 // transform. Signing a signed file signs it again: the new signature covers
 // the old one too, and only the last one counts.
 class CFileSigner

@@ -12,9 +12,9 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
+#include "platform/registry/registry.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
 
 #include "testsupport.h"
 #include "threadsafespy.h"

@@ -1,7 +1,7 @@
 #include "engine/installationcontroller.h"
 #include "engine/installationpackagehandler.h"
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include "testsupport.h"
 #include "threadsafespy.h"

@@ -14,11 +14,11 @@
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
-#include "platform/session.h"
-#include "platform/windowsinstaller.h"
+#include "platform/session/session.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include "testsupport.h"
 

@@ -4,9 +4,9 @@
 #include "config/trace.h"
 
 #include "platform/errors.h"
-#include "platform/msicommandline.h"
-#include "platform/session.h"
-#include "platform/windowsinstaller.h"
+#include "platform/msi/msicommandline.h"
+#include "platform/session/session.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "testsupport.h"
 

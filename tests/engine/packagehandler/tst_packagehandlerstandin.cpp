@@ -1,6 +1,6 @@
 #include "engine/installationpackagehandler.h"
 
-#include "platform/windowsinstaller.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "msitestpackage.h"
 #include "testsupport.h"

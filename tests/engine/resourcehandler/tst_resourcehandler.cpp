@@ -2,7 +2,7 @@
 #include "engine/unpacker.h"
 #include "payloadfixture.h"
 #include "programfileunpacker.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "testsupport.h"
 
 #include <QDir>

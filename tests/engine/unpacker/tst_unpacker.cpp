@@ -7,7 +7,7 @@
 #include "testsupport.h"
 
 #include "config/trace.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <QBuffer>
 #include <QDir>

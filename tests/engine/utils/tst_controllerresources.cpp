@@ -5,7 +5,7 @@
 #include "config/installationsettings.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include "testsupport.h"
 #include "threadsafespy.h"

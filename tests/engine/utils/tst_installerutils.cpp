@@ -2,9 +2,9 @@
 #include "engine/installerutils.h"
 
 #include "config/trace.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
-#include "platform/trust.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
+#include "platform/trust/trust.h"
 
 #include "signingfixture.h"
 #include "testsupport.h"

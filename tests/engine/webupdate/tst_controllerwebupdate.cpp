@@ -13,8 +13,8 @@
 
 #include "config/installationsettings.h"
 #include "engine/installationpackagehandler.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
 
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"

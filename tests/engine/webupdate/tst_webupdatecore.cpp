@@ -9,12 +9,12 @@
 
 #include "config/installationsettings.h"
 #include "platform/errors.h"
-#include "platform/internet.h"
-#include "platform/msiproductstore.h"
-#include "platform/session.h"
-#include "platform/sysroot.h"
-#include "platform/system.h"
-#include "platform/windowsinstaller.h"
+#include "platform/internet/internet.h"
+#include "platform/msi/msiproductstore.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"

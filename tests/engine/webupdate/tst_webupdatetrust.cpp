@@ -12,8 +12,8 @@
 #include "config/installationsettings.h"
 #include "config/trace.h"
 #include "platform/errors.h"
-#include "platform/msiproductstore.h"
-#include "platform/session.h"
+#include "platform/msi/msiproductstore.h"
+#include "platform/session/session.h"
 
 #include "msitestpatch.h"
 #include "scriptedhttpserver.h"

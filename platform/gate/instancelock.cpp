@@ -1,0 +1,102 @@
+#include "platform/gate/instancelock.h"
+
+#include "platform/errors.h"
+#include "platform/gate/sysroot.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+long openError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
+// Why the lock file at path could not be used: what stands in its place
+// when that is not a file, else the system's text for the error.
+QString describeFailure(const QString &path, const char *what, int error)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return QStringLiteral("%1 is a symbolic link.").arg(path);
+        if (S_ISDIR(st.st_mode))
+            return QStringLiteral("%1 is a folder.").arg(path);
+    }
+    return QStringLiteral("%1 %2: %3.").arg(path, QLatin1String(what), qt_error_string(error));
+}
+
+} // namespace
+
+InstanceLock::InstanceLock(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
+InstanceLock::~InstanceLock()
+{
+    unlock();
+}
+
+QString InstanceLock::lockFilePath()
+{
+    return systemRootPath(QStringLiteral("installer.lock"));
+}
+
+long InstanceLock::tryLock()
+{
+    m_failure.clear();
+    if (m_fd >= 0)
+        return ERROR_SUCCESS;
+    const QString lockFile = systemRootPath(m_fileName);
+    // O_NOFOLLOW: a symbolic link in the file's place would have the lock
+    // (and the file) made wherever it points.
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        m_failure = describeFailure(lockFile, "cannot be opened", error);
+        return openError(error);
+    }
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return ERROR_INSTALL_ALREADY_RUNNING;
+        m_failure = describeFailure(lockFile, "cannot be locked", error);
+        return openError(error);
+    }
+    m_fd = fd;
+    return ERROR_SUCCESS;
+}
+
+void InstanceLock::unlock()
+{
+    if (m_fd < 0)
+        return;
+    // Closing the only descriptor of the open file drops the lock.
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+} // namespace platform

@@ -1,0 +1,552 @@
+#include "platform/msi/msiexecution.h"
+
+#include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
+#include "platform/errors.h"
+#include "platform/msi/msibehaviour.h"
+#include "platform/msi/msilog.h"
+#include "platform/gate/sysroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool isSuccess(long result)
+{
+    return result == ERROR_SUCCESS || result == ERROR_SUCCESS_REBOOT_INITIATED
+        || result == ERROR_SUCCESS_REBOOT_REQUIRED;
+}
+
+// The action a step belongs to, with the description Windows Installer
+// shows for it.
+std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
+{
+    switch (kind) {
+    case MsiScriptStep::CreateFolder:
+        return {QStringLiteral("CreateFolders"), QStringLiteral("Creating folders")};
+    case MsiScriptStep::InstallFile:
+        return {QStringLiteral("InstallFiles"), QStringLiteral("Copying new files")};
+    case MsiScriptStep::RemoveFile:
+        return {QStringLiteral("RemoveFiles"), QStringLiteral("Removing files")};
+    case MsiScriptStep::RemoveFolder:
+        return {QStringLiteral("RemoveFolders"), QStringLiteral("Removing folders")};
+    case MsiScriptStep::CachePackage:
+    case MsiScriptStep::RegisterProduct:
+        return {QStringLiteral("RegisterProduct"), QStringLiteral("Registering product")};
+    case MsiScriptStep::RemoveCachedPackage:
+    case MsiScriptStep::UnregisterProduct:
+        return {QStringLiteral("UnpublishProduct"), QStringLiteral("Unpublishing product information")};
+    }
+    return {};
+}
+
+// Copies a file's bytes into a new file at target (which must not exist;
+// the source may lie anywhere, the target only in the drive), in the
+// kernel where it can, with the source's permission bits.
+bool copyFile(const QString &source, const QString &target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return false;
+    }
+    const int out = confined::open(target, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 0777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return false;
+    }
+    // The copy's bytes go through the disk-space limit, all at once.
+    bool ok = chargeDiskWrite(st.st_size);
+    bool inKernel = true;
+    QByteArray buffer;
+    for (; ok;) {
+        ssize_t n = 0;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false; // nothing was copied: go on with plain reads
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(1 << 20);
+            n = ::read(in, buffer.data(), std::size_t(buffer.size()));
+            // Charged already: the plain write of the bytes.
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(out, buffer.constData() + written, std::size_t(n - written));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    if (w == 0)
+                        errno = ENOSPC;
+                    n = -1;
+                    break;
+                }
+                written += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+    }
+    int error = ok ? 0 : errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    ::close(in);
+    if (!ok) {
+        confined::removeFile(target);
+        errno = error; // the caller tells a full disk from the rest
+    }
+    return ok;
+}
+
+// What undoes a step the execution did.
+MsiJournalStep undoStep(MsiJournalStep::Kind kind, const QString &path, const QString &backup = QString(),
+                        bool created = false)
+{
+    MsiJournalStep step;
+    step.kind = kind;
+    step.path = path;
+    step.backup = backup;
+    step.created = created;
+    return step;
+}
+
+// Puts a file the installation extracted at its target: linked where both
+// lie on one file system, else copied; the extracted file goes.
+bool moveFile(const QString &source, const QString &target)
+{
+    // A link never replaces what stands at the target (moved aside before).
+    if (!confined::link(source, target)) {
+        if (errno != EXDEV && errno != EPERM && errno != EMLINK)
+            return false;
+        // Copied: the bytes are written again.
+        if (!copyFile(source, target))
+            return false;
+    }
+    confined::removeFile(source);
+    return true;
+}
+
+// Whether an entry stands at path; false for a path that a link on its way
+// leads out of the drive (nothing of the drive stands there).
+bool entryExists(const QString &path)
+{
+    struct stat st {};
+    return confined::statEntry(path, &st);
+}
+
+} // namespace
+
+int MsiScriptStep::ticks() const
+{
+    if (kind == InstallFile)
+        return 1 + int(std::min<qint64>(size / 4096, 1 << 20));
+    return 1;
+}
+
+MsiExecution::MsiExecution(const MsiUiRegistration &ui, MsiLog *log) : m_ui(ui), m_log(log) {}
+
+// The journal's own destructor drops what is left of the transaction.
+MsiExecution::~MsiExecution() = default;
+
+// ---------------------------------------------------------------------------
+// Messages
+
+int MsiExecution::send(quint32 type, const QString &text)
+{
+    const quint32 kind = type & INSTALLMESSAGE_TYPEMASK;
+    switch (kind) {
+    case INSTALLMESSAGE_FATALEXIT:
+    case INSTALLMESSAGE_ERROR:
+    case INSTALLMESSAGE_WARNING:
+    case INSTALLMESSAGE_USER:
+    case INSTALLMESSAGE_INFO:
+    case INSTALLMESSAGE_FILESINUSE:
+    case INSTALLMESSAGE_RESOLVESOURCE:
+    case INSTALLMESSAGE_OUTOFDISKSPACE:
+    case INSTALLMESSAGE_ACTIONSTART:
+    case INSTALLMESSAGE_ACTIONDATA:
+        m_log->write(installLogModeBit(kind), text);
+        break;
+    default:
+        break; // progress and session messages are not logged
+    }
+    if (!m_ui.handler || !(m_ui.filter & installLogModeBit(kind)))
+        return 0;
+    return m_ui.handler(m_ui.context, type, text);
+}
+
+void MsiExecution::actionStart(const QString &action, const QString &description)
+{
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    send(INSTALLMESSAGE_ACTIONSTART, QStringLiteral("Action %1: %2. %3").arg(time, action, description));
+}
+
+int MsiExecution::progressReset(int total, bool forward, bool script)
+{
+    return send(INSTALLMESSAGE_PROGRESS, QStringLiteral("1: 0 2: %1 3: %2 4: %3 ")
+                                             .arg(total)
+                                             .arg(forward ? 0 : 1)
+                                             .arg(script ? 1 : 0));
+}
+
+int MsiExecution::progressIncrement(int ticks)
+{
+    return send(INSTALLMESSAGE_PROGRESS, QStringLiteral("1: 2 2: %1 3: 0 ").arg(ticks));
+}
+
+void MsiExecution::initialize()
+{
+    send(INSTALLMESSAGE_INITIALIZE, QString());
+    send(INSTALLMESSAGE_COMMONDATA, QStringLiteral("1: 0 2: 1033 3: 1252 "));
+}
+
+long MsiExecution::terminate(long result)
+{
+    m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): MainEngineThread is returning %1").arg(result));
+    send(INSTALLMESSAGE_TERMINATE, QString());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Execution
+
+QString MsiExecution::workFolder(const QString &kind)
+{
+    const QString base = m_journal.folder();
+    if (base.isEmpty())
+        return QString();
+    const QString path = base + QLatin1Char('/') + kind;
+    return confined::makeFolders(path) ? path : QString();
+}
+
+QString MsiExecution::journalErrorText(long error)
+{
+    return QStringLiteral("Error 1402. Could not open key: %1.")
+               .arg(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WindowsInstallerStandIn\\Journal"))
+        + (error == ERROR_DISK_FULL ? systemErrorSuffix(error) : QStringLiteral(" System error %1.").arg(error));
+}
+
+bool MsiExecution::askRetry(const QString &text, long error, long *result)
+{
+    const int answer = send(INSTALLMESSAGE_ERROR | MB_RETRYCANCEL | MB_ICONERROR, text + systemErrorSuffix(error));
+    if (answer == IDRETRY)
+        return true;
+    // A full disk is what failed, whatever the answer.
+    if (error == ERROR_DISK_FULL)
+        *result = ERROR_DISK_FULL;
+    else
+        *result = answer == IDCANCEL ? ERROR_INSTALL_USEREXIT : ERROR_INSTALL_FAILURE;
+    return false;
+}
+
+long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour)
+{
+    // Script generation: one tick per planned step. An upgrade generates the
+    // new product's script and then the old product's removal script.
+    auto generate = [this](const MsiScript &script) {
+        const int ticks = std::max(1, int(script.steps.size()));
+        if (progressReset(ticks, true, true) == IDCANCEL)
+            return false;
+        for (int i = 0; i < ticks; ++i) {
+            if (progressIncrement(1) == IDCANCEL)
+                return false;
+        }
+        return true;
+    };
+    actionStart(QStringLiteral("InstallInitialize"), QString());
+    if (!generate(main) || (removal && !generate(*removal))) {
+        m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("User cancelled installation during script generation."));
+        return ERROR_INSTALL_USEREXIT;
+    }
+
+    MsiScript mainScript = main;
+    MsiScript removalScript = removal ? *removal : MsiScript();
+    const long journal = beginJournal(&mainScript, removal ? &removalScript : nullptr);
+    if (journal != ERROR_SUCCESS) {
+        // The journal is written before anything changes: nothing to undo
+        // (the message is sent).
+        return journal == ERROR_DISK_FULL ? journal : long(ERROR_INSTALL_FAILURE);
+    }
+
+    // Execution: an upgrade removes the old product first; each operation's
+    // execution is followed by its clean-up phase, the last one by the
+    // commit.
+    long result = ERROR_SUCCESS;
+    if (removal) {
+        result = executeSteps(removalScript, false, behaviour);
+        if (result == ERROR_SUCCESS) {
+            progressReset(1, true, false);
+            progressIncrement(1);
+        }
+    }
+    if (result == ERROR_SUCCESS)
+        result = executeSteps(mainScript, true, behaviour);
+    if (isSuccess(result)) {
+        progressReset(1, true, false);
+        // What is left of the journal (a call without a product write of
+        // its own drops it here) goes before success is told: a journal
+        // that stayed would roll the call back later.
+        long committed = ERROR_SUCCESS;
+        long failed = ERROR_SUCCESS;
+        while ((committed = commit()) != ERROR_SUCCESS) {
+            if (!askRetry(journalErrorText(committed), committed, &failed))
+                break;
+        }
+        if (committed == ERROR_SUCCESS) {
+            progressIncrement(1); // a cancel here comes too late to roll back
+            return result;
+        }
+        result = failed;
+    }
+    m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Rolling back, result %1.").arg(result));
+    // A cancelled call whose rollback could not put everything back did not
+    // leave the machine as it was: it failed.
+    if (!rollback() && result == ERROR_INSTALL_USEREXIT)
+        result = ERROR_INSTALL_FAILURE;
+    return result;
+}
+
+long MsiExecution::executeSteps(const MsiScript &script, bool withMessages, const MsiBehaviourScript &behaviour)
+{
+    int total = 0;
+    for (const MsiScriptStep &step : script.steps)
+        total += step.ticks();
+    if (progressReset(std::max(1, total), true, false) == IDCANCEL)
+        return ERROR_INSTALL_USEREXIT;
+
+    if (withMessages) {
+        for (const MsiScriptedMessage &message : behaviour.messages) {
+            const int answer = send(message.type, message.text);
+            if (answer == IDCANCEL)
+                return ERROR_INSTALL_USEREXIT;
+            if (answer == IDABORT)
+                return ERROR_INSTALL_FAILURE;
+        }
+    }
+
+    QString currentAction;
+    for (const MsiScriptStep &step : script.steps) {
+        const auto action = actionOf(step.kind);
+        if (action.first != currentAction) {
+            currentAction = action.first;
+            actionStart(action.first, action.second);
+        }
+        if (behaviour.delayMs > 0)
+            QThread::msleep(ulong(behaviour.delayMs));
+        const long result = executeStep(step);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (progressIncrement(step.ticks()) == IDCANCEL)
+            return ERROR_INSTALL_USEREXIT;
+    }
+    if (total == 0 && progressIncrement(1) == IDCANCEL)
+        return ERROR_INSTALL_USEREXIT;
+
+    if (withMessages && behaviour.hasResult)
+        return behaviour.result;
+    return ERROR_SUCCESS;
+}
+
+bool MsiExecution::backup(const MsiScriptStep &step)
+{
+    // The journal named the backup, on the file's own file system, before
+    // the execution started: a rename, never a copy.
+    if (step.backup.isEmpty() || !confined::rename(step.path, step.backup, false))
+        return false;
+    m_undo.append(undoStep(MsiJournalStep::File, step.path, step.backup));
+    return true;
+}
+
+long MsiExecution::executeStep(const MsiScriptStep &step)
+{
+    // A full disk is named; other write failures keep the usual advice.
+    auto writeError = [](const QString &path, long error) {
+        return error == ERROR_DISK_FULL
+            ? QStringLiteral("Error 1310. Error writing to file: %1.").arg(path)
+            : QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that directory.")
+                  .arg(path);
+    };
+    long result = ERROR_SUCCESS;
+
+    switch (step.kind) {
+    case MsiScriptStep::CreateFolder: {
+        // A folder the planning found empty is taken over as it is.
+        struct stat st {};
+        if (!confined::statEntry(step.path, &st) || !S_ISDIR(st.st_mode)) {
+            while (!confined::makeFolder(step.path)) {
+                const long error = writeErrorFromErrno(errno);
+                if (!askRetry(error == ERROR_DISK_FULL
+                                  ? writeError(step.path, error)
+                                  : QStringLiteral("Error 1303. The installer has insufficient privileges to access "
+                                                   "this directory: %1.").arg(step.path),
+                              error, &result))
+                    return result;
+            }
+            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Creating folder: %1").arg(step.path));
+            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
+        }
+        m_createdFolders.append(step.path);
+        m_undo.append(undoStep(MsiJournalStep::CreatedFolder, step.path));
+        return ERROR_SUCCESS;
+    }
+
+    case MsiScriptStep::InstallFile:
+    case MsiScriptStep::CachePackage: {
+        const QFileInfo target(step.path);
+        // What stands at the target is moved aside, so that a rollback can
+        // put it back.
+        bool saved = false;
+        if (entryExists(step.path)) {
+            while (!(saved = backup(step))) {
+                const long error = writeErrorFromErrno(errno);
+                if (!askRetry(writeError(step.path, error), error, &result))
+                    return result;
+            }
+        }
+        // A file of the package was extracted for this step alone and is
+        // moved into place; the package itself is copied into the cache.
+        while (!(step.kind == MsiScriptStep::InstallFile ? moveFile(step.source, step.path)
+                                                         : copyFile(step.source, step.path))) {
+            const long error = writeErrorFromErrno(errno);
+            if (!askRetry(writeError(step.path, error), error, &result))
+                return result;
+        }
+        m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
+                                                  ? QStringLiteral("MSI (s): Caching package: %1 (%2 bytes)")
+                                                  : QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)"))
+                                                 .arg(step.path)
+                                                 .arg(step.size));
+        m_writtenFiles.append(step.path);
+        m_touchedFolders.append(target.absolutePath());
+        if (!saved)
+            m_undo.append(undoStep(MsiJournalStep::File, step.path, QString(), true));
+        return ERROR_SUCCESS;
+    }
+
+    case MsiScriptStep::RemoveFile:
+    case MsiScriptStep::RemoveCachedPackage: {
+        const QFileInfo target(step.path);
+        if (!entryExists(step.path) && errno == ENOENT)
+            return ERROR_SUCCESS;
+        if (!backup(step)) {
+            // A file that cannot go stays behind, as Windows Installer leaves
+            // a file in use for the next restart.
+            m_log->write(INSTALLLOGMODE_WARNING, QStringLiteral("Cannot remove file: %1").arg(step.path));
+            return ERROR_SUCCESS;
+        }
+        m_touchedFolders.append(target.absolutePath());
+        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Removing file: %1").arg(step.path));
+        return ERROR_SUCCESS;
+    }
+
+    case MsiScriptStep::RemoveFolder:
+        // Only an empty folder goes (a link in a folder's place was planned
+        // as a file, which is moved aside).
+        if (confined::removeFolder(step.path)) {
+            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
+            m_undo.append(undoStep(MsiJournalStep::RemovedFolder, step.path));
+        }
+        return ERROR_SUCCESS;
+
+    case MsiScriptStep::RegisterProduct:
+        return registerProduct(step);
+
+    case MsiScriptStep::UnregisterProduct:
+        return unregisterProduct(step);
+    }
+    return ERROR_SUCCESS;
+}
+
+bool MsiExecution::rollback()
+{
+    // After the commit the journal is written again before anything is
+    // undone, so that a kill or a failure during the rollback still leaves
+    // it. When it cannot be, nothing is undone: the committed installation
+    // stands whole.
+    long reopened = ERROR_SUCCESS;
+    if (m_committed && (reopened = m_journal.reopen()) == ERROR_SUCCESS)
+        m_committed = false;
+    const int ticks = std::max(1, int(m_undo.size()));
+    progressReset(ticks, false, false);
+    actionStart(QStringLiteral("Rollback"), QStringLiteral("Rolling back action:"));
+    // Answers during a rollback are not looked at: a rollback cannot be
+    // cancelled. A step that cannot be undone does not stop the others;
+    // the journal, which undoes them all again safely, stays then.
+    QString failure;
+    bool filesUndone = !m_committed;
+    for (qsizetype i = m_undo.size() - 1; i >= 0; --i) {
+        QString why;
+        if (!m_committed && !MsiJournal::undo(m_undo.at(i), &why) && failure.isEmpty()) {
+            failure = why;
+            filesUndone = false;
+        }
+        progressIncrement(1);
+    }
+    if (m_undo.isEmpty())
+        progressIncrement(1);
+    m_undo.clear();
+    if (m_committed) {
+        const QString line = QStringLiteral("the installation transaction %1 cannot be rolled back: its journal "
+                                            "cannot be written again, error %2; the completed work stays")
+                                 .arg(m_journal.id())
+                                 .arg(reopened);
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line);
+        MsiLog::trace(line);
+        m_journal.finish();
+        return false;
+    }
+    // The product records as they were, with the journal's end.
+    if (failure.isEmpty()) {
+        const long restored = m_journal.restoreRecords();
+        if (restored != ERROR_SUCCESS)
+            failure = QStringLiteral("cannot restore the product records, error %1").arg(restored);
+    }
+    if (failure.isEmpty() && m_journal.finish() == ERROR_SUCCESS)
+        return true;
+    if (failure.isEmpty())
+        failure = QStringLiteral("cannot drop the journal");
+    const QString line = QStringLiteral("the rollback of the installation transaction %1 is incomplete: %2; the "
+                                        "transaction is kept for the next call")
+                             .arg(m_journal.id(), failure);
+    m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line);
+    MsiLog::trace(line);
+    m_journal.keep(filesUndone);
+    return false;
+}
+
+long MsiExecution::commit()
+{
+    const long result = m_journal.finish();
+    if (result == ERROR_SUCCESS)
+        m_undo.clear();
+    return result;
+}
+
+} // namespace platform

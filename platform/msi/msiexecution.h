@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/msi/msijournal.h"
+#include "platform/msi/msiproductstore.h"
+#include "platform/msi/windowsinstaller.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+class MsiCommandLine;
+class MsiLog;
+class MsiPackage;
+struct MsiBehaviourScript;
+
+// The external handler as registered when a call starts.
+struct MsiUiRegistration
+{
+    INSTALLUI_HANDLER handler = nullptr;
+    quint32 filter = 0;
+    void *context = nullptr;
+};
+
+// One step of an installation script.
+struct MsiScriptStep
+{
+    enum Kind {
+        CreateFolder,
+        InstallFile,
+        RemoveFile,
+        RemoveFolder,
+        CachePackage,
+        RemoveCachedPackage,
+        RegisterProduct,
+        UnregisterProduct,
+    };
+    Kind kind = InstallFile;
+    QString path;            // the file or folder acted on
+    QString source;          // InstallFile, CachePackage: the file copied
+    QString backup;          // file steps: where what stands at path is kept
+    qint64 size = 0;
+    MsiProductRecord record; // RegisterProduct: the record written
+    QString productCode;     // UnregisterProduct
+
+    // Execution ticks of the step (files weigh by size).
+    int ticks() const;
+};
+
+// What one product operation does, planned before anything changes.
+struct MsiScript
+{
+    QString productCode;
+    QList<MsiScriptStep> steps;
+};
+
+// Runs one Windows Installer call: plans the scripts, sends the messages of
+// the external user-interface protocol, executes the steps with a rollback
+// list and commits or rolls back. Lives for one call, on the caller's thread.
+class MsiExecution
+{
+public:
+    MsiExecution(const MsiUiRegistration &ui, MsiLog *log);
+    ~MsiExecution();
+    MsiExecution(const MsiExecution &) = delete;
+    MsiExecution &operator=(const MsiExecution &) = delete;
+
+    // MsiInstallProduct: install, or for an installed product REMOVE=ALL
+    // (removal) and REINSTALL (repair).
+    long installProduct(const QString &packagePath, const MsiCommandLine &commandLine);
+    // MsiConfigureProductEx and MsiReinstallProduct for an installed product.
+    long removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
+    long repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
+
+private:
+    // Messages.
+    int send(quint32 type, const QString &text);
+    void actionStart(const QString &action, const QString &description);
+    int progressReset(int total, bool forward, bool script);
+    int progressIncrement(int ticks);
+    void initialize();
+    long terminate(long result);
+
+    // The work of the three calls, between INITIALIZE and TERMINATE.
+    long install(const QString &packagePath, const MsiCommandLine &commandLine);
+    long remove(const MsiProductRecord &product, const MsiCommandLine &commandLine);
+    long repair(const MsiProductRecord &product, const MsiCommandLine &commandLine);
+
+    // Planning (msiexecution_plan.cpp).
+    long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine);
+    bool resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
+                            QHash<QString, QString> *paths, QString *error);
+    // removedFolders: folders that a removal in the same call takes away.
+    long planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,
+                     const MsiProductRecord *installed, const QStringList &removedFolders, MsiScript *script);
+    MsiScript planRemoval(const MsiProductRecord &product);
+    long findRelatedProducts(const MsiPackage &package, MsiCommandLine *properties, QStringList *toRemove);
+    bool launchConditionsHold(const MsiPackage &package, const MsiCommandLine &properties);
+    void dumpProperties(const MsiPackage *package, const MsiCommandLine &commandLine);
+
+    // Execution (msiexecution.cpp, the journal in msiexecution_journal.cpp).
+    long run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour);
+    long executeSteps(const MsiScript &script, bool withMessages, const MsiBehaviourScript &behaviour);
+    long executeStep(const MsiScriptStep &step);
+    long registerProduct(const MsiScriptStep &step);
+    long unregisterProduct(const MsiScriptStep &step);
+    bool backup(const MsiScriptStep &step);
+    // Undoes what the execution did and puts the product records back; false
+    // when something could not be put back (the journal is kept for the next
+    // call then).
+    bool rollback();
+    // Ends the transaction: drops what is left of the journal (its product
+    // write dropped it already); the registry's error when it cannot.
+    long commit();
+    QString workFolder(const QString &kind);
+    // Names the backups of the file steps and writes the journal of both
+    // scripts before the first change; the error when it cannot.
+    long beginJournal(MsiScript *main, MsiScript *removal);
+    // Makes the files and folders the execution wrote durable (the commit
+    // point of a product); the path that failed in failed.
+    bool syncWritten(QString *failed);
+    // Asks whether to retry a step that could not be done: true to try
+    // again, otherwise result holds the call's result (error: the Windows
+    // error behind the failure).
+    bool askRetry(const QString &text, long error, long *result);
+    // The message for a journal that cannot be written or dropped.
+    static QString journalErrorText(long error);
+
+    MsiUiRegistration m_ui;
+    MsiLog *m_log = nullptr;
+    QList<MsiJournalStep> m_undo; // what undoes the steps done so far, in order
+    MsiJournal m_journal;
+    // Product records before the call, by product code (from the journal).
+    QHash<QString, MsiJournalStep> m_previousRecords;
+    // Older products a major upgrade replaces: they stay registered until
+    // the new product's record is written, in the same registry write.
+    QStringList m_replacedProducts;
+    QStringList m_writtenFiles;   // files laid out, to be synced
+    QStringList m_touchedFolders; // folders whose entries changed
+    QStringList m_createdFolders; // folders this call made or took over, parents first
+    bool m_committed = false;     // the journal was dropped with a product write
+};
+
+} // namespace platform

@@ -1,0 +1,263 @@
+#include "platform/msi/msiexecution.h"
+
+#include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
+#include "platform/errors.h"
+#include "platform/msi/msilog.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The durable side of an execution: the rollback journal written before the
+// first change, the sync of what was written at a product's commit point,
+// and the product store's writes, which commit the journal.
+
+namespace platform {
+namespace {
+
+bool isFileStep(MsiScriptStep::Kind kind)
+{
+    return kind == MsiScriptStep::InstallFile || kind == MsiScriptStep::CachePackage
+        || kind == MsiScriptStep::RemoveFile || kind == MsiScriptStep::RemoveCachedPackage;
+}
+
+} // namespace
+
+long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
+{
+    const QString folder = m_journal.folder();
+    if (folder.isEmpty()) {
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(ERROR_INSTALL_FAILURE));
+        return ERROR_INSTALL_FAILURE;
+    }
+    QList<MsiJournalStep> steps;
+    int backups = 0;
+    auto plan = [&](MsiScript *script) -> long {
+        QList<MsiScriptStep> kept;
+        for (MsiScriptStep &step : script->steps) {
+            struct stat st {};
+            const bool removes = step.kind == MsiScriptStep::RemoveFile
+                || step.kind == MsiScriptStep::RemoveCachedPackage || step.kind == MsiScriptStep::RemoveFolder;
+            if (removes && !confined::statEntry(step.path, &st) && errno == EACCES) {
+                // Behind a link that leads out of the drive: nothing of the
+                // product is there, and nothing there is the product's.
+                m_log->write(INSTALLLOGMODE_WARNING,
+                             QStringLiteral("%1 lies behind a link that leads out of the system root's drive; it is "
+                                            "left as it is.")
+                                 .arg(step.path));
+                continue;
+            }
+            // A link in the place of a folder the product made is removed
+            // as what it is, never what it points to.
+            if (step.kind == MsiScriptStep::RemoveFolder && S_ISLNK(st.st_mode))
+                step.kind = MsiScriptStep::RemoveFile;
+            MsiJournalStep undo;
+            undo.path = step.path;
+            if (isFileStep(step.kind)) {
+                const QString backupFolder = m_journal.backupFolderFor(step.path);
+                if (backupFolder.isEmpty()) {
+                    // Nothing has changed yet: a file that could not be
+                    // moved aside whole stops the call here.
+                    const long error = writeErrorFromErrno(errno);
+                    MsiLog::trace(QStringLiteral("no work folder can be made on the file system of %1: %2")
+                                      .arg(step.path, QString::fromLocal8Bit(std::strerror(errno))));
+                    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                         QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that "
+                                        "directory.")
+                                 .arg(step.path)
+                             + systemErrorSuffix(error));
+                    return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
+                }
+                step.backup = backupFolder + QStringLiteral("/b%1").arg(++backups);
+                undo = MsiJournal::fileStep(step.path, step.backup,
+                                            step.kind == MsiScriptStep::InstallFile
+                                                || step.kind == MsiScriptStep::CachePackage);
+            } else if (step.kind == MsiScriptStep::CreateFolder) {
+                // Planned for a folder that is missing or that the
+                // installation takes over empty: removed when empty again.
+                undo.kind = MsiJournalStep::CreatedFolder;
+            } else if (step.kind == MsiScriptStep::RemoveFolder) {
+                if (!S_ISDIR(st.st_mode)) {
+                    kept.append(step);
+                    continue;
+                }
+                undo.kind = MsiJournalStep::RemovedFolder;
+            } else {
+                const QString code =
+                    step.kind == MsiScriptStep::RegisterProduct ? step.record.productCode : step.productCode;
+                if (m_previousRecords.contains(code)) {
+                    kept.append(step);
+                    continue;
+                }
+                undo = MsiJournalStep();
+                undo.kind = MsiJournalStep::Product;
+                undo.productCode = code;
+                const long read = MsiProductStore::read(code, &undo.record);
+                if (read != ERROR_SUCCESS && read != ERROR_UNKNOWN_PRODUCT) {
+                    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(read));
+                    return read;
+                }
+                undo.hadRecord = read == ERROR_SUCCESS;
+                m_previousRecords.insert(code, undo);
+            }
+            steps.append(undo);
+            kept.append(step);
+        }
+        script->steps = kept;
+        return ERROR_SUCCESS;
+    };
+    if (removal) {
+        const long result = plan(removal);
+        if (result != ERROR_SUCCESS)
+            return result;
+        // A major upgrade: the older products stay registered until the new
+        // one is complete.
+        for (const MsiScriptStep &step : std::as_const(removal->steps)) {
+            if (step.kind == MsiScriptStep::UnregisterProduct && !m_replacedProducts.contains(step.productCode))
+                m_replacedProducts.append(step.productCode);
+        }
+    }
+    const long result = plan(main);
+    if (result != ERROR_SUCCESS)
+        return result;
+    const long written = m_journal.begin(steps);
+    if (written != ERROR_SUCCESS)
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(written));
+    return written;
+}
+
+bool MsiExecution::syncWritten(QString *failed)
+{
+    // Writeback of a batch of files is started at once, then waited for
+    // file by file: the waits overlap.
+    constexpr qsizetype kBatch = 256;
+    for (qsizetype start = 0; start < m_writtenFiles.size(); start += kBatch) {
+        std::vector<std::pair<int, QString>> opened;
+        bool ok = true;
+        const qsizetype end = qMin(start + kBatch, m_writtenFiles.size());
+        for (qsizetype i = start; i < end && ok; ++i) {
+            const QString &path = m_writtenFiles.at(i);
+            const int fd = confined::open(path, O_RDONLY);
+            if (fd < 0) {
+                *failed = path;
+                ok = false;
+                break;
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            opened.emplace_back(fd, path);
+        }
+        int error = ok ? 0 : errno;
+        for (const auto &[fd, path] : opened) {
+            if (ok && ::fdatasync(fd) != 0) {
+                error = errno;
+                *failed = path;
+                ok = false;
+            }
+            ::close(fd);
+        }
+        if (!ok) {
+            errno = error;
+            return false;
+        }
+    }
+    // The folders hold the new names (and the backups' names).
+    QStringList folders = m_touchedFolders;
+    folders.append(m_journal.workFolders());
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = confined::openFolder(folder);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue; // a folder that a later step removed
+            *failed = folder;
+            return false;
+        }
+        const bool synced = ::fsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (!synced) {
+            *failed = folder;
+            errno = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+long MsiExecution::registerProduct(const MsiScriptStep &step)
+{
+    long result = ERROR_SUCCESS;
+    MsiProductRecord record = step.record;
+    for (const QString &folder : std::as_const(m_createdFolders)) {
+        if (!record.folders.contains(folder))
+            record.folders.append(folder);
+    }
+    // The product is recorded only once its files are on the disk, so that
+    // a crash never leaves a registered product without them.
+    QString unsynced;
+    while (!syncWritten(&unsynced)) {
+        const long error = writeErrorFromErrno(errno);
+        if (!askRetry(QStringLiteral("Error 1310. Error writing to file: %1.").arg(unsynced), error, &result))
+            return result;
+    }
+    // The new record, the older products it replaces gone, and the journal
+    // dropped (the commit): one registry write, whole or not at all.
+    long written = ERROR_SUCCESS;
+    while ((written = MsiProductStore::update(m_replacedProducts, {record}, [this](RegKey machine) {
+                return m_journal.dropIn(machine);
+            })) != ERROR_SUCCESS) {
+        if (!askRetry(QStringLiteral("Error 1402. Could not open key: %1.")
+                          .arg(MsiProductStore::recordKey(record.productCode)),
+                      written, &result))
+            return result;
+    }
+    m_journal.dropped();
+    m_committed = true;
+    if (!m_replacedProducts.isEmpty())
+        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Product %1 registered in place of %2")
+                                                 .arg(record.productCode, m_replacedProducts.join(QLatin1Char(';'))));
+    return ERROR_SUCCESS;
+}
+
+long MsiExecution::unregisterProduct(const MsiScriptStep &step)
+{
+    // An older product that an upgrade replaces goes with the new
+    // product's registration.
+    if (m_replacedProducts.contains(step.productCode))
+        return ERROR_SUCCESS;
+    const MsiJournalStep before = m_previousRecords.value(step.productCode);
+    if (!before.hadRecord)
+        return ERROR_SUCCESS;
+    long result = ERROR_SUCCESS;
+    QString unsynced;
+    while (!syncWritten(&unsynced)) {
+        const long error = writeErrorFromErrno(errno);
+        if (!askRetry(QStringLiteral("Error 1310. Error writing to file: %1.").arg(unsynced), error, &result))
+            return result;
+    }
+    // A record that cannot be removed fails the removal: its files come
+    // back with the rollback.
+    long removed = ERROR_SUCCESS;
+    while ((removed = MsiProductStore::update({step.productCode}, {}, [this](RegKey machine) {
+                return m_journal.dropIn(machine);
+            })) != ERROR_SUCCESS) {
+        if (!askRetry(QStringLiteral("Error 1402. Could not open key: %1.")
+                          .arg(MsiProductStore::recordKey(step.productCode)),
+                      removed, &result))
+            return result;
+    }
+    m_journal.dropped();
+    m_committed = true;
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform

@@ -1,0 +1,608 @@
+#include "platform/msi/msiexecution.h"
+
+#include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
+#include "platform/errors.h"
+#include "platform/msi/msibehaviour.h"
+#include "platform/msi/msicommandline.h"
+#include "platform/msi/msilog.h"
+#include "platform/msi/msipackage.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace platform {
+namespace {
+
+enum : int {
+    msidbUpgradeAttributesOnlyDetect = 0x002,
+    msidbUpgradeAttributesVersionMinInclusive = 0x100,
+    msidbUpgradeAttributesVersionMaxInclusive = 0x200,
+};
+
+// Windows Installer compares versions field by field, as numbers.
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList pa = a.split(QLatin1Char('.'));
+    const QStringList pb = b.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        const uint va = i < pa.size() ? pa.at(i).toUInt() : 0;
+        const uint vb = i < pb.size() ? pb.at(i).toUInt() : 0;
+        if (va != vb)
+            return va < vb ? -1 : 1;
+    }
+    return 0;
+}
+
+QString withSlash(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path.append(QLatin1Char('/'));
+    return path;
+}
+
+QString knownFolder(int csidl)
+{
+    QString path;
+    system()->SHGetFolderPath(csidl, &path);
+    return withSlash(path);
+}
+
+// The standard folders the stand-in knows, by Directory table id.
+QString standardFolder(const QString &id)
+{
+    if (id == QLatin1String("ProgramFilesFolder") || id == QLatin1String("ProgramFiles64Folder"))
+        return knownFolder(CSIDL_PROGRAM_FILES);
+    if (id == QLatin1String("CommonAppDataFolder"))
+        return knownFolder(CSIDL_COMMON_APPDATA);
+    if (id == QLatin1String("TempFolder"))
+        return withSlash(system()->GetTempPath());
+    if (id == QLatin1String("WindowsFolder"))
+        return systemRootPath(QStringLiteral("drive/Windows/"));
+    if (id == QLatin1String("SystemFolder") || id == QLatin1String("System64Folder"))
+        return systemRootPath(QStringLiteral("drive/Windows/System32/"));
+    return QString();
+}
+
+QString outcome(long result)
+{
+    return result == ERROR_SUCCESS || result == ERROR_SUCCESS_REBOOT_REQUIRED || result == ERROR_SUCCESS_REBOOT_INITIATED
+        ? QStringLiteral("completed successfully")
+        : QStringLiteral("failed");
+}
+
+// The folders of the system, which an installation never takes over.
+QStringList systemFolders()
+{
+    QStringList folders{QDir::cleanPath(systemRootPath(QStringLiteral("drive")))};
+    for (const char *id : {"ProgramFilesFolder", "CommonAppDataFolder", "TempFolder", "WindowsFolder", "SystemFolder"})
+        folders.append(QDir::cleanPath(standardFolder(QLatin1String(id))));
+    return folders;
+}
+
+// Folders from folder up to the first one that stays, parents first: the
+// ones the installation makes, and the ones it takes over because they are
+// empty or hold only the next one on the way (a target folder that the
+// caller made for it, say), so that a rollback leaves no empty folder of
+// its own behind. Folders of the system are never taken over.
+QStringList foldersToMake(const QString &folder, const QStringList &removedFolders, const QStringList &system)
+{
+    // Whether the folder holds anything but the entry named next (reads no
+    // more of a full folder than it must).
+    auto holdsMore = [](const QString &path, const QString &next) {
+        QDirIterator entries(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            entries.next();
+            if (entries.fileName() != next)
+                return true;
+        }
+        return false;
+    };
+    QStringList missing;
+    QString path = QDir::cleanPath(folder);
+    QString next; // the name of the folder below on the way, taken already
+    while (!path.isEmpty() && path != QLatin1String("/")) {
+        const QFileInfo info(path);
+        if ((info.exists() || info.isSymLink()) && !removedFolders.contains(withSlash(path))) {
+            if (system.contains(path) || info.isSymLink() || !info.isDir() || holdsMore(path, next))
+                break;
+        }
+        missing.prepend(withSlash(path));
+        next = info.fileName();
+        path = info.path();
+    }
+    return missing;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The calls
+
+long MsiExecution::installProduct(const QString &packagePath, const MsiCommandLine &commandLine)
+{
+    initialize();
+    actionStart(QStringLiteral("INSTALL"), QString());
+    return terminate(install(packagePath, commandLine));
+}
+
+long MsiExecution::removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine)
+{
+    initialize();
+    actionStart(QStringLiteral("INSTALL"), QString());
+    return terminate(remove(product, commandLine));
+}
+
+long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine)
+{
+    initialize();
+    actionStart(QStringLiteral("INSTALL"), QString());
+    return terminate(repair(product, commandLine));
+}
+
+long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine)
+{
+    MsiPackage package;
+    long result = openPackage(&package, packagePath, commandLine);
+    if (result != ERROR_SUCCESS)
+        return result;
+
+    const QString productCode = package.productCode();
+    MsiProductRecord installed;
+    const long read = MsiProductStore::read(productCode, &installed);
+    if (read != ERROR_SUCCESS && read != ERROR_UNKNOWN_PRODUCT) {
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The product store cannot be read, error %1.").arg(read));
+        return ERROR_BAD_CONFIGURATION;
+    }
+    const bool isInstalled = read == ERROR_SUCCESS;
+    const bool removeAll = commandLine.value(QStringLiteral("REMOVE")).compare(QLatin1String("ALL"),
+                                                                               Qt::CaseInsensitive) == 0;
+    if (isInstalled && removeAll)
+        return remove(installed, commandLine);
+    if (isInstalled && !commandLine.value(QStringLiteral("REINSTALL")).isEmpty())
+        return repair(installed, commandLine);
+    if (removeAll)
+        return ERROR_UNKNOWN_PRODUCT;
+    if (isInstalled) {
+        if (installed.version != package.productVersion()) {
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                 QStringLiteral("Another version of this product is already installed. Installation of this "
+                                "version cannot continue. To configure or remove the existing version of this "
+                                "product, use Add/Remove Programs on the Control Panel."));
+            return ERROR_PRODUCT_VERSION;
+        }
+        m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Product %1 is already installed.").arg(productCode));
+        return ERROR_SUCCESS;
+    }
+
+    MsiCommandLine properties = commandLine;
+    QStringList toRemove;
+    actionStart(QStringLiteral("FindRelatedProducts"), QStringLiteral("Searching for related applications"));
+    result = findRelatedProducts(package, &properties, &toRemove);
+    if (result != ERROR_SUCCESS)
+        return result;
+    actionStart(QStringLiteral("LaunchConditions"), QStringLiteral("Evaluating launch conditions"));
+    if (!launchConditionsHold(package, properties))
+        return ERROR_INSTALL_FAILURE;
+    actionStart(QStringLiteral("CostFinalize"), QStringLiteral("Computing space requirements"));
+
+    // Every older product goes in one removal, run before the new product's
+    // files are laid out (two script phases).
+    MsiScript removal;
+    QStringList removedFolders;
+    for (const QString &code : std::as_const(toRemove)) {
+        MsiProductRecord old;
+        if (MsiProductStore::read(code, &old) == ERROR_SUCCESS) {
+            m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Removing older product %1 %2 (%3).")
+                                                  .arg(old.productName, old.version, old.productCode));
+            removal.steps += planRemoval(old).steps;
+            removedFolders += old.folders;
+        }
+    }
+    MsiScript main;
+    result = planInstall(package, properties, nullptr, removedFolders, &main);
+    if (result != ERROR_SUCCESS)
+        return result;
+
+    result = run(main, toRemove.isEmpty() ? nullptr : &removal,
+                 MsiBehaviour::scriptFor(productCode, QStringLiteral("install")));
+    dumpProperties(&package, properties);
+    send(INSTALLMESSAGE_INFO, QStringLiteral("Product: %1 -- Installation %2.")
+                                  .arg(package.productName(), outcome(result)));
+    return result;
+}
+
+long MsiExecution::remove(const MsiProductRecord &product, const MsiCommandLine &commandLine)
+{
+    const MsiScript script = planRemoval(product);
+    const long result = run(script, nullptr, MsiBehaviour::scriptFor(product.productCode, QStringLiteral("remove")));
+    dumpProperties(nullptr, commandLine);
+    send(INSTALLMESSAGE_INFO, QStringLiteral("Product: %1 -- Removal %2.").arg(product.productName, outcome(result)));
+    return result;
+}
+
+long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine &commandLine)
+{
+    // The cached package first, as Windows Installer does; the source when
+    // the cache is gone.
+    QString packagePath = product.localPackage;
+    if (!QFileInfo(packagePath).isFile())
+        packagePath = product.installSource + product.packageName;
+    if (!QFileInfo(packagePath).isFile()) {
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The package of %1 is not available.").arg(product.productCode));
+        return ERROR_INSTALL_SOURCE_ABSENT;
+    }
+    MsiPackage package;
+    long result = openPackage(&package, packagePath, commandLine);
+    if (result == ERROR_SUCCESS && package.productCode().compare(product.productCode, Qt::CaseInsensitive) != 0)
+        result = ERROR_INSTALL_SOURCE_ABSENT;
+    if (result != ERROR_SUCCESS)
+        return result;
+
+    MsiCommandLine properties = commandLine;
+    if (!properties.contains(QStringLiteral("INSTALLDIR")) && !product.installLocation.isEmpty())
+        properties.setValue(QStringLiteral("INSTALLDIR"), product.installLocation);
+    m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Repairing %1, REINSTALL=%2 REINSTALLMODE=%3.")
+                                          .arg(product.productCode, properties.value(QStringLiteral("REINSTALL")),
+                                               properties.value(QStringLiteral("REINSTALLMODE"))));
+    MsiScript script;
+    result = planInstall(package, properties, &product, QStringList(), &script);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = run(script, nullptr, MsiBehaviour::scriptFor(product.productCode, QStringLiteral("repair")));
+    dumpProperties(&package, properties);
+    send(INSTALLMESSAGE_INFO, QStringLiteral("Product: %1 -- Configuration %2.").arg(product.productName, outcome(result)));
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Planning
+
+long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine)
+{
+    const QString packageFolder = QFileInfo(packagePath).absolutePath() + QLatin1Char('/');
+    QStringList transforms;
+    const QStringList names = commandLine.value(QStringLiteral("TRANSFORMS")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString name : names) {
+        if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('|')))
+            name.remove(0, 1);
+        if (name.startsWith(QLatin1Char(':'))) {
+            // Transforms stored inside the package are not supported.
+            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Embedded transform %1 is not available.").arg(name));
+            return ERROR_INSTALL_TRANSFORM_FAILURE;
+        }
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        transforms.append(QDir::isAbsolutePath(name) ? name : packageFolder + name);
+    }
+    QString error;
+    const long result = package->open(packagePath, transforms, &error);
+    if (result != ERROR_SUCCESS)
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
+    return result;
+}
+
+bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
+                                      QHash<QString, QString> *paths, QString *error)
+{
+    QHash<QString, MsiDirectoryRow> rows;
+    for (const MsiDirectoryRow &row : package.directories())
+        rows.insert(row.id, row);
+
+    // Resolves one id after its parents; QSet guards against cycles.
+    QSet<QString> resolving;
+    std::function<bool(const QString &)> resolve = [&](const QString &id) -> bool {
+        if (paths->contains(id))
+            return true;
+        if (resolving.contains(id) || !rows.contains(id)) {
+            *error = QStringLiteral("directory %1 cannot be resolved").arg(id);
+            return false;
+        }
+        resolving.insert(id);
+        const MsiDirectoryRow row = rows.value(id);
+        QString path;
+        if (commandLine.contains(id) && !commandLine.value(id).isEmpty() && id == id.toUpper()) {
+            QString value = commandLine.value(id);
+            value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            // Windows's own form names a folder of the root's drive, the
+            // only drive there is (one that climbs out of it is refused
+            // with the others that lie outside).
+            if (hasDriveForm(value))
+                value = systemRootPath(QStringLiteral("drive")) + value.mid(2);
+            if (!QDir::isAbsolutePath(value)) {
+                *error = QStringLiteral("%1 is not a full path: %2").arg(id, value);
+                return false;
+            }
+            path = withSlash(QDir::cleanPath(value));
+        } else if (row.parent.isEmpty()) {
+            path = systemRootPath(QStringLiteral("drive/"));
+        } else if (!(path = standardFolder(id)).isEmpty()) {
+            // a folder of the system
+        } else {
+            if (!resolve(row.parent))
+                return false;
+            path = paths->value(row.parent);
+            if (row.targetName != QLatin1String("."))
+                path += row.targetName + QLatin1Char('/');
+        }
+        paths->insert(id, path);
+        return true;
+    };
+    for (const MsiDirectoryRow &row : package.directories()) {
+        if (!resolve(row.id))
+            return false;
+    }
+    return true;
+}
+
+long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,
+                               const MsiProductRecord *installed, const QStringList &removedFolders,
+                               MsiScript *script)
+{
+    QHash<QString, QString> directories;
+    QString error;
+    if (!resolveDirectories(package, commandLine, &directories, &error)) {
+        m_log->write(INSTALLLOGMODE_ERROR, error);
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             QStringLiteral("Error 1324. The folder path contains an invalid character: %1").arg(error));
+        return ERROR_INSTALL_FAILURE;
+    }
+    // Everything is laid out in the system root's drive, which is the only
+    // drive the machine has: a folder elsewhere (INSTALLDIR outside the root,
+    // or a folder on the way that is a link leading out of it) is refused
+    // before anything changes.
+    QStringList targets;
+    for (const MsiComponentRow &component : package.components())
+        targets << directories.value(component.directory);
+    targets << systemRootPath(QStringLiteral("drive/Windows/Installer/"));
+    targets.removeDuplicates();
+    for (const QString &folder : std::as_const(targets)) {
+        if (!folder.isEmpty() && (localDrivePath(folder).isEmpty() || confined::leadsOut(folder))) {
+            m_log->write(INSTALLLOGMODE_ERROR,
+                         QStringLiteral("The folder %1 lies outside the system root's drive.").arg(folder));
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, QStringLiteral("Error 1327. Invalid Drive: %1").arg(folder));
+            return ERROR_INSTALL_FAILURE;
+        }
+    }
+
+    const QString staging = workFolder(QStringLiteral("staging"));
+    QHash<QString, QString> extracted;
+    bool diskFull = false;
+    if (staging.isEmpty() || !package.extractFiles(staging, &extracted, &error, &diskFull)) {
+        m_log->write(INSTALLLOGMODE_ERROR, error);
+        if (diskFull) {
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                 QStringLiteral("Error 1310. Error writing to file: %1.").arg(staging)
+                     + systemErrorSuffix(ERROR_DISK_FULL));
+            return ERROR_DISK_FULL;
+        }
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             QStringLiteral("Error 1335. The cabinet file required for this installation is corrupt and cannot be "
+                            "used: %1").arg(error));
+        return ERROR_INSTALL_FAILURE;
+    }
+
+    QHash<QString, MsiComponentRow> components;
+    for (const MsiComponentRow &component : package.components())
+        components.insert(component.id, component);
+
+    MsiProductRecord record;
+    record.productCode = package.productCode();
+    record.productName = package.productName();
+    record.version = package.productVersion();
+    record.publisher = package.property(QStringLiteral("Manufacturer"));
+    record.upgradeCode = package.upgradeCode();
+    record.language = package.property(QStringLiteral("ProductLanguage"));
+    record.installSource = QFileInfo(package.path()).absolutePath() + QLatin1Char('/');
+    record.packageName = QFileInfo(package.path()).fileName();
+    record.installLocation = directories.value(QStringLiteral("INSTALLDIR"),
+                                               commandLine.value(QStringLiteral("ARPINSTALLLOCATION")));
+    record.localPackage = systemRootPath(QStringLiteral("drive/Windows/Installer/")) + record.productCode
+        + QStringLiteral(".msi");
+    record.installDate = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    if (installed) {
+        // A repair keeps what the installation recorded about its origin.
+        record.installSource = installed->installSource;
+        record.packageName = installed->packageName;
+        record.installDate = installed->installDate;
+        record.folders = installed->folders;
+    }
+
+    QStringList folders;
+    QSet<QString> looked; // each folder's way up is looked at once
+    const QStringList system = systemFolders();
+    auto addFolders = [&](const QString &folder) {
+        if (looked.contains(folder))
+            return;
+        looked.insert(folder);
+        for (const QString &missing : foldersToMake(folder, removedFolders, system)) {
+            if (!folders.contains(missing))
+                folders.append(missing);
+        }
+    };
+    QList<MsiScriptStep> fileSteps;
+    for (const MsiComponentRow &component : package.components()) {
+        const QString folder = directories.value(component.directory);
+        if (folder.isEmpty()) {
+            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Component %1 has no folder.").arg(component.id));
+            return ERROR_INSTALL_PACKAGE_INVALID;
+        }
+        addFolders(folder);
+        if (!component.componentCode.isEmpty() && component.keyPath.isEmpty())
+            record.components.insert(component.componentCode, folder);
+    }
+    for (const MsiFileRow &file : package.files()) {
+        const MsiComponentRow component = components.value(file.component);
+        const QString folder = directories.value(component.directory);
+        if (folder.isEmpty()) {
+            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("File %1 has no component.").arg(file.key));
+            return ERROR_INSTALL_PACKAGE_INVALID;
+        }
+        MsiScriptStep step;
+        step.kind = MsiScriptStep::InstallFile;
+        step.path = folder + file.fileName;
+        step.source = extracted.value(file.key);
+        step.size = QFileInfo(step.source).size();
+        fileSteps.append(step);
+        if (!record.files.contains(step.path))
+            record.files.append(step.path);
+        if (!component.componentCode.isEmpty() && component.keyPath == file.key)
+            record.components.insert(component.componentCode, step.path);
+    }
+
+    // The package is cached in a folder of the stand-in's, which the
+    // installation makes like the others when it is missing.
+    const bool cached =
+        QFileInfo(package.path()).canonicalFilePath() != QFileInfo(record.localPackage).canonicalFilePath();
+    if (cached)
+        addFolders(QFileInfo(record.localPackage).path());
+    // Folders are recorded as the execution makes them (RegisterProduct).
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    for (const QString &folder : std::as_const(folders)) {
+        MsiScriptStep step;
+        step.kind = MsiScriptStep::CreateFolder;
+        step.path = folder;
+        script->steps.append(step);
+    }
+    script->steps += fileSteps;
+    if (cached) {
+        MsiScriptStep cache;
+        cache.kind = MsiScriptStep::CachePackage;
+        cache.path = record.localPackage;
+        cache.source = package.path();
+        cache.size = QFileInfo(package.path()).size();
+        script->steps.append(cache);
+    }
+    MsiScriptStep registration;
+    registration.kind = MsiScriptStep::RegisterProduct;
+    registration.record = record;
+    script->steps.append(registration);
+    script->productCode = record.productCode;
+    return ERROR_SUCCESS;
+}
+
+MsiScript MsiExecution::planRemoval(const MsiProductRecord &product)
+{
+    MsiScript script;
+    script.productCode = product.productCode;
+    for (const QString &file : product.files) {
+        MsiScriptStep step;
+        step.kind = MsiScriptStep::RemoveFile;
+        step.path = file;
+        script.steps.append(step);
+    }
+    // The cached package goes with the files, before the folders (its own
+    // among them): undone in reverse, every folder is back before a file
+    // returns into it.
+    if (!product.localPackage.isEmpty()) {
+        MsiScriptStep cache;
+        cache.kind = MsiScriptStep::RemoveCachedPackage;
+        cache.path = product.localPackage;
+        script.steps.append(cache);
+    }
+    QStringList folders = product.folders;
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : std::as_const(folders)) {
+        MsiScriptStep step;
+        step.kind = MsiScriptStep::RemoveFolder;
+        step.path = folder;
+        script.steps.append(step);
+    }
+    MsiScriptStep registration;
+    registration.kind = MsiScriptStep::UnregisterProduct;
+    registration.productCode = product.productCode;
+    script.steps.append(registration);
+    return script;
+}
+
+long MsiExecution::findRelatedProducts(const MsiPackage &package, MsiCommandLine *properties, QStringList *toRemove)
+{
+    for (const MsiUpgradeRow &row : package.upgrades()) {
+        QStringList related;
+        long result = MsiProductStore::relatedProducts(row.upgradeCode, &related);
+        if (result != ERROR_SUCCESS) {
+            m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The product store cannot be read, error %1.").arg(result));
+            return ERROR_BAD_CONFIGURATION;
+        }
+        for (const QString &code : std::as_const(related)) {
+            if (code.compare(package.productCode(), Qt::CaseInsensitive) == 0)
+                continue;
+            MsiProductRecord product;
+            result = MsiProductStore::read(code, &product);
+            if (result == ERROR_UNKNOWN_PRODUCT)
+                continue;
+            if (result != ERROR_SUCCESS) {
+                m_log->write(INSTALLLOGMODE_ERROR,
+                             QStringLiteral("The product store cannot be read, error %1.").arg(result));
+                return ERROR_BAD_CONFIGURATION;
+            }
+            if (!row.versionMin.isEmpty()) {
+                const int c = compareVersions(product.version, row.versionMin);
+                if (c < 0 || (c == 0 && !(row.attributes & msidbUpgradeAttributesVersionMinInclusive)))
+                    continue;
+            }
+            if (!row.versionMax.isEmpty()) {
+                const int c = compareVersions(product.version, row.versionMax);
+                if (c > 0 || (c == 0 && !(row.attributes & msidbUpgradeAttributesVersionMaxInclusive)))
+                    continue;
+            }
+            if (!row.actionProperty.isEmpty()) {
+                QString value = properties->value(row.actionProperty);
+                value += (value.isEmpty() ? QString() : QStringLiteral(";")) + product.productCode;
+                properties->setValue(row.actionProperty, value);
+            }
+            if (!(row.attributes & msidbUpgradeAttributesOnlyDetect) && !toRemove->contains(product.productCode))
+                toRemove->append(product.productCode);
+            m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("FindRelatedProducts: Found application: %1 (%2)")
+                                                  .arg(product.productCode, product.version));
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+bool MsiExecution::launchConditionsHold(const MsiPackage &package, const MsiCommandLine &properties)
+{
+    // The conditions a package builder writes for upgrades: a property, or
+    // NOT and a property. Other conditions are not evaluated and hold.
+    static const QRegularExpression form(QStringLiteral("^\\s*(NOT\\s+)?([A-Za-z_][A-Za-z0-9_.]*)\\s*$"));
+    for (const MsiLaunchConditionRow &row : package.launchConditions()) {
+        const QRegularExpressionMatch match = form.match(row.condition);
+        if (!match.hasMatch()) {
+            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Condition not evaluated: %1").arg(row.condition));
+            continue;
+        }
+        const QString name = match.captured(2);
+        const bool set = !(properties.contains(name) ? properties.value(name) : package.property(name)).isEmpty();
+        const bool holds = match.captured(1).isEmpty() ? set : !set;
+        if (!holds) {
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, row.description);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MsiExecution::dumpProperties(const MsiPackage *package, const MsiCommandLine &commandLine)
+{
+    if (!m_log->wants(INSTALLLOGMODE_PROPERTYDUMP))
+        return;
+    QMap<QString, QString> all;
+    if (package)
+        all = package->properties();
+    for (auto it = commandLine.properties().constBegin(); it != commandLine.properties().constEnd(); ++it)
+        all.insert(it.key(), it.value());
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        m_log->write(INSTALLLOGMODE_PROPERTYDUMP, QStringLiteral("Property(S): %1 = %2").arg(it.key(), it.value()));
+}
+
+} // namespace platform

@@ -1,0 +1,442 @@
+#include "platform/msi/msijournal.h"
+
+#include "platform/gate/confined.h"
+#include "platform/errors.h"
+#include "platform/msi/msijournal_p.h"
+#include "platform/msi/msilog.h"
+#include "platform/gate/sysroot.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <atomic>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace msijournal {
+
+const QString kJournalKey = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal");
+const QString kProcess = QStringLiteral("Process");
+const QString kFolder = QStringLiteral("Folder");
+const QString kSteps = QStringLiteral("Steps");
+
+namespace {
+
+std::atomic<int> g_transactionCount{0};
+
+// When the process started, in clock ticks after boot (field 22 of
+// /proc/<pid>/stat); 0 when there is no such process. With the process id it
+// names one process, even after the id is used again.
+quint64 processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces; the fields after it
+    // start with the state (field 3).
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
+} // namespace
+
+QString thisProcess()
+{
+    const qint64 pid = ::getpid();
+    return QStringLiteral("%1 %2").arg(pid).arg(processStart(pid));
+}
+
+namespace {
+
+QJsonObject recordToJson(const MsiProductRecord &r)
+{
+    QJsonObject components;
+    for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it)
+        components.insert(it.key(), it.value());
+    return QJsonObject{
+        {QStringLiteral("productCode"), r.productCode},
+        {QStringLiteral("productName"), r.productName},
+        {QStringLiteral("version"), r.version},
+        {QStringLiteral("publisher"), r.publisher},
+        {QStringLiteral("upgradeCode"), r.upgradeCode},
+        {QStringLiteral("language"), r.language},
+        {QStringLiteral("installSource"), r.installSource},
+        {QStringLiteral("installLocation"), r.installLocation},
+        {QStringLiteral("localPackage"), r.localPackage},
+        {QStringLiteral("packageName"), r.packageName},
+        {QStringLiteral("installDate"), r.installDate},
+        {QStringLiteral("components"), components},
+        {QStringLiteral("files"), QJsonArray::fromStringList(r.files)},
+        {QStringLiteral("folders"), QJsonArray::fromStringList(r.folders)},
+    };
+}
+
+QStringList stringList(const QJsonValue &value)
+{
+    QStringList list;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &item : array)
+        list << item.toString();
+    return list;
+}
+
+MsiProductRecord recordFromJson(const QJsonObject &o)
+{
+    MsiProductRecord r;
+    r.productCode = o.value(QStringLiteral("productCode")).toString();
+    r.productName = o.value(QStringLiteral("productName")).toString();
+    r.version = o.value(QStringLiteral("version")).toString();
+    r.publisher = o.value(QStringLiteral("publisher")).toString();
+    r.upgradeCode = o.value(QStringLiteral("upgradeCode")).toString();
+    r.language = o.value(QStringLiteral("language")).toString();
+    r.installSource = o.value(QStringLiteral("installSource")).toString();
+    r.installLocation = o.value(QStringLiteral("installLocation")).toString();
+    r.localPackage = o.value(QStringLiteral("localPackage")).toString();
+    r.packageName = o.value(QStringLiteral("packageName")).toString();
+    r.installDate = o.value(QStringLiteral("installDate")).toString();
+    const QJsonObject components = o.value(QStringLiteral("components")).toObject();
+    for (auto it = components.constBegin(); it != components.constEnd(); ++it)
+        r.components.insert(it.key(), it.value().toString());
+    r.files = stringList(o.value(QStringLiteral("files")));
+    r.folders = stringList(o.value(QStringLiteral("folders")));
+    return r;
+}
+
+const char *kindName(MsiJournalStep::Kind kind)
+{
+    switch (kind) {
+    case MsiJournalStep::File: return "file";
+    case MsiJournalStep::CreatedFolder: return "createdFolder";
+    case MsiJournalStep::RemovedFolder: return "removedFolder";
+    case MsiJournalStep::Product: return "product";
+    }
+    return "file";
+}
+
+// The steps as the journal stores them, their paths in the drive-letter
+// form; false with the path in *refused when one lies outside the root's
+// drive.
+bool stepsToJson(const QList<MsiJournalStep> &steps, QByteArray *json, QString *refused)
+{
+    QJsonArray array;
+    for (const MsiJournalStep &step : steps) {
+        QJsonObject o{{QStringLiteral("kind"), QLatin1String(kindName(step.kind))}};
+        if (step.kind == MsiJournalStep::Product) {
+            o.insert(QStringLiteral("productCode"), step.productCode);
+            MsiProductRecord stored;
+            if (step.hadRecord) {
+                if (!MsiProductStore::toStored(step.record, &stored, refused))
+                    return false;
+                o.insert(QStringLiteral("record"), recordToJson(stored));
+            }
+        } else {
+            const QString path = toDrivePath(step.path);
+            if (path.isEmpty()) {
+                *refused = step.path;
+                return false;
+            }
+            o.insert(QStringLiteral("path"), path);
+        }
+        if (step.kind == MsiJournalStep::File) {
+            const QString backup = step.backup.isEmpty() ? QString() : toDrivePath(step.backup);
+            if (backup.isEmpty() != step.backup.isEmpty()) {
+                *refused = step.backup;
+                return false;
+            }
+            o.insert(QStringLiteral("backup"), backup);
+            o.insert(QStringLiteral("created"), step.created);
+        }
+        array.append(o);
+    }
+    *json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return true;
+}
+
+} // namespace
+
+bool stepsFromJson(const QByteArray &json, QList<MsiJournalStep> *steps)
+{
+    QJsonParseError parsed{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !doc.isArray())
+        return false;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue &value : array) {
+        const QJsonObject o = value.toObject();
+        MsiJournalStep step;
+        const QString kind = o.value(QStringLiteral("kind")).toString();
+        bool known = false;
+        for (MsiJournalStep::Kind k : {MsiJournalStep::File, MsiJournalStep::CreatedFolder,
+                                       MsiJournalStep::RemovedFolder, MsiJournalStep::Product}) {
+            if (kind == QLatin1String(kindName(k))) {
+                step.kind = k;
+                known = true;
+            }
+        }
+        if (!known)
+            return false;
+        step.path = o.value(QStringLiteral("path")).toString();
+        step.backup = o.value(QStringLiteral("backup")).toString();
+        step.created = o.value(QStringLiteral("created")).toBool();
+        step.productCode = o.value(QStringLiteral("productCode")).toString();
+        step.hadRecord = o.contains(QStringLiteral("record"));
+        if (step.hadRecord)
+            step.record = recordFromJson(o.value(QStringLiteral("record")).toObject());
+        steps->append(step);
+    }
+    return true;
+}
+
+
+QString journalKey(const QString &id)
+{
+    return kJournalKey + QLatin1Char('\\') + id;
+}
+
+long deleteJournal(RegKey machine, const QString &id)
+{
+    const long deleted = registry()->RegDeleteTree(machine, journalKey(id));
+    return deleted == ERROR_FILE_NOT_FOUND ? long(ERROR_SUCCESS) : deleted;
+}
+
+QString workFolderOf(const QString &id)
+{
+    return systemRootPath(QStringLiteral("drive/Config.Msi/")) + id;
+}
+
+void removeWorkFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        confined::removeTree(folder);
+        confined::removeFolder(QFileInfo(folder).path()); // Config.Msi, once empty
+    }
+}
+
+namespace {
+
+// Transactions of calls that run in this process, and those this process
+// kept after a rollback that could not put everything back.
+QMutex g_ownMutex;
+QSet<QString> g_live;
+QSet<QString> g_kept;
+
+} // namespace
+
+bool isLive(const QString &id)
+{
+    QMutexLocker lock(&g_ownMutex);
+    return g_live.contains(id);
+}
+
+QSet<QString> keptIds()
+{
+    QMutexLocker lock(&g_ownMutex);
+    return g_kept;
+}
+
+void setKeptIds(const QSet<QString> &ids)
+{
+    QMutexLocker lock(&g_ownMutex);
+    g_kept = ids;
+}
+
+long restoreRecordsOf(const QString &id, const QList<MsiJournalStep> &steps, int *restored)
+{
+    QStringList removed;
+    QList<MsiProductRecord> records;
+    for (const MsiJournalStep &step : steps) {
+        if (step.kind != MsiJournalStep::Product)
+            continue;
+        if (step.hadRecord)
+            records << step.record;
+        else
+            removed << step.productCode;
+    }
+    if (restored)
+        *restored = int(records.size() + removed.size());
+    return MsiProductStore::update(removed, records, [&id](RegKey machine) { return deleteJournal(machine, id); });
+}
+
+} // namespace msijournal
+
+using namespace msijournal;
+
+MsiJournal::MsiJournal()
+{
+    m_id = thisProcess().replace(QLatin1Char(' '), QLatin1Char('-'))
+        + QStringLiteral("-%1").arg(++g_transactionCount);
+    QMutexLocker lock(&g_ownMutex);
+    g_live.insert(m_id);
+}
+
+MsiJournal::~MsiJournal()
+{
+    // A transaction that neither committed nor rolled back is left for the
+    // recovery, which rolls it back.
+    if (m_journalWritten)
+        keep(false);
+    else
+        finish();
+}
+
+QString MsiJournal::folder()
+{
+    if (m_folder.isEmpty()) {
+        const QString path = workFolderOf(m_id);
+        if (confined::makeFolders(path))
+            m_folder = path;
+    }
+    return m_folder;
+}
+
+QString MsiJournal::backupFolderFor(const QString &path)
+{
+    const QString parent = QFileInfo(path).path();
+    auto known = m_backupFolder.constFind(parent);
+    if (known != m_backupFolder.constEnd())
+        return known.value();
+    const QString main = folder();
+    QString work = confined::workFolderFor(path, m_id);
+    if (main.isEmpty() || work.isEmpty())
+        return QString();
+    if (work != main && !m_otherFolders.contains(work))
+        m_otherFolders.append(work);
+    m_backupFolder.insert(parent, work);
+    return work;
+}
+
+QStringList MsiJournal::workFolders() const
+{
+    QStringList folders = m_otherFolders;
+    if (!m_folder.isEmpty())
+        folders.prepend(m_folder);
+    return folders;
+}
+
+MsiJournalStep MsiJournal::fileStep(const QString &path, const QString &backup, bool writes)
+{
+    MsiJournalStep step;
+    step.kind = MsiJournalStep::File;
+    step.path = path;
+    step.backup = backup;
+    struct stat st {};
+    step.created = writes && !confined::statEntry(path, &st);
+    return step;
+}
+
+long MsiJournal::begin(const QList<MsiJournalStep> &steps)
+{
+    QByteArray json;
+    QString refused;
+    const QString storedFolder = toDrivePath(folder());
+    if (storedFolder.isEmpty() || !stepsToJson(steps, &json, &refused)) {
+        MsiLog::trace(QStringLiteral("the installation transaction %1 cannot name %2, which lies outside the system "
+                                     "root's drive")
+                          .arg(m_id, storedFolder.isEmpty() ? folder() : refused));
+        return ERROR_BAD_PATHNAME;
+    }
+    // One transaction: the journal is whole or not there.
+    RegTransaction transaction = 0;
+    long result = registry()->CreateTransaction(&transaction);
+    if (result != ERROR_SUCCESS)
+        return result;
+    {
+        RegKeyHolder key;
+        result = registry()->RegCreateKeyTransacted(HKEY_LOCAL_MACHINE, journalKey(m_id), KEY_ALL_ACCESS, transaction,
+                                                    key.out());
+        const std::pair<QString, QByteArray> values[] = {
+            {kProcess, regStringData(thisProcess())},
+            {kFolder, regStringData(storedFolder)},
+        };
+        for (const auto &[name, data] : values) {
+            if (result == ERROR_SUCCESS)
+                result = registry()->RegSetValueEx(key.get(), name, REG_SZ, data);
+        }
+        if (result == ERROR_SUCCESS)
+            result = registry()->RegSetValueEx(key.get(), kSteps, REG_BINARY, json);
+    }
+    if (result == ERROR_SUCCESS)
+        result = registry()->CommitTransaction(transaction);
+    registry()->CloseTransaction(transaction);
+    m_journalWritten = result == ERROR_SUCCESS;
+    m_steps = steps;
+    return result;
+}
+
+long MsiJournal::dropIn(RegKey machine) const
+{
+    return m_journalWritten ? deleteJournal(machine, m_id) : long(ERROR_SUCCESS);
+}
+
+long MsiJournal::reopen()
+{
+    if (m_journalWritten || m_steps.isEmpty())
+        return ERROR_SUCCESS;
+    return begin(m_steps);
+}
+
+long MsiJournal::restoreRecords()
+{
+    const long result = restoreRecordsOf(m_id, m_steps);
+    if (result == ERROR_SUCCESS)
+        m_journalWritten = false;
+    return result;
+}
+
+long MsiJournal::finish()
+{
+    if (m_done)
+        return ERROR_SUCCESS;
+    // The journal goes first: work folders without their journal are only
+    // removed by the next recovery, a journal is rolled back.
+    if (m_journalWritten) {
+        const long dropped = MsiProductStore::update({}, {}, [this](RegKey machine) { return dropIn(machine); });
+        if (dropped != ERROR_SUCCESS)
+            return dropped;
+        m_journalWritten = false;
+    }
+    // The others first: they hold nothing once the main one goes.
+    removeWorkFolders(m_otherFolders);
+    if (!m_folder.isEmpty())
+        removeWorkFolders({m_folder});
+    m_folder.clear();
+    m_otherFolders.clear();
+    m_done = true;
+    QMutexLocker lock(&g_ownMutex);
+    g_live.remove(m_id);
+    return ERROR_SUCCESS;
+}
+
+void MsiJournal::keep(bool filesUndone)
+{
+    if (m_done)
+        return;
+    if (!m_journalWritten) {
+        finish();
+        return;
+    }
+    // Once every file is back, the folders hold nothing the journal needs.
+    if (filesUndone) {
+        removeWorkFolders(m_otherFolders);
+        if (!m_folder.isEmpty())
+            removeWorkFolders({m_folder});
+    }
+    m_done = true;
+    QMutexLocker lock(&g_ownMutex);
+    g_live.remove(m_id);
+    g_kept.insert(m_id);
+}
+
+} // namespace platform

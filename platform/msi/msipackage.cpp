@@ -1,0 +1,419 @@
+// GLib headers come before Qt's: Qt defines "signals" as a keyword, which
+// GIO uses as a field name.
+#include <libgcab.h>
+#include <libmsi.h>
+
+#include "platform/msi/msipackage.h"
+
+#include "platform/gate/diskspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace platform {
+namespace {
+
+template<typename T>
+struct GObjectPtr
+{
+    T *p = nullptr;
+    GObjectPtr() = default;
+    explicit GObjectPtr(T *object) : p(object) {}
+    ~GObjectPtr() { reset(); }
+    GObjectPtr(const GObjectPtr &) = delete;
+    GObjectPtr &operator=(const GObjectPtr &) = delete;
+    void reset(T *object = nullptr)
+    {
+        if (p)
+            g_object_unref(p);
+        p = object;
+    }
+    T *get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+struct GErrorHolder
+{
+    GError *error = nullptr;
+    ~GErrorHolder() { clear(); }
+    void clear()
+    {
+        if (error)
+            g_error_free(error);
+        error = nullptr;
+    }
+    QString text() const
+    {
+        return error ? QString::fromUtf8(error->message) : QString();
+    }
+};
+
+QString recordString(LibmsiRecord *record, guint field)
+{
+    if (libmsi_record_is_null(record, field))
+        return QString();
+    gchar *text = libmsi_record_get_string(record, field);
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+int recordInt(LibmsiRecord *record, guint field)
+{
+    if (libmsi_record_is_null(record, field))
+        return 0;
+    const gint value = libmsi_record_get_int(record, field);
+    return value == gint(LIBMSI_NULL_INT) ? 0 : value;
+}
+
+// Runs a query; rows go to the callback. A table the package does not have
+// gives no rows (false).
+template<typename RowFunction>
+bool queryRows(LibmsiDatabase *db, const char *sql, LibmsiRecord *parameters, RowFunction onRow)
+{
+    GErrorHolder error;
+    GObjectPtr<LibmsiQuery> query(libmsi_query_new(db, sql, &error.error));
+    if (!query)
+        return false;
+    if (!libmsi_query_execute(query.get(), parameters, &error.error))
+        return false;
+    while (true) {
+        error.clear();
+        GObjectPtr<LibmsiRecord> record(libmsi_query_fetch(query.get(), &error.error));
+        if (!record)
+            break;
+        onRow(record.get());
+    }
+    libmsi_query_close(query.get(), nullptr);
+    return true;
+}
+
+// "short|long" -> "long"; a DefaultDir may also carry ":source".
+QString longName(const QString &field)
+{
+    QString name = field;
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        name.truncate(colon);
+    const qsizetype bar = name.indexOf(QLatin1Char('|'));
+    if (bar >= 0)
+        name = name.mid(bar + 1);
+    return name;
+}
+
+struct ExtractContext
+{
+    const QHash<QString, QString> *wanted = nullptr; // cabinet name -> extract name
+    QStringList found;
+    bool diskFull = false;
+};
+
+gboolean extractCallback(GCabFile *file, gpointer userData)
+{
+    auto *context = static_cast<ExtractContext *>(userData);
+    const QString name = QString::fromUtf8(gcab_file_get_name(file));
+    const auto it = context->wanted->constFind(name);
+    if (it == context->wanted->constEnd())
+        return FALSE;
+    // The cabinet library writes the file itself: its bytes go through the
+    // disk-space limit before it does.
+    if (context->diskFull || !chargeDiskWrite(qint64(gcab_file_get_size(file)))) {
+        context->diskFull = true;
+        return FALSE;
+    }
+    const QByteArray extractName = it.value().toUtf8();
+    gcab_file_set_extract_name(file, extractName.constData());
+    context->found.append(name);
+    return TRUE;
+}
+
+} // namespace
+
+struct MsiPackage::Private
+{
+    GObjectPtr<LibmsiDatabase> db;
+
+    // The cabinet as a stream that the cabinet reader can seek in: a
+    // stream of the package ("#name") or a file beside it. Read as the
+    // files are extracted, never held whole in memory.
+    GInputStream *cabinetStream(const QString &cabinet, const QString &packageFolder, QString *error)
+    {
+        if (cabinet.startsWith(QLatin1Char('#'))) {
+            GObjectPtr<LibmsiRecord> parameters(libmsi_record_new(1));
+            const QByteArray streamName = cabinet.mid(1).toUtf8();
+            libmsi_record_set_string(parameters.get(), 1, streamName.constData());
+            GInputStream *stream = nullptr;
+            queryRows(db.get(), "SELECT `Data` FROM `_Streams` WHERE `Name` = ?", parameters.get(),
+                      [&stream](LibmsiRecord *record) {
+                          if (!stream)
+                              stream = libmsi_record_get_stream(record, 1);
+                      });
+            if (!stream) {
+                *error = QStringLiteral("cabinet stream %1 not found").arg(cabinet);
+                return nullptr;
+            }
+            if (!G_IS_SEEKABLE(stream)) {
+                g_object_unref(stream);
+                *error = QStringLiteral("cabinet stream %1 cannot be read").arg(cabinet);
+                return nullptr;
+            }
+            return stream;
+        }
+        if (!isPathComponent(cabinet)) {
+            *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
+            return nullptr;
+        }
+        const QByteArray path = QFile::encodeName(packageFolder + cabinet);
+        GObjectPtr<GFile> file(g_file_new_for_path(path.constData()));
+        GErrorHolder readError;
+        GFileInputStream *stream = g_file_read(file.get(), nullptr, &readError.error);
+        if (!stream) {
+            *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, readError.text());
+            return nullptr;
+        }
+        return G_INPUT_STREAM(stream);
+    }
+};
+
+MsiPackage::MsiPackage() : d(std::make_unique<Private>()) {}
+
+MsiPackage::~MsiPackage() = default;
+
+bool MsiPackage::isGuid(const QString &text)
+{
+    static const QRegularExpression guid(QStringLiteral(
+        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    return guid.match(text).hasMatch();
+}
+
+bool MsiPackage::isPathComponent(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QString *error)
+{
+    targets->clear();
+    QFile probe(patchPath);
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        *error = QStringLiteral("%1 is not a Windows Installer patch").arg(patchPath);
+        return 1636; // ERROR_PATCH_PACKAGE_INVALID
+    }
+    probe.close();
+    GErrorHolder openError;
+    const QByteArray nativePath = QFile::encodeName(patchPath);
+    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(nativePath.constData(),
+                                                      LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH, nullptr,
+                                                      &openError.error));
+    if (!db) {
+        *error = QStringLiteral("cannot open patch %1: %2").arg(patchPath, openError.text());
+        return 1635; // ERROR_PATCH_PACKAGE_OPEN_FAILED
+    }
+    GErrorHolder summaryError;
+    GObjectPtr<LibmsiSummaryInfo> summary(libmsi_summary_info_new(db.get(), 0, &summaryError.error));
+    if (!summary) {
+        *error = QStringLiteral("patch %1 has no summary information: %2").arg(patchPath, summaryError.text());
+        return 1636;
+    }
+    GErrorHolder readError;
+    const gchar *text = libmsi_summary_info_get_string(summary.get(), LIBMSI_PROPERTY_TEMPLATE, &readError.error);
+    *targets = QString::fromUtf8(text);
+    return 0;
+}
+
+long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error)
+{
+    m_path = packagePath;
+    m_properties.clear();
+    m_directories.clear();
+    m_components.clear();
+    m_files.clear();
+    m_media.clear();
+    m_upgrades.clear();
+    m_launchConditions.clear();
+
+    // Only compound files are handed to libmsi, which complains loudly
+    // about anything else.
+    QFile probe(packagePath);
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        *error = QStringLiteral("%1 is not a Windows Installer package").arg(packagePath);
+        return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+    }
+    probe.close();
+
+    GErrorHolder openError;
+    const QByteArray nativePath = QFile::encodeName(packagePath);
+    // Transforms change the database in memory only; it is never committed.
+    d->db.reset(libmsi_database_new(nativePath.constData(),
+                                    transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
+                                    nullptr, &openError.error));
+    if (!d->db) {
+        *error = QStringLiteral("cannot open package %1: %2").arg(packagePath, openError.text());
+        d->db.reset();
+        return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+    }
+
+    for (const QString &transform : transforms) {
+        if (!QFileInfo(transform).isFile()) {
+            *error = QStringLiteral("transform %1 not found").arg(transform);
+            return 1624; // ERROR_INSTALL_TRANSFORM_FAILURE
+        }
+        GErrorHolder transformError;
+        const QByteArray nativeTransform = QFile::encodeName(transform);
+        if (!libmsi_database_apply_transform(d->db.get(), nativeTransform.constData(), &transformError.error)) {
+            *error = QStringLiteral("transform %1 does not apply: %2").arg(transform, transformError.text());
+            return 1624;
+        }
+    }
+
+    LibmsiDatabase *db = d->db.get();
+    queryRows(db, "SELECT `Property`, `Value` FROM `Property`", nullptr, [this](LibmsiRecord *r) {
+        m_properties.insert(recordString(r, 1), recordString(r, 2));
+    });
+    queryRows(db, "SELECT `Directory`, `Directory_Parent`, `DefaultDir` FROM `Directory`", nullptr,
+              [this](LibmsiRecord *r) {
+                  MsiDirectoryRow row;
+                  row.id = recordString(r, 1);
+                  row.parent = recordString(r, 2);
+                  if (row.parent == row.id)
+                      row.parent.clear(); // a root names itself as parent
+                  row.targetName = longName(recordString(r, 3));
+                  m_directories.append(row);
+              });
+    queryRows(db, "SELECT `Component`, `ComponentId`, `Directory_`, `KeyPath` FROM `Component`", nullptr,
+              [this](LibmsiRecord *r) {
+                  m_components.append({recordString(r, 1), recordString(r, 2), recordString(r, 3),
+                                       recordString(r, 4)});
+              });
+    queryRows(db, "SELECT `File`, `Component_`, `FileName`, `FileSize`, `Sequence` FROM `File`", nullptr,
+              [this](LibmsiRecord *r) {
+                  MsiFileRow row;
+                  row.key = recordString(r, 1);
+                  row.component = recordString(r, 2);
+                  row.fileName = longName(recordString(r, 3));
+                  row.size = recordInt(r, 4);
+                  row.sequence = recordInt(r, 5);
+                  m_files.append(row);
+              });
+    queryRows(db, "SELECT `DiskId`, `LastSequence`, `Cabinet` FROM `Media`", nullptr, [this](LibmsiRecord *r) {
+        m_media.append({recordInt(r, 1), recordInt(r, 2), recordString(r, 3)});
+    });
+    queryRows(db,
+              "SELECT `UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty` FROM `Upgrade`",
+              nullptr, [this](LibmsiRecord *r) {
+                  MsiUpgradeRow row;
+                  row.upgradeCode = recordString(r, 1);
+                  row.versionMin = recordString(r, 2);
+                  row.versionMax = recordString(r, 3);
+                  row.attributes = recordInt(r, 4);
+                  row.actionProperty = recordString(r, 5);
+                  m_upgrades.append(row);
+              });
+    queryRows(db, "SELECT `Condition`, `Description` FROM `LaunchCondition`", nullptr, [this](LibmsiRecord *r) {
+        m_launchConditions.append({recordString(r, 1), recordString(r, 2)});
+    });
+
+    // Codes become registry key names and folder names, and file and folder
+    // names become path parts: anything else is refused before it is used.
+    if (!isGuid(productCode())) {
+        *error = QStringLiteral("ProductCode %1 is not a GUID").arg(productCode());
+        return 1620; // ERROR_INSTALL_PACKAGE_INVALID
+    }
+    if (!upgradeCode().isEmpty() && !isGuid(upgradeCode())) {
+        *error = QStringLiteral("UpgradeCode %1 is not a GUID").arg(upgradeCode());
+        return 1620;
+    }
+    for (const MsiUpgradeRow &row : std::as_const(m_upgrades)) {
+        if (!isGuid(row.upgradeCode)) {
+            *error = QStringLiteral("Upgrade code %1 is not a GUID").arg(row.upgradeCode);
+            return 1620;
+        }
+    }
+    for (const MsiComponentRow &row : std::as_const(m_components)) {
+        if (!row.componentCode.isEmpty() && !isGuid(row.componentCode)) {
+            *error = QStringLiteral("ComponentId %1 is not a GUID").arg(row.componentCode);
+            return 1620;
+        }
+    }
+    for (const MsiDirectoryRow &row : std::as_const(m_directories)) {
+        if (row.targetName != QLatin1String(".") && !isPathComponent(row.targetName)) {
+            *error = QStringLiteral("directory name %1 is not one path component").arg(row.targetName);
+            return 1620;
+        }
+    }
+    for (const MsiFileRow &row : std::as_const(m_files)) {
+        if (!isPathComponent(row.fileName)) {
+            *error = QStringLiteral("file name %1 is not one path component").arg(row.fileName);
+            return 1620;
+        }
+    }
+    return 0;
+}
+
+bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error,
+                              bool *diskFull) const
+{
+    extracted->clear();
+    if (diskFull)
+        *diskFull = false;
+    if (m_files.isEmpty())
+        return true;
+
+    // Cabinet entries are named by File key; each is written under a name
+    // made here, never under the name the cabinet stores.
+    QHash<QString, QString> wanted;
+    for (qsizetype i = 0; i < m_files.size(); ++i)
+        wanted.insert(m_files.at(i).key, QStringLiteral("f%1").arg(i));
+
+    const QString packageFolder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    GObjectPtr<GFile> target(g_file_new_for_path(nativeFolder.constData()));
+    ExtractContext context;
+    context.wanted = &wanted;
+    for (const MsiMediaRow &media : std::as_const(m_media)) {
+        if (media.cabinet.isEmpty())
+            continue;
+        GObjectPtr<GInputStream> stream(d->cabinetStream(media.cabinet, packageFolder, error));
+        if (!stream)
+            return false;
+        GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
+        GErrorHolder cabError;
+        if (!gcab_cabinet_load(cabinet.get(), stream.get(), nullptr, &cabError.error)) {
+            *error = QStringLiteral("cabinet %1 is damaged: %2").arg(media.cabinet, cabError.text());
+            return false;
+        }
+        const bool written = gcab_cabinet_extract_simple(cabinet.get(), target.get(), extractCallback, &context,
+                                                         nullptr, &cabError.error);
+        if (context.diskFull || g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
+            if (diskFull)
+                *diskFull = true;
+            *error = QStringLiteral("cannot extract cabinet %1 into %2: the disk is full").arg(media.cabinet, folder);
+            return false;
+        }
+        if (!written) {
+            *error = QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text());
+            return false;
+        }
+    }
+    for (const QString &key : std::as_const(context.found))
+        extracted->insert(key, folder + QLatin1Char('/') + wanted.value(key));
+    for (const MsiFileRow &file : std::as_const(m_files)) {
+        if (!extracted->contains(file.key)) {
+            *error = QStringLiteral("file %1 is in no cabinet").arg(file.key);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace platform

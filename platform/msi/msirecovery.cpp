@@ -1,0 +1,344 @@
+// The undo of a journal's steps, and the recovery of what a call that did
+// not end left: the rule that keeps them in the system root's drive.
+//
+// A journal is only acted on when every path it names is one that the
+// stand-in itself could have written there: its id has the form the
+// stand-in gives, its work folder is drive/Config.Msi/<id>, every path is
+// a drive path (sysroot.h's localDrivePath: one cleaned form, no control
+// character) whose folders do not lead out of the drive and that lies in
+// no work folder, every backup lies in a work folder of this journal
+// (Config.Msi/<id>/ on some file system in the drive), and every product
+// step names a product code. The undo itself acts through platform/gate/confined.h,
+// so a link planted after that check still leads nowhere outside.
+
+#include "platform/msi/msijournal.h"
+
+#include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
+#include "platform/errors.h"
+#include "platform/msi/msijournal_p.h"
+#include "platform/msi/msipackage.h"
+#include "platform/gate/sysroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+using namespace msijournal;
+
+namespace {
+
+bool entryExists(const QString &path)
+{
+    struct stat st {};
+    return confined::statEntry(path, &st);
+}
+
+bool isWorkFolderName(const QString &name)
+{
+    return name.compare(QLatin1String("Config.Msi"), Qt::CaseInsensitive) == 0;
+}
+
+// The stored path made local for acting on; empty, with why, when it is not
+// one the stand-in could have written: outside the drive, through a link
+// that leaves it, or in a work folder (a file step never acts there).
+QString trustedPath(const QString &stored, QString *why)
+{
+    const QString path = localDrivePath(stored, why);
+    if (path.isEmpty())
+        return QString();
+    const QStringList names = QDir::cleanPath(path).split(QLatin1Char('/'));
+    if (std::any_of(names.cbegin(), names.cend(), isWorkFolderName)) {
+        *why = QStringLiteral("it lies in a work folder");
+        return QString();
+    }
+    if (confined::leadsOut(path)) {
+        *why = QStringLiteral("a link on its way leads out of the system root's drive");
+        return QString();
+    }
+    return path;
+}
+
+// A backup of the journal id: a file right in Config.Msi/<id>/ on some
+// file system of the drive.
+QString trustedBackup(const QString &stored, const QString &id, QString *why)
+{
+    const QString path = localDrivePath(stored, why);
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo backup(QDir::cleanPath(path));
+    const QFileInfo folder(backup.path());
+    if (folder.fileName() != id || !isWorkFolderName(QFileInfo(folder.path()).fileName())) {
+        *why = QStringLiteral("it lies outside the transaction's work folders");
+        return QString();
+    }
+    if (confined::leadsOut(path)) {
+        *why = QStringLiteral("a link on its way leads out of the system root's drive");
+        return QString();
+    }
+    return path;
+}
+
+// The journal's steps with their paths made local, when every one is
+// trusted; otherwise why it is not.
+QString trustedSteps(const QString &id, const QString &storedFolder, const QList<MsiJournalStep> &stored,
+                     QList<MsiJournalStep> *steps)
+{
+    static const QRegularExpression idForm(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+-[0-9]+-[0-9]+")));
+    if (!idForm.match(id).hasMatch())
+        return QStringLiteral("its name is not one the stand-in gives");
+    const QString folder = workFolderOf(id);
+    QString why;
+    if (!storedFolder.isEmpty() && QDir::cleanPath(localDrivePath(storedFolder, &why)) != folder)
+        return QStringLiteral("its work folder %1 is not %2").arg(storedFolder, folder);
+    if (confined::leadsOut(folder))
+        return QStringLiteral("its work folder %1 lies outside the system root's drive").arg(folder);
+    for (MsiJournalStep step : stored) {
+        if (step.kind == MsiJournalStep::Product) {
+            QString refused;
+            if (!MsiPackage::isGuid(step.productCode))
+                return QStringLiteral("a step names the product %1").arg(step.productCode);
+            if (step.hadRecord && !MsiProductStore::fromStored(MsiProductRecord(step.record), &step.record, &refused))
+                return QStringLiteral("the record of %1 names %2, outside the system root's drive")
+                    .arg(step.productCode, refused);
+            steps->append(step);
+            continue;
+        }
+        const QString path = trustedPath(step.path, &why);
+        if (path.isEmpty())
+            return QStringLiteral("a step acts on %1: %2").arg(step.path, why);
+        step.path = path;
+        if (step.kind == MsiJournalStep::File && !step.backup.isEmpty()) {
+            const QString backup = trustedBackup(step.backup, id, &why);
+            if (backup.isEmpty())
+                return QStringLiteral("a step keeps %1: %2").arg(step.backup, why);
+            step.backup = backup;
+        }
+        steps->append(step);
+    }
+    return QString();
+}
+
+// The work folders of a journal: its own and those of its backups.
+QStringList workFoldersOf(const QString &id, const QList<MsiJournalStep> &steps)
+{
+    QStringList folders;
+    for (const MsiJournalStep &step : steps) {
+        const QString folder = step.backup.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(step.backup)).path();
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    folders.removeAll(workFolderOf(id));
+    folders.append(workFolderOf(id));
+    return folders;
+}
+
+} // namespace
+
+bool MsiJournal::undo(const MsiJournalStep &step, QString *why)
+{
+    auto failed = [&step, why](const char *what) {
+        const int error = errno;
+        *why = QStringLiteral("cannot %1 %2: %3")
+                   .arg(QLatin1String(what), step.path, QString::fromLocal8Bit(std::strerror(error)));
+        errno = error;
+        return false;
+    };
+    switch (step.kind) {
+    case MsiJournalStep::File:
+        // What stood at the path is either still there (the step did not
+        // get to it) or in the backup: renames move it whole, and the one
+        // back replaces what stands there now in the same step. The backup
+        // stays until it is back in place, so that a failure can be tried
+        // again.
+        if (!step.backup.isEmpty() && entryExists(step.backup)) {
+            if (!confined::rename(step.backup, step.path, true))
+                return failed("put back");
+            return true;
+        }
+        if (step.created && entryExists(step.path) && !confined::removeFile(step.path))
+            return failed("remove");
+        return true;
+    case MsiJournalStep::CreatedFolder:
+        // A folder that holds something now is not only the transaction's.
+        confined::removeFolder(step.path);
+        return true;
+    case MsiJournalStep::RemovedFolder:
+        if (!entryExists(step.path) && !confined::makeFolder(step.path))
+            return failed("make the folder");
+        return true;
+    case MsiJournalStep::Product:
+        return true; // restored with the journal's end, in one registry write
+    }
+    return true;
+}
+
+bool MsiJournal::anythingLeft()
+{
+    const QStringList roots = confined::workRoots();
+    for (const QString &root : roots) {
+        struct stat st {};
+        if (confined::statEntry(root, &st))
+            return true;
+    }
+    RegKeyHolder journals;
+    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournalKey, KEY_READ, journals.out());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return false;
+    // A store that cannot be read is looked at by the recovery, which
+    // answers its error.
+    QString name;
+    return opened != ERROR_SUCCESS || registry()->RegEnumKeyEx(journals.get(), 0, &name) != ERROR_NO_MORE_ITEMS;
+}
+
+long MsiJournal::recoverAbandoned(QStringList *report)
+{
+    QStringList ids;
+    {
+        RegKeyHolder journals;
+        const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournalKey, KEY_READ, journals.out());
+        if (opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND)
+            return opened;
+        QString name;
+        long enumerated = ERROR_SUCCESS;
+        for (quint32 i = 0;
+             opened == ERROR_SUCCESS && (enumerated = registry()->RegEnumKeyEx(journals.get(), i, &name)) == ERROR_SUCCESS;
+             ++i)
+            ids << name;
+        if (opened == ERROR_SUCCESS && enumerated != ERROR_NO_MORE_ITEMS)
+            return enumerated;
+    }
+
+    long failure = ERROR_SUCCESS;
+    QSet<QString> kept;
+    // A journal that is not rolled back stays as it is, with the files it
+    // moved aside, and fails the call; the next call tries again.
+    auto keepJournal = [&](const QString &id, long error, const QString &line) {
+        report->append(line);
+        if (failure == ERROR_SUCCESS)
+            failure = error;
+        kept << id;
+    };
+    for (const QString &id : std::as_const(ids)) {
+        // A call of this process that runs now owns its transaction; no
+        // call of another process runs while the caller holds the lock.
+        if (isLive(id)) {
+            kept << id;
+            continue;
+        }
+        RegKeyHolder key;
+        long result = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, journalKey(id), KEY_READ, key.out());
+        if (result != ERROR_SUCCESS)
+            return result;
+        long error = ERROR_SUCCESS;
+        const QString process = regQueryString(key.get(), kProcess, &error);
+        const QString storedFolder = regQueryString(key.get(), kFolder, &error);
+        QByteArray json;
+        quint32 type = 0;
+        QList<MsiJournalStep> stored;
+        result = registry()->RegQueryValueEx(key.get(), kSteps, &type, &json);
+        if (result == ERROR_SUCCESS)
+            result = error;
+        if (result == ERROR_SUCCESS && (type != REG_BINARY || !stepsFromJson(json, &stored)))
+            result = ERROR_REGISTRY_CORRUPT;
+        if (result != ERROR_SUCCESS) {
+            // Steps that cannot be read cannot be undone.
+            keepJournal(id, result, QStringLiteral("cannot read the steps of the installation transaction %1, error %2")
+                                        .arg(id)
+                                        .arg(result));
+            continue;
+        }
+        QList<MsiJournalStep> steps;
+        const QString doubt = trustedSteps(id, storedFolder, stored, &steps);
+        if (!doubt.isEmpty()) {
+            keepJournal(id, ERROR_REGISTRY_CORRUPT,
+                        QStringLiteral("the installation transaction %1 is left as it is: %2").arg(id, doubt));
+            continue;
+        }
+        // Every step that can be undone is; one that cannot keeps the
+        // journal (undo is safe to run again).
+        int undone = 0;
+        QString why;
+        for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+            QString stepFailure;
+            if (steps.at(i).kind == MsiJournalStep::Product)
+                continue;
+            if (MsiJournal::undo(steps.at(i), &stepFailure)) {
+                ++undone;
+            } else if (why.isEmpty()) {
+                why = stepFailure;
+                result = writeErrorFromErrno(errno);
+            }
+        }
+        if (!why.isEmpty()) {
+            keepJournal(id, result,
+                        QStringLiteral("cannot roll back the installation transaction %1: %2; it is kept with the "
+                                       "files it moved aside")
+                            .arg(id, why));
+            continue;
+        }
+        // The product records as they were and the journal's end, in one
+        // registry write: a failure leaves the journal for the next call.
+        int restored = 0;
+        result = restoreRecordsOf(id, steps, &restored);
+        // Every file is back: the work folders hold nothing needed.
+        removeWorkFolders(workFoldersOf(id, steps));
+        if (result != ERROR_SUCCESS) {
+            keepJournal(id, result,
+                        QStringLiteral("cannot restore the product records of the installation transaction %1, "
+                                       "error %2")
+                            .arg(id)
+                            .arg(result));
+            continue;
+        }
+        const QString owner = process == thisProcess() ? QStringLiteral("this process, whose rollback had not ended")
+                                                       : QStringLiteral("process %1").arg(process);
+        report->append(QStringLiteral("rolled back the installation transaction %1 of %2: %3 steps undone, %4 product "
+                                      "records restored")
+                           .arg(id, owner)
+                           .arg(undone)
+                           .arg(restored));
+    }
+    // This process's journals that were not kept again are done with.
+    setKeptIds(keptIds() & kept);
+
+    // Work folders without a journal: the process ended before it wrote
+    // one, or after it dropped it. Only entries of work roots that are real
+    // folders in the drive go, and no link is followed.
+    const QStringList roots = confined::workRoots();
+    for (const QString &root : roots) {
+        struct stat st {};
+        if (!confined::statEntry(root, &st)) {
+            if (errno == ENOENT)
+                continue;
+        } else if (S_ISDIR(st.st_mode)) {
+            const QStringList entries = QDir(root).entryList(
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+            for (const QString &name : entries) {
+                if (kept.contains(name) || isLive(name))
+                    continue;
+                const QString path = root + QLatin1Char('/') + name;
+                confined::removeTree(path);
+                report->append(QStringLiteral("removed the work folder %1 of a call that did not end").arg(path));
+            }
+            confined::removeFolder(root);
+            continue;
+        }
+        report->append(QStringLiteral("the work root %1 is not a folder in the system root's drive; it is left as it is")
+                           .arg(root));
+        if (failure == ERROR_SUCCESS)
+            failure = ERROR_REGISTRY_CORRUPT;
+    }
+    return failure;
+}
+
+} // namespace platform

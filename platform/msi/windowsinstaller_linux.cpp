@@ -1,0 +1,404 @@
+#include "platform/msi/windowsinstaller_linux.h"
+
+#include "platform/errors.h"
+#include "platform/gate/instancelock.h"
+#include "platform/msi/msicommandline.h"
+#include "platform/msi/msiexecution.h"
+#include "platform/msi/msijournal.h"
+#include "platform/msi/msilog.h"
+#include "platform/msi/msipackage.h"
+#include "platform/msi/msiproductstore.h"
+#include "platform/registry/registry.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+// "omus" and friends from the bits of MsiReinstallProduct.
+QString reinstallModeText(quint32 mode)
+{
+    static const struct
+    {
+        quint32 bit;
+        char letter;
+    } letters[] = {
+        {REINSTALLMODE_REPAIR, 'r'},        {REINSTALLMODE_FILEMISSING, 'p'},  {REINSTALLMODE_FILEOLDERVERSION, 'o'},
+        {REINSTALLMODE_FILEEQUALVERSION, 'e'}, {REINSTALLMODE_FILEEXACT, 'd'}, {REINSTALLMODE_FILEVERIFY, 'c'},
+        {REINSTALLMODE_FILEREPLACE, 'a'},   {REINSTALLMODE_MACHINEDATA, 'm'},  {REINSTALLMODE_USERDATA, 'u'},
+        {REINSTALLMODE_SHORTCUT, 's'},      {REINSTALLMODE_PACKAGE, 'v'},
+    };
+    QString text;
+    for (const auto &entry : letters) {
+        if (mode & entry.bit)
+            text.append(QLatin1Char(entry.letter));
+    }
+    return text;
+}
+
+// A Windows Installer patch is a compound file whose root storage carries
+// the patch class {000C1086-0000-0000-C000-000000000046}; a package (.msi)
+// carries {000C1084-...} instead. 1635 for a file that cannot be read, 1636
+// for one that is not a patch.
+long checkPatchFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return ERROR_PATCH_PACKAGE_OPEN_FAILED;
+    const QByteArray header = file.read(512);
+    static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (header.size() < 512 || !header.startsWith(QByteArray(kSignature, 8)))
+        return ERROR_PATCH_PACKAGE_INVALID;
+    auto le16 = [&header](int at) { return quint32(quint8(header[at])) | (quint32(quint8(header[at + 1])) << 8); };
+    auto le32 = [&header, &le16](int at) { return le16(at) | (le16(at + 2) << 16); };
+    const quint32 sectorShift = le16(30);
+    if (sectorShift != 9 && sectorShift != 12)
+        return ERROR_PATCH_PACKAGE_INVALID;
+    const qint64 sectorSize = qint64(1) << sectorShift;
+    const qint64 directory = (qint64(le32(48)) + 1) * sectorSize;
+    // The root entry is the first entry of the first directory sector; its
+    // class id lies at offset 80.
+    if (!file.seek(directory + 80))
+        return ERROR_PATCH_PACKAGE_INVALID;
+    const QByteArray classId = file.read(16);
+    static const char kPatchClass[] = "\x86\x10\x0C\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46";
+    return classId == QByteArray(kPatchClass, 16) ? long(ERROR_SUCCESS) : long(ERROR_PATCH_PACKAGE_INVALID);
+}
+
+// One installation at a time on the machine: the in-process mutex for the
+// threads of this process, a kernel lock on msi-install.lock in the system
+// root for other processes. The lock belongs to the root's own file and
+// goes with the process, however it ends: a copy of a root taken while an
+// installation ran is free in the copy.
+class InstallLock
+{
+public:
+    explicit InstallLock(QMutex &mutex)
+        : m_mutex(mutex)
+    {
+        if (!m_mutex.tryLock())
+            return;
+        if (m_file.tryLock() == ERROR_SUCCESS) {
+            m_held = true;
+            return;
+        }
+        m_mutex.unlock();
+    }
+    ~InstallLock()
+    {
+        if (!m_held)
+            return;
+        m_file.unlock();
+        m_mutex.unlock();
+    }
+    InstallLock(const InstallLock &) = delete;
+    InstallLock &operator=(const InstallLock &) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    QMutex &m_mutex;
+    InstanceLock m_file{QStringLiteral("msi-install.lock")};
+    bool m_held = false;
+};
+
+// Whether the store of installed products (the registry's machine hive)
+// can be read: ERROR_SUCCESS, or the registry's error (1015 damaged, 112
+// the disk is full, 5 access denied, ...).
+long readStore()
+{
+    RegKeyHolder machine;
+    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QString(), KEY_READ, machine.out());
+    if (opened != ERROR_SUCCESS)
+        MsiLog::trace(QStringLiteral("the installed products cannot be read: %1 (%2)")
+                   .arg(system()->FormatMessage(quint32(opened)))
+                   .arg(opened));
+    return opened;
+}
+
+} // namespace
+
+long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
+{
+    // A store that cannot be read says nothing about interrupted
+    // installations: the call answers the store's own error.
+    const long store = readStore();
+    if (store != ERROR_SUCCESS)
+        return store;
+    if (!MsiJournal::anythingLeft())
+        return ERROR_SUCCESS;
+    std::unique_ptr<InstallLock> held;
+    if (!locked) {
+        // Another installation runs: it owns the machine for now, and the
+        // next call looks again.
+        held = std::make_unique<InstallLock>(m_installMutex);
+        if (!held->held())
+            return ERROR_SUCCESS;
+    }
+    QStringList lines;
+    const long result = MsiJournal::recoverAbandoned(&lines);
+    for (const QString &line : std::as_const(lines))
+        MsiLog::trace(line);
+    if (result != ERROR_SUCCESS) {
+        MsiLog::trace(QStringLiteral("an interrupted installation cannot be rolled back, error %1").arg(result));
+        return failure;
+    }
+    return ERROR_SUCCESS;
+}
+
+LinuxWindowsInstaller::Settings LinuxWindowsInstaller::settings()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings;
+}
+
+int LinuxWindowsInstaller::MsiSetInternalUI(int uiLevel, quintptr *ownerWindow)
+{
+    Q_UNUSED(ownerWindow)
+    QMutexLocker lock(&m_mutex);
+    const int previous = m_settings.uiLevel;
+    if (uiLevel != INSTALLUILEVEL_NOCHANGE)
+        m_settings.uiLevel = uiLevel;
+    return previous;
+}
+
+INSTALLUI_HANDLER LinuxWindowsInstaller::MsiSetExternalUI(INSTALLUI_HANDLER handler, quint32 messageFilter,
+                                                          void *context)
+{
+    QMutexLocker lock(&m_mutex);
+    const INSTALLUI_HANDLER previous = m_settings.handler;
+    m_settings.handler = handler;
+    m_settings.filter = handler ? messageFilter : 0;
+    m_settings.context = handler ? context : nullptr;
+    return previous;
+}
+
+long LinuxWindowsInstaller::MsiEnableLog(quint32 logMode, const QString &logFile, quint32 logAttributes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings.logMode = logFile.isEmpty() ? 0 : logMode;
+    m_settings.logFile = logMode == 0 ? QString() : logFile;
+    m_settings.logAttributes = logAttributes;
+    return ERROR_SUCCESS;
+}
+
+long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const QString &commandLine)
+{
+    if (packagePath.isEmpty())
+        return ERROR_INVALID_PARAMETER;
+    MsiCommandLine properties;
+    if (!properties.parse(commandLine))
+        return ERROR_INVALID_COMMAND_LINE;
+    InstallLock lock(m_installMutex);
+    if (!lock.held())
+        return ERROR_INSTALL_ALREADY_RUNNING;
+    // What a killed run left is rolled back before anything else.
+    const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
+
+    const Settings s = settings();
+    MsiLog log(s.logMode, s.logFile, s.logAttributes);
+    log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
+    // Every file named in PATCH must be a patch; the stand-in checks them
+    // and lays the package out without applying their changes.
+    const QString patches = properties.value(QStringLiteral("PATCH"));
+    if (!patches.isEmpty()) {
+        const QStringList files = patches.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &patch : files) {
+            const long checked = checkPatchFile(patch);
+            if (checked != ERROR_SUCCESS) {
+                log.write(INSTALLLOGMODE_VERBOSE,
+                          QStringLiteral("MSI (c): patch %1 refused, error %2").arg(patch).arg(checked));
+                return checked;
+            }
+        }
+    }
+    MsiExecution execution({s.handler, s.filter, s.context}, &log);
+    return execution.installProduct(QFileInfo(packagePath).absoluteFilePath(), properties);
+}
+
+long LinuxWindowsInstaller::configure(const QString &productCode, Operation operation, const QString &commandLine)
+{
+    MsiCommandLine properties;
+    if (!properties.parse(commandLine))
+        return ERROR_INVALID_COMMAND_LINE;
+    InstallLock lock(m_installMutex);
+    if (!lock.held())
+        return ERROR_INSTALL_ALREADY_RUNNING;
+    const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
+    MsiProductRecord product;
+    const long read = MsiProductStore::read(productCode, &product);
+    if (read != ERROR_SUCCESS)
+        return read;
+
+    const Settings s = settings();
+    long result = ERROR_SUCCESS;
+    {
+        MsiLog log(s.logMode, s.logFile, s.logAttributes);
+        log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): %1 of %2 (%3)")
+                                              .arg(operation == Operation::Remove ? QStringLiteral("Removal")
+                                                                                  : QStringLiteral("Repair"),
+                                                   productCode, commandLine));
+        MsiExecution execution({s.handler, s.filter, s.context}, &log);
+        result = operation == Operation::Remove ? execution.removeProduct(product, properties)
+                                                : execution.repairProduct(product, properties);
+    }
+    return result;
+}
+
+long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, int installLevel, int installState,
+                                                  const QString &commandLine)
+{
+    Q_UNUSED(installLevel)
+    if (!MsiPackage::isGuid(productCode))
+        return ERROR_INVALID_PARAMETER;
+    MsiCommandLine properties;
+    if (!properties.parse(commandLine))
+        return ERROR_INVALID_COMMAND_LINE;
+    const bool removeAll = properties.value(QStringLiteral("REMOVE")).compare(QLatin1String("ALL"),
+                                                                              Qt::CaseInsensitive) == 0;
+    switch (installState) {
+    case INSTALLSTATE_ABSENT:
+        return configure(productCode, Operation::Remove, commandLine);
+    case INSTALLSTATE_LOCAL:
+    case INSTALLSTATE_DEFAULT:
+        if (removeAll)
+            return configure(productCode, Operation::Remove, commandLine);
+        if (!properties.value(QStringLiteral("REINSTALL")).isEmpty())
+            return configure(productCode, Operation::Repair, commandLine);
+        {
+            // Installed already, in the one feature state the stand-in has.
+            const long recovered = recoverAbandoned(false, ERROR_INSTALL_FAILURE);
+            if (recovered != ERROR_SUCCESS)
+                return recovered;
+            MsiProductRecord product;
+            return MsiProductStore::read(productCode, &product);
+        }
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+}
+
+long LinuxWindowsInstaller::MsiReinstallProduct(const QString &productCode, quint32 reinstallMode)
+{
+    if (!MsiPackage::isGuid(productCode))
+        return ERROR_INVALID_PARAMETER;
+    const QString commandLine = MsiCommandLine::quotedPair(QStringLiteral("REINSTALL"), QStringLiteral("ALL"))
+        + QLatin1Char(' ') + MsiCommandLine::quotedPair(QStringLiteral("REINSTALLMODE"), reinstallModeText(reinstallMode));
+    return configure(productCode, Operation::Repair, commandLine);
+}
+
+long LinuxWindowsInstaller::MsiGetProductInfo(const QString &productCode, const QString &property, QString *value)
+{
+    if (!MsiPackage::isGuid(productCode) || property.isEmpty())
+        return ERROR_INVALID_PARAMETER;
+    const long recovered = recoverAbandoned(false, ERROR_BAD_CONFIGURATION);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
+    MsiProductRecord product;
+    const long read = MsiProductStore::read(productCode, &product);
+    if (read != ERROR_SUCCESS)
+        return read;
+    const QStringList parts = product.version.split(QLatin1Char('.'));
+    const QMap<QString, QString> values = {
+        {QStringLiteral("InstalledProductName"), product.productName},
+        {QStringLiteral("VersionString"), product.version},
+        {QStringLiteral("VersionMajor"), parts.value(0)},
+        {QStringLiteral("VersionMinor"), parts.value(1)},
+        {QStringLiteral("Publisher"), product.publisher},
+        {QStringLiteral("InstallSource"), product.installSource},
+        {QStringLiteral("InstallLocation"), product.installLocation},
+        {QStringLiteral("Language"), product.language},
+        {QStringLiteral("LocalPackage"), product.localPackage},
+        {QStringLiteral("InstallDate"), product.installDate},
+        {QStringLiteral("PackageName"), product.packageName},
+    };
+    const auto it = values.constFind(property);
+    if (it == values.constEnd())
+        return ERROR_UNKNOWN_PROPERTY;
+    if (value)
+        *value = it.value();
+    return ERROR_SUCCESS;
+}
+
+long LinuxWindowsInstaller::MsiEnumRelatedProducts(const QString &upgradeCode, quint32 reserved, quint32 index,
+                                                   QString *productCode)
+{
+    if (!MsiPackage::isGuid(upgradeCode) || reserved != 0)
+        return ERROR_INVALID_PARAMETER;
+    const long recovered = recoverAbandoned(false, ERROR_BAD_CONFIGURATION);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
+    QStringList products;
+    const long read = MsiProductStore::relatedProducts(upgradeCode, &products);
+    if (read != ERROR_SUCCESS)
+        return read;
+    if (index >= quint32(products.size()))
+        return ERROR_NO_MORE_ITEMS;
+    if (productCode)
+        *productCode = products.at(int(index));
+    return ERROR_SUCCESS;
+}
+
+int LinuxWindowsInstaller::MsiGetComponentPath(const QString &productCode, const QString &componentCode,
+                                               QString *path)
+{
+    if (!MsiPackage::isGuid(productCode) || !MsiPackage::isGuid(componentCode))
+        return INSTALLSTATE_INVALIDARG;
+    if (recoverAbandoned(false, ERROR_BAD_CONFIGURATION) != ERROR_SUCCESS)
+        return INSTALLSTATE_BADCONFIG;
+    MsiProductRecord product;
+    const long read = MsiProductStore::read(productCode, &product);
+    if (read == ERROR_UNKNOWN_PRODUCT)
+        return INSTALLSTATE_UNKNOWN;
+    if (read != ERROR_SUCCESS)
+        return INSTALLSTATE_BADCONFIG;
+    QString keyPath;
+    for (auto it = product.components.constBegin(); it != product.components.constEnd(); ++it) {
+        if (it.key().compare(componentCode, Qt::CaseInsensitive) == 0)
+            keyPath = it.value();
+    }
+    if (keyPath.isEmpty())
+        return INSTALLSTATE_UNKNOWN;
+    if (path)
+        *path = keyPath;
+    return QFileInfo::exists(keyPath) ? INSTALLSTATE_LOCAL : INSTALLSTATE_ABSENT;
+}
+
+long LinuxWindowsInstaller::MsiGetProductProperty(const QString &packagePath, const QString &property,
+                                                  QString *value)
+{
+    if (checkPatchFile(packagePath) == ERROR_SUCCESS) {
+        if (property != QStringView(PATCH_TARGETS_PROPERTY))
+            return ERROR_UNKNOWN_PROPERTY;
+        QString targets, error;
+        if (MsiPackage::readPatchTargets(packagePath, &targets, &error) != ERROR_SUCCESS)
+            return ERROR_INSTALL_PACKAGE_INVALID;
+        if (value)
+            *value = targets;
+        return ERROR_SUCCESS;
+    }
+    MsiPackage package;
+    QString error;
+    const long opened = package.open(packagePath, QStringList(), &error);
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    if (!package.properties().contains(property))
+        return ERROR_UNKNOWN_PROPERTY;
+    if (value)
+        *value = package.property(property);
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform

@@ -1,0 +1,898 @@
+#include "platform/registry/registrydatabase.h"
+
+#include "platform/gate/diskspace.h"
+#include "platform/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registryhiveimport.h"
+#include "platform/session/session.h"
+#include "platform/gate/sysroot.h"
+#include "platform/system/system.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// How long a call waits for another process's write transaction before it
+// fails with ERROR_BUSY: long on worker threads, short on the thread of a
+// graphical application's event loop, which must not stand still.
+constexpr int kWaitMs = 30000;
+constexpr int kGuiThreadWaitMs = 2000;
+
+// SQLite's result codes that the stand-in tells apart (primary codes in the
+// low byte, extended codes whole).
+enum : int {
+    kSqlitePerm = 3,
+    kSqliteBusy = 5,
+    kSqliteLocked = 6,
+    kSqliteReadOnly = 8,
+    kSqliteIoError = 10,
+    kSqliteCorrupt = 11,
+    kSqliteFull = 13,
+    kSqliteCantOpen = 14,
+    kSqliteNotADatabase = 26,
+    // The shared-memory file beside the log could not grow.
+    kSqliteIoErrorShmSize = kSqliteIoError | (19 << 8),
+};
+
+std::atomic<int> g_connectionCount{0};
+
+// Tests: runs between reading a hive's keys and its values.
+std::function<void()> g_betweenReads;
+
+// Whether the file system that holds path has no room left.
+bool noRoomFor(const QString &path)
+{
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 && st.f_bavail == 0;
+}
+
+// The Windows error for a failed SQL statement on the database at path.
+long errorFromSql(const QSqlError &error, const QString &path)
+{
+    bool ok = false;
+    const int extended = error.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        return ERROR_REGISTRY_IO_FAILED;
+    switch (extended & 0xFF) {
+    case kSqliteFull:
+        return ERROR_DISK_FULL;
+    case kSqliteIoError:
+        // SQLite reports a write to the shared-memory file that found no
+        // room, and some writes to a full disk, as I/O errors.
+        return extended == kSqliteIoErrorShmSize || noRoomFor(path) ? long(ERROR_DISK_FULL)
+                                                                     : long(ERROR_REGISTRY_IO_FAILED);
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return ERROR_REGISTRY_CORRUPT;
+    case kSqlitePerm:
+    case kSqliteReadOnly:
+    case kSqliteCantOpen:
+        return ERROR_ACCESS_DENIED;
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return ERROR_BUSY;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+}
+
+void trace(const QString &text)
+{
+    session()->OutputDebugString(QStringLiteral("Registry: ") + text + QLatin1Char('\n'));
+}
+
+// "<system text> (<code>)" for a trace line.
+QString described(long code)
+{
+    return QStringLiteral("%1 (%2)").arg(system()->FormatMessage(quint32(code))).arg(code);
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
+}
+
+QString foldOf(const QStringList &path)
+{
+    return path.join(QLatin1Char('\\')).toCaseFolded();
+}
+
+QString utf16Text(const QByteArray &data)
+{
+    QString text;
+    for (int i = 0; i + 1 < data.size(); i += 2)
+        text.append(QChar(char16_t(quint8(data[i]) | (quint8(data[i + 1]) << 8))));
+    return text;
+}
+
+// The value as a person reads it in the database: strings as text, a
+// DWORD as a number; nothing for other data.
+QVariant readableText(const RegistryNode::Value &value)
+{
+    switch (value.type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+        QString text = utf16Text(value.data);
+        if (text.endsWith(QChar(0)))
+            text.chop(1);
+        return text;
+    }
+    case REG_MULTI_SZ:
+        return regMultiStringFromData(value.data).join(QLatin1Char('\n'));
+    case REG_DWORD: {
+        quint32 dword = 0;
+        if (regDwordFromData(value.data, &dword))
+            return QString::number(dword);
+        break;
+    }
+    default:
+        break;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Empty data is stored as an empty blob, never as NULL.
+QByteArray blob(const QByteArray &data)
+{
+    return data.isNull() ? QByteArray("", 0) : data;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool sameContents(const struct stat &a, const struct stat &b)
+{
+    return sameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The name SQLite opens a file by: a URI, so that the mode says whether it
+// may make the file ("rwc") or must find it ("rw").
+QString uriOf(const QString &path, const char *mode)
+{
+    QString encoded;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            encoded += QStringLiteral("%%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            encoded += c;
+    }
+    return QStringLiteral("file:") + encoded + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+// A database and the files SQLite keeps beside it.
+void removeWithCompanions(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink(QFile::encodeName(path + QLatin1String(suffix)).constData());
+}
+
+// Moves from to to, unless something is at to already (EEXIST then).
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // A file system without that flag: a second name, then the first goes.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+struct RegistryDatabase::Private
+{
+    QString connection;
+    QSqlDatabase db;
+    QString path;
+    quint64 generation = 0;
+    bool damaged = false;
+    struct stat stamp {};
+    bool stampValid = false;
+    qint64 pendingBytes = 0; // written in the open transaction
+    quint64 openCount = 0;
+    bool prepared = false;
+    bool absent = false; // no database and nothing to import yet
+    int waitMs = -1;     // the connection's busy timeout
+    QString reported;    // the last reason traced for a database that cannot be used
+
+    QSqlQuery insertKey;
+    QSqlQuery insertValue;
+    QSqlQuery deleteValues;
+    QSqlQuery deleteKeyRange;
+    QSqlQuery deleteValueRange;
+
+    bool isOpen() const { return db.isValid() && db.isOpen(); }
+
+    QString folder() const { return QFileInfo(path).absolutePath(); }
+
+    void takeStamp()
+    {
+        stampValid = ::stat(QFile::encodeName(path).constData(), &stamp) == 0;
+    }
+
+    void close()
+    {
+        insertKey = QSqlQuery();
+        insertValue = QSqlQuery();
+        deleteValues = QSqlQuery();
+        deleteKeyRange = QSqlQuery();
+        deleteValueRange = QSqlQuery();
+        if (db.isValid())
+            db.close();
+        db = QSqlDatabase();
+        if (!connection.isEmpty())
+            QSqlDatabase::removeDatabase(connection);
+        connection.clear();
+        pendingBytes = 0;
+        prepared = false;
+        waitMs = -1;
+    }
+
+    // The file stays exactly as it is: the connection goes, and nothing
+    // opens it again until it changes.
+    long markDamaged(const QString &reason)
+    {
+        close();
+        damaged = true;
+        takeStamp();
+        trace(QStringLiteral("the database %1 is damaged (%2); it is kept as it is and every call fails with %3")
+                  .arg(path, reason)
+                  .arg(ERROR_REGISTRY_CORRUPT));
+        return ERROR_REGISTRY_CORRUPT;
+    }
+
+    // A database that cannot be used as it stands (its folder or its file
+    // cannot be read, a folder or another kind of file in its place): the
+    // call fails with code. The reason is traced once, not on every call.
+    long unusable(long code, const QString &reason)
+    {
+        close();
+        const QString line = QStringLiteral("the database %1 cannot be used: %2; every call fails with %3")
+                                 .arg(path, reason)
+                                 .arg(code);
+        if (line != reported)
+            trace(line);
+        reported = line;
+        return code;
+    }
+
+    // A failed statement: its error, and a damaged database marked.
+    long failed(const QSqlError &error)
+    {
+        const long code = errorFromSql(error, path);
+        if (code == ERROR_REGISTRY_CORRUPT)
+            return markDamaged(error.text());
+        trace(QStringLiteral("%1 failed: %2 (%3)").arg(path, error.text()).arg(code));
+        return code;
+    }
+
+    long exec(const QString &statement)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            return failed(query.lastError());
+        return ERROR_SUCCESS;
+    }
+
+    // The wait for other processes' writes that suits the calling thread.
+    void waitForThisThread()
+    {
+        const int wanted = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
+        if (!isOpen() || wanted == waitMs)
+            return;
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(wanted)))
+            waitMs = wanted;
+    }
+
+    long openFile(const QString &file, bool create, bool keepHivesAside);
+    long createFile();
+    void removeLeftovers();
+    long check();
+    long prepareSchema(bool keepHivesAside);
+    long importHives(RegistryHiveImport &import);
+    bool prepareStatements();
+    long commit();
+    void rollback();
+    long write(const QString &hive, RegistryNode &root, const RegistryTouch &touch);
+};
+
+// Opens file (the database, or a new one that createFile makes) and makes
+// it ready for use; the database itself is opened only when it exists
+// (create false), so that nothing but createFile ever makes it.
+long RegistryDatabase::Private::openFile(const QString &file, bool create, bool keepHivesAside)
+{
+    connection = QStringLiteral("platform-registry-%1").arg(++g_connectionCount);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    if (!db.isValid()) {
+        trace(QStringLiteral("Qt's SQLite driver (QSQLITE) cannot be loaded"));
+        close();
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    db.setDatabaseName(uriOf(file, create ? "rwc" : "rw"));
+    // Another process's write transaction is waited for, not failed on.
+    const int wait = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(wait));
+    if (!db.open()) {
+        const long code = failed(db.lastError());
+        close();
+        return code;
+    }
+    waitMs = wait;
+    long result = check();
+    if (result == ERROR_SUCCESS)
+        result = prepareSchema(keepHivesAside);
+    if (result == ERROR_SUCCESS && !prepareStatements())
+        result = ERROR_REGISTRY_IO_FAILED;
+    if (result != ERROR_SUCCESS) {
+        if (!damaged)
+            close();
+        return result;
+    }
+    takeStamp();
+    ++openCount;
+    reported.clear();
+    return ERROR_SUCCESS;
+}
+
+// A root without a database: the database is made under a name of its own
+// beside its place (with the older build's hives imported), and put in
+// place whole once it is closed. Another process never sees a file that
+// is not yet a database there, so that whatever stands in its place (an
+// empty file included) is the database, or damage.
+long RegistryDatabase::Private::createFile()
+{
+    const QByteArray folderName = QFile::encodeName(folder());
+    if (::mkdir(folderName.constData(), 0777) != 0 && errno != EEXIST) {
+        const int error = errno;
+        if (error != ENOENT || !QDir().mkpath(folder()))
+            return unusable(registryFileError(error), QStringLiteral("its folder cannot be made: ") + errnoText(error));
+    }
+    removeLeftovers();
+    const QString made = path + QStringLiteral(".new-%1").arg(::getpid());
+    removeWithCompanions(made);
+    long result = openFile(made, true, false);
+    // What is closed is whole in the file: SQLite moved the log into it
+    // and removed it.
+    close();
+    damaged = false;
+    if (result == ERROR_SUCCESS && QFileInfo::exists(made + QStringLiteral("-wal"))) {
+        trace(QStringLiteral("the new database %1 kept its log when it was closed").arg(made));
+        result = ERROR_REGISTRY_IO_FAILED;
+    }
+    if (result != ERROR_SUCCESS) {
+        removeWithCompanions(made);
+        return result;
+    }
+    if (!renameNoReplace(made, path)) {
+        const int error = errno;
+        removeWithCompanions(made);
+        // Another process made it meanwhile: that one is used.
+        if (error != EEXIST)
+            return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
+                                                          + errnoText(error));
+    } else if (!syncFolder(folder())) {
+        trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folder(), errnoText(errno)));
+    }
+    // The older build's hive files, which the database now holds, are kept
+    // aside when it is opened.
+    return openFile(path, false, true);
+}
+
+// New databases that processes which ended did not get to put in place.
+void RegistryDatabase::Private::removeLeftovers()
+{
+    const QString prefix = QFileInfo(path).fileName() + QStringLiteral(".new-");
+    const QDir dir(folder());
+    const QStringList entries = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&number);
+        if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(QFile::encodeName(dir.filePath(entry)).constData());
+    }
+}
+
+long RegistryDatabase::Private::check()
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        return failed(query.lastError());
+    QStringList problems;
+    while (query.next())
+        problems << query.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        return markDamaged(problems.join(QStringLiteral("; ")));
+    return ERROR_SUCCESS;
+}
+
+long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
+{
+    // A write-ahead log: readers never wait for a writer, and a commit is
+    // one append and one sync. A database that cannot keep one is not used:
+    // readers and writers would then wait for each other.
+    // Two processes that open a new database at once both switch it; the
+    // one that finds the other switching is told "busy" at once (SQLite's
+    // way out of a deadlock, without waiting) and tries again, which waits.
+    QString journalMode;
+    for (int attempt = 1;; ++attempt) {
+        QSqlQuery mode(db);
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            journalMode = mode.next() ? mode.value(0).toString() : QString();
+            break;
+        }
+        if (attempt == 5 || errorFromSql(mode.lastError(), path) != ERROR_BUSY)
+            return failed(mode.lastError());
+    }
+    if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        trace(QStringLiteral("%1 cannot keep a write-ahead log (journal mode \"%2\"); it is not used and every call "
+                             "fails with %3")
+                  .arg(path, journalMode)
+                  .arg(ERROR_REGISTRY_IO_FAILED));
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    long result = exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (result != ERROR_SUCCESS)
+        return result;
+    auto schemaVersion = [this](int *version) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return failed(query.lastError());
+        *version = query.value(0).toInt();
+        return long(ERROR_SUCCESS);
+    };
+    RegistryHiveImport import(folder());
+    int version = 0;
+    result = schemaVersion(&version);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (version >= kSchemaVersion) {
+        // Hive files left beside a database that has its tables were
+        // imported by whoever made them (and did not get to rename them).
+        const QStringList problems = import.keepAside();
+        for (const QString &problem : problems)
+            trace(problem);
+        return ERROR_SUCCESS;
+    }
+
+    result = exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (result != ERROR_SUCCESS)
+        return result;
+    pendingBytes = 0;
+    // Another process may have made the tables while this one waited.
+    result = schemaVersion(&version);
+    if (result == ERROR_SUCCESS && version < kSchemaVersion) {
+        const QString statements[] = {
+            QStringLiteral("CREATE TABLE IF NOT EXISTS registry_keys (hive TEXT NOT NULL, fold TEXT NOT NULL, "
+                           "path TEXT NOT NULL, PRIMARY KEY (hive, fold)) WITHOUT ROWID"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS registry_values (hive TEXT NOT NULL, fold TEXT NOT NULL, "
+                           "position INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, "
+                           "data BLOB NOT NULL, text TEXT, PRIMARY KEY (hive, fold, position)) WITHOUT ROWID"),
+            QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion),
+        };
+        for (const QString &statement : statements) {
+            result = exec(statement);
+            if (result != ERROR_SUCCESS)
+                break;
+        }
+        if (result == ERROR_SUCCESS && !prepareStatements())
+            result = ERROR_REGISTRY_IO_FAILED;
+        if (result == ERROR_SUCCESS)
+            result = importHives(import);
+    }
+    // Whole or not at all: the hive files stay until the import committed.
+    if (result == ERROR_SUCCESS)
+        result = commit();
+    else
+        rollback();
+    if (result != ERROR_SUCCESS) {
+        if (!import.hives().empty())
+            trace(QStringLiteral("the hive files of an older build in %1 cannot be imported: %2; they stay as they "
+                                 "are")
+                      .arg(folder(), described(result)));
+        return result;
+    }
+    for (const RegistryHiveImport::Hive &hive : import.hives())
+        trace(QStringLiteral("imported the hive file %1/%2.json").arg(folder(), hive.name));
+    if (keepHivesAside) {
+        const QStringList problems = import.keepAside();
+        for (const QString &problem : problems)
+            trace(problem);
+    }
+    return ERROR_SUCCESS;
+}
+
+long RegistryDatabase::Private::importHives(RegistryHiveImport &import)
+{
+    const long read = import.read();
+    if (read != ERROR_SUCCESS) {
+        trace(QStringLiteral("%1; nothing is imported and every call fails with %2 until it is mended")
+                  .arg(import.problem())
+                  .arg(read));
+        return read;
+    }
+    // Each hive is written as one subtree below its root.
+    for (const RegistryHiveImport::Hive &hive : import.hives()) {
+        const long written = write(hive.name, *hive.root, {RegistryTouch::Subtree, QStringList()});
+        if (written != ERROR_SUCCESS)
+            return written;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool RegistryDatabase::Private::prepareStatements()
+{
+    if (prepared)
+        return true;
+    insertKey = QSqlQuery(db);
+    insertValue = QSqlQuery(db);
+    deleteValues = QSqlQuery(db);
+    deleteKeyRange = QSqlQuery(db);
+    deleteValueRange = QSqlQuery(db);
+    prepared =
+        insertKey.prepare(QStringLiteral("INSERT OR IGNORE INTO registry_keys (hive, fold, path) VALUES (?, ?, ?)"))
+        && insertValue.prepare(QStringLiteral("INSERT INTO registry_values (hive, fold, position, name, type, data, "
+                                              "text) VALUES (?, ?, ?, ?, ?, ?, ?)"))
+        && deleteValues.prepare(QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND fold = ?"))
+        && deleteKeyRange.prepare(QStringLiteral("DELETE FROM registry_keys WHERE hive = ? AND (fold = ? OR "
+                                                 "(fold >= ? AND fold < ?))"))
+        && deleteValueRange.prepare(QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND (fold = ? OR "
+                                                   "(fold >= ? AND fold < ?))"));
+    return prepared;
+}
+
+long RegistryDatabase::Private::commit()
+{
+    // What the transaction wrote goes through the disk-space limit, so that
+    // a registry write fails on a "full disk" like every other write.
+    if (pendingBytes > 0 && !chargeDiskWrite(pendingBytes + 4096)) {
+        trace(QStringLiteral("%1: the disk is full").arg(path));
+        rollback();
+        return ERROR_DISK_FULL;
+    }
+    pendingBytes = 0;
+    const long result = exec(QStringLiteral("COMMIT"));
+    if (result != ERROR_SUCCESS)
+        rollback();
+    return result;
+}
+
+void RegistryDatabase::Private::rollback()
+{
+    pendingBytes = 0;
+    if (!isOpen())
+        return;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly when SQLite already rolled back
+}
+
+long RegistryDatabase::Private::write(const QString &hive, RegistryNode &root, const RegistryTouch &touch)
+{
+    if (!isOpen())
+        return ERROR_REGISTRY_IO_FAILED;
+    auto addKey = [this, &hive](const QString &fold, const QString &keyPath) {
+        insertKey.addBindValue(hive);
+        insertKey.addBindValue(fold);
+        insertKey.addBindValue(keyPath);
+        pendingBytes += 2 * (fold.size() + keyPath.size()) + hive.size();
+        return insertKey.exec();
+    };
+    auto addValues = [this, &hive](const QString &fold, const RegistryNode &node) {
+        for (int i = 0; i < node.values.size(); ++i) {
+            const RegistryNode::Value &value = node.values.at(i);
+            insertValue.addBindValue(hive);
+            insertValue.addBindValue(fold);
+            insertValue.addBindValue(i);
+            insertValue.addBindValue(value.name);
+            insertValue.addBindValue(qint64(value.type));
+            insertValue.addBindValue(blob(value.data));
+            const QVariant text = readableText(value);
+            insertValue.addBindValue(text);
+            pendingBytes += fold.size() + 2 * value.name.size() + value.data.size() + text.toString().size();
+            if (!insertValue.exec())
+                return false;
+        }
+        return true;
+    };
+
+    // The stored spelling of the part of the path that exists.
+    QStringList canonical;
+    RegistryNode *node = &root;
+    for (const QString &part : touch.path) {
+        node = node->child(part);
+        if (!node)
+            break;
+        canonical << node->name;
+    }
+    const QString fold = foldOf(touch.path);
+    switch (touch.kind) {
+    case RegistryTouch::Keys:
+        for (int i = 1; i <= canonical.size(); ++i) {
+            const QStringList prefix = canonical.mid(0, i);
+            if (!addKey(foldOf(prefix), prefix.join(QLatin1Char('\\'))))
+                return failed(insertKey.lastError());
+        }
+        return ERROR_SUCCESS;
+    case RegistryTouch::Values:
+        deleteValues.addBindValue(hive);
+        deleteValues.addBindValue(fold);
+        if (!deleteValues.exec())
+            return failed(deleteValues.lastError());
+        if (node && !addValues(fold, *node))
+            return failed(insertValue.lastError());
+        return ERROR_SUCCESS;
+    case RegistryTouch::Subtree: {
+        if (fold.isEmpty()) {
+            // The hive's root has no row: its subtree is the whole hive.
+            for (const char *table : {"registry_keys", "registry_values"}) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("DELETE FROM %1 WHERE hive = ?").arg(QLatin1String(table)));
+                query.addBindValue(hive);
+                if (!query.exec())
+                    return failed(query.lastError());
+            }
+        } else {
+            // A key's subtree is its own row and every fold from fold + '\'
+            // up to (not including) fold + ']', the character after '\'.
+            for (QSqlQuery *query : {&deleteKeyRange, &deleteValueRange}) {
+                query->addBindValue(hive);
+                query->addBindValue(fold);
+                query->addBindValue(fold + QLatin1Char('\\'));
+                query->addBindValue(fold + QLatin1Char(']'));
+                if (!query->exec())
+                    return failed(query->lastError());
+            }
+        }
+        pendingBytes += 64;
+        if (!node)
+            return ERROR_SUCCESS;
+        std::vector<std::pair<const RegistryNode *, QStringList>> pending{{node, canonical}};
+        while (!pending.empty()) {
+            const auto [current, currentPath] = pending.back();
+            pending.pop_back();
+            const QString currentFold = foldOf(currentPath);
+            if (!currentPath.isEmpty() && !addKey(currentFold, currentPath.join(QLatin1Char('\\'))))
+                return failed(insertKey.lastError());
+            if (!addValues(currentFold, *current))
+                return failed(insertValue.lastError());
+            for (const auto &child : current->children)
+                pending.emplace_back(child.get(), currentPath + QStringList{child->name});
+        }
+        return ERROR_SUCCESS;
+    }
+    }
+    return ERROR_SUCCESS;
+}
+
+RegistryDatabase::RegistryDatabase()
+    : d(std::make_unique<Private>())
+{
+}
+
+RegistryDatabase::~RegistryDatabase()
+{
+    d->close();
+}
+
+QString RegistryDatabase::databasePath()
+{
+    return systemRootPath(QStringLiteral("registry/registry.db"));
+}
+
+void RegistryDatabase::setBetweenReadsHook(std::function<void()> hook)
+{
+    g_betweenReads = std::move(hook);
+}
+
+long RegistryDatabase::open(bool create)
+{
+    const quint64 generation = systemRootGeneration();
+    const QString path = databasePath();
+    const bool sameRoot = generation == d->generation && path == d->path;
+    struct stat now {};
+    const int statError = ::stat(QFile::encodeName(path).constData(), &now) == 0 ? 0 : errno;
+    const bool exists = statError == 0;
+    if (sameRoot && (d->isOpen() || d->damaged)) {
+        if (d->isOpen() && exists && d->stampValid && sameFile(now, d->stamp)) {
+            d->waitForThisThread();
+            return ERROR_SUCCESS;
+        }
+        // A damaged file is looked at again once it changed (mended or
+        // replaced).
+        if (d->damaged && exists == d->stampValid && (!exists || sameContents(now, d->stamp)))
+            return ERROR_REGISTRY_CORRUPT;
+    }
+    d->close();
+    if (!sameRoot)
+        d->reported.clear();
+    d->generation = generation;
+    d->path = path;
+    d->damaged = false;
+    d->absent = false;
+    // Only "no such file" is a root without a database; any other answer
+    // of the file system is no empty registry.
+    if (!exists && statError != ENOENT)
+        return d->unusable(registryFileError(statError), errnoText(statError));
+    if (exists) {
+        if (S_ISDIR(now.st_mode))
+            return d->unusable(ERROR_ACCESS_DENIED, QStringLiteral("a folder stands in its place"));
+        if (!S_ISREG(now.st_mode))
+            return d->unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("it is not a file"));
+        // A database is never empty (see createFile): SQLite would take an
+        // empty file for a new database and write one into it.
+        if (now.st_size == 0)
+            return d->markDamaged(QStringLiteral("the file is empty"));
+        return d->openFile(path, false, true);
+    }
+    // No database yet: its folder must be there to read (or not there at
+    // all), with the older build's hive files, if any, to import.
+    RegistryHiveImport import(d->folder());
+    bool pending = false;
+    const long scanned = import.scan(&pending);
+    if (scanned != ERROR_SUCCESS)
+        return d->unusable(scanned, import.problem());
+    // A read does not make the database: the registry of a fresh root is
+    // empty until the first write.
+    d->absent = !create && !pending;
+    if (d->absent)
+        return ERROR_SUCCESS;
+    return d->createFile();
+}
+
+bool RegistryDatabase::absent() const
+{
+    return d->absent;
+}
+
+quint64 RegistryDatabase::openCount() const
+{
+    return d->openCount;
+}
+
+long RegistryDatabase::dataVersion(qint64 *version)
+{
+    QSqlQuery query(d->db);
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return d->failed(query.lastError());
+    *version = query.value(0).toLongLong();
+    return ERROR_SUCCESS;
+}
+
+long RegistryDatabase::loadHive(const QString &hive, RegistryNode *root)
+{
+    root->values.clear();
+    root->children.clear();
+    // Keys and values are read in one read transaction (or inside the write
+    // transaction that is open): a commit of another process between the
+    // two reads would otherwise give keys without the values they have.
+    long result = d->exec(QStringLiteral("SAVEPOINT load_hive"));
+    if (result != ERROR_SUCCESS)
+        return result;
+    QHash<QString, RegistryNode *> byFold;
+    byFold.insert(QString(), root);
+    {
+        QSqlQuery keys(d->db);
+        keys.setForwardOnly(true);
+        keys.prepare(QStringLiteral("SELECT fold, path FROM registry_keys WHERE hive = ? ORDER BY fold"));
+        keys.addBindValue(hive);
+        if (!keys.exec()) {
+            result = d->failed(keys.lastError());
+        } else {
+            while (keys.next()) {
+                const QStringList parts = keys.value(1).toString().split(QLatin1Char('\\'));
+                RegistryNode *node = root;
+                for (const QString &part : parts) {
+                    RegistryNode *next = node->child(part);
+                    node = next ? next : node->addChild(part);
+                }
+                byFold.insert(keys.value(0).toString(), node);
+            }
+            if (keys.lastError().isValid())
+                result = d->failed(keys.lastError());
+        }
+    }
+    if (result == ERROR_SUCCESS && g_betweenReads)
+        g_betweenReads();
+    if (result == ERROR_SUCCESS) {
+        QSqlQuery values(d->db);
+        values.setForwardOnly(true);
+        values.prepare(QStringLiteral("SELECT fold, name, type, data FROM registry_values WHERE hive = ? "
+                                      "ORDER BY fold, position"));
+        values.addBindValue(hive);
+        if (!values.exec()) {
+            result = d->failed(values.lastError());
+        } else {
+            while (values.next()) {
+                RegistryNode *node = byFold.value(values.value(0).toString());
+                if (!node)
+                    continue; // a value of a key that has no row
+                node->values.append({values.value(1).toString(), quint32(values.value(2).toLongLong()),
+                                     values.value(3).toByteArray()});
+            }
+            if (values.lastError().isValid())
+                result = d->failed(values.lastError());
+        }
+    }
+    if (d->isOpen()) {
+        // Ends the read transaction; inside a write transaction it only
+        // forgets the savepoint.
+        QSqlQuery release(d->db);
+        release.exec(QStringLiteral("RELEASE load_hive"));
+    }
+    if (result != ERROR_SUCCESS) {
+        root->values.clear();
+        root->children.clear();
+    }
+    return result;
+}
+
+long RegistryDatabase::begin()
+{
+    d->pendingBytes = 0;
+    return d->exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+long RegistryDatabase::commit()
+{
+    return d->commit();
+}
+
+void RegistryDatabase::rollback()
+{
+    d->rollback();
+}
+
+long RegistryDatabase::write(const QString &hive, RegistryNode &root, const RegistryTouch &touch)
+{
+    return d->write(hive, root, touch);
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/system/system.h"
+
+#include "platform/system/system_linux.h"
+
+#include <QProcessEnvironment>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+std::atomic<System *> g_replacement{nullptr};
+}
+
+System *system()
+{
+    if (System *replacement = g_replacement.load())
+        return replacement;
+    static LinuxSystem standIn;
+    return &standIn;
+}
+
+void setSystem(System *replacement)
+{
+    g_replacement.store(replacement);
+}
+
+QString ExpandEnvironmentStrings(const QString &text)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QStringList names = environment.keys();
+    QString result;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('%'), pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
+        if (open < 0 || close < 0) {
+            result += text.mid(pos);
+            break;
+        }
+        result += text.mid(pos, open - pos);
+        const QString name = text.mid(open + 1, close - open - 1);
+        QString found;
+        bool known = false;
+        if (!name.isEmpty() && environment.contains(name)) {
+            found = environment.value(name);
+            known = true;
+        } else if (!name.isEmpty()) {
+            for (const QString &candidate : names) {
+                if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = environment.value(candidate);
+                    known = true;
+                    break;
+                }
+            }
+        }
+        if (known) {
+            result += found;
+            pos = close + 1;
+        } else {
+            // Keep the "%" and look for a reference starting at the next one.
+            result += text.mid(open, close - open);
+            pos = close;
+        }
+    }
+    return result;
+}
+
+} // namespace platform
