@@ -1,9 +1,9 @@
 #include "platform/msi/msibehaviour.h"
 
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
-#include <QFile>
 #include <QMap>
 
 #include <algorithm>
@@ -16,11 +16,11 @@ using Section = QMap<QString, QString>; // lower-case key -> value
 QMap<QString, Section> readIni(const QString &path)
 {
     QMap<QString, Section> sections;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!confined::readFile(path, &bytes, 1 << 20))
         return sections;
     QString current;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))

@@ -55,12 +55,12 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
     return {};
 }
 
-// Copies a file's bytes into a new file at target (which must not exist;
-// the source may lie anywhere, the target only in the drive), in the
+// Copies a plain file's bytes into a new file at target (which must not
+// exist; the source may lie anywhere, the target only in the drive), in the
 // kernel where it can, with the source's permission bits.
 bool copyFile(const QString &source, const QString &target)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = confined::openPlain(source);
     if (in < 0)
         return false;
     struct stat st {};
@@ -125,18 +125,6 @@ bool copyFile(const QString &source, const QString &target)
     return ok;
 }
 
-// What undoes a step the execution did.
-MsiJournalStep undoStep(MsiJournalStep::Kind kind, const QString &path, const QString &backup = QString(),
-                        bool created = false)
-{
-    MsiJournalStep step;
-    step.kind = kind;
-    step.path = path;
-    step.backup = backup;
-    step.created = created;
-    return step;
-}
-
 // Puts a file the installation extracted at its target: linked where both
 // lie on one file system, else copied; the extracted file goes.
 bool moveFile(const QString &source, const QString &target)
@@ -153,12 +141,16 @@ bool moveFile(const QString &source, const QString &target)
     return true;
 }
 
-// Whether an entry stands at path; false for a path that a link on its way
-// leads out of the drive (nothing of the drive stands there).
-bool entryExists(const QString &path)
+// What stands at path: true with its kind in *type, false with nothing
+// there or for a path that a link on its way leads out of the drive
+// (nothing of the drive stands there), errno telling which.
+bool entryAt(const QString &path, mode_t *type)
 {
     struct stat st {};
-    return confined::statEntry(path, &st);
+    if (!confined::statEntry(path, &st))
+        return false;
+    *type = st.st_mode & S_IFMT;
+    return true;
 }
 
 } // namespace
@@ -380,8 +372,22 @@ bool MsiExecution::backup(const MsiScriptStep &step)
     // the execution started: a rename, never a copy.
     if (step.backup.isEmpty() || !confined::rename(step.path, step.backup, false))
         return false;
-    m_undo.append(undoStep(MsiJournalStep::File, step.path, step.backup));
+    // A folder that took the file's place since it was looked at is not the
+    // product's: it goes back, and the step fails.
+    mode_t type = 0;
+    if (entryAt(step.backup, &type) && S_ISDIR(type)) {
+        confined::rename(step.backup, step.path, false);
+        errno = EISDIR;
+        return false;
+    }
     return true;
+}
+
+void MsiExecution::leaveFolder(const QString &path)
+{
+    const QString line = QStringLiteral("%1 is a folder where the product has a file; it is left as it is").arg(path);
+    m_log->write(INSTALLLOGMODE_WARNING, line + QLatin1Char('.'));
+    MsiLog::trace(line);
 }
 
 long MsiExecution::executeStep(const MsiScriptStep &step)
@@ -413,22 +419,23 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         }
         m_createdFolders.append(step.path);
-        m_undo.append(undoStep(MsiJournalStep::CreatedFolder, step.path));
         return ERROR_SUCCESS;
     }
 
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
-        const QFileInfo target(step.path);
         // What stands at the target is moved aside, so that a rollback can
-        // put it back.
-        bool saved = false;
-        if (entryExists(step.path)) {
-            while (!(saved = backup(step))) {
-                const long error = writeErrorFromErrno(errno);
-                if (!askRetry(writeError(step.path, error), error, &result))
-                    return result;
-            }
+        // put it back: a file or a link, never a folder (one that came
+        // there since the planning looked fails the step).
+        mode_t type = 0;
+        while (entryAt(step.path, &type)) {
+            if (S_ISDIR(type))
+                errno = EISDIR;
+            else if (backup(step))
+                break;
+            const long error = writeErrorFromErrno(errno);
+            if (!askRetry(writeError(step.path, error), error, &result))
+                return result;
         }
         // A file of the package was extracted for this step alone and is
         // moved into place; the package itself is copied into the cache.
@@ -444,24 +451,27 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
                                                  .arg(step.path)
                                                  .arg(step.size));
         m_writtenFiles.append(step.path);
-        m_touchedFolders.append(target.absolutePath());
-        if (!saved)
-            m_undo.append(undoStep(MsiJournalStep::File, step.path, QString(), true));
+        m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         return ERROR_SUCCESS;
     }
 
     case MsiScriptStep::RemoveFile:
     case MsiScriptStep::RemoveCachedPackage: {
-        const QFileInfo target(step.path);
-        if (!entryExists(step.path) && errno == ENOENT)
+        mode_t type = 0;
+        if (!entryAt(step.path, &type) && errno == ENOENT)
             return ERROR_SUCCESS;
+        if (S_ISDIR(type)) {
+            // Not the product's file: a folder came in its place.
+            leaveFolder(step.path);
+            return ERROR_SUCCESS;
+        }
         if (!backup(step)) {
             // A file that cannot go stays behind, as Windows Installer leaves
             // a file in use for the next restart.
             m_log->write(INSTALLLOGMODE_WARNING, QStringLiteral("Cannot remove file: %1").arg(step.path));
             return ERROR_SUCCESS;
         }
-        m_touchedFolders.append(target.absolutePath());
+        m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Removing file: %1").arg(step.path));
         return ERROR_SUCCESS;
     }
@@ -469,10 +479,8 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     case MsiScriptStep::RemoveFolder:
         // Only an empty folder goes (a link in a folder's place was planned
         // as a file, which is moved aside).
-        if (confined::removeFolder(step.path)) {
+        if (confined::removeFolder(step.path))
             m_touchedFolders.append(QFileInfo(step.path).absolutePath());
-            m_undo.append(undoStep(MsiJournalStep::RemovedFolder, step.path));
-        }
         return ERROR_SUCCESS;
 
     case MsiScriptStep::RegisterProduct:
@@ -493,26 +501,14 @@ bool MsiExecution::rollback()
     long reopened = ERROR_SUCCESS;
     if (m_committed && (reopened = m_journal.reopen()) == ERROR_SUCCESS)
         m_committed = false;
-    const int ticks = std::max(1, int(m_undo.size()));
+    const int ticks = std::max(1, int(m_journal.steps().size()));
     progressReset(ticks, false, false);
     actionStart(QStringLiteral("Rollback"), QStringLiteral("Rolling back action:"));
     // Answers during a rollback are not looked at: a rollback cannot be
-    // cancelled. A step that cannot be undone does not stop the others;
-    // the journal, which undoes them all again safely, stays then.
-    QString failure;
-    bool filesUndone = !m_committed;
-    for (qsizetype i = m_undo.size() - 1; i >= 0; --i) {
-        QString why;
-        if (!m_committed && !MsiJournal::undo(m_undo.at(i), &why) && failure.isEmpty()) {
-            failure = why;
-            filesUndone = false;
-        }
-        progressIncrement(1);
-    }
-    if (m_undo.isEmpty())
-        progressIncrement(1);
-    m_undo.clear();
+    // cancelled.
     if (m_committed) {
+        for (int i = 0; i < ticks; ++i)
+            progressIncrement(1);
         const QString line = QStringLiteral("the installation transaction %1 cannot be rolled back: its journal "
                                             "cannot be written again, error %2; the completed work stays")
                                  .arg(m_journal.id())
@@ -522,31 +518,27 @@ bool MsiExecution::rollback()
         m_journal.finish();
         return false;
     }
-    // The product records as they were, with the journal's end.
-    if (failure.isEmpty()) {
-        const long restored = m_journal.restoreRecords();
-        if (restored != ERROR_SUCCESS)
-            failure = QStringLiteral("cannot restore the product records, error %1").arg(restored);
-    }
-    if (failure.isEmpty() && m_journal.finish() == ERROR_SUCCESS)
+    // Every step of the journal is undone, as the recovery undoes a
+    // journal that a call which did not end left: a step that cannot be
+    // does not stop the others, and the journal, which undoes them all
+    // again safely, stays then.
+    QString failure;
+    const long result = m_journal.rollBack([this] { progressIncrement(1); }, &failure);
+    if (m_journal.steps().isEmpty())
+        progressIncrement(1);
+    if (result == ERROR_SUCCESS)
         return true;
-    if (failure.isEmpty())
-        failure = QStringLiteral("cannot drop the journal");
     const QString line = QStringLiteral("the rollback of the installation transaction %1 is incomplete: %2; the "
                                         "transaction is kept for the next call")
                              .arg(m_journal.id(), failure);
     m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line);
     MsiLog::trace(line);
-    m_journal.keep(filesUndone);
     return false;
 }
 
 long MsiExecution::commit()
 {
-    const long result = m_journal.finish();
-    if (result == ERROR_SUCCESS)
-        m_undo.clear();
-    return result;
+    return m_journal.finish();
 }
 
 } // namespace platform

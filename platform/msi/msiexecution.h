@@ -108,10 +108,14 @@ private:
     long executeStep(const MsiScriptStep &step);
     long registerProduct(const MsiScriptStep &step);
     long unregisterProduct(const MsiScriptStep &step);
+    // Moves what stands at the step's path (a file or a link) to its backup.
     bool backup(const MsiScriptStep &step);
-    // Undoes what the execution did and puts the product records back; false
-    // when something could not be put back (the journal is kept for the next
-    // call then).
+    // Says that a removal leaves the folder at path, where the product had
+    // a file.
+    void leaveFolder(const QString &path);
+    // Undoes what the execution did and puts the product records back, as
+    // the recovery does (MsiJournal::rollBack); false when something could
+    // not be put back (the journal is kept for the next call then).
     bool rollback();
     // Ends the transaction: drops what is left of the journal (its product
     // write dropped it already); the registry's error when it cannot.
@@ -132,7 +136,6 @@ private:
 
     MsiUiRegistration m_ui;
     MsiLog *m_log = nullptr;
-    QList<MsiJournalStep> m_undo; // what undoes the steps done so far, in order
     MsiJournal m_journal;
     // Product records before the call, by product code (from the journal).
     QHash<QString, MsiJournalStep> m_previousRecords;

@@ -47,14 +47,32 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
             struct stat st {};
             const bool removes = step.kind == MsiScriptStep::RemoveFile
                 || step.kind == MsiScriptStep::RemoveCachedPackage || step.kind == MsiScriptStep::RemoveFolder;
-            if (removes && !confined::statEntry(step.path, &st) && errno == EACCES) {
-                // Behind a link that leads out of the drive: nothing of the
-                // product is there, and nothing there is the product's.
+            const bool stands = (removes || isFileStep(step.kind)) && confined::statEntry(step.path, &st);
+            if (removes && !stands && errno == EACCES) {
+                // Behind a link that leads out of the drive (or that cannot
+                // be followed): nothing of the product is there, and
+                // nothing there is the product's.
                 m_log->write(INSTALLLOGMODE_WARNING,
                              QStringLiteral("%1 lies behind a link that leads out of the system root's drive; it is "
                                             "left as it is.")
                                  .arg(step.path));
                 continue;
+            }
+            // A file step acts on a file or a link, never on a folder in
+            // its place: a removal leaves it, an installation stops here,
+            // before anything has changed.
+            if (isFileStep(step.kind) && stands && S_ISDIR(st.st_mode)) {
+                if (removes) {
+                    leaveFolder(step.path);
+                    continue;
+                }
+                MsiLog::trace(QStringLiteral("%1 is a folder where the package has a file; nothing is changed")
+                                  .arg(step.path));
+                send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                     QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that "
+                                    "directory.")
+                         .arg(step.path));
+                return ERROR_INSTALL_FAILURE;
             }
             // A link in the place of a folder the product made is removed
             // as what it is, never what it points to.
@@ -78,9 +96,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                     return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
                 }
                 step.backup = backupFolder + QStringLiteral("/b%1").arg(++backups);
-                undo = MsiJournal::fileStep(step.path, step.backup,
-                                            step.kind == MsiScriptStep::InstallFile
-                                                || step.kind == MsiScriptStep::CachePackage);
+                undo = MsiJournal::fileStep(step.path, step.backup, !removes && !stands);
             } else if (step.kind == MsiScriptStep::CreateFolder) {
                 // Planned for a folder that is missing or that the
                 // installation takes over empty: removed when empty again.

@@ -12,13 +12,17 @@
 
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -80,7 +84,8 @@ QString outcome(long result)
         : QStringLiteral("failed");
 }
 
-// The folders of the system, which an installation never takes over.
+// The folders of the system, which an installation never takes over; the
+// drive first.
 QStringList systemFolders()
 {
     QStringList folders{QDir::cleanPath(systemRootPath(QStringLiteral("drive")))};
@@ -97,23 +102,36 @@ QStringList systemFolders()
 QStringList foldersToMake(const QString &folder, const QStringList &removedFolders, const QStringList &system)
 {
     // Whether the folder holds anything but the entry named next (reads no
-    // more of a full folder than it must).
+    // more of a full folder than it must); one that cannot be read does.
     auto holdsMore = [](const QString &path, const QString &next) {
-        QDirIterator entries(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            entries.next();
-            if (entries.fileName() != next)
-                return true;
+        const int fd = confined::openFolder(path);
+        DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!dir) {
+            if (fd >= 0)
+                ::close(fd);
+            return true;
         }
-        return false;
+        const QByteArray nextName = QFile::encodeName(next);
+        bool more = false;
+        while (dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != ".." && name != nextName) {
+                more = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return more;
     };
+    const QString drive = system.first();
     QStringList missing;
     QString path = QDir::cleanPath(folder);
     QString next; // the name of the folder below on the way, taken already
-    while (!path.isEmpty() && path != QLatin1String("/")) {
+    while (!path.isEmpty() && path != QLatin1String("/") && path != drive) {
         const QFileInfo info(path);
-        if ((info.exists() || info.isSymLink()) && !removedFolders.contains(withSlash(path))) {
-            if (system.contains(path) || info.isSymLink() || !info.isDir() || holdsMore(path, next))
+        struct stat st {};
+        if (confined::statEntry(path, &st) && !removedFolders.contains(withSlash(path))) {
+            if (system.contains(path) || !S_ISDIR(st.st_mode) || holdsMore(path, next))
                 break;
         }
         missing.prepend(withSlash(path));
@@ -121,6 +139,13 @@ QStringList foldersToMake(const QString &folder, const QStringList &removedFolde
         path = info.path();
     }
     return missing;
+}
+
+// Whether a plain file stands at path (a link there is not followed).
+bool isPlainFile(const QString &path)
+{
+    struct stat st {};
+    return confined::statEntry(path, &st) && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -235,9 +260,9 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
     // The cached package first, as Windows Installer does; the source when
     // the cache is gone.
     QString packagePath = product.localPackage;
-    if (!QFileInfo(packagePath).isFile())
+    if (!isPlainFile(packagePath))
         packagePath = product.installSource + product.packageName;
-    if (!QFileInfo(packagePath).isFile()) {
+    if (!isPlainFile(packagePath)) {
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The package of %1 is not available.").arg(product.productCode));
         return ERROR_INSTALL_SOURCE_ABSENT;
     }
@@ -284,7 +309,8 @@ long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, 
         transforms.append(QDir::isAbsolutePath(name) ? name : packageFolder + name);
     }
     QString error;
-    const long result = package->open(packagePath, transforms, &error);
+    const long result =
+        package->open(packagePath, transforms, &error, transforms.isEmpty() ? QString() : m_journal.folder());
     if (result != ERROR_SUCCESS)
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
     return result;
@@ -374,15 +400,23 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     }
 
     const QString staging = workFolder(QStringLiteral("staging"));
-    QHash<QString, QString> extracted;
-    bool diskFull = false;
-    if (staging.isEmpty() || !package.extractFiles(staging, &extracted, &error, &diskFull)) {
+    QHash<QString, MsiPackage::ExtractedFile> extracted;
+    MsiPackage::ExtractFailure failure = MsiPackage::ExtractFailure::Folder;
+    if (staging.isEmpty() || !package.extractFiles(staging, &extracted, &error, &failure)) {
         m_log->write(INSTALLLOGMODE_ERROR, error);
-        if (diskFull) {
+        if (failure == MsiPackage::ExtractFailure::DiskFull) {
             send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
                  QStringLiteral("Error 1310. Error writing to file: %1.").arg(staging)
                      + systemErrorSuffix(ERROR_DISK_FULL));
             return ERROR_DISK_FULL;
+        }
+        if (failure == MsiPackage::ExtractFailure::Folder) {
+            // The work folder cannot be made or opened in the drive.
+            const QString folder = staging.isEmpty() ? m_journal.folder() : staging;
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                 QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that directory.")
+                     .arg(folder.isEmpty() ? systemRootPath(QStringLiteral("drive/Config.Msi")) : folder));
+            return ERROR_INSTALL_FAILURE;
         }
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
              QStringLiteral("Error 1335. The cabinet file required for this installation is corrupt and cannot be "
@@ -449,8 +483,8 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         MsiScriptStep step;
         step.kind = MsiScriptStep::InstallFile;
         step.path = folder + file.fileName;
-        step.source = extracted.value(file.key);
-        step.size = QFileInfo(step.source).size();
+        step.source = extracted.value(file.key).path;
+        step.size = extracted.value(file.key).size;
         fileSteps.append(step);
         if (!record.files.contains(step.path))
             record.files.append(step.path);
@@ -459,9 +493,12 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     }
 
     // The package is cached in a folder of the stand-in's, which the
-    // installation makes like the others when it is missing.
-    const bool cached =
-        QFileInfo(package.path()).canonicalFilePath() != QFileInfo(record.localPackage).canonicalFilePath();
+    // installation makes like the others when it is missing (a repair from
+    // the cached package itself leaves it).
+    struct stat source {}, cachedCopy {};
+    const bool sourceStands = confined::statEntry(package.path(), &source);
+    const bool cached = !sourceStands || !confined::statEntry(record.localPackage, &cachedCopy)
+        || source.st_dev != cachedCopy.st_dev || source.st_ino != cachedCopy.st_ino;
     if (cached)
         addFolders(QFileInfo(record.localPackage).path());
     // Folders are recorded as the execution makes them (RegisterProduct).
@@ -479,7 +516,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         cache.kind = MsiScriptStep::CachePackage;
         cache.path = record.localPackage;
         cache.source = package.path();
-        cache.size = QFileInfo(package.path()).size();
+        cache.size = sourceStands ? qint64(source.st_size) : 0;
         script->steps.append(cache);
     }
     MsiScriptStep registration;

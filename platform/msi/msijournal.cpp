@@ -286,7 +286,7 @@ MsiJournal::~MsiJournal()
     // A transaction that neither committed nor rolled back is left for the
     // recovery, which rolls it back.
     if (m_journalWritten)
-        keep(false);
+        keep();
     else
         finish();
 }
@@ -325,14 +325,13 @@ QStringList MsiJournal::workFolders() const
     return folders;
 }
 
-MsiJournalStep MsiJournal::fileStep(const QString &path, const QString &backup, bool writes)
+MsiJournalStep MsiJournal::fileStep(const QString &path, const QString &backup, bool created)
 {
     MsiJournalStep step;
     step.kind = MsiJournalStep::File;
     step.path = path;
     step.backup = backup;
-    struct stat st {};
-    step.created = writes && !confined::statEntry(path, &st);
+    step.created = created;
     return step;
 }
 
@@ -387,11 +386,20 @@ long MsiJournal::reopen()
     return begin(m_steps);
 }
 
-long MsiJournal::restoreRecords()
+long MsiJournal::rollBack(const std::function<void()> &progress, QString *why)
 {
-    const long result = restoreRecordsOf(m_id, m_steps);
-    if (result == ERROR_SUCCESS)
+    const long result = rollBackSteps(m_id, m_steps, progress, why);
+    if (result == ERROR_SUCCESS) {
         m_journalWritten = false;
+        m_folder.clear();
+        m_otherFolders.clear();
+        finish();
+        return ERROR_SUCCESS;
+    }
+    m_done = true;
+    QMutexLocker lock(&g_ownMutex);
+    g_live.remove(m_id);
+    g_kept.insert(m_id);
     return result;
 }
 
@@ -419,19 +427,13 @@ long MsiJournal::finish()
     return ERROR_SUCCESS;
 }
 
-void MsiJournal::keep(bool filesUndone)
+void MsiJournal::keep()
 {
     if (m_done)
         return;
     if (!m_journalWritten) {
         finish();
         return;
-    }
-    // Once every file is back, the folders hold nothing the journal needs.
-    if (filesUndone) {
-        removeWorkFolders(m_otherFolders);
-        if (!m_folder.isEmpty())
-            removeWorkFolders({m_folder});
     }
     m_done = true;
     QMutexLocker lock(&g_ownMutex);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 
 // One undo step of a Windows Installer transaction. Paths are local here;
@@ -66,9 +68,10 @@ public:
     // Every work folder made so far, the transaction's own first.
     QStringList workFolders() const;
 
-    // The undo step of a file at path that the transaction writes (writes)
-    // or removes, keeping what stands there in backup meanwhile.
-    static MsiJournalStep fileStep(const QString &path, const QString &backup, bool writes);
+    // The undo step of a file at path that the transaction writes (created:
+    // nothing stands there now) or removes, keeping what stands there in
+    // backup meanwhile.
+    static MsiJournalStep fileStep(const QString &path, const QString &backup, bool created);
 
     // Makes the undo steps durable before the first change.
     long begin(const QList<MsiJournalStep> &steps);
@@ -80,22 +83,29 @@ public:
     // A rollback after the commit: the journal is written again first; the
     // registry's error when it cannot be.
     long reopen();
-    // The end of a rollback: the product records as they were before the
-    // transaction, and the journal dropped, in one registry write.
-    long restoreRecords();
-    // After a commit or a completed rollback: drops what is left of the
-    // journal, then the work folder. A journal that cannot be dropped stays,
-    // with the folder, and answers the registry's error.
+    // Rolls the transaction back as the recovery rolls back what a call that
+    // did not end left, with the same code: every step of the journal is
+    // undone, the last first (those the execution did not get to find
+    // nothing to undo), progress() after each; then the product records are
+    // put back and the journal dropped in one registry write. ERROR_SUCCESS,
+    // or the error with what failed in why: the journal stays for the next
+    // call then, with the files not yet put back.
+    long rollBack(const std::function<void()> &progress, QString *why);
+    // The steps the journal holds.
+    const QList<MsiJournalStep> &steps() const { return m_steps; }
+    // After a commit: drops what is left of the journal, then the work
+    // folder. A journal that cannot be dropped stays, with the folder, and
+    // answers the registry's error.
     long finish();
-    // After a rollback that could not put everything back: the journal stays
-    // for the next call, which rolls back again, and so does the work folder
-    // with the files moved aside, unless every file step was undone.
-    void keep(bool filesUndone);
+    // A transaction that neither committed nor rolled back: the journal
+    // stays for the next call, which rolls it back, with the work folders.
+    void keep();
 
-    // Undoes one file or folder step: rollback and recovery share it. Safe
-    // to run again; nothing that stands at a path is removed before what
-    // stood there is back (a rename puts it back over it). False, with what
-    // failed in why, when what stood there could not be put back.
+    // Undoes one file or folder step. Safe to run again; nothing that
+    // stands at a path is removed before what stood there is back (a rename
+    // puts it back over it), and only a backup that is not there (ENOENT)
+    // was never made. False, with what failed in why, when what stood there
+    // could not be put back or cannot be told.
     static bool undo(const MsiJournalStep &step, QString *why);
 
     // Rolls back every transaction that no call of this process runs (the
@@ -104,8 +114,10 @@ public:
     // not) and removes the work folders left without a journal; one line
     // per transaction in report. A journal that names a path outside the
     // root, or whose steps cannot all be undone, is kept as it is and fails
-    // the call.
-    static long recoverAbandoned(QStringList *report);
+    // the call, and so does a work root (Config.Msi) that is no folder;
+    // cause then tells a person, in a sentence, what stands in the way
+    // (the link, the file, by name) and what to do.
+    static long recoverAbandoned(QStringList *report, QString *cause);
     // Whether anything is left to recover (a quick look, no lock needed).
     static bool anythingLeft();
 

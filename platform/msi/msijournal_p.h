@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the journal (msijournal.cpp) and the recovery (msirecovery.cpp)
 // share: the journal's place in the registry, its step format, the work
 // folders and the transactions of this process.
@@ -48,6 +50,16 @@ bool stepsFromJson(const QByteArray &json, QList<MsiJournalStep> *steps);
 // and the journal dropped, in one registry write: a failure changes
 // neither.
 long restoreRecordsOf(const QString &id, const QList<MsiJournalStep> &steps, int *restored = nullptr);
+
+// Rolls back the transaction id whose steps are given (paths local): the
+// one rollback of an execution that fails and of the recovery. Every file
+// and folder step is undone, the last first, also when one fails (progress
+// runs after each step); once all are, the product records are put back
+// and the journal dropped in one registry write, and the work folders go.
+// ERROR_SUCCESS, or the error with what failed in why (the journal stays
+// then, and so do the work folders while a file is not back).
+long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const std::function<void()> &progress,
+                   QString *why, int *undone = nullptr, int *restored = nullptr);
 
 } // namespace msijournal
 } // namespace platform

@@ -4,8 +4,11 @@
 #include "platform/msi/windowsinstaller.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -14,13 +17,21 @@ MsiLog::MsiLog(quint32 logMode, const QString &logFile, quint32 logAttributes)
 {
     if (logMode == 0 || logFile.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(logFile).absolutePath());
-    m_file.setFileName(logFile);
-    const QIODevice::OpenMode mode = (logAttributes & INSTALLLOGATTRIBUTES_APPEND)
-                                         ? QIODevice::WriteOnly | QIODevice::Append
-                                         : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!m_file.open(mode | QIODevice::Text))
-        return;
+    // Appended to where a plain file stands; anything else at the name (a
+    // link among them) is replaced by a new log, never written through.
+    if (logAttributes & INSTALLLOGATTRIBUTES_APPEND) {
+        const int fd = confined::open(logFile, O_WRONLY | O_APPEND);
+        if (fd >= 0 && !m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                                    QFileDevice::AutoCloseHandle))
+            ::close(fd);
+    }
+    if (!m_file.isOpen()) {
+        if (!m_new.open(logFile) || !m_new.commit()
+            || !m_file.open(m_new.handle(), QIODevice::WriteOnly | QIODevice::Text, QFileDevice::DontCloseHandle)) {
+            m_new.discard();
+            return;
+        }
+    }
     write(0, QStringLiteral("=== Logging started: %1 ===")
                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  HH:mm:ss"))));
 }
@@ -31,6 +42,7 @@ MsiLog::~MsiLog()
         return;
     write(0, QStringLiteral("=== Logging stopped: %1 ===")
                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  HH:mm:ss"))));
+    m_file.close();
 }
 
 void MsiLog::write(quint32 modeBit, const QString &line)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/gate/confined.h"
+
 #include <QFile>
 #include <QString>
 
 namespace platform {
 
 // The log of one Windows Installer call, as MsiEnableLog set it up: lines
-// of the kinds in the log mode, appended or replacing the file.
+// of the kinds in the log mode, appended or replacing the file. The log is
+// opened through the file gate: made anew, or appended to only where a
+// plain file stands at its name.
 class MsiLog
 {
 public:
@@ -26,7 +30,8 @@ public:
     static void trace(const QString &line);
 
 private:
-    QFile m_file;
+    confined::NewFile m_new; // a log made anew, put in place at once
+    QFile m_file;            // writes through the log's descriptor
     quint32 m_mode = 0;
     bool m_flushEachLine = false;
 };

@@ -5,14 +5,19 @@
 
 #include "platform/msi/msipackage.h"
 
+#include "platform/gate/confined.h"
 #include "platform/gate/diskspace.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -105,10 +110,49 @@ QString longName(const QString &field)
     return name;
 }
 
+// A file opened through the file gate, for a library that takes a path:
+// "/proc/self/fd/<n>" names the open file itself, wherever its path leads
+// meanwhile.
+class HeldFile
+{
+public:
+    HeldFile() = default;
+    explicit HeldFile(int fd) : m_fd(fd) {}
+    ~HeldFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+    bool isOpen() const { return m_fd >= 0; }
+    int handle() const { return m_fd; }
+    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(m_fd); }
+    // Whether the file starts with a compound file's signature, as every
+    // package and patch does.
+    bool isCompoundFile() const
+    {
+        static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        char head[8];
+        return m_fd >= 0 && ::pread(m_fd, head, sizeof head, 0) == ssize_t(sizeof head)
+            && std::memcmp(head, kSignature, sizeof head) == 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 struct ExtractContext
 {
     const QHash<QString, QString> *wanted = nullptr; // cabinet name -> extract name
-    QStringList found;
+    QList<std::pair<QString, qint64>> found;          // cabinet name, size
     bool diskFull = false;
 };
 
@@ -127,7 +171,7 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
     }
     const QByteArray extractName = it.value().toUtf8();
     gcab_file_set_extract_name(file, extractName.constData());
-    context->found.append(name);
+    context->found.append({name, qint64(gcab_file_get_size(file))});
     return TRUE;
 }
 
@@ -135,7 +179,11 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
 
 struct MsiPackage::Private
 {
+    HeldFile file;       // the package, open while the database reads it
+    HeldFile workFolder; // where a database that takes transforms keeps its working copy
     GObjectPtr<LibmsiDatabase> db;
+
+    ~Private() { db.reset(); }
 
     // The cabinet as a stream that the cabinet reader can seek in: a
     // stream of the package ("#name") or a file beside it. Read as the
@@ -167,8 +215,12 @@ struct MsiPackage::Private
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
             return nullptr;
         }
-        const QByteArray path = QFile::encodeName(packageFolder + cabinet);
-        GObjectPtr<GFile> file(g_file_new_for_path(path.constData()));
+        HeldFile held(confined::openPlain(packageFolder + cabinet));
+        if (!held.isOpen()) {
+            *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, QString::fromLocal8Bit(std::strerror(errno)));
+            return nullptr;
+        }
+        GObjectPtr<GFile> file(g_file_new_for_path(held.path().constData()));
         GErrorHolder readError;
         GFileInputStream *stream = g_file_read(file.get(), nullptr, &readError.error);
         if (!stream) {
@@ -204,15 +256,13 @@ bool MsiPackage::isPathComponent(const QString &name)
 long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QString *error)
 {
     targets->clear();
-    QFile probe(patchPath);
-    if (!probe.open(QIODevice::ReadOnly) || probe.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    HeldFile patch(confined::openPlain(patchPath));
+    if (!patch.isCompoundFile()) {
         *error = QStringLiteral("%1 is not a Windows Installer patch").arg(patchPath);
         return 1636; // ERROR_PATCH_PACKAGE_INVALID
     }
-    probe.close();
     GErrorHolder openError;
-    const QByteArray nativePath = QFile::encodeName(patchPath);
-    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(nativePath.constData(),
+    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(patch.path().constData(),
                                                       LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH, nullptr,
                                                       &openError.error));
     if (!db) {
@@ -231,7 +281,8 @@ long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QS
     return 0;
 }
 
-long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error)
+long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error,
+                      const QString &workFolder)
 {
     m_path = packagePath;
     m_properties.clear();
@@ -244,33 +295,48 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
 
     // Only compound files are handed to libmsi, which complains loudly
     // about anything else.
-    QFile probe(packagePath);
-    if (!probe.open(QIODevice::ReadOnly) || probe.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    d->db.reset();
+    d->file.reset(confined::openPlain(packagePath));
+    if (!d->file.isCompoundFile()) {
         *error = QStringLiteral("%1 is not a Windows Installer package").arg(packagePath);
         return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
     }
-    probe.close();
 
-    GErrorHolder openError;
-    const QByteArray nativePath = QFile::encodeName(packagePath);
+    std::vector<std::unique_ptr<HeldFile>> held;
+    for (const QString &transform : transforms) {
+        held.push_back(std::make_unique<HeldFile>(confined::openPlain(transform)));
+        if (!held.back()->isOpen()) {
+            *error = QStringLiteral("transform %1 not found").arg(transform);
+            return 1624; // ERROR_INSTALL_TRANSFORM_FAILURE
+        }
+    }
     // Transforms change the database in memory only; it is never committed.
-    d->db.reset(libmsi_database_new(nativePath.constData(),
+    // The library keeps a working copy of a database that takes them, which
+    // it makes and removes by name: in the work folder, as it is held open.
+    QByteArray workCopy;
+    if (!transforms.isEmpty()) {
+        d->workFolder.reset(workFolder.isEmpty() ? -1 : confined::openFolder(workFolder));
+        if (!d->workFolder.isOpen()) {
+            *error = QStringLiteral("no work folder for the transforms of %1").arg(packagePath);
+            return 1619;
+        }
+        workCopy = d->workFolder.path() + "/package.msi";
+    }
+    GErrorHolder openError;
+    d->db.reset(libmsi_database_new(d->file.path().constData(),
                                     transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
-                                    nullptr, &openError.error));
+                                    transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error));
     if (!d->db) {
         *error = QStringLiteral("cannot open package %1: %2").arg(packagePath, openError.text());
         d->db.reset();
         return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
     }
 
-    for (const QString &transform : transforms) {
-        if (!QFileInfo(transform).isFile()) {
-            *error = QStringLiteral("transform %1 not found").arg(transform);
-            return 1624; // ERROR_INSTALL_TRANSFORM_FAILURE
-        }
+    for (qsizetype i = 0; i < transforms.size(); ++i) {
+        const QString &transform = transforms.at(i);
         GErrorHolder transformError;
-        const QByteArray nativeTransform = QFile::encodeName(transform);
-        if (!libmsi_database_apply_transform(d->db.get(), nativeTransform.constData(), &transformError.error)) {
+        if (!libmsi_database_apply_transform(d->db.get(), held.at(std::size_t(i))->path().constData(),
+                                             &transformError.error)) {
             *error = QStringLiteral("transform %1 does not apply: %2").arg(transform, transformError.text());
             return 1624;
         }
@@ -360,12 +426,14 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     return 0;
 }
 
-bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error,
-                              bool *diskFull) const
+bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
+                              ExtractFailure *failure) const
 {
     extracted->clear();
-    if (diskFull)
-        *diskFull = false;
+    ExtractFailure ignored = ExtractFailure::None;
+    if (!failure)
+        failure = &ignored;
+    *failure = ExtractFailure::None;
     if (m_files.isEmpty())
         return true;
 
@@ -375,40 +443,52 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, QString> *ex
     for (qsizetype i = 0; i < m_files.size(); ++i)
         wanted.insert(m_files.at(i).key, QStringLiteral("f%1").arg(i));
 
+    // The cabinet library makes the files by path: it is handed the folder
+    // held open, so that a folder on the way swapped meanwhile changes
+    // nothing of where they go.
+    const HeldFile target(confined::openFolder(folder));
+    if (!target.isOpen()) {
+        *failure = ExtractFailure::Folder;
+        *error = QStringLiteral("cannot open the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     const QString packageFolder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
-    const QByteArray nativeFolder = QFile::encodeName(folder);
-    GObjectPtr<GFile> target(g_file_new_for_path(nativeFolder.constData()));
+    GObjectPtr<GFile> targetFolder(g_file_new_for_path(target.path().constData()));
     ExtractContext context;
     context.wanted = &wanted;
     for (const MsiMediaRow &media : std::as_const(m_media)) {
         if (media.cabinet.isEmpty())
             continue;
         GObjectPtr<GInputStream> stream(d->cabinetStream(media.cabinet, packageFolder, error));
-        if (!stream)
+        if (!stream) {
+            *failure = ExtractFailure::Cabinet;
             return false;
+        }
         GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
         GErrorHolder cabError;
         if (!gcab_cabinet_load(cabinet.get(), stream.get(), nullptr, &cabError.error)) {
+            *failure = ExtractFailure::Cabinet;
             *error = QStringLiteral("cabinet %1 is damaged: %2").arg(media.cabinet, cabError.text());
             return false;
         }
-        const bool written = gcab_cabinet_extract_simple(cabinet.get(), target.get(), extractCallback, &context,
+        const bool written = gcab_cabinet_extract_simple(cabinet.get(), targetFolder.get(), extractCallback, &context,
                                                          nullptr, &cabError.error);
         if (context.diskFull || g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
-            if (diskFull)
-                *diskFull = true;
+            *failure = ExtractFailure::DiskFull;
             *error = QStringLiteral("cannot extract cabinet %1 into %2: the disk is full").arg(media.cabinet, folder);
             return false;
         }
         if (!written) {
+            *failure = ExtractFailure::Cabinet;
             *error = QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text());
             return false;
         }
     }
-    for (const QString &key : std::as_const(context.found))
-        extracted->insert(key, folder + QLatin1Char('/') + wanted.value(key));
+    for (const auto &[key, size] : std::as_const(context.found))
+        extracted->insert(key, {folder + QLatin1Char('/') + wanted.value(key), size});
     for (const MsiFileRow &file : std::as_const(m_files)) {
         if (!extracted->contains(file.key)) {
+            *failure = ExtractFailure::Cabinet;
             *error = QStringLiteral("file %1 is in no cabinet").arg(file.key);
             return false;
         }

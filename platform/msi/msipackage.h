@@ -58,7 +58,10 @@ struct MsiLaunchConditionRow
 
 // A Windows Installer package read with libmsi: the tables the stand-in
 // installs from, and the files of its cabinets. Every name that becomes a
-// registry key or a path part is checked when the package is opened.
+// registry key or a path part is checked when the package is opened. The
+// package, its transforms and a cabinet beside it are opened through the
+// file gate (a link at their own name is not followed) and read through
+// the descriptor it gives.
 class MsiPackage
 {
 public:
@@ -67,11 +70,14 @@ public:
     MsiPackage(const MsiPackage &) = delete;
     MsiPackage &operator=(const MsiPackage &) = delete;
 
-    // Opens the package and applies the transforms (paths) in order.
-    // Answers 0, 1619 (cannot be opened), 1620 (not a valid package: a
-    // missing or malformed code, a name that is not one path component) or
-    // 1624 (a transform that is missing or does not apply). error tells why.
-    long open(const QString &packagePath, const QStringList &transforms, QString *error);
+    // Opens the package and applies the transforms (paths) in order; the
+    // database that takes them keeps its working copy in workFolder (an
+    // existing folder, held open while the package is). Answers 0, 1619
+    // (cannot be opened), 1620 (not a valid package: a missing or malformed
+    // code, a name that is not one path component) or 1624 (a transform
+    // that is missing or does not apply). error tells why.
+    long open(const QString &packagePath, const QStringList &transforms, QString *error,
+              const QString &workFolder = QString());
 
     QString path() const { return m_path; }
     QString property(const QString &name) const { return m_properties.value(name); }
@@ -88,12 +94,22 @@ public:
     QString productVersion() const { return property(QStringLiteral("ProductVersion")); }
     QString productName() const { return property(QStringLiteral("ProductName")); }
 
+    // Why an extraction failed.
+    enum class ExtractFailure { None, Cabinet, DiskFull, Folder };
+    struct ExtractedFile
+    {
+        QString path;
+        qint64 size = 0;
+    };
     // Extracts every file of the File table into folder (existing), each
-    // under a name of its own; fills extracted with File key -> path. The
-    // cabinets are streamed from the package to the files.
-    // diskFull (optional) tells a failure that is a full disk.
-    bool extractFiles(const QString &folder, QHash<QString, QString> *extracted, QString *error,
-                      bool *diskFull = nullptr) const;
+    // under a name of its own; fills extracted by File key. The cabinets are
+    // streamed from the package to the files, which are made in the folder
+    // as it was when the extraction opened it (the file gate's walk), never
+    // wherever its path leads later. failure (optional) tells why it failed:
+    // a cabinet that cannot be read, a full disk, or a folder that cannot be
+    // opened (errno then).
+    bool extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
+                      ExtractFailure *failure = nullptr) const;
 
     // The product codes a patch file (.msp) names as its targets: the
     // template of its summary information, codes separated by ";". Answers

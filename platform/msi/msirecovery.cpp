@@ -37,21 +37,35 @@ using namespace msijournal;
 
 namespace {
 
-bool entryExists(const QString &path)
-{
-    struct stat st {};
-    return confined::statEntry(path, &st);
-}
-
 bool isWorkFolderName(const QString &name)
 {
     return name.compare(QLatin1String("Config.Msi"), Qt::CaseInsensitive) == 0;
 }
 
+// The first entry on the way to path (a path in the drive) that leads out
+// of the drive: a link to a place outside it, or one that cannot be
+// followed; empty when there is none.
+QString outwardLink(const QString &path)
+{
+    const QString drive = QDir::cleanPath(systemRootPath(QStringLiteral("drive")));
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(drive + QLatin1Char('/')))
+        return QString();
+    QString way = drive;
+    const QStringList names = clean.mid(drive.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        way += QLatin1Char('/') + name;
+        if (confined::leadsOut(way))
+            return way;
+    }
+    return QString();
+}
+
 // The stored path made local for acting on; empty, with why, when it is not
 // one the stand-in could have written: outside the drive, through a link
-// that leaves it, or in a work folder (a file step never acts there).
-QString trustedPath(const QString &stored, QString *why)
+// that leaves it (link: that link), or in a work folder (a file step never
+// acts there).
+QString trustedPath(const QString &stored, QString *why, QString *link)
 {
     const QString path = localDrivePath(stored, why);
     if (path.isEmpty())
@@ -63,35 +77,37 @@ QString trustedPath(const QString &stored, QString *why)
     }
     if (confined::leadsOut(path)) {
         *why = QStringLiteral("a link on its way leads out of the system root's drive");
+        *link = outwardLink(path);
         return QString();
     }
     return path;
 }
 
-// A backup of the journal id: a file right in Config.Msi/<id>/ on some
-// file system of the drive.
-QString trustedBackup(const QString &stored, const QString &id, QString *why)
+// A backup of the journal id: a file right in one of its work folders,
+// Config.Msi/<id>/ below the drive or below a file system mounted in it
+// (workFolders), never in any other folder of that name.
+QString trustedBackup(const QString &stored, const QStringList &workFolders, QString *why, QString *link)
 {
     const QString path = localDrivePath(stored, why);
     if (path.isEmpty())
         return QString();
-    const QFileInfo backup(QDir::cleanPath(path));
-    const QFileInfo folder(backup.path());
-    if (folder.fileName() != id || !isWorkFolderName(QFileInfo(folder.path()).fileName())) {
+    if (!workFolders.contains(QFileInfo(QDir::cleanPath(path)).path())) {
         *why = QStringLiteral("it lies outside the transaction's work folders");
         return QString();
     }
     if (confined::leadsOut(path)) {
         *why = QStringLiteral("a link on its way leads out of the system root's drive");
+        *link = outwardLink(path);
         return QString();
     }
     return path;
 }
 
 // The journal's steps with their paths made local, when every one is
-// trusted; otherwise why it is not.
+// trusted; otherwise why it is not, and in link the link on the way that
+// leads out of the drive when that is why.
 QString trustedSteps(const QString &id, const QString &storedFolder, const QList<MsiJournalStep> &stored,
-                     QList<MsiJournalStep> *steps)
+                     QList<MsiJournalStep> *steps, QString *link)
 {
     static const QRegularExpression idForm(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+-[0-9]+-[0-9]+")));
     if (!idForm.match(id).hasMatch())
@@ -100,8 +116,14 @@ QString trustedSteps(const QString &id, const QString &storedFolder, const QList
     QString why;
     if (!storedFolder.isEmpty() && QDir::cleanPath(localDrivePath(storedFolder, &why)) != folder)
         return QStringLiteral("its work folder %1 is not %2").arg(storedFolder, folder);
-    if (confined::leadsOut(folder))
+    if (confined::leadsOut(folder)) {
+        *link = outwardLink(folder);
         return QStringLiteral("its work folder %1 lies outside the system root's drive").arg(folder);
+    }
+    QStringList workFolders;
+    const QStringList roots = confined::workRoots();
+    for (const QString &root : roots)
+        workFolders.append(QDir::cleanPath(root + QLatin1Char('/') + id));
     for (MsiJournalStep step : stored) {
         if (step.kind == MsiJournalStep::Product) {
             QString refused;
@@ -113,12 +135,12 @@ QString trustedSteps(const QString &id, const QString &storedFolder, const QList
             steps->append(step);
             continue;
         }
-        const QString path = trustedPath(step.path, &why);
+        const QString path = trustedPath(step.path, &why, link);
         if (path.isEmpty())
             return QStringLiteral("a step acts on %1: %2").arg(step.path, why);
         step.path = path;
         if (step.kind == MsiJournalStep::File && !step.backup.isEmpty()) {
-            const QString backup = trustedBackup(step.backup, id, &why);
+            const QString backup = trustedBackup(step.backup, workFolders, &why, link);
             if (backup.isEmpty())
                 return QStringLiteral("a step keeps %1: %2").arg(step.backup, why);
             step.backup = backup;
@@ -146,41 +168,92 @@ QStringList workFoldersOf(const QString &id, const QList<MsiJournalStep> &steps)
 
 bool MsiJournal::undo(const MsiJournalStep &step, QString *why)
 {
-    auto failed = [&step, why](const char *what) {
+    auto failed = [&step, why](const char *what, const QString &path) {
         const int error = errno;
         *why = QStringLiteral("cannot %1 %2: %3")
-                   .arg(QLatin1String(what), step.path, QString::fromLocal8Bit(std::strerror(error)));
+                   .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
         errno = error;
         return false;
     };
+    struct stat st {};
     switch (step.kind) {
     case MsiJournalStep::File:
         // What stood at the path is either still there (the step did not
         // get to it) or in the backup: renames move it whole, and the one
         // back replaces what stands there now in the same step. The backup
         // stays until it is back in place, so that a failure can be tried
-        // again.
-        if (!step.backup.isEmpty() && entryExists(step.backup)) {
-            if (!confined::rename(step.backup, step.path, true))
-                return failed("put back");
-            return true;
+        // again; only a backup that is not there was never made.
+        if (!step.backup.isEmpty()) {
+            if (confined::statEntry(step.backup, &st)) {
+                if (!confined::rename(step.backup, step.path, true))
+                    return failed("put back", step.path);
+                return true;
+            }
+            if (errno != ENOENT)
+                return failed("look for the backup of", step.path);
         }
-        if (step.created && entryExists(step.path) && !confined::removeFile(step.path))
-            return failed("remove");
+        if (step.created) {
+            if (confined::statEntry(step.path, &st)) {
+                if (!confined::removeFile(step.path))
+                    return failed("remove", step.path);
+            } else if (errno != ENOENT) {
+                return failed("remove", step.path);
+            }
+        }
         return true;
     case MsiJournalStep::CreatedFolder:
         // A folder that holds something now is not only the transaction's.
         confined::removeFolder(step.path);
         return true;
     case MsiJournalStep::RemovedFolder:
-        if (!entryExists(step.path) && !confined::makeFolder(step.path))
-            return failed("make the folder");
+        if (confined::statEntry(step.path, &st))
+            return true;
+        if (errno != ENOENT || !confined::makeFolder(step.path))
+            return failed("make the folder", step.path);
         return true;
     case MsiJournalStep::Product:
         return true; // restored with the journal's end, in one registry write
     }
     return true;
 }
+
+namespace msijournal {
+
+long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const std::function<void()> &progress,
+                   QString *why, int *undone, int *restored)
+{
+    // Every step that can be undone is; one that cannot keeps the journal
+    // (undo is safe to run again).
+    long result = ERROR_SUCCESS;
+    int count = 0;
+    for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+        QString failure;
+        if (steps.at(i).kind != MsiJournalStep::Product) {
+            if (MsiJournal::undo(steps.at(i), &failure)) {
+                ++count;
+            } else if (result == ERROR_SUCCESS) {
+                *why = failure;
+                result = writeErrorFromErrno(errno);
+            }
+        }
+        if (progress)
+            progress();
+    }
+    if (undone)
+        *undone = count;
+    if (result != ERROR_SUCCESS)
+        return result;
+    // The product records as they were and the journal's end, in one
+    // registry write: a failure leaves the journal for the next call.
+    result = restoreRecordsOf(id, steps, restored);
+    if (result != ERROR_SUCCESS)
+        *why = QStringLiteral("cannot restore the product records, error %1").arg(result);
+    // Every file is back: the work folders hold nothing needed.
+    removeWorkFolders(workFoldersOf(id, steps));
+    return result;
+}
+
+} // namespace msijournal
 
 bool MsiJournal::anythingLeft()
 {
@@ -200,14 +273,19 @@ bool MsiJournal::anythingLeft()
     return opened != ERROR_SUCCESS || registry()->RegEnumKeyEx(journals.get(), 0, &name) != ERROR_NO_MORE_ITEMS;
 }
 
-long MsiJournal::recoverAbandoned(QStringList *report)
+long MsiJournal::recoverAbandoned(QStringList *report, QString *cause)
 {
+    cause->clear();
+    auto unreadable = [cause](long error) {
+        *cause = QStringLiteral("The rollback journals of interrupted installations cannot be read, error %1.").arg(error);
+        return error;
+    };
     QStringList ids;
     {
         RegKeyHolder journals;
         const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kJournalKey, KEY_READ, journals.out());
         if (opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND)
-            return opened;
+            return unreadable(opened);
         QString name;
         long enumerated = ERROR_SUCCESS;
         for (quint32 i = 0;
@@ -215,17 +293,20 @@ long MsiJournal::recoverAbandoned(QStringList *report)
              ++i)
             ids << name;
         if (opened == ERROR_SUCCESS && enumerated != ERROR_NO_MORE_ITEMS)
-            return enumerated;
+            return unreadable(enumerated);
     }
 
     long failure = ERROR_SUCCESS;
     QSet<QString> kept;
     // A journal that is not rolled back stays as it is, with the files it
-    // moved aside, and fails the call; the next call tries again.
-    auto keepJournal = [&](const QString &id, long error, const QString &line) {
+    // moved aside, and fails the call; the next call tries again. The first
+    // one's cause is what a person is told.
+    auto keepJournal = [&](const QString &id, long error, const QString &line, const QString &why) {
         report->append(line);
-        if (failure == ERROR_SUCCESS)
+        if (failure == ERROR_SUCCESS) {
             failure = error;
+            *cause = why;
+        }
         kept << id;
     };
     for (const QString &id : std::as_const(ids)) {
@@ -238,7 +319,7 @@ long MsiJournal::recoverAbandoned(QStringList *report)
         RegKeyHolder key;
         long result = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, journalKey(id), KEY_READ, key.out());
         if (result != ERROR_SUCCESS)
-            return result;
+            return unreadable(result);
         long error = ERROR_SUCCESS;
         const QString process = regQueryString(key.get(), kProcess, &error);
         const QString storedFolder = regQueryString(key.get(), kFolder, &error);
@@ -252,52 +333,45 @@ long MsiJournal::recoverAbandoned(QStringList *report)
             result = ERROR_REGISTRY_CORRUPT;
         if (result != ERROR_SUCCESS) {
             // Steps that cannot be read cannot be undone.
-            keepJournal(id, result, QStringLiteral("cannot read the steps of the installation transaction %1, error %2")
-                                        .arg(id)
-                                        .arg(result));
+            keepJournal(id, result,
+                        QStringLiteral("cannot read the steps of the installation transaction %1, error %2")
+                            .arg(id)
+                            .arg(result),
+                        QStringLiteral("An interrupted installation cannot be rolled back: the steps of its journal "
+                                       "%1 cannot be read, error %2.")
+                            .arg(id)
+                            .arg(result));
             continue;
         }
         QList<MsiJournalStep> steps;
-        const QString doubt = trustedSteps(id, storedFolder, stored, &steps);
+        QString link;
+        const QString doubt = trustedSteps(id, storedFolder, stored, &steps, &link);
         if (!doubt.isEmpty()) {
+            // A folder moved away with a link left in its place can be
+            // moved back; a journal the stand-in did not write cannot be
+            // acted on at all.
             keepJournal(id, ERROR_REGISTRY_CORRUPT,
-                        QStringLiteral("the installation transaction %1 is left as it is: %2").arg(id, doubt));
+                        QStringLiteral("the installation transaction %1 is left as it is: %2").arg(id, doubt),
+                        link.isEmpty()
+                            ? QStringLiteral("An interrupted installation cannot be rolled back: its journal %1 is left "
+                                             "as it is, because %2.")
+                                  .arg(id, doubt)
+                            : QStringLiteral("%1 is a symbolic link that leads out of the system root's drive, where "
+                                             "an interrupted installation has files to put back: remove the link and "
+                                             "move the folder it stands for back in its place.")
+                                  .arg(link));
             continue;
         }
-        // Every step that can be undone is; one that cannot keeps the
-        // journal (undo is safe to run again).
         int undone = 0;
+        int restored = 0;
         QString why;
-        for (qsizetype i = steps.size() - 1; i >= 0; --i) {
-            QString stepFailure;
-            if (steps.at(i).kind == MsiJournalStep::Product)
-                continue;
-            if (MsiJournal::undo(steps.at(i), &stepFailure)) {
-                ++undone;
-            } else if (why.isEmpty()) {
-                why = stepFailure;
-                result = writeErrorFromErrno(errno);
-            }
-        }
-        if (!why.isEmpty()) {
+        result = rollBackSteps(id, steps, {}, &why, &undone, &restored);
+        if (result != ERROR_SUCCESS) {
             keepJournal(id, result,
                         QStringLiteral("cannot roll back the installation transaction %1: %2; it is kept with the "
                                        "files it moved aside")
-                            .arg(id, why));
-            continue;
-        }
-        // The product records as they were and the journal's end, in one
-        // registry write: a failure leaves the journal for the next call.
-        int restored = 0;
-        result = restoreRecordsOf(id, steps, &restored);
-        // Every file is back: the work folders hold nothing needed.
-        removeWorkFolders(workFoldersOf(id, steps));
-        if (result != ERROR_SUCCESS) {
-            keepJournal(id, result,
-                        QStringLiteral("cannot restore the product records of the installation transaction %1, "
-                                       "error %2")
-                            .arg(id)
-                            .arg(result));
+                            .arg(id, why),
+                        QStringLiteral("An interrupted installation cannot be rolled back: it %1.").arg(why));
             continue;
         }
         const QString owner = process == thisProcess() ? QStringLiteral("this process, whose rollback had not ended")
@@ -317,13 +391,15 @@ long MsiJournal::recoverAbandoned(QStringList *report)
     const QStringList roots = confined::workRoots();
     for (const QString &root : roots) {
         struct stat st {};
-        if (!confined::statEntry(root, &st)) {
-            if (errno == ENOENT)
-                continue;
-        } else if (S_ISDIR(st.st_mode)) {
-            const QStringList entries = QDir(root).entryList(
-                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-            for (const QString &name : entries) {
+        const bool stands = confined::statEntry(root, &st);
+        const int error = errno;
+        if (!stands && error == ENOENT)
+            continue;
+        if (stands && S_ISDIR(st.st_mode)) {
+            QList<confined::Entry> entries;
+            confined::list(root, &entries);
+            for (const confined::Entry &entry : std::as_const(entries)) {
+                const QString &name = entry.name;
                 if (kept.contains(name) || isLive(name))
                     continue;
                 const QString path = root + QLatin1Char('/') + name;
@@ -333,10 +409,23 @@ long MsiJournal::recoverAbandoned(QStringList *report)
             confined::removeFolder(root);
             continue;
         }
+        // Nothing was interrupted here: what stands in the folder's place
+        // keeps every installation from setting files aside.
         report->append(QStringLiteral("the work root %1 is not a folder in the system root's drive; it is left as it is")
                            .arg(root));
-        if (failure == ERROR_SUCCESS)
-            failure = ERROR_REGISTRY_CORRUPT;
+        if (failure != ERROR_SUCCESS)
+            continue;
+        failure = ERROR_REGISTRY_CORRUPT;
+        const QString use = QStringLiteral("where Windows Installer keeps the files it sets aside while it works");
+        if (!stands)
+            *cause = QStringLiteral("%1, %2, cannot be looked at: %3.")
+                         .arg(root, use, QString::fromLocal8Bit(std::strerror(error)));
+        else if (S_ISLNK(st.st_mode))
+            *cause = QStringLiteral("%1 is a symbolic link %2: remove the link.").arg(root, use);
+        else if (S_ISREG(st.st_mode))
+            *cause = QStringLiteral("%1 is a file %2: remove the file.").arg(root, use);
+        else
+            *cause = QStringLiteral("%1 is no folder %2: remove it.").arg(root, use);
     }
     return failure;
 }

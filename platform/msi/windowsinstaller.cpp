@@ -14,6 +14,13 @@ long WindowsInstaller::MsiGetProductProperty(const QString &, const QString &, Q
     return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
 }
 
+long WindowsInstaller::MsiGetLastErrorRecord(QString *text)
+{
+    if (text)
+        text->clear();
+    return 0;
+}
+
 WindowsInstaller *windowsInstaller()
 {
     if (WindowsInstaller *replacement = g_replacement.load())

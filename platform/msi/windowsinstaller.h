@@ -193,6 +193,14 @@ public:
     // cannot be opened, 1620 for one that is no valid package or patch.
     // Services without package files answer 1619.
     virtual long MsiGetProductProperty(const QString &packagePath, const QString &property, QString *value);
+
+    // The error record of the last call of this process that failed for a
+    // reason it can tell a person (MsiGetLastErrorRecord and MsiFormatRecord
+    // in one call): that call's result code, with the record's text in text
+    // (what stands in the way, by name, and what to do about it); 0 when
+    // there is none. Each call that looks at the machine first clears it,
+    // and reading it takes it. Services without records answer 0.
+    virtual long MsiGetLastErrorRecord(QString *text);
 };
 
 // The property of MsiGetProductProperty that a patch file answers.

@@ -1,6 +1,7 @@
 #include "platform/msi/windowsinstaller_linux.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/instancelock.h"
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiexecution.h"
@@ -13,12 +14,14 @@
 #include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -50,10 +53,17 @@ QString reinstallModeText(quint32 mode)
 // for one that is not a patch.
 long checkPatchFile(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const int fd = path.isEmpty() ? -1 : confined::openPlain(path);
+    if (fd < 0)
         return ERROR_PATCH_PACKAGE_OPEN_FAILED;
-    const QByteArray header = file.read(512);
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    auto readAt = [fd](qint64 offset, qint64 size) {
+        QByteArray bytes(size, '\0');
+        const ssize_t n = ::pread(fd, bytes.data(), std::size_t(size), off_t(offset));
+        bytes.truncate(n < 0 ? 0 : n);
+        return bytes;
+    };
+    const QByteArray header = readAt(0, 512);
     static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     if (header.size() < 512 || !header.startsWith(QByteArray(kSignature, 8)))
         return ERROR_PATCH_PACKAGE_INVALID;
@@ -66,9 +76,7 @@ long checkPatchFile(const QString &path)
     const qint64 directory = (qint64(le32(48)) + 1) * sectorSize;
     // The root entry is the first entry of the first directory sector; its
     // class id lies at offset 80.
-    if (!file.seek(directory + 80))
-        return ERROR_PATCH_PACKAGE_INVALID;
-    const QByteArray classId = file.read(16);
+    const QByteArray classId = readAt(directory + 80, 16);
     static const char kPatchClass[] = "\x86\x10\x0C\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46";
     return classId == QByteArray(kPatchClass, 16) ? long(ERROR_SUCCESS) : long(ERROR_PATCH_PACKAGE_INVALID);
 }
@@ -126,8 +134,27 @@ long readStore()
 
 } // namespace
 
+void LinuxWindowsInstaller::setErrorRecord(long code, const QString &text)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_recordCode = code;
+    m_recordText = text;
+}
+
+long LinuxWindowsInstaller::MsiGetLastErrorRecord(QString *text)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (text)
+        *text = m_recordText;
+    const long code = m_recordCode;
+    m_recordCode = 0;
+    m_recordText.clear();
+    return code;
+}
+
 long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
 {
+    setErrorRecord(0, QString());
     // A store that cannot be read says nothing about interrupted
     // installations: the call answers the store's own error.
     const long store = readStore();
@@ -144,11 +171,14 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
             return ERROR_SUCCESS;
     }
     QStringList lines;
-    const long result = MsiJournal::recoverAbandoned(&lines);
+    QString cause;
+    const long result = MsiJournal::recoverAbandoned(&lines, &cause);
     for (const QString &line : std::as_const(lines))
         MsiLog::trace(line);
     if (result != ERROR_SUCCESS) {
-        MsiLog::trace(QStringLiteral("an interrupted installation cannot be rolled back, error %1").arg(result));
+        // The person sees what the trace says, with the call's own code.
+        MsiLog::trace(QStringLiteral("%1 (%2)").arg(cause).arg(failure));
+        setErrorRecord(failure, cause);
         return failure;
     }
     return ERROR_SUCCESS;
@@ -373,7 +403,8 @@ int LinuxWindowsInstaller::MsiGetComponentPath(const QString &productCode, const
         return INSTALLSTATE_UNKNOWN;
     if (path)
         *path = keyPath;
-    return QFileInfo::exists(keyPath) ? INSTALLSTATE_LOCAL : INSTALLSTATE_ABSENT;
+    struct stat st {};
+    return confined::statEntry(keyPath, &st) ? INSTALLSTATE_LOCAL : INSTALLSTATE_ABSENT;
 }
 
 long LinuxWindowsInstaller::MsiGetProductProperty(const QString &packagePath, const QString &property,

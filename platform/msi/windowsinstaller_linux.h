@@ -23,9 +23,11 @@ namespace platform {
 // ...), never ERROR_UNKNOWN_PRODUCT or ERROR_NO_MORE_ITEMS. Every change to
 // the machine is journalled on disk first (MsiJournal): every call rolls
 // back what a call that did not end left, once it holds the installation
-// lock; a journal that cannot be
-// rolled back makes the call answer ERROR_INSTALL_FAILURE (1603) or, for a
-// query, ERROR_BAD_CONFIGURATION (1610).
+// lock; a root where that cannot be done (a journal that cannot be rolled
+// back, a Config.Msi that is no folder) makes the call answer
+// ERROR_INSTALL_FAILURE (1603) or, for a query, ERROR_BAD_CONFIGURATION
+// (1610), and its error record (MsiGetLastErrorRecord) says what stands in
+// the way and what to do.
 class LinuxWindowsInstaller final : public WindowsInstaller
 {
 public:
@@ -41,6 +43,7 @@ public:
                                 QString *productCode) override;
     int MsiGetComponentPath(const QString &productCode, const QString &componentCode, QString *path) override;
     long MsiGetProductProperty(const QString &packagePath, const QString &property, QString *value) override;
+    long MsiGetLastErrorRecord(QString *text) override;
 
 private:
     struct Settings
@@ -61,12 +64,17 @@ private:
     // before it does anything else; locked: the caller holds the
     // installation lock, else the rollback waits for a call that can take
     // it. ERROR_SUCCESS, the store's error when the installed products
-    // cannot be read, or failure when what was left cannot be rolled back.
+    // cannot be read, or failure when what was left cannot be rolled back
+    // (the error record says why).
     long recoverAbandoned(bool locked, long failure);
+    void setErrorRecord(long code, const QString &text);
 
     QMutex m_mutex;       // guards m_settings
     Settings m_settings;
     QMutex m_installMutex; // one installation at a time
+    QMutex m_recordMutex;  // guards the error record
+    long m_recordCode = 0;
+    QString m_recordText;
 };
 
 } // namespace platform

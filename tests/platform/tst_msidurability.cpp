@@ -25,9 +25,14 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -200,6 +205,125 @@ QMap<QString, QByteArray> tree(const QString &folder)
     return entries;
 }
 
+// What stands at path, as tree() tells it, with what a folder holds.
+QByteArray entryAt(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return "<link to " + info.symLinkTarget().toUtf8() + '>';
+    if (info.isDir()) {
+        QByteArray folder = "<folder>";
+        const QMap<QString, QByteArray> entries = tree(path);
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            folder += ' ' + it.key().toUtf8() + '=' + it.value();
+        return folder;
+    }
+    return info.exists() ? testsupport::readFile(path) : QByteArray("<nothing>");
+}
+
+// Waits on a thread of its own for a call's transaction folder,
+// drive/Config.Msi/<id>, to hold its staging folder; then renames the
+// transaction folder aside (into Config.Msi, where the next call finds a
+// work folder without a journal) and puts a link to target in its place.
+class TransactionFolderSwap
+{
+public:
+    TransactionFolderSwap(const QString &drive, const QString &target)
+        : m_drive(drive)
+        , m_target(target)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~TransactionFolderSwap() { finish(); }
+    TransactionFolderSwap(const TransactionFolderSwap &) = delete;
+    TransactionFolderSwap &operator=(const TransactionFolderSwap &) = delete;
+
+    // Stops waiting; then swapped() and failure() tell what was done.
+    void finish()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool swapped() const { return m_swapped; }
+    QString failure() const { return m_failure; }
+    // Puts the transaction folder back in the link's place, where the
+    // link is still there.
+    void undo()
+    {
+        if (!m_swapped || !QFileInfo(m_transaction).isSymLink() || !QFile::remove(m_transaction))
+            return;
+        ::rename(QFile::encodeName(m_moved).constData(), QFile::encodeName(m_transaction).constData());
+    }
+
+private:
+    // The name of a folder in folder (name itself, or any when empty) as
+    // soon as one is there; empty once the swap is stopped.
+    QString waitForFolder(int watch, const QString &folder, const QString &name)
+    {
+        // Watched first, then looked at: nothing made in between is missed.
+        const int added = ::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                              IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        while (!m_stop) {
+            if (added >= 0) {
+                const QStringList folders = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+                if (name.isEmpty() && !folders.isEmpty())
+                    return folders.first();
+                if (!name.isEmpty() && folders.contains(name))
+                    return name;
+            }
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, added >= 0 ? 50 : 1) > 0) {
+                char events[4096];
+                while (::read(watch, events, sizeof events) > 0) {
+                }
+            }
+            if (added < 0)
+                return QString(); // the folder itself is not there
+        }
+        return QString();
+    }
+
+    void run()
+    {
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (watch < 0) {
+            m_failure = QStringLiteral("no inotify");
+            return;
+        }
+        const QString work = m_drive + QStringLiteral("/Config.Msi");
+        while (!m_stop) {
+            if (waitForFolder(watch, m_drive, QStringLiteral("Config.Msi")).isEmpty())
+                continue;
+            const QString id = waitForFolder(watch, work, QString());
+            if (id.isEmpty())
+                continue;
+            const QString transaction = work + QLatin1Char('/') + id;
+            if (waitForFolder(watch, transaction, QStringLiteral("staging")).isEmpty())
+                continue;
+            m_transaction = transaction;
+            m_moved = work + QStringLiteral("/moved-") + id;
+            if (::rename(QFile::encodeName(transaction).constData(), QFile::encodeName(m_moved).constData()) != 0
+                || !QFile::link(m_target, transaction)) {
+                m_failure = QStringLiteral("cannot swap %1: %2").arg(transaction, qt_error_string(errno));
+                break;
+            }
+            m_swapped = true;
+            break;
+        }
+        ::close(watch);
+    }
+
+    QString m_drive;
+    QString m_target;
+    QString m_transaction;
+    QString m_moved;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_swapped{false};
+    QString m_failure;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_MsiDurability : public QObject
@@ -222,8 +346,12 @@ private slots:
     void fullDiskRollsBackAndSaysSo();
     void recoveryActsOnlyInsideTheRoot_data();
     void recoveryActsOnlyInsideTheRoot();
+    void failedUndoInRecoveryKeepsTheJournal_data();
     void failedUndoInRecoveryKeepsTheJournal();
+    void failedUndoInRollbackKeepsTheJournal_data();
     void failedUndoInRollbackKeepsTheJournal();
+    void rollbackPutsBackOverWhatStands_data();
+    void rollbackPutsBackOverWhatStands();
     void lateRollbackThatCannotFinish_data();
     void lateRollbackThatCannotFinish();
     void foldersOfAFirstInstallAreUndone_data();
@@ -233,8 +361,10 @@ private slots:
     void recordPathsActOnlyInTheDrive_data();
     void recordPathsActOnlyInTheDrive();
     void linksInsideTheDriveAreFollowed();
-    void callsThroughALinkStayInTheDrive_data();
-    void callsThroughALinkStayInTheDrive();
+    void callsTouchOnlyWhatIsTheirs_data();
+    void callsTouchOnlyWhatIsTheirs();
+    void unusableRootSaysWhy_data();
+    void unusableRootSaysWhy();
     void backupsStayOnTheirFileSystem_data();
     void backupsStayOnTheirFileSystem();
     void everyCallRecoversWhatIsLeft_data();
@@ -266,6 +396,7 @@ private:
     QString m_v1;
     QString m_v2;
     QString m_small; // v1 with its two files only
+    QString m_large; // v1 whose files take a while to extract
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -285,6 +416,11 @@ void tst_MsiDurability::initTestCase()
     QVERIFY2(!m_v2.isEmpty(), qPrintable(error));
     m_small = msitest::buildPackage(m_packages.path(), msitest::PackageSpec(), QStringLiteral("small.msi"), &error);
     QVERIFY2(!m_small.isEmpty(), qPrintable(error));
+    msitest::PackageSpec large;
+    large.extraFiles = 128;
+    large.extraBytes = 1 << 16;
+    m_large = msitest::buildPackage(m_packages.path(), large, QStringLiteral("large.msi"), &error);
+    QVERIFY2(!m_large.isEmpty(), qPrintable(error));
 }
 
 void tst_MsiDurability::init()
@@ -730,6 +866,11 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot_data()
         << false << QString();
     QTest::newRow("backup elsewhere") << id << work << file.arg(target, QStringLiteral("{outside}/victim.txt"))
                                       << false << QString();
+    // A folder of that name elsewhere in the drive is no work folder of the
+    // journal: only drive/Config.Msi and one at the top of a file system
+    // mounted in the drive are.
+    QTest::newRow("backup in a Config.Msi of a folder in the drive")
+        << id << work << file.arg(target, QStringLiteral("C:/Program Files/Config.Msi/{id}/b1")) << false << QString();
     QTest::newRow("backup of another journal")
         << id << work << file.arg(target, QStringLiteral("{root}/drive/Config.Msi/999999999-1-2/b1")) << true
         << QString();
@@ -767,6 +908,7 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     QVERIFY(QFile::link(outside.path(), drive + QStringLiteral("/Program Files/link")));
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("sub")), drive + QStringLiteral("/lnk")));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Config.Msi/%1/b1").arg(id), "old"));
+    QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/Config.Msi/%1/b1").arg(id), "a person's own"));
     if (otherJournal) {
         // Kept itself: its steps cannot be read.
         QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Config.Msi/999999999-1-2/b1"), "other"));
@@ -819,17 +961,40 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     QCOMPARE(tree(outside.path()), outsideBefore);
 }
 
+void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("failure");  // how the trace names the first step that failed
+    QTest::addColumn<bool>("secondUndone"); // the other step is undone at once
+
+    // The folder of the first file is a file now, so it cannot be put back;
+    // the other one can.
+    QTest::newRow("a file where its folder was")
+        << "file for a folder" << "cannot put back {drive}/Program Files/One/sub/a.txt" << true;
+    // The work folder cannot be looked into: whether a backup is there
+    // cannot be told, which is not "never moved aside". The steps are
+    // undone from the last.
+    QTest::newRow("backups out of sight")
+        << "work folder closed" << "cannot look for the backup of {drive}/Program Files/Two/b.txt" << false;
+}
+
 void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
 {
-    // A process that no longer runs moved two files aside; the folder of
-    // the first is a file now, so it cannot be put back.
+    QFETCH(QString, obstacle);
+    QFETCH(QString, failure);
+    QFETCH(bool, secondUndone);
+    // A process that no longer runs moved two files aside.
     const QString id = QStringLiteral("999999999-1-1");
     const QString drive = m_root->filePath(QStringLiteral("drive"));
     const QString work = drive + QStringLiteral("/Config.Msi/") + id;
     QVERIFY(testsupport::writeFile(work + QStringLiteral("/b1"), "first, as it was"));
     QVERIFY(testsupport::writeFile(work + QStringLiteral("/b2"), "second, as it was"));
-    QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/One/sub"), "a file where a folder was"));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/Two/b.txt"), "second, new"));
+    const bool closed = obstacle == QLatin1String("work folder closed");
+    if (closed)
+        QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
+    else
+        QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/One/sub"), "a file where a folder was"));
     const QByteArray steps = QStringLiteral(
         R"([{"kind":"file","path":"C:\\Program Files\\One\\sub\\a.txt","backup":"C:\\Config.Msi\\%1\\b1","created":false},)"
         R"({"kind":"file","path":"C:\\Program Files\\Two\\b.txt","backup":"C:\\Config.Msi\\%1\\b2","created":false}])")
@@ -839,23 +1004,37 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
 
     DebugOutputCapture output;
     QString value;
-    const long result = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value);
+    long result = ERROR_SUCCESS;
+    {
+        std::unique_ptr<testsupport::PermissionsHold> hold;
+        if (closed) {
+            hold = std::make_unique<testsupport::PermissionsHold>();
+            if (!hold->holds())
+                QSKIP("file permissions cannot be made to hold here");
+            QVERIFY(QFile::setPermissions(work, QFileDevice::Permissions()));
+        }
+        result = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value);
+    }
+    QVERIFY(QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY2(result != ERROR_SUCCESS && result != ERROR_UNKNOWN_PRODUCT, qPrintable(QString::number(result)));
-    // The step that failed is named; the other one is undone, the journal
-    // and the backup not yet put back are kept.
+    // The step that failed is named; the journal and the backups not yet
+    // put back are kept.
     QVERIFY2(!output.lines()
-                  .filter(QStringLiteral("cannot roll back the installation transaction %1: cannot").arg(id))
-                  .filter(QStringLiteral("/Program Files/One/sub/a.txt"))
+                  .filter(QStringLiteral("cannot roll back the installation transaction %1: %2")
+                              .arg(id, QString(failure).replace(QLatin1String("{drive}"), drive)))
                   .isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
     QCOMPARE(storedJournal(id), steps);
     QCOMPARE(testsupport::readFile(work + QStringLiteral("/b1")), QByteArray("first, as it was"));
-    QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/Two/b.txt")), QByteArray("second, as it was"));
+    QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/Two/b.txt")),
+             secondUndone ? QByteArray("second, as it was") : QByteArray("second, new"));
 
-    // Once the folder is back, the next call finishes the rollback; what
-    // was undone already stays as it is.
-    QVERIFY(QFile::remove(drive + QStringLiteral("/Program Files/One/sub")));
-    QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
+    // Once the way is clear, the next call finishes the rollback; what was
+    // undone already stays as it is.
+    if (!closed) {
+        QVERIFY(QFile::remove(drive + QStringLiteral("/Program Files/One/sub")));
+        QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
+    }
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
              long(ERROR_UNKNOWN_PRODUCT));
     QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/One/sub/a.txt")),
@@ -865,21 +1044,52 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
     QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/Config.Msi")));
 }
 
+void tst_MsiDurability::failedUndoInRollbackKeepsTheJournal_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("failure"); // what the trace says after "is incomplete: "
+
+    // The folder of one of the files has become a file.
+    QTest::newRow("a file where its folder was") << "file for a folder" << "cannot put back ";
+    // The work folder cannot be looked into: whether a backup is there
+    // cannot be told.
+    QTest::newRow("backups out of sight") << "work folder closed" << "cannot look for the backup of ";
+}
+
 void tst_MsiDurability::failedUndoInRollbackKeepsTheJournal()
 {
+    QFETCH(QString, obstacle);
+    QFETCH(QString, failure);
+    const bool closed = obstacle == QLatin1String("work folder closed");
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
     const QString readme = appFolder() + QStringLiteral("docs/readme.txt");
     QVERIFY(testsupport::writeFile(readme, "damaged"));
+    std::unique_ptr<testsupport::PermissionsHold> hold;
+    if (closed) {
+        hold = std::make_unique<testsupport::PermissionsHold>();
+        if (!hold->holds())
+            QSKIP("file permissions cannot be made to hold here");
+    }
 
     // A repair, cancelled once every file is laid out again; by then the
-    // folder of one of them has become a file.
+    // way to one of them, or to the files it moved aside, is blocked.
+    const QString work = m_root->filePath(QStringLiteral("drive/Config.Msi"));
+    QString closedFolder;
     Answers answers;
     int increments = 0;
     answers.onIncrement = [&]() {
         if (++increments < 2 + kExtraFiles)
             return int(IDOK);
-        QDir().rename(appFolder() + QStringLiteral("docs"), appFolder() + QStringLiteral("docs.moved"));
-        testsupport::writeFile(appFolder() + QStringLiteral("docs"), "a file where a folder was");
+        if (closed) {
+            const QStringList transactions = QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (transactions.size() == 1) {
+                closedFolder = work + QLatin1Char('/') + transactions.first();
+                QFile::setPermissions(closedFolder, QFileDevice::Permissions());
+            }
+        } else {
+            QDir().rename(appFolder() + QStringLiteral("docs"), appFolder() + QStringLiteral("docs.moved"));
+            testsupport::writeFile(appFolder() + QStringLiteral("docs"), "a file where a folder was");
+        }
         return int(IDCANCEL);
     };
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
@@ -888,22 +1098,29 @@ void tst_MsiDurability::failedUndoInRollbackKeepsTheJournal()
                                                        QStringLiteral("REINSTALL=ALL REINSTALLMODE=\"omus\"")),
              long(ERROR_INSTALL_FAILURE));
     windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
-    QVERIFY2(!output.lines().filter(QStringLiteral("is incomplete: cannot put back ") + readme).isEmpty(),
+    hold.reset();
+    if (closed) {
+        QVERIFY(!closedFolder.isEmpty());
+        QVERIFY(QFile::setPermissions(closedFolder,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QVERIFY2(!output.lines().filter(QStringLiteral("is incomplete: ") + failure).isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
     // The journal stays, and with it the file as it was before the repair.
     const QStringList journals = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
                                      .filter(QRegularExpression(QStringLiteral("Journal\\\\[^\\\\:]+$")));
     QCOMPARE(journals.size(), 1);
     QStringList kept;
-    QDirIterator backups(m_root->filePath(QStringLiteral("drive/Config.Msi")), QDir::Files,
-                         QDirIterator::Subdirectories);
+    QDirIterator backups(work, QDir::Files, QDirIterator::Subdirectories);
     while (backups.hasNext())
         kept << testsupport::readFile(backups.next());
     QVERIFY2(kept.contains(QStringLiteral("damaged")), qPrintable(kept.join(QLatin1Char(' '))));
 
-    // Once the folder is back, the next call rolls the repair back whole.
-    QVERIFY(QFile::remove(appFolder() + QStringLiteral("docs")));
-    QVERIFY(QDir().rename(appFolder() + QStringLiteral("docs.moved"), appFolder() + QStringLiteral("docs")));
+    // Once the way is clear, the next call rolls the repair back whole.
+    if (!closed) {
+        QVERIFY(QFile::remove(appFolder() + QStringLiteral("docs")));
+        QVERIFY(QDir().rename(appFolder() + QStringLiteral("docs.moved"), appFolder() + QStringLiteral("docs")));
+    }
     QString version;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
              long(ERROR_SUCCESS));
@@ -911,6 +1128,68 @@ void tst_MsiDurability::failedUndoInRollbackKeepsTheJournal()
     QVERIFY(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
                 .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"))
                 .isEmpty());
+    checkInvariant();
+}
+
+void tst_MsiDurability::rollbackPutsBackOverWhatStands_data()
+{
+    QTest::addColumn<bool>("kill");
+
+    // An upgrade whose files the removal phase moved aside and the install
+    // phase laid out again: the rollback in the call and the recovery after
+    // a kill put the old files back by a rename over the new ones, and
+    // remove none of the product's files first.
+    QTest::newRow("upgrade cancelled") << false;
+    QTest::newRow("upgrade killed") << true;
+}
+
+void tst_MsiDurability::rollbackPutsBackOverWhatStands()
+{
+    QFETCH(bool, kill);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    // The product's folder as the install phase made it again, watched
+    // while the upgrade is rolled back.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    bool watched = false;
+    auto watchFolder = [&]() {
+        watched = ::inotify_add_watch(watch, QFile::encodeName(appFolder()).constData(), IN_DELETE) >= 0;
+    };
+    if (kill) {
+        killUpgradeHalfway();
+        watchFolder();
+        setSystemRoot(m_root->path());
+        QString version;
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+                 long(ERROR_SUCCESS));
+    } else {
+        Answers answers;
+        answers.onIncrement = [&]() {
+            if (filesOfVersion(QStringLiteral("2.0.0")) < 3)
+                return int(IDOK);
+            watchFolder();
+            return int(IDCANCEL);
+        };
+        windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v2, QString()), long(ERROR_INSTALL_USEREXIT));
+        windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    }
+    QVERIFY(watched);
+    // No file in the product's folder was removed: every file of the old
+    // product came back over the new one at its name.
+    QStringList removed;
+    char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char *at = events; at < events + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0 && !(event->mask & IN_ISDIR))
+                removed << QString::fromLocal8Bit(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    QVERIFY2(removed.isEmpty(), qPrintable(removed.join(QLatin1Char(' '))));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
     checkInvariant();
 }
 
@@ -1196,84 +1475,270 @@ void tst_MsiDurability::linksInsideTheDriveAreFollowed()
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
-void tst_MsiDurability::callsThroughALinkStayInTheDrive_data()
+void tst_MsiDurability::callsTouchOnlyWhatIsTheirs_data()
 {
     QTest::addColumn<QString>("operation"); // install, repair, remove
-    QTest::addColumn<QString>("linked");    // below program files: a link to a folder outside the root
+    QTest::addColumn<QString>("place");     // below the drive: where something stands before the call
+    QTest::addColumn<QString>("what");      // what stands there, see below
+    QTest::addColumn<QString>("log");       // the call's log below the drive, "+" first to append to it
     QTest::addColumn<QString>("behaviour"); // msi-behaviour.ini for the operation
     QTest::addColumn<long>("expected");
-    QTest::addColumn<bool>("linkStays");
+    QTest::addColumn<bool>("stays");        // what stood there is as it was
+    QTest::addColumn<QString>("said");      // in an error message or the debug output; {drive}: the drive
 
-    // A person's own folder outside the root, linked where the product has
-    // a folder: no call reaches into it. A removal takes the link away as
-    // what it is; its rollback puts it back.
+    // What stands at the place: "link", a link to a person's own folder
+    // outside the root, which holds files with names the package installs;
+    // "link to a file", a link to a person's file there; "loop", a link to
+    // itself; "folder", a person's folder that holds thesis.doc. "swap":
+    // nothing stands there before; once the call's transaction folder holds
+    // its staging folder, it is renamed aside and a link to the person's
+    // folder put in its place.
+
+    // No call reaches into the person's folder. A removal takes a link away
+    // as what it is; its rollback puts it back.
     QTest::newRow("removal, a folder of the product a link")
-        << "remove" << "Sample App/docs" << QString() << long(ERROR_SUCCESS) << false;
+        << "remove" << "Program Files/Sample App/docs" << "link" << QString() << QString() << long(ERROR_SUCCESS)
+        << false << QString();
     QTest::newRow("removal rolled back, a folder of the product a link")
-        << "remove" << "Sample App/docs" << "result=1603" << long(ERROR_INSTALL_FAILURE) << true;
+        << "remove" << "Program Files/Sample App/docs" << "link" << QString() << "result=1603"
+        << long(ERROR_INSTALL_FAILURE) << true << QString();
     QTest::newRow("removal, the product's folder a link")
-        << "remove" << "Sample App" << QString() << long(ERROR_SUCCESS) << false;
+        << "remove" << "Program Files/Sample App" << "link" << QString() << QString() << long(ERROR_SUCCESS) << false
+        << QString();
     // An installation whose folders lead out is refused before anything
-    // changes (Error 1327).
+    // changes.
     QTest::newRow("repair, a folder of the product a link")
-        << "repair" << "Sample App/docs" << QString() << long(ERROR_INSTALL_FAILURE) << true;
+        << "repair" << "Program Files/Sample App/docs" << "link" << QString() << QString()
+        << long(ERROR_INSTALL_FAILURE) << true << "Error 1327. Invalid Drive: ";
     QTest::newRow("installation into a folder that is a link")
-        << "install" << "Sample App" << QString() << long(ERROR_INSTALL_FAILURE) << true;
+        << "install" << "Program Files/Sample App" << "link" << QString() << QString() << long(ERROR_INSTALL_FAILURE)
+        << true << "Error 1327. Invalid Drive: ";
+    // A link that cannot be followed is taken for one that leads out.
+    QTest::newRow("removal, the product's folder a link loop")
+        << "remove" << "Program Files/Sample App" << "loop" << QString() << QString() << long(ERROR_SUCCESS) << false
+        << QString();
+    QTest::newRow("removal, a folder of the product a link loop")
+        << "remove" << "Program Files/Sample App/docs" << "loop" << QString() << QString() << long(ERROR_SUCCESS)
+        << false << QString();
+    QTest::newRow("repair, a folder of the product a link loop")
+        << "repair" << "Program Files/Sample App/docs" << "loop" << QString() << QString()
+        << long(ERROR_INSTALL_FAILURE) << true << "Error 1327. Invalid Drive: ";
+    // The package log is made anew, or appended to where it is a file: a
+    // link in its place is replaced, never written through.
+    QTest::newRow("removal, its log a link to a person's file")
+        << "remove" << "Logs/sample.log" << "link to a file" << "Logs/sample.log" << QString() << long(ERROR_SUCCESS)
+        << false << QString();
+    QTest::newRow("removal, its log to append to a link to a person's file")
+        << "remove" << "Logs/sample.log" << "link to a file" << "+Logs/sample.log" << QString()
+        << long(ERROR_SUCCESS) << false << QString();
+    QTest::newRow("installation, its log's folder a link")
+        << "install" << "Logs" << "link" << "Logs/sample.log" << QString() << long(ERROR_SUCCESS) << true
+        << QString();
+    // The package is extracted into its staging folder as it was made:
+    // a swap after that can only make the call fail. Its steps wait a
+    // little, so that the swap cannot come after the call's end.
+    QTest::newRow("installation, its transaction folder swapped for a link")
+        << "install" << QString() << "swap" << QString() << "delay=5" << long(ERROR_INSTALL_FAILURE) << true
+        << "Error 1310. Error writing to file: {drive}/";
+    // A file step acts on a file or a link only.
+    QTest::newRow("removal, a person's folder where the product has a file")
+        << "remove" << "Program Files/Sample App/docs/readme.txt" << "folder" << QString() << QString()
+        << long(ERROR_SUCCESS) << true << "{drive}/Program Files/Sample App/docs/readme.txt is a folder";
+    QTest::newRow("installation, a person's folder where the product has a file")
+        << "install" << "Program Files/Sample App/app.txt" << "folder" << QString() << QString()
+        << long(ERROR_INSTALL_FAILURE) << true
+        << "Error 1310. Error writing to file: {drive}/Program Files/Sample App/app.txt.";
+    QTest::newRow("repair, a person's folder where the product has a file")
+        << "repair" << "Program Files/Sample App/docs/readme.txt" << "folder" << QString() << QString()
+        << long(ERROR_INSTALL_FAILURE) << true
+        << "Error 1310. Error writing to file: {drive}/Program Files/Sample App/docs/readme.txt.";
 }
 
-void tst_MsiDurability::callsThroughALinkStayInTheDrive()
+void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
 {
     QFETCH(QString, operation);
-    QFETCH(QString, linked);
+    QFETCH(QString, place);
+    QFETCH(QString, what);
+    QFETCH(QString, log);
     QFETCH(QString, behaviour);
     QFETCH(long, expected);
-    QFETCH(bool, linkStays);
-    const QString programFiles = m_root->filePath(QStringLiteral("drive/Program Files/"));
+    QFETCH(bool, stays);
+    QFETCH(QString, said);
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
     const bool install = operation == QLatin1String("install");
+    const bool swapped = what == QLatin1String("swap");
+    // A package whose extraction takes a while, for the swap.
+    const QString package = swapped ? m_large : m_v1;
     if (!install)
-        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     QTemporaryDir outside;
     QVERIFY(outside.isValid());
     // The person's files bear names the package installs.
     for (const QString &name : {QStringLiteral("readme.txt"), QStringLiteral("app.txt"), QStringLiteral("docs/readme.txt")})
         QVERIFY(testsupport::writeFile(outside.filePath(name), "a person's own"));
-    const QString link = programFiles + linked;
-    QVERIFY(QDir(link).removeRecursively());
-    QVERIFY(QFile::link(outside.path(), link));
+    const QString at = drive + QLatin1Char('/') + place;
+    if (!place.isEmpty()) {
+        QFile::remove(at);
+        QVERIFY(QDir(at).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(at).path()));
+        if (what == QLatin1String("link"))
+            QVERIFY(QFile::link(outside.path(), at));
+        else if (what == QLatin1String("link to a file"))
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("readme.txt")), at));
+        else if (what == QLatin1String("loop"))
+            QVERIFY(QFile::link(QFileInfo(at).fileName(), at));
+        else
+            QVERIFY(testsupport::writeFile(at + QStringLiteral("/thesis.doc"), "a person's own"));
+    }
     if (!behaviour.isEmpty())
         QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
                                        QStringLiteral("[%1]\n%2\n").arg(kProductV1, behaviour).toUtf8()));
+    const bool appends = log.startsWith(QLatin1Char('+'));
+    const QString logFile = log.isEmpty() ? QString() : drive + QLatin1Char('/') + log.mid(appends ? 1 : 0);
+    QCOMPARE(windowsInstaller()->MsiEnableLog(INSTALLLOGMODE_INFO | INSTALLLOGMODE_VERBOSE, logFile,
+                                              appends ? quint32(INSTALLLOGATTRIBUTES_APPEND) : 0u),
+             long(ERROR_SUCCESS));
+    const auto noLog = qScopeGuard([] { windowsInstaller()->MsiEnableLog(0, QString(), 0); });
     const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
-    const QMap<QString, QByteArray> driveBefore = tree(m_root->filePath(QStringLiteral("drive")));
+    const QMap<QString, QByteArray> driveBefore = tree(drive);
+    const QByteArray standing = entryAt(at);
+    std::unique_ptr<TransactionFolderSwap> swap;
+    if (swapped)
+        swap = std::make_unique<TransactionFolderSwap>(drive, outside.path());
 
     Answers answers;
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    DebugOutputCapture output;
     long result = ERROR_SUCCESS;
     if (install)
-        result = windowsInstaller()->MsiInstallProduct(m_v1, QString());
+        result = windowsInstaller()->MsiInstallProduct(package, QString());
     else
         result = windowsInstaller()->MsiConfigureProductEx(
             kProductV1, INSTALLLEVEL_DEFAULT, operation == QLatin1String("remove") ? INSTALLSTATE_ABSENT : INSTALLSTATE_DEFAULT,
             operation == QLatin1String("repair") ? QStringLiteral("REINSTALL=ALL REINSTALLMODE=omus") : QString());
     windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
-
+    const QString all = (answers.errors + output.lines()).join(QLatin1Char('\n'));
     QCOMPARE(result, expected);
     QCOMPARE(tree(outside.path()), outsideBefore);
-    QCOMPARE(QFileInfo(link).isSymLink(), linkStays);
+    if (swap) {
+        swap->finish();
+        QVERIFY2(swap->swapped(), qPrintable(swap->failure()));
+        // Once the folder is back in its place, the next call rolls back
+        // what the call may have left or removes its work folder.
+        swap->undo();
+        QString version;
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+                 long(ERROR_UNKNOWN_PRODUCT));
+    }
+    if (!said.isEmpty())
+        QVERIFY2(all.contains(QString(said).replace(QLatin1String("{drive}"), drive)), qPrintable(all));
+    if (!place.isEmpty()) {
+        if (stays)
+            QCOMPARE(entryAt(at), standing);
+        else
+            QVERIFY(entryAt(at) != standing);
+    }
+    // A log in the link's place is a file of its own.
+    if (!logFile.isEmpty() && logFile == at) {
+        QVERIFY(QFileInfo(at).isFile() && !QFileInfo(at).isSymLink());
+        QVERIFY(testsupport::readFile(at).contains("=== Logging started: "));
+    }
     MsiProductRecord record;
     const long read = MsiProductStore::read(kProductV1, &record);
     if (expected == ERROR_SUCCESS) {
-        QCOMPARE(read, long(ERROR_UNKNOWN_PRODUCT));
-        QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+        QCOMPARE(read, operation == QLatin1String("remove") ? long(ERROR_UNKNOWN_PRODUCT) : long(ERROR_SUCCESS));
+        QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/Config.Msi")));
         return;
     }
     // Nothing changed in the drive either.
     QCOMPARE(read, install ? long(ERROR_UNKNOWN_PRODUCT) : long(ERROR_SUCCESS));
-    if (operation != QLatin1String("remove"))
-        QVERIFY2(!answers.errors.filter(QStringLiteral("Error 1327. Invalid Drive: ")).isEmpty(),
-                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
     QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
-    QCOMPARE(tree(m_root->filePath(QStringLiteral("drive"))), driveBefore);
+    QCOMPARE(tree(drive), driveBefore);
+}
+void tst_MsiDurability::unusableRootSaysWhy_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("cause"); // what a person is told; {drive}: the drive
+
+    // Nothing was interrupted: Windows Installer has no folder to set files
+    // aside in.
+    QTest::newRow("Config.Msi a file")
+        << "file" << "{drive}/Config.Msi is a file where Windows Installer keeps the files it sets aside while it "
+                     "works: remove the file.";
+    QTest::newRow("Config.Msi a link")
+        << "link" << "{drive}/Config.Msi is a symbolic link where Windows Installer keeps the files it sets aside "
+                     "while it works: remove the link.";
+    // An upgrade was killed, then the folder it works in moved to another
+    // place and a link left in its place.
+    QTest::newRow("Program Files moved away after a killed upgrade")
+        << "moved" << "{drive}/Program Files is a symbolic link that leads out of the system root's drive, where an "
+                      "interrupted installation has files to put back: remove the link and move the folder it "
+                      "stands for back in its place.";
+}
+
+void tst_MsiDurability::unusableRootSaysWhy()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, cause);
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    cause.replace(QLatin1String("{drive}"), drive);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString work = drive + QStringLiteral("/Config.Msi");
+    const QString programFiles = drive + QStringLiteral("/Program Files");
+    const QString moved = outside.filePath(QStringLiteral("Program Files"));
+    if (obstacle == QLatin1String("file")) {
+        QVERIFY(testsupport::writeFile(work, "a person's own"));
+    } else if (obstacle == QLatin1String("link")) {
+        QVERIFY(QFile::link(outside.path(), work));
+    } else {
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+        killUpgradeHalfway();
+        setSystemRoot(m_root->path());
+        QVERIFY(QDir().rename(programFiles, moved));
+        QVERIFY(QFile::link(moved, programFiles));
+    }
+    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+
+    // Every call fails, the queries with 1610 and the operations with 1603,
+    // and the trace and the error record say why in the same words, with
+    // the code the call answers.
+    const struct
+    {
+        const char *call;
+        long code;
+    } calls[] = {{"query", ERROR_BAD_CONFIGURATION}, {"removal", ERROR_INSTALL_FAILURE}};
+    for (const auto &call : calls) {
+        DebugOutputCapture output;
+        QString value;
+        const long result = qstrcmp(call.call, "query") == 0
+            ? windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value)
+            : windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
+        QCOMPARE(result, call.code);
+        const QString said = output.lines().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("Windows Installer: %1 (%2)").arg(cause).arg(call.code)), qPrintable(said));
+        if (obstacle != QLatin1String("moved"))
+            QVERIFY2(!said.contains(QLatin1String("interrupted")), qPrintable(said));
+        QString record;
+        QCOMPARE(windowsInstaller()->MsiGetLastErrorRecord(&record), call.code);
+        QCOMPARE(record, cause);
+        QCOMPARE(windowsInstaller()->MsiGetLastErrorRecord(&record), 0L);
+    }
+    QCOMPARE(tree(outside.path()), outsideBefore);
+
+    // Done as it says, the next call works.
+    if (obstacle == QLatin1String("moved")) {
+        QVERIFY(QFile::remove(programFiles));
+        QVERIFY(QDir().rename(moved, programFiles));
+    } else {
+        QVERIFY(QFile::remove(work));
+    }
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             obstacle == QLatin1String("moved") ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
+    QString record;
+    QCOMPARE(windowsInstaller()->MsiGetLastErrorRecord(&record), 0L);
+    checkInvariant();
 }
 
 void tst_MsiDurability::backupsStayOnTheirFileSystem_data()
@@ -1291,11 +1756,16 @@ void tst_MsiDurability::backupsStayOnTheirFileSystem()
     // drive: what a removal moves aside stays on it, moved by a rename,
     // and comes back by one.
     if (::geteuid() != 0)
-        QSKIP("a tmpfs is mounted only where the tests run as root");
+        QSKIP("the product's folder must be a file system of its own, and mounting one (a tmpfs) takes root: "
+              "the tests do not run as root here");
     const QByteArray mountPoint = QFile::encodeName(appFolder());
     QVERIFY(QDir().mkpath(appFolder()));
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") != 0)
-        QSKIP("no tmpfs can be mounted here");
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") != 0) {
+        const QByteArray why = "the product's folder must be a file system of its own, but no tmpfs can be mounted "
+                               "here (" + QByteArray(std::strerror(errno))
+            + "; a container without CAP_SYS_ADMIN, say)";
+        QSKIP(why.constData());
+    }
     auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
     checkInvariant();
