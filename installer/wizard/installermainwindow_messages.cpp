@@ -9,6 +9,7 @@
 
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/msi/windowsinstaller.h"
 #include "platform/session/session.h"
 #include "platform/system/system.h"
 #include "widgets/marlmessagebox.h"
@@ -414,9 +415,16 @@ void CInstallerMainWindow::operationFailed(uint ec)
     if (ec != 0 && (flags.E || flags.silent)) {
         // The platform keeps one description per code, whatever the language.
         QString description = platform::system()->FormatMessage(ec);
-        // A lock file that cannot be used: which file, and what is wrong.
-        if (lockRefused && !lockCause.isEmpty())
-            description = description.isEmpty() ? lockCause : description + QLatin1Char(' ') + lockCause;
+        // A lock file that cannot be used: which file, and what is wrong;
+        // Windows Installer's record of its failure names what stands in
+        // its way the same way.
+        QString cause;
+        if (lockRefused)
+            cause = lockCause;
+        else if (platform::windowsInstaller()->MsiGetLastErrorRecord(&cause) != long(ec))
+            cause.clear();
+        if (!cause.isEmpty())
+            description = description.isEmpty() ? cause : description + QLatin1Char(' ') + cause;
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
         if (!description.isEmpty())

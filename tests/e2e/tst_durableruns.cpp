@@ -4,8 +4,8 @@
 // root, on a real small tmpfs. Afterwards every registered product has all
 // its files, nothing of another product is left under the target, and no
 // Windows Installer work folder is left. A registry database that cannot be
-// read ends every run as a failure that names the cause, and changes
-// nothing.
+// read, or a Windows Installer that cannot work on the root, ends every run
+// as a failure that names the cause, and changes nothing.
 
 #include "e2esuite.h"
 #include "suitefixture.h"
@@ -98,6 +98,8 @@ private slots:
     void fullTmpfsEndsTheRunAndSaysSo();
     void unreadableStoreEndsTheRunAndSaysWhy_data();
     void unreadableStoreEndsTheRunAndSaysWhy();
+    void unusableRootEndsTheRunAndSaysWhy_data();
+    void unusableRootEndsTheRunAndSaysWhy();
     void olderHivesOnAFullDiskStayUntilImported();
 
 private:
@@ -422,6 +424,106 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), installed ? kExtraFiles : 0);
     QCOMPARE(QFileInfo::exists(studioFolder() + QStringLiteral("studio.txt")), installed);
     QCOMPARE(rootSnapshot(m_root->path()), before);
+}
+
+void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("cause"); // how the run names it; {drive}: the root's drive
+
+    // Nothing was interrupted: Windows Installer has no folder to set files
+    // aside in.
+    QTest::newRow("Config.Msi a file")
+        << "file" << "{drive}/Config.Msi is a file where Windows Installer keeps the files it sets aside while it "
+                     "works: remove the file.";
+    QTest::newRow("Config.Msi a link")
+        << "link" << "{drive}/Config.Msi is a symbolic link where Windows Installer keeps the files it sets aside "
+                     "while it works: remove the link.";
+    // An install was killed, then Program Files moved to another place and
+    // a link left in its place.
+    QTest::newRow("Program Files moved away after a killed install")
+        << "moved" << "{drive}/Program Files is a symbolic link that leads out of the system root's drive, where an "
+                      "interrupted installation has files to put back: remove the link and move the folder it "
+                      "stands for back in its place.";
+}
+
+void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, cause);
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    cause.replace(QLatin1String("{drive}"), drive);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString work = drive + QStringLiteral("/Config.Msi");
+    const QString programFiles = drive + QStringLiteral("/Program Files");
+    const QString moved = outside.filePath(QStringLiteral("Program Files"));
+    if (obstacle == QLatin1String("file")) {
+        QVERIFY(testsupport::writeFile(work, "a person's own"));
+    } else if (obstacle == QLatin1String("link")) {
+        QVERIFY(QFile::link(outside.path(), work));
+    } else {
+        const QString behaviour = m_root->filePath(QStringLiteral("msi-behaviour.ini"));
+        QVERIFY(testsupport::writeFile(behaviour, QStringLiteral("[%1]\ndelay=100\n").arg(kStudioCode).toUtf8()));
+        QProcess process;
+        start(process, m_first, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.5.0")) >= 3, 120000);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+        QVERIFY(QFile::remove(behaviour));
+        QVERIFY(QDir().rename(programFiles, moved));
+        QVERIFY(QFile::link(moved, programFiles));
+    }
+    // Windows Installer's lock file is made by the first call that looks
+    // for what a call that did not end left; the database is compared by
+    // what it stores (the killed run's log is taken into it when it is
+    // opened again).
+    auto snapshot = [this]() {
+        QMap<QString, QByteArray> entries = rootSnapshot(m_root->path());
+        entries.remove(QStringLiteral("msi-install.lock"));
+        for (const QString &file : {QStringLiteral("registry/registry.db"), QStringLiteral("registry/registry.db-wal")})
+            entries.remove(file);
+        entries.insert(QStringLiteral("HKLM"),
+                       testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM")).join(QLatin1Char('\n')).toUtf8());
+        return entries;
+    };
+    const QMap<QString, QByteArray> before = snapshot();
+    const QMap<QString, QByteArray> outsideBefore = rootSnapshot(outside.path());
+
+    // The silent run's line names what stands in the way and what to do,
+    // with the code the trace gives; nothing speaks of an interrupted
+    // installation where none was. Nothing is made or changed.
+    const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    const QString code = QString::number(ERROR_BAD_CONFIGURATION);
+    QVERIFY2(result.output.contains(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
+                                                   "failed. %1 %2 (%3)\n")
+                                        .arg(system()->FormatMessage(quint32(ERROR_BAD_CONFIGURATION)), cause, code)),
+             qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("Windows Installer: %1 (%2)\n").arg(cause, code)),
+             qPrintable(result.output));
+    if (obstacle != QLatin1String("moved"))
+        QVERIFY2(!result.output.contains(QLatin1String("interrupted")), qPrintable(result.output));
+    const QMap<QString, QByteArray> after = snapshot();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        QVERIFY2(before.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(after.keys(), before.keys());
+    QCOMPARE(rootSnapshot(outside.path()), outsideBefore);
+
+    // Done as it says, the run goes through.
+    if (obstacle == QLatin1String("moved")) {
+        QVERIFY(QFile::remove(programFiles));
+        QVERIFY(QDir().rename(moved, programFiles));
+    } else {
+        QVERIFY(QFile::remove(work));
+    }
+    const RunResult again = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.output));
+    setSystemRoot(m_root->path());
+    checkInvariant();
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), kExtraFiles);
 }
 
 void tst_DurableRuns::olderHivesOnAFullDiskStayUntilImported()
