@@ -94,10 +94,18 @@ private:
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine);
     bool resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
                             QHash<QString, QString> *paths, QString *error);
-    // removedFolders: folders that a removal in the same call takes away.
+    // removedFolders: folders that a removal in the same call takes away;
+    // others: the records of the products that stay installed beside it.
     long planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,
-                     const MsiProductRecord *installed, const QStringList &removedFolders, MsiScript *script);
-    MsiScript planRemoval(const MsiProductRecord &product);
+                     const MsiProductRecord *installed, const QStringList &removedFolders,
+                     const QList<MsiProductRecord> &others, MsiScript *script);
+    // The removal of product, whose components' files stay while one of
+    // others (the products that stay installed) holds the component.
+    MsiScript planRemoval(const MsiProductRecord &product, const QList<MsiProductRecord> &others);
+    // The records of the installed products but those excluded (the ones
+    // the call installs or removes); a record that names paths outside the
+    // drive is passed over. The store's error when it cannot be read.
+    long otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others);
     long findRelatedProducts(const MsiPackage &package, MsiCommandLine *properties, QStringList *toRemove);
     bool launchConditionsHold(const MsiPackage &package, const MsiCommandLine &properties);
     void dumpProperties(const MsiPackage *package, const MsiCommandLine &commandLine);

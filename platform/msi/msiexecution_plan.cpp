@@ -222,6 +222,10 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
 
     // Every older product goes in one removal, run before the new product's
     // files are laid out (two script phases).
+    QList<MsiProductRecord> others;
+    result = otherProducts(toRemove + QStringList{productCode}, &others);
+    if (result != ERROR_SUCCESS)
+        return result;
     MsiScript removal;
     QStringList removedFolders;
     for (const QString &code : std::as_const(toRemove)) {
@@ -229,12 +233,12 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
         if (MsiProductStore::read(code, &old) == ERROR_SUCCESS) {
             m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Removing older product %1 %2 (%3).")
                                                   .arg(old.productName, old.version, old.productCode));
-            removal.steps += planRemoval(old).steps;
+            removal.steps += planRemoval(old, others).steps;
             removedFolders += old.folders;
         }
     }
     MsiScript main;
-    result = planInstall(package, properties, nullptr, removedFolders, &main);
+    result = planInstall(package, properties, nullptr, removedFolders, others, &main);
     if (result != ERROR_SUCCESS)
         return result;
 
@@ -248,7 +252,11 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
 
 long MsiExecution::remove(const MsiProductRecord &product, const MsiCommandLine &commandLine)
 {
-    const MsiScript script = planRemoval(product);
+    QList<MsiProductRecord> others;
+    const long read = otherProducts({product.productCode}, &others);
+    if (read != ERROR_SUCCESS)
+        return read;
+    const MsiScript script = planRemoval(product, others);
     const long result = run(script, nullptr, MsiBehaviour::scriptFor(product.productCode, QStringLiteral("remove")));
     dumpProperties(nullptr, commandLine);
     send(INSTALLMESSAGE_INFO, QStringLiteral("Product: %1 -- Removal %2.").arg(product.productName, outcome(result)));
@@ -279,8 +287,12 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
     m_log->write(INSTALLLOGMODE_INFO, QStringLiteral("Repairing %1, REINSTALL=%2 REINSTALLMODE=%3.")
                                           .arg(product.productCode, properties.value(QStringLiteral("REINSTALL")),
                                                properties.value(QStringLiteral("REINSTALLMODE"))));
+    QList<MsiProductRecord> others;
+    result = otherProducts({product.productCode}, &others);
+    if (result != ERROR_SUCCESS)
+        return result;
     MsiScript script;
-    result = planInstall(package, properties, &product, QStringList(), &script);
+    result = planInstall(package, properties, &product, QStringList(), others, &script);
     if (result != ERROR_SUCCESS)
         return result;
     result = run(script, nullptr, MsiBehaviour::scriptFor(product.productCode, QStringLiteral("repair")));
@@ -369,9 +381,32 @@ bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiComman
     return true;
 }
 
+long MsiExecution::otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others)
+{
+    QStringList codes;
+    long result = MsiProductStore::products(&codes);
+    for (const QString &code : std::as_const(codes)) {
+        if (result != ERROR_SUCCESS)
+            break;
+        if (excluded.contains(code, Qt::CaseInsensitive))
+            continue;
+        MsiProductRecord record;
+        const long read = MsiProductStore::read(code, &record);
+        if (read == ERROR_SUCCESS)
+            others->append(record);
+        else if (read != ERROR_BAD_CONFIGURATION && read != ERROR_UNKNOWN_PRODUCT)
+            result = read;
+    }
+    if (result != ERROR_SUCCESS) {
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The product store cannot be read, error %1.").arg(result));
+        return ERROR_BAD_CONFIGURATION;
+    }
+    return ERROR_SUCCESS;
+}
+
 long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,
                                const MsiProductRecord *installed, const QStringList &removedFolders,
-                               MsiScript *script)
+                               const QList<MsiProductRecord> &others, MsiScript *script)
 {
     QHash<QString, QString> directories;
     QString error;
@@ -488,9 +523,31 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         fileSteps.append(step);
         if (!record.files.contains(step.path))
             record.files.append(step.path);
-        if (!component.componentCode.isEmpty() && component.keyPath == file.key)
-            record.components.insert(component.componentCode, step.path);
+        if (!component.componentCode.isEmpty()) {
+            QStringList &files = record.componentFiles[component.componentCode];
+            if (!files.contains(step.path))
+                files.append(step.path);
+            if (component.keyPath == file.key)
+                record.components.insert(component.componentCode, step.path);
+        }
     }
+
+    // A folder on the way that another installed product made (one of the
+    // system's among them) is shared with it: the last of them to go takes
+    // it away once it is empty.
+    QStringList othersFolders;
+    for (const MsiProductRecord &other : others)
+        othersFolders += other.folders;
+    auto shareFolders = [&](const QString &folder) {
+        for (QString path = QDir::cleanPath(folder); path != system.first() && path.size() > 1;
+             path = QFileInfo(path).path()) {
+            const QString shared = withSlash(path);
+            if (othersFolders.contains(shared) && !folders.contains(shared) && !record.folders.contains(shared))
+                record.folders.append(shared);
+        }
+    };
+    for (const QString &folder : std::as_const(looked))
+        shareFolders(folder);
 
     // The package is cached in a folder of the stand-in's, which the
     // installation makes like the others when it is missing (a repair from
@@ -499,8 +556,10 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     const bool sourceStands = confined::statEntry(package.path(), &source);
     const bool cached = !sourceStands || !confined::statEntry(record.localPackage, &cachedCopy)
         || source.st_dev != cachedCopy.st_dev || source.st_ino != cachedCopy.st_ino;
-    if (cached)
+    if (cached) {
         addFolders(QFileInfo(record.localPackage).path());
+        shareFolders(QFileInfo(record.localPackage).path());
+    }
     // Folders are recorded as the execution makes them (RegisterProduct).
     std::sort(folders.begin(), folders.end(),
               [](const QString &a, const QString &b) { return a.size() < b.size(); });
@@ -527,11 +586,39 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     return ERROR_SUCCESS;
 }
 
-MsiScript MsiExecution::planRemoval(const MsiProductRecord &product)
+MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList<MsiProductRecord> &others)
 {
+    // The component of each file: by the record's files of each component,
+    // or (an older build's record) by the key paths alone.
+    QHash<QString, QString> componentOf;
+    for (auto it = product.components.constBegin(); it != product.components.constEnd(); ++it)
+        componentOf.insert(it.value(), it.key());
+    for (auto it = product.componentFiles.constBegin(); it != product.componentFiles.constEnd(); ++it) {
+        for (const QString &file : it.value())
+            componentOf.insert(file, it.key());
+    }
+    // A component stays while another installed product holds it, as
+    // Windows Installer counts a component's clients.
+    auto heldByAnother = [&others](const QString &component) {
+        for (const MsiProductRecord &other : others) {
+            for (auto it = other.components.constBegin(); it != other.components.constEnd(); ++it) {
+                if (it.key().compare(component, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+        return false;
+    };
     MsiScript script;
     script.productCode = product.productCode;
     for (const QString &file : product.files) {
+        const QString component = componentOf.value(file);
+        if (!component.isEmpty() && heldByAnother(component)) {
+            m_log->write(INSTALLLOGMODE_VERBOSE,
+                         QStringLiteral("MSI (s): Disallowing uninstallation of component: %1 since another client "
+                                        "exists (%2)")
+                             .arg(component, file));
+            continue;
+        }
         MsiScriptStep step;
         step.kind = MsiScriptStep::RemoveFile;
         step.path = file;

@@ -65,6 +65,9 @@ QJsonObject recordToJson(const MsiProductRecord &r)
     QJsonObject components;
     for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it)
         components.insert(it.key(), it.value());
+    QJsonObject componentFiles;
+    for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it)
+        componentFiles.insert(it.key(), QJsonArray::fromStringList(it.value()));
     return QJsonObject{
         {QStringLiteral("productCode"), r.productCode},
         {QStringLiteral("productName"), r.productName},
@@ -78,6 +81,7 @@ QJsonObject recordToJson(const MsiProductRecord &r)
         {QStringLiteral("packageName"), r.packageName},
         {QStringLiteral("installDate"), r.installDate},
         {QStringLiteral("components"), components},
+        {QStringLiteral("componentFiles"), componentFiles},
         {QStringLiteral("files"), QJsonArray::fromStringList(r.files)},
         {QStringLiteral("folders"), QJsonArray::fromStringList(r.folders)},
     };
@@ -109,6 +113,9 @@ MsiProductRecord recordFromJson(const QJsonObject &o)
     const QJsonObject components = o.value(QStringLiteral("components")).toObject();
     for (auto it = components.constBegin(); it != components.constEnd(); ++it)
         r.components.insert(it.key(), it.value().toString());
+    const QJsonObject componentFiles = o.value(QStringLiteral("componentFiles")).toObject();
+    for (auto it = componentFiles.constBegin(); it != componentFiles.constEnd(); ++it)
+        r.componentFiles.insert(it.key(), stringList(it.value()));
     r.files = stringList(o.value(QStringLiteral("files")));
     r.folders = stringList(o.value(QStringLiteral("folders")));
     return r;

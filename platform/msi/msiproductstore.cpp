@@ -49,6 +49,10 @@ bool mapRecordPaths(const MsiProductRecord &in, MsiProductRecord *out, bool toSt
         own(folder);
     for (QString &keyPath : out->components)
         own(keyPath);
+    for (QStringList &files : out->componentFiles) {
+        for (QString &file : files)
+            own(file);
+    }
     return ok;
 }
 
@@ -162,6 +166,16 @@ long writeKeys(RegKey machine, const MsiProductRecord &record)
             return componentsCreated;
         for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it)
             error << setString(components.get(), it.key(), it.value());
+        if (!r.componentFiles.isEmpty()) {
+            RegKeyHolder componentFiles;
+            const long componentFilesCreated = registry()->RegCreateKeyEx(
+                key.get(), QStringLiteral("ComponentFiles"), KEY_ALL_ACCESS, componentFiles.out());
+            if (componentFilesCreated != ERROR_SUCCESS)
+                return componentFilesCreated;
+            for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it)
+                error << registry()->RegSetValueEx(componentFiles.get(), it.key(), REG_MULTI_SZ,
+                                                   regMultiStringData(it.value()));
+        }
     }
 
     RegKeyHolder uninstall;
@@ -235,6 +249,26 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
     } else if (componentsOpened != ERROR_FILE_NOT_FOUND && error == ERROR_SUCCESS) {
         error = componentsOpened;
     }
+    // An older build's record has no files by component.
+    RegKeyHolder componentFiles;
+    const long componentFilesOpened =
+        registry()->RegOpenKeyEx(key.get(), QStringLiteral("ComponentFiles"), KEY_READ, componentFiles.out());
+    if (componentFilesOpened == ERROR_SUCCESS) {
+        QString name;
+        QByteArray data;
+        quint32 type = REG_NONE;
+        long enumerated = ERROR_SUCCESS;
+        for (quint32 i = 0;
+             (enumerated = registry()->RegEnumValue(componentFiles.get(), i, &name, &type, &data)) == ERROR_SUCCESS;
+             ++i) {
+            if (type == REG_MULTI_SZ)
+                r.componentFiles.insert(name, regMultiStringFromData(data));
+        }
+        if (enumerated != ERROR_NO_MORE_ITEMS && error == ERROR_SUCCESS)
+            error = enumerated;
+    } else if (componentFilesOpened != ERROR_FILE_NOT_FOUND && error == ERROR_SUCCESS) {
+        error = componentFilesOpened;
+    }
     if (error != ERROR_SUCCESS)
         return error;
     // A path that does not lie in this root (an older build's record of the
@@ -293,6 +327,22 @@ long MsiProductStore::update(const QStringList &removed, const QList<MsiProductR
             return result;
     }
     return transaction.commit();
+}
+
+long MsiProductStore::products(QStringList *products)
+{
+    products->clear();
+    RegKeyHolder key;
+    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProducts, KEY_READ, key.out());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    QString name;
+    long enumerated = ERROR_SUCCESS;
+    for (quint32 i = 0; (enumerated = registry()->RegEnumKeyEx(key.get(), i, &name)) == ERROR_SUCCESS; ++i)
+        products->append(name);
+    return enumerated == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : enumerated;
 }
 
 long MsiProductStore::relatedProducts(const QString &upgradeCode, QStringList *products)

@@ -28,8 +28,14 @@ struct MsiProductRecord
     QString packageName;     // the package's file name
     QString installDate;     // yyyyMMdd
     QMap<QString, QString> components; // component code -> key path
+    // Component code -> the files of that component the product laid out
+    // (missing from records of older builds: their files are told by key
+    // path only).
+    QMap<QString, QStringList> componentFiles;
     QStringList files;       // every file the product laid out
-    QStringList folders;     // folders the product created, parents first
+    // Folders the product created, or found made by another product it
+    // shares them with, parents first: each goes once it is empty.
+    QStringList folders;
 };
 
 // Installed products in the registry stand-in: the Uninstall entry under
@@ -62,6 +68,8 @@ public:
                        const std::function<long(RegKey machine)> &also = {});
     // Product codes with the upgrade code, in the registry's key order.
     static long relatedProducts(const QString &upgradeCode, QStringList *products);
+    // The codes of every recorded product, in the registry's key order.
+    static long products(QStringList *products);
 
     // A record with its paths in the store's form, and back; false with the
     // path in refused when one cannot be mapped. The product store and the

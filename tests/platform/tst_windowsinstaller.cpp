@@ -254,6 +254,8 @@ private slots:
     void propertiesOfAFile_data();
     void propertiesOfAFile();
     void largeFilesArriveWhole();
+    void sharedComponentsStayWithTheirLastProduct_data();
+    void sharedComponentsStayWithTheirLastProduct();
     void registryWrittenTwicePerProduct();
 
 private:
@@ -996,6 +998,67 @@ void tst_WindowsInstaller::largeFilesArriveWhole()
     const QString cached = m_root->filePath(QStringLiteral("drive/Windows/Installer/") + kProductV1
                                             + QStringLiteral(".msi"));
     QCOMPARE(bytes(cached), bytes(package));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
+{
+    QTest::addColumn<bool>("firstGoesFirst"); // the product installed first is removed first
+    QTest::addColumn<QString>("olderRecord"); // "first", "second": that record as an older build wrote it
+
+    // Two products whose packages hold the same components (same codes,
+    // same files): a component's files stay while another installed
+    // product holds it, as Windows Installer counts its clients, and go
+    // with the last one; so do the folders they share.
+    QTest::newRow("removed in the order installed") << true << QString();
+    QTest::newRow("removed in the other order") << false << QString();
+    // An older build recorded no files by component: the key paths tell
+    // them.
+    QTest::newRow("the first one's record of an older build") << true << "first";
+    QTest::newRow("the second one's record of an older build") << true << "second";
+}
+
+void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct()
+{
+    QFETCH(bool, firstGoesFirst);
+    QFETCH(QString, olderRecord);
+    const QString other = QStringLiteral("{33333333-2222-3333-4444-555555555555}");
+    const QString first = build({}, QStringLiteral("first.msi"));
+    msitest::PackageSpec spec;
+    spec.productCode = other;
+    spec.upgradeCode = QStringLiteral("{BBBBBBBB-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+    const QString second = build(spec, QStringLiteral("second.msi"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(first, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(second, QString()), long(ERROR_SUCCESS));
+    if (!olderRecord.isEmpty()) {
+        const QString code = olderRecord == QLatin1String("first") ? kProductV1 : other;
+        QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products\\")
+                                                                   + code + QStringLiteral("\\ComponentFiles")),
+                 long(ERROR_SUCCESS));
+    }
+    const QString folder = programFiles() + QStringLiteral("Sample App/");
+    const QStringList shared{folder + QStringLiteral("app.txt"), folder + QStringLiteral("docs/readme.txt")};
+    const QString gone = firstGoesFirst ? kProductV1 : other;
+    const QString stays = firstGoesFirst ? other : kProductV1;
+
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(gone, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    for (const QString &file : shared)
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    QString path;
+    QCOMPARE(windowsInstaller()->MsiGetComponentPath(stays, kMainComponent, &path), int(INSTALLSTATE_LOCAL));
+    QCOMPARE(path, shared.first());
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(gone, QStringLiteral("VersionString"), &path),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Windows/Installer/") + gone
+                                                + QStringLiteral(".msi"))));
+
+    // The last one takes everything with it.
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(stays, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(QDir(programFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Windows"))));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
