@@ -60,8 +60,7 @@ struct MsiLaunchConditionRow
 // installs from, and the files of its cabinets. Every name that becomes a
 // registry key or a path part is checked when the package is opened. The
 // package, its transforms and a cabinet beside it are opened through the
-// file gate (a link at their own name is not followed) and read through
-// the descriptor it gives.
+// file gate (confined.h) and read through the descriptor it gives.
 class MsiPackage
 {
 public:

@@ -801,8 +801,8 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot_data()
     // it, {climb} the way up from the root's drive to that folder, {up} the
     // way up from that folder to "/", and {id} the journal's id. In the
     // drive, "Program Files/link" is a link to {outside}, "lnk" one to
-    // {outside}/sub. The step puts a.txt back from the backup b1 in the
-    // journal's work folder, unless the row says otherwise.
+    // {outside}/sub, "loop" one to itself. The step puts a.txt back from the
+    // backup b1 in the journal's work folder, unless the row says otherwise.
     const QString file = QStringLiteral(R"([{"kind":"file","path":"%1","backup":"%2","created":false}])");
     const QString folderStep = QStringLiteral(R"([{"kind":"%1","path":"%2"}])");
     const QString id = QStringLiteral("999999999-1-1");
@@ -825,6 +825,10 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot_data()
     QTest::newRow("path through a link that leads out")
         << id << work << file.arg(QStringLiteral("{root}/drive/Program Files/link/victim.txt"), backup) << false
         << QString();
+    // A link that cannot be followed counts as one that leads out.
+    QTest::newRow("path through a link loop")
+        << id << work << file.arg(QStringLiteral("C:/loop/victim.txt"), QStringLiteral("C:/Config.Msi/{id}/b1"))
+        << false << QString();
     QTest::newRow("path through a link, drive-letter form")
         << id << work
         << file.arg(QStringLiteral("C:/Program Files/link/victim.txt"), QStringLiteral("C:/Config.Msi/{id}/b1"))
@@ -907,6 +911,7 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/App/a.txt"), "new"));
     QVERIFY(QFile::link(outside.path(), drive + QStringLiteral("/Program Files/link")));
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("sub")), drive + QStringLiteral("/lnk")));
+    QVERIFY(QFile::link(QStringLiteral("loop"), drive + QStringLiteral("/loop")));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Config.Msi/%1/b1").arg(id), "old"));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/Config.Msi/%1/b1").arg(id), "a person's own"));
     if (otherJournal) {
