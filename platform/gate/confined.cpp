@@ -1,12 +1,15 @@
 #include "platform/gate/confined.h"
 
+#include "platform/gate/diskspace.h"
 #include "platform/gate/sysroot.h"
 
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -39,41 +42,66 @@ QString drivePath()
     return systemRootPath(QStringLiteral("drive"));
 }
 
-// The part of an absolute path below the drive, as text: "" for the drive
-// itself; false when it does not lie there. The drive is named as the root
-// names it or by its canonical path (an absolute link may use either).
-bool belowDrive(const QString &absolute, QString *rest)
+// The part of an absolute path below folder, as text: "" for the folder
+// itself; false when it does not lie there. The folder is named as the
+// root names it or by its canonical path (an absolute link may use either).
+bool belowNamed(const QString &named, const QString &clean, QString *rest)
 {
-    const QString clean = QDir::cleanPath(absolute);
-    for (const QString &drive : {drivePath(), QFileInfo(drivePath()).canonicalFilePath()}) {
-        if (drive.isEmpty())
-            continue;
-        if (clean == drive) {
-            rest->clear();
-            return true;
-        }
-        if (clean.startsWith(drive) && clean.at(drive.size()) == QLatin1Char('/')) {
-            *rest = clean.mid(drive.size() + 1);
-            return true;
-        }
+    if (named.isEmpty())
+        return false;
+    if (clean == named) {
+        rest->clear();
+        return true;
+    }
+    if (named == QLatin1String("/") && clean.startsWith(named)) {
+        *rest = clean.mid(1);
+        return true;
+    }
+    if (clean.startsWith(named) && clean.at(named.size()) == QLatin1Char('/')) {
+        *rest = clean.mid(named.size() + 1);
+        return true;
     }
     return false;
 }
 
-// The names of path below the drive, cleaned as text; false (EACCES) when
-// it does not lie in the drive, EINVAL for a control character (a NUL would
-// end the name where the kernel reads it).
-bool namesOf(const QString &path, QByteArrayList *names)
+bool below(const QString &folder, const QString &absolute, QString *rest)
+{
+    const QString clean = QDir::cleanPath(absolute);
+    return belowNamed(folder, clean, rest) || belowNamed(QFileInfo(folder).canonicalFilePath(), clean, rest);
+}
+
+bool belowDrive(const QString &absolute, QString *rest)
+{
+    return below(drivePath(), absolute, rest);
+}
+
+bool hasControlCharacter(const QString &path)
 {
     for (QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            errno = EINVAL;
-            return false;
-        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// Where path lies and its names below that place, cleaned as text; EINVAL
+// for a relative path or a control character (a NUL would end the name
+// where the kernel reads it).
+bool namesOf(const QString &path, Place *place, QByteArrayList *names)
+{
+    if (hasControlCharacter(path) || !QDir::isAbsolutePath(path)) {
+        errno = EINVAL;
+        return false;
     }
     QString rest;
-    if (!QDir::isAbsolutePath(path) || !belowDrive(path, &rest)) {
-        errno = EACCES;
+    if (belowDrive(path, &rest))
+        *place = Place::Drive;
+    else if (below(systemRoot(), path, &rest))
+        *place = Place::Root;
+    else if (below(QStringLiteral("/"), path, &rest))
+        *place = Place::Outside;
+    else {
+        errno = EINVAL;
         return false;
     }
     names->clear();
@@ -83,12 +111,15 @@ bool namesOf(const QString &path, QByteArrayList *names)
     return true;
 }
 
-// The folders opened from the drive down; the last one is where the walk
-// stands.
+// The folders opened from the place's top down; the last one is where the
+// walk stands.
 class Walk
 {
 public:
-    Walk() = default;
+    explicit Walk(Place place)
+        : m_place(place)
+    {
+    }
     ~Walk()
     {
         for (int fd : m_fds)
@@ -97,13 +128,24 @@ public:
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
 
-    // Opens drive/ of the current root: the root as it is named, then
-    // "drive" in it, which may not be a link.
+    // Opens the place's top: drive/ of the current root (the root as it is
+    // named, then "drive" in it, which may not be a link), the root, or /.
     bool start()
     {
-        const int root = ::open(QFile::encodeName(systemRoot()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_place == Place::Outside) {
+            const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (top < 0)
+                return false;
+            m_fds.push_back(top);
+            return true;
+        }
+        const int root = openSystemRoot();
         if (root < 0)
             return false;
+        if (m_place == Place::Root) {
+            m_fds.push_back(root);
+            return true;
+        }
         const int drive = ::openat(root, "drive", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         closeKeepingErrno(root);
         if (drive < 0)
@@ -112,10 +154,10 @@ public:
         return true;
     }
     int top() const { return m_fds.back(); }
-    int drive() const { return m_fds.front(); }
-    // Goes down through the folders named, following a link only while it
-    // stays in the drive. With create, a missing folder is made. A link
-    // that leaves the drive fails with EACCES and sets leftDrive.
+    int base() const { return m_fds.front(); }
+    // Goes down through the folders named, following a link as the place
+    // allows. With create, a missing folder is made. A link that leaves
+    // the drive fails with EACCES and sets leftDrive.
     bool descend(const QByteArrayList &folders, bool create = false)
     {
         std::deque<QByteArray> pending(folders.cbegin(), folders.cend());
@@ -126,8 +168,11 @@ public:
             if (name.isEmpty() || name == ".")
                 continue;
             if (name == "..") {
-                if (m_fds.size() == 1)
+                if (m_fds.size() == 1) {
+                    if (m_place == Place::Outside)
+                        continue; // "/.." is "/"
                     return leave();
+                }
                 ::close(m_fds.back());
                 m_fds.pop_back();
                 continue;
@@ -152,26 +197,27 @@ public:
                 errno = ENOTDIR;
                 return false;
             }
-            if (size == ssize_t(sizeof target)) {
-                errno = ENAMETOOLONG;
+            if (m_place == Place::Root) {
+                errno = ELOOP; // the root's own folders are never reached through a link
                 return false;
             }
-            if (++links > kMaxLinks) {
-                errno = ELOOP;
-                return false;
-            }
+            // A link that cannot be followed is taken for one that leads out.
+            if (size == ssize_t(sizeof target) || ++links > kMaxLinks)
+                return m_place == Place::Drive ? leave() : fail(ELOOP);
             const QByteArray text(target, size);
             QByteArrayList parts = text.split('/');
             if (text.startsWith('/')) {
-                // Followed from the drive, when it names a place in it.
-                QString rest;
-                if (!belowDrive(QFile::decodeName(text), &rest))
-                    return leave();
+                if (m_place == Place::Drive) {
+                    // Followed from the drive, when it names a place in it.
+                    QString rest;
+                    if (!belowDrive(QFile::decodeName(text), &rest))
+                        return leave();
+                    parts = QFile::encodeName(rest).split('/');
+                }
                 while (m_fds.size() > 1) {
                     ::close(m_fds.back());
                     m_fds.pop_back();
                 }
-                parts = QFile::encodeName(rest).split('/');
             }
             for (auto it = parts.crbegin(); it != parts.crend(); ++it)
                 pending.push_front(*it);
@@ -188,7 +234,13 @@ private:
         errno = EACCES;
         return false;
     }
+    static bool fail(int error)
+    {
+        errno = error;
+        return false;
+    }
 
+    Place m_place;
     std::vector<int> m_fds;
     bool m_leftDrive = false;
 };
@@ -197,17 +249,19 @@ private:
 template<typename Act>
 auto atParent(const QString &path, Act act, bool create = false) -> decltype(act(0, QByteArray()))
 {
+    using Result = decltype(act(0, QByteArray()));
+    Place place;
     QByteArrayList names;
-    if (!namesOf(path, &names))
-        return decltype(act(0, QByteArray()))(-1);
+    if (!namesOf(path, &place, &names))
+        return Result(-1);
     if (names.isEmpty()) {
-        errno = EINVAL; // the drive itself is never acted on
-        return decltype(act(0, QByteArray()))(-1);
+        errno = EINVAL; // the top of a place is never acted on
+        return Result(-1);
     }
     const QByteArray last = names.takeLast();
-    Walk walk;
+    Walk walk(place);
     if (!walk.start() || !walk.descend(names, create))
-        return decltype(act(0, QByteArray()))(-1);
+        return Result(-1);
     return act(walk.top(), last);
 }
 
@@ -241,8 +295,39 @@ bool removeEntryTree(int folder, const QByteArray &name)
     }
     for (const QByteArray &entryName : std::as_const(entries))
         ok = removeEntryTree(::dirfd(dir), entryName) && ok;
+    const int error = errno;
     ::closedir(dir);
+    errno = error;
     return ok && (::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+// Opens name in folder with flags (O_NOFOLLOW and O_CLOEXEC added), never
+// waiting on a fifo or a device: only a plain file or a folder is kept.
+int openEntry(int folder, const QByteArray &name, int flags, mode_t mode)
+{
+    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0) {
+        // A link at the name: O_NOFOLLOW says ELOOP; O_DIRECTORY says
+        // ENOTDIR for it.
+        struct stat st {};
+        if (errno == ENOTDIR && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
+            errno = ELOOP;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // The mount id of an open file (the file system and the mount it is
@@ -287,6 +372,16 @@ QList<std::pair<quint64, QString>> mountPoints()
 
 } // namespace
 
+Place placeOf(const QString &path)
+{
+    QString rest;
+    if (belowDrive(path, &rest))
+        return Place::Drive;
+    if (below(systemRoot(), path, &rest))
+        return Place::Root;
+    return Place::Outside;
+}
+
 bool statEntry(const QString &path, struct stat *st)
 {
     return succeeded(atParent(path, [st](int folder, const QByteArray &name) {
@@ -303,10 +398,11 @@ bool makeFolder(const QString &path, mode_t mode)
 
 bool makeFolders(const QString &path)
 {
+    Place place;
     QByteArrayList names;
-    if (!namesOf(path, &names))
+    if (!namesOf(path, &place, &names))
         return false;
-    Walk walk;
+    Walk walk(place);
     return walk.start() && walk.descend(names, true);
 }
 
@@ -371,27 +467,186 @@ bool link(const QString &from, const QString &to)
 int open(const QString &path, int flags, mode_t mode)
 {
     return atParent(path, [flags, mode](int folder, const QByteArray &name) {
-        return ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+        return openEntry(folder, name, flags, mode);
     });
+}
+
+int openPlain(const QString &path)
+{
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+bool readFile(const QString &path, QByteArray *data, qint64 maxBytes)
+{
+    const int fd = openPlain(path);
+    if (fd < 0)
+        return false;
+    data->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            closeKeepingErrno(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (maxBytes >= 0 && data->size() + n > maxBytes) {
+            ::close(fd);
+            errno = EFBIG;
+            return false;
+        }
+        data->append(buffer, n);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
+{
+    NewFile file;
+    return file.open(path, mode) && file.write(data) && file.commit();
+}
+
+bool copyFile(const QString &source, const QString &target, int mode)
+{
+    const int in = openPlain(source);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        closeKeepingErrno(in);
+        return false;
+    }
+    NewFile out;
+    const mode_t permissions = mode < 0 ? (st.st_mode & 07777) : mode_t(mode);
+    if (!out.open(target, permissions) || ::fchmod(out.handle(), permissions) != 0) {
+        closeKeepingErrno(in);
+        return false;
+    }
+    bool ok = true;
+    bool kernelCopy = true;
+    char buffer[1 << 16];
+    for (;;) {
+        if (kernelCopy) {
+            constexpr qint64 kChunk = qint64(1) << 24;
+            const ssize_t n = ::copy_file_range(in, nullptr, out.handle(), nullptr, std::size_t(kChunk), 0);
+            if (n > 0) {
+                // Charged once written: a copy past the limit fails and
+                // leaves nothing, as on a full disk.
+                if (!chargeDiskWrite(n)) {
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                kernelCopy = false;
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!out.write(buffer, n)) {
+            ok = false;
+            break;
+        }
+    }
+    closeKeepingErrno(in);
+    return ok && out.commit();
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return succeeded(atParent(path, [mode](int folder, const QByteArray &name) {
+        struct stat st {};
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
+        if (S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+            return -1;
+        }
+        const int fd = openEntry(folder, name, S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0);
+        if (fd < 0)
+            return -1;
+        const int result = ::fchmod(fd, mode);
+        closeKeepingErrno(fd);
+        return result;
+    }));
 }
 
 int openFolder(const QString &path)
 {
+    Place place;
     QByteArrayList names;
-    if (!namesOf(path, &names))
+    if (!namesOf(path, &place, &names))
         return -1;
-    Walk walk;
+    Walk walk(place);
     if (!walk.start() || !walk.descend(names))
         return -1;
     return ::openat(walk.top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+bool list(const QString &path, QList<Entry> *entries)
+{
+    entries->clear();
+    const int fd = openFolder(path);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        closeKeepingErrno(fd);
+        return false;
+    }
+    errno = 0;
+    while (dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        entries->append(Entry{QFile::decodeName(name), mode_t(st.st_mode & S_IFMT), qint64(st.st_size)});
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    errno = error;
+    std::sort(entries->begin(), entries->end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return error == 0;
+}
+
 bool leadsOut(const QString &path)
 {
+    Place place;
     QByteArrayList names;
-    if (!namesOf(path, &names))
+    if (!namesOf(path, &place, &names))
         return errno == EACCES;
-    Walk walk;
+    if (place != Place::Drive)
+        return true;
+    Walk walk(place);
     if (!walk.start())
         return false;
     // Name by name: the part that is missing is made in the drive.
@@ -402,14 +657,123 @@ bool leadsOut(const QString &path)
     return false;
 }
 
+NewFile::~NewFile()
+{
+    discard();
+}
+
+bool NewFile::open(const QString &path, mode_t mode)
+{
+    discard();
+    const int folder = atParent(
+        path,
+        [this](int held, const QByteArray &name) {
+            m_name = name;
+            return ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+        },
+        true);
+    if (folder < 0)
+        return false;
+    m_folder = folder;
+    m_committed = false;
+    // A file without a name leaves nothing behind when the process dies
+    // before it is put in place; where the file system has none, a fresh
+    // hidden name in the same folder.
+    static const bool canNameLater = ::access("/proc/self/fd", X_OK) == 0;
+    if (canNameLater) {
+        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd >= 0) {
+            m_temporary.clear();
+            return true;
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary = "." + m_name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (m_fd >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_temporary.clear();
+    closeKeepingErrno(m_folder);
+    m_folder = -1;
+    return false;
+}
+
+bool NewFile::write(const char *data, qint64 size)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return writeAll(m_fd, data, size);
+}
+
+bool NewFile::sync()
+{
+    return m_fd >= 0 && ::fsync(m_fd) == 0;
+}
+
+bool NewFile::commit(bool replace)
+{
+    if (m_fd < 0 || m_committed) {
+        errno = EBADF;
+        return false;
+    }
+    if (m_temporary.isEmpty()) {
+        // Named first under a fresh name, then renamed over the target.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_temporary = "." + m_name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+            if (::linkat(AT_FDCWD, self.constData(), m_folder, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            const bool taken = errno == EEXIST;
+            m_temporary.clear();
+            if (!taken)
+                return false;
+        }
+        if (m_temporary.isEmpty())
+            return false;
+    }
+    if (::renameat2(m_folder, m_temporary.constData(), m_folder, m_name.constData(), replace ? 0 : RENAME_NOREPLACE) != 0)
+        return false;
+    m_temporary.clear();
+    m_committed = true;
+    return true;
+}
+
+void NewFile::discard()
+{
+    if (m_folder >= 0 && !m_committed && !m_temporary.isEmpty())
+        ::unlinkat(m_folder, m_temporary.constData(), 0);
+    m_temporary.clear();
+    close();
+}
+
+void NewFile::close()
+{
+    if (m_fd >= 0)
+        closeKeepingErrno(m_fd);
+    m_fd = -1;
+    if (m_folder >= 0)
+        closeKeepingErrno(m_folder);
+    m_folder = -1;
+}
+
 QString workFolderFor(const QString &path, const QString &name)
 {
+    Place place;
     QByteArrayList names;
-    if (!namesOf(path, &names))
+    if (!namesOf(path, &place, &names))
         return QString();
+    if (place != Place::Drive) {
+        errno = EACCES;
+        return QString();
+    }
     if (!names.isEmpty())
         names.removeLast();
-    Walk walk;
+    Walk walk(place);
     if (!walk.start())
         return QString();
     // The nearest folder on the way that exists.
@@ -423,7 +787,7 @@ QString workFolderFor(const QString &path, const QString &name)
     quint64 here = 0;
     quint64 drive = 0;
     QString root;
-    if (mountId(walk.top(), &here) && mountId(walk.drive(), &drive)) {
+    if (mountId(walk.top(), &here) && mountId(walk.base(), &drive)) {
         if (here == drive) {
             root = drivePath();
         } else {
@@ -436,7 +800,7 @@ QString workFolderFor(const QString &path, const QString &name)
     } else {
         // Without mount ids: the drive's own file system only.
         struct stat a {}, b {};
-        if (::fstat(walk.top(), &a) == 0 && ::fstat(walk.drive(), &b) == 0 && a.st_dev == b.st_dev)
+        if (::fstat(walk.top(), &a) == 0 && ::fstat(walk.base(), &b) == 0 && a.st_dev == b.st_dev)
             root = drivePath();
     }
     if (root.isEmpty()) {

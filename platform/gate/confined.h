@@ -1,40 +1,68 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// File operations of the Windows Installer stand-in on paths in the system
-// root's drive/ folder, which never act outside that folder, whatever the
-// paths or the file system hold.
+// The one gate for files under the system root. Everything the program
+// makes, writes, reads for deleting, moves or removes under the root's
+// drive/ folder, and every read and write of the root's own files
+// (registry/, system.ini, session.log, trust/, the lock files), goes
+// through these calls; nothing else opens a file under the root by path.
 //
-// The rule: a path is cleaned as text first ("." and ".." go, and it must
-// then lie in drive/). The folders on its way are opened one name at a
-// time, from drive/ down, each relative to the one before (openat), so
-// nothing can be swapped between a check and the use. A link on the way is
-// followed only while it stays in the drive: a relative one may not climb
-// above drive/, an absolute one must name a place in drive/. The last name
-// is acted on as it stands: a link there is the link itself, never what it
-// points to. A path that would leave the drive fails with EACCES.
+// The rule, by where a path lies (its text, cleaned of "." and ".."):
+//
+// - In drive/: the folders on the way are opened one name at a time, from
+//   drive/ down, each relative to the one before (openat), so nothing can
+//   be swapped between a check and the use. A link on the way is followed
+//   only while it stays in the drive: a relative one may not climb above
+//   drive/, an absolute one must name a place in drive/. A way that would
+//   leave the drive fails with EACCES (leadsOut() tells it), and a link
+//   that cannot be followed (a loop, too long) counts as one that leads out.
+// - In the root, outside drive/ (the root's own files): no link is ever
+//   followed, on the way or at the end; one there fails with ELOOP.
+// - Outside the root: a place a person named on purpose (an unpack folder,
+//   the program's own file), walked as the system walks it.
+//
+// Everywhere:
+// - the last name is acted on as it stands: a link there is the link
+//   itself, never what it points to;
+// - a file is read only when it is a plain file, opened without blocking
+//   (a fifo or a device there never makes a read wait): a folder fails with
+//   EISDIR, a link with ELOOP, anything else with EINVAL;
+// - a file is written anew: made under a fresh name in its folder (held
+//   open from making to the end), then renamed over what stands at its
+//   name, so a link there is replaced and never written through; a folder
+//   there stays, and the write fails with EISDIR;
+// - what is set aside is renamed without replacing anything (EEXIST), on
+//   its own file system; nothing is ever copied in place of a rename;
+// - a tree is removed without following a link inside it.
 //
 // Every call answers false (or -1) with errno set when it fails.
 namespace platform {
 namespace confined {
 
+// Where a path lies, by its cleaned text.
+enum class Place { Drive, Root, Outside };
+Place placeOf(const QString &path);
+
 // The entry at path itself (lstat).
 bool statEntry(const QString &path, struct stat *st);
 // Makes the folder at path (its parent must exist).
 bool makeFolder(const QString &path, mode_t mode = 0777);
-// Makes every missing folder of path.
+// Makes every missing folder of path. Nothing is made when a folder on the
+// way leads out (or, in the root, is a link).
 bool makeFolders(const QString &path);
 // Removes the empty folder at path; a link there is left (ENOTDIR).
 bool removeFolder(const QString &path);
 // Removes the entry at path that is not a folder (a link itself).
 bool removeFile(const QString &path);
 // Removes the entry at path with everything in it; links inside are
-// removed, never followed.
+// removed, never followed. Nothing there is a success.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
 // replace, an entry at to makes it fail (EEXIST).
@@ -42,17 +70,80 @@ bool rename(const QString &from, const QString &to, bool replace);
 // A hard link at to for the file at from.
 bool link(const QString &from, const QString &to);
 // Opens the entry at path (never through a link at its place); O_NOFOLLOW
-// and O_CLOEXEC are added to flags.
+// and O_CLOEXEC are added to flags. Only a plain file or a folder is
+// opened, without waiting on anything else (EINVAL).
 int open(const QString &path, int flags, mode_t mode = 0);
+// Opens the plain file at path for reading (see the rule).
+int openPlain(const QString &path);
+// Reads the whole plain file at path; at most maxBytes (EFBIG beyond),
+// none when negative.
+bool readFile(const QString &path, QByteArray *data, qint64 maxBytes = -1);
+// Writes the file at path anew with data (see NewFile), made with mode.
+bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644);
+// Copies the plain file at source to a new file at target (see NewFile),
+// made with mode, or source's permission bits when mode is negative.
+bool copyFile(const QString &source, const QString &target, int mode = -1);
+// Sets the permission bits of the file or folder at path; a link there is
+// left as it is (ELOOP).
+bool setMode(const QString &path, mode_t mode);
 
-// Opens the folder at path for reading (to sync it, say), following a link
-// at its place too while it stays in the drive.
+// Opens the folder at path for reading (to list or sync it, say),
+// following a link at its place too while it stays in the drive.
 int openFolder(const QString &path);
+
+// An entry of a folder, as it stands (a link is a link).
+struct Entry
+{
+    QString name;
+    mode_t type = 0; // the S_IFMT bits
+    qint64 size = 0;
+    bool isFile() const { return S_ISREG(type); }
+    bool isFolder() const { return S_ISDIR(type); }
+    bool isLink() const { return S_ISLNK(type); }
+};
+// The entries of the folder at path, by name, without "." and "..".
+bool list(const QString &path, QList<Entry> *entries);
 
 // Whether the folders of path, with the links on its way followed, would
 // leave the drive. A part of the way that is missing does not: it is
 // made in the drive.
 bool leadsOut(const QString &path);
+
+// A file written anew: made under a fresh name in the folder that holds
+// path (its folders made when missing), written, then put in place by
+// commit(), a rename over what stands at path. Until then nothing at path
+// changes; a file that is never committed is removed. After commit() the
+// file may still be written through handle().
+class NewFile
+{
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool open(const QString &path, mode_t mode = 0644);
+    bool isOpen() const { return m_fd >= 0; }
+    int handle() const { return m_fd; }
+    // All bytes, through the disk's write limit (diskspace.h).
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
+    bool sync();
+    // Puts the file in place: over what stands at path with replace (a
+    // file or a link, never a folder: EISDIR), else only where nothing
+    // stands (EEXIST).
+    bool commit(bool replace = true);
+    // Removes the file when it was not committed, and closes it.
+    void discard();
+    void close();
+
+private:
+    int m_folder = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+    QByteArray m_temporary; // empty while the file has no name (O_TMPFILE)
+    bool m_committed = false;
+};
 
 // The folder "Config.Msi/<name>" on the file system that holds the folder
 // of path (or the nearest folder on its way that exists), made when

@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -32,32 +36,82 @@ const char kDefaultSystemIni[] =
     "portableDevices=true ; the portable-devices COM check succeeds\n"
     "online=true          ; the Internet stand-in may connect\n";
 
+// The root from the environment as its bytes, or empty for the default.
+QByteArray environmentRoot()
+{
+    return qgetenv("INSTALLER_SYSROOT");
+}
+
 QString resolveRoot()
 {
     if (!g_explicitRoot.isEmpty())
         return g_explicitRoot;
-    const QString fromEnv = qEnvironmentVariable("INSTALLER_SYSROOT");
+    const QByteArray fromEnv = environmentRoot();
     if (!fromEnv.isEmpty())
-        return QDir::cleanPath(QDir(fromEnv).absolutePath());
+        return QDir::cleanPath(QDir(QFile::decodeName(fromEnv)).absolutePath());
     return QDir::homePath() + QStringLiteral("/.local/share/installer-sysroot");
 }
 
+// Why the root cannot be used as named, or empty: a name whose bytes are
+// not text would be read as another folder's.
+QString rootProblem()
+{
+    if (!g_explicitRoot.isEmpty())
+        return QString();
+    const QByteArray fromEnv = environmentRoot();
+    if (!fromEnv.isEmpty() && QFile::encodeName(QFile::decodeName(fromEnv)) != fromEnv)
+        return QStringLiteral("INSTALLER_SYSROOT names a folder whose name is not valid text in the system's "
+                              "encoding; give the system root a folder whose name is.");
+    return QString();
+}
+
+// Makes the folder name in folder when missing; a link or a file standing
+// there is left for its user to tell. Answers the folder, or -1.
+int makeAt(int folder, const char *name)
+{
+    if (::mkdirat(folder, name, 0777) != 0 && errno != EEXIST)
+        return -1;
+    return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void closeFd(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// The fixed layout, made from the root down without following a link;
+// system.ini with the defaults when nothing stands at its name.
 void prepareLayout(const QString &root)
 {
-    QDir dir;
-    dir.mkpath(root + QStringLiteral("/drive/Program Files"));
-    dir.mkpath(root + QStringLiteral("/drive/ProgramData"));
-    dir.mkpath(root + QStringLiteral("/drive/Temp"));
-    dir.mkpath(root + QStringLiteral("/registry"));
-    dir.mkpath(root + QStringLiteral("/trust"));
-    const QString ini = root + QStringLiteral("/system.ini");
-    if (!QFile::exists(ini)) {
-        QSaveFile file(ini);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(kDefaultSystemIni);
-            file.commit();
+    if (!QDir().mkpath(root))
+        return;
+    const int top = ::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0)
+        return;
+    const int drive = makeAt(top, "drive");
+    if (drive >= 0) {
+        for (const char *name : {"Program Files", "ProgramData", "Temp"})
+            closeFd(makeAt(drive, name));
+        ::close(drive);
+    }
+    closeFd(makeAt(top, "registry"));
+    closeFd(makeAt(top, "trust"));
+    struct stat st {};
+    if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        // Written whole under a fresh name, then put in place only where
+        // nothing stands yet.
+        const QByteArray fresh = "system.ini.new-" + QByteArray::number(::getpid());
+        const int fd = ::openat(top, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const bool written = ::write(fd, kDefaultSystemIni, sizeof kDefaultSystemIni - 1)
+                == ssize_t(sizeof kDefaultSystemIni - 1);
+            ::close(fd);
+            if (!written || ::renameat2(top, fresh.constData(), top, "system.ini", RENAME_NOREPLACE) != 0)
+                ::unlinkat(top, fresh.constData(), 0);
         }
     }
+    ::close(top);
 }
 
 } // namespace
@@ -66,11 +120,27 @@ QString systemRoot()
 {
     QMutexLocker lock(&g_rootMutex);
     const QString root = resolveRoot();
-    if (root != g_preparedRoot) {
+    if (root != g_preparedRoot && rootProblem().isEmpty()) {
         prepareLayout(root);
         g_preparedRoot = root;
     }
     return root;
+}
+
+QString systemRootProblem()
+{
+    QMutexLocker lock(&g_rootMutex);
+    return rootProblem();
+}
+
+int openSystemRoot()
+{
+    const QString root = systemRoot();
+    if (!systemRootProblem().isEmpty()) {
+        errno = EILSEQ;
+        return -1;
+    }
+    return ::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 QString systemRootPath(const QString &relativePath)

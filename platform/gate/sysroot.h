@@ -11,6 +11,15 @@ namespace platform {
 // The root folder, without a trailing '/'. Creates the layout when missing.
 QString systemRoot();
 
+// Why the root named by the environment cannot be used, or empty: a name
+// that is not text in the system's encoding (it would be read as another
+// folder's). While there is one, nothing under it is made or opened.
+QString systemRootProblem();
+
+// The root folder, opened as a place to walk from (O_PATH); -1 with errno
+// (EILSEQ while systemRootProblem() says why).
+int openSystemRoot();
+
 // A path below the root; relativePath uses '/'.
 QString systemRootPath(const QString &relativePath);
 

@@ -1,0 +1,394 @@
+// The file gate: what it makes, writes, reads, sets aside and removes
+// under a system root never reaches outside it, whatever links, fifos or
+// folders stand on the way or at the end.
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <functional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// A file operation of the gate on a path, answering whether it worked.
+using Operation = std::function<bool(const QString &)>;
+
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// The names in a folder given by its bytes.
+int entriesIn(const QByteArray &folder)
+{
+    int count = 0;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (dirent *entry = ::readdir(dir))
+            count += qstrcmp(entry->d_name, ".") && qstrcmp(entry->d_name, "..");
+        ::closedir(dir);
+    }
+    return count;
+}
+
+bool isLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+class tst_Confined : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesNeverGoThroughALink_data();
+    void writesNeverGoThroughALink();
+    void readsTakeOnlyPlainFilesAndNeverWait_data();
+    void readsTakeOnlyPlainFilesAndNeverWait();
+    void nothingIsMadeBeforeARefusal_data();
+    void nothingIsMadeBeforeARefusal();
+    void settingAsideNeverReplaces();
+    void treesAreRemovedWithoutFollowingLinks();
+    void newFileLeavesNothingUntilCommitted();
+    void copiesAreNewFiles();
+    void listingShowsEntriesAsTheyStand();
+    void placesOutsideTheRootAreThePersons();
+    void rootWhoseNameIsNotTextIsRefused();
+
+private:
+    QString drive(const QString &relative = QString()) const
+    {
+        return m_root->filePath(QStringLiteral("drive")) + (relative.isEmpty() ? QString() : QLatin1Char('/') + relative);
+    }
+    QString outside(const QString &relative) const { return m_outside->filePath(relative); }
+    // Makes the hazard a row names at path.
+    void plant(const QString &hazard, const QString &path);
+    // The folder outside the root holds what it held before.
+    void checkOutsideUntouched();
+
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    std::unique_ptr<QTemporaryDir> m_outside;
+};
+
+void tst_Confined::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    m_outside = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid() && m_outside->isValid());
+    systemRoot();
+    QVERIFY(testsupport::writeFile(outside(QStringLiteral("victim.txt")), "precious"));
+    QVERIFY(testsupport::writeFile(outside(QStringLiteral("folder/keep.txt")), "keep"));
+}
+
+void tst_Confined::cleanup()
+{
+    m_root.reset();
+    m_outside.reset();
+}
+
+void tst_Confined::plant(const QString &hazard, const QString &path)
+{
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (hazard == QLatin1String("link out"))
+        QVERIFY(QFile::link(outside(QStringLiteral("folder")), path));
+    else if (hazard == QLatin1String("link to a person's file"))
+        QVERIFY(QFile::link(outside(QStringLiteral("victim.txt")), path));
+    else if (hazard == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(outside(QStringLiteral("new.txt")), path));
+    else if (hazard == QLatin1String("link loop"))
+        QVERIFY(QFile::link(path, path));
+    else if (hazard == QLatin1String("fifo"))
+        QVERIFY(makeFifo(path));
+    else if (hazard == QLatin1String("folder"))
+        QVERIFY(testsupport::writeFile(path + QStringLiteral("/thesis.doc"), "thesis"));
+    else if (hazard == QLatin1String("link inside"))
+        QVERIFY(QFile::link(QStringLiteral("Inside"), path) && QDir().mkpath(drive(QStringLiteral("Inside"))));
+    else if (hazard != QLatin1String("nothing"))
+        QFAIL(qPrintable(QStringLiteral("unknown hazard ") + hazard));
+}
+
+void tst_Confined::checkOutsideUntouched()
+{
+    QCOMPARE(testsupport::readFile(outside(QStringLiteral("victim.txt"))), QByteArray("precious"));
+    QCOMPARE(QDir(outside(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("keep.txt")});
+    QCOMPARE(QDir(m_outside->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("folder"), QStringLiteral("victim.txt")}));
+}
+
+void tst_Confined::writesNeverGoThroughALink_data()
+{
+    QTest::addColumn<QString>("hazard");
+    QTest::addColumn<QString>("at");     // where the hazard stands, below the root
+    QTest::addColumn<QString>("target"); // the file written, below the root
+    QTest::addColumn<int>("error");      // 0: the write works, the file is a plain file
+
+    const QString cache = QStringLiteral("drive/ProgramData/Cache/setup.log");
+    QTest::newRow("link out on the way") << "link out" << "drive/ProgramData" << cache << EACCES;
+    QTest::newRow("link loop on the way") << "link loop" << "drive/ProgramData" << cache << EACCES;
+    QTest::newRow("link inside the drive on the way") << "link inside" << "drive/ProgramData" << cache << 0;
+    QTest::newRow("link to a person's file at the name") << "link to a person's file" << cache << cache << 0;
+    QTest::newRow("dangling link at the name") << "dangling link" << cache << cache << 0;
+    QTest::newRow("fifo at the name") << "fifo" << cache << cache << 0;
+    QTest::newRow("folder at the name") << "folder" << cache << cache << EISDIR;
+    QTest::newRow("root's folder a link") << "link out" << "registry" << "registry/HKLM.json" << ELOOP;
+    QTest::newRow("root's folder a link inside the root") << "link inside" << "trust" << "trust/a.pem" << ELOOP;
+    QTest::newRow("root's file a link") << "link to a person's file" << "system.ini" << "system.ini" << 0;
+}
+
+void tst_Confined::writesNeverGoThroughALink()
+{
+    QFETCH(QString, hazard);
+    QFETCH(QString, at);
+    QFETCH(QString, target);
+    QFETCH(int, error);
+
+    plant(hazard, m_root->filePath(at));
+    const QString path = m_root->filePath(target);
+    errno = 0;
+    const bool written = confined::writeFile(path, "log text");
+    if (!written)
+        QCOMPARE(errno, error);
+    QCOMPARE(written, error == 0);
+    if (written) {
+        QVERIFY(!isLink(path));
+        QCOMPARE(testsupport::readFile(path), QByteArray("log text"));
+    }
+    if (hazard == QLatin1String("folder"))
+        QCOMPARE(testsupport::readFile(path + QStringLiteral("/thesis.doc")), QByteArray("thesis"));
+    checkOutsideUntouched();
+}
+
+void tst_Confined::readsTakeOnlyPlainFilesAndNeverWait_data()
+{
+    QTest::addColumn<QString>("hazard");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("fifo in the drive") << "fifo" << "drive/ProgramData/Teasers.icf" << EINVAL;
+    QTest::newRow("fifo as a root's file") << "fifo" << "registry/HKLM.json" << EINVAL;
+    QTest::newRow("link to a person's file") << "link to a person's file" << "drive/Temp/a.txt" << ELOOP;
+    QTest::newRow("root's file a link") << "link to a person's file" << "registry/HKLM.json" << ELOOP;
+    QTest::newRow("dangling link") << "dangling link" << "registry/HKLM.json" << ELOOP;
+    QTest::newRow("folder") << "folder" << "drive/Temp/a.txt" << EISDIR;
+    QTest::newRow("nothing") << "nothing" << "drive/Temp/a.txt" << ENOENT;
+    QTest::newRow("through a link out") << "link out" << "drive/Temp" << EACCES;
+}
+
+void tst_Confined::readsTakeOnlyPlainFilesAndNeverWait()
+{
+    QFETCH(QString, hazard);
+    QFETCH(QString, at);
+    QFETCH(int, error);
+
+    plant(hazard, m_root->filePath(at));
+    const QString path = at == QLatin1String("drive/Temp") ? m_root->filePath(QStringLiteral("drive/Temp/keep.txt"))
+                                                           : m_root->filePath(at);
+    QByteArray data;
+    errno = 0;
+    QVERIFY(!confined::readFile(path, &data));
+    QCOMPARE(errno, error);
+    QVERIFY(data.isEmpty());
+
+    // A plain file is read, and a limit is kept.
+    const QString plain = drive(QStringLiteral("plain.txt"));
+    QVERIFY(testsupport::writeFile(plain, "0123456789"));
+    QVERIFY(confined::readFile(plain, &data));
+    QCOMPARE(data, QByteArray("0123456789"));
+    QVERIFY(!confined::readFile(plain, &data, 9));
+    QCOMPARE(errno, EFBIG);
+}
+
+void tst_Confined::nothingIsMadeBeforeARefusal_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("program files") << "drive/Program Files" << "drive/Program Files/Corvane Marl Suite";
+    QTest::newRow("deeper") << "drive/ProgramData" << "drive/ProgramData/MarlInstallerCache/{X}/Installer";
+}
+
+void tst_Confined::nothingIsMadeBeforeARefusal()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, folder);
+
+    QDir(m_root->filePath(at)).removeRecursively();
+    plant(QStringLiteral("link out"), m_root->filePath(at));
+    errno = 0;
+    QVERIFY(!confined::makeFolders(m_root->filePath(folder)));
+    QCOMPARE(errno, EACCES);
+    QVERIFY(confined::leadsOut(m_root->filePath(folder)));
+    checkOutsideUntouched();
+}
+
+void tst_Confined::settingAsideNeverReplaces()
+{
+    const QString file = drive(QStringLiteral("a.txt"));
+    QVERIFY(testsupport::writeFile(file, "mine"));
+    for (const QString &hazard : {QStringLiteral("dangling link"), QStringLiteral("link to a person's file"),
+                                  QStringLiteral("folder"), QStringLiteral("fifo")}) {
+        const QString aside = drive(QStringLiteral("a.txt.bak"));
+        plant(hazard, aside);
+        QVERIFY2(!confined::rename(file, aside, false), qPrintable(hazard));
+        QCOMPARE(errno, EEXIST);
+        QCOMPARE(testsupport::readFile(file), QByteArray("mine"));
+        QVERIFY(confined::removeTree(aside));
+    }
+    QVERIFY(confined::rename(file, drive(QStringLiteral("a.txt.bak")), false));
+    QCOMPARE(testsupport::readFile(drive(QStringLiteral("a.txt.bak"))), QByteArray("mine"));
+    checkOutsideUntouched();
+}
+
+void tst_Confined::treesAreRemovedWithoutFollowingLinks()
+{
+    const QString tree = drive(QStringLiteral("ProgramData/Cache"));
+    QVERIFY(testsupport::writeFile(tree + QStringLiteral("/sub/a.txt"), "a"));
+    plant(QStringLiteral("link out"), tree + QStringLiteral("/sub/folder"));
+    plant(QStringLiteral("link to a person's file"), tree + QStringLiteral("/victim.txt"));
+    plant(QStringLiteral("fifo"), tree + QStringLiteral("/fifo"));
+    QVERIFY(confined::removeTree(tree));
+    QVERIFY(!QFileInfo::exists(tree));
+    QVERIFY(confined::removeTree(tree)); // nothing there
+    checkOutsideUntouched();
+
+    // A tree reached through a link out is not removed.
+    plant(QStringLiteral("link out"), drive(QStringLiteral("Linked")));
+    QVERIFY(!confined::removeTree(drive(QStringLiteral("Linked/keep.txt"))));
+    QCOMPARE(errno, EACCES);
+    checkOutsideUntouched();
+}
+
+void tst_Confined::newFileLeavesNothingUntilCommitted()
+{
+    const QString folder = drive(QStringLiteral("ProgramData/New"));
+    const QString path = folder + QStringLiteral("/file.bin");
+    {
+        confined::NewFile file;
+        QVERIFY(file.open(path));
+        QVERIFY(file.write("half"));
+        // Nothing at the name yet; the folder was made.
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    QList<confined::Entry> entries;
+    QVERIFY(confined::list(folder, &entries));
+    QVERIFY2(entries.isEmpty(), qPrintable(entries.value(0).name));
+
+    QVERIFY(testsupport::writeFile(path, "old"));
+    confined::NewFile file;
+    QVERIFY(file.open(path, 0600));
+    QVERIFY(file.write("new"));
+    QVERIFY(!file.commit(false));
+    QCOMPARE(errno, EEXIST);
+    QCOMPARE(testsupport::readFile(path), QByteArray("old"));
+    QVERIFY(file.commit());
+    QVERIFY(file.write(" and more")); // still open after it is in place
+    file.close();
+    QCOMPARE(testsupport::readFile(path), QByteArray("new and more"));
+    QVERIFY(confined::list(folder, &entries));
+    QCOMPARE(entries.size(), 1);
+}
+
+void tst_Confined::copiesAreNewFiles()
+{
+    const QString source = drive(QStringLiteral("Temp/program"));
+    QVERIFY(testsupport::writeFile(source, QByteArray(200000, 'x')));
+    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString target = drive(QStringLiteral("ProgramData/Cache/program"));
+    plant(QStringLiteral("link to a person's file"), target);
+    QVERIFY(confined::copyFile(source, target));
+    QVERIFY(!isLink(target));
+    QCOMPARE(testsupport::readFile(target), QByteArray(200000, 'x'));
+    QVERIFY(QFileInfo(target).isExecutable());
+    checkOutsideUntouched();
+
+    // A source that is no plain file is not read.
+    plant(QStringLiteral("fifo"), drive(QStringLiteral("Temp/fifo")));
+    QVERIFY(!confined::copyFile(drive(QStringLiteral("Temp/fifo")), target));
+    QCOMPARE(errno, EINVAL);
+}
+
+void tst_Confined::listingShowsEntriesAsTheyStand()
+{
+    const QString folder = drive(QStringLiteral("Listed"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/b.txt"), "bb"));
+    plant(QStringLiteral("link to a person's file"), folder + QStringLiteral("/a.txt"));
+    plant(QStringLiteral("folder"), folder + QStringLiteral("/c"));
+    QList<confined::Entry> entries;
+    QVERIFY(confined::list(folder, &entries));
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.at(0).name, QStringLiteral("a.txt"));
+    QVERIFY(entries.at(0).isLink());
+    QVERIFY(entries.at(1).isFile());
+    QCOMPARE(entries.at(1).size, 2);
+    QVERIFY(entries.at(2).isFolder());
+
+    plant(QStringLiteral("link out"), drive(QStringLiteral("Out")));
+    QVERIFY(!confined::list(drive(QStringLiteral("Out")), &entries));
+    QCOMPARE(errno, EACCES);
+}
+
+void tst_Confined::placesOutsideTheRootAreThePersons()
+{
+    // An unpack folder a person named, reached through their own link.
+    QTemporaryDir person;
+    QVERIFY(QFile::link(outside(QStringLiteral("folder")), person.filePath(QStringLiteral("linked"))));
+    const QString path = person.filePath(QStringLiteral("linked/unpacked/setup.log"));
+    QCOMPARE(confined::placeOf(path), confined::Place::Outside);
+    QVERIFY(confined::writeFile(path, "log"));
+    QCOMPARE(testsupport::readFile(outside(QStringLiteral("folder/unpacked/setup.log"))), QByteArray("log"));
+    QCOMPARE(confined::placeOf(drive(QStringLiteral("x"))), confined::Place::Drive);
+    QCOMPARE(confined::placeOf(m_root->filePath(QStringLiteral("system.ini"))), confined::Place::Root);
+}
+
+void tst_Confined::rootWhoseNameIsNotTextIsRefused()
+{
+    // Two roots whose names differ only in a byte that is not text.
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QByteArray first = QFile::encodeName(parent.path()) + "/x\xff";
+    const QByteArray second = QFile::encodeName(parent.path()) + "/x\xfe";
+    QVERIFY(::mkdir(first.constData(), 0777) == 0 && ::mkdir(second.constData(), 0777) == 0);
+    const QByteArray before = qgetenv("INSTALLER_SYSROOT");
+    setSystemRoot(QString());
+    qputenv("INSTALLER_SYSROOT", second);
+    QVERIFY(!systemRootProblem().isEmpty());
+    errno = 0;
+    QCOMPARE(openSystemRoot(), -1);
+    QCOMPARE(errno, EILSEQ);
+    QVERIFY(!confined::makeFolders(systemRootPath(QStringLiteral("drive/Program Files/Suite"))));
+    QVERIFY(!confined::writeFile(systemRootPath(QStringLiteral("system.ini")), "x"));
+    qputenv("INSTALLER_SYSROOT", before);
+    setSystemRoot(m_root->path());
+    // Nothing was made anywhere: not in the two roots, not in a third
+    // folder whose name replaced the byte.
+    QCOMPARE(entriesIn(QFile::encodeName(parent.path())), 2);
+    QCOMPARE(entriesIn(first), 0);
+    QCOMPARE(entriesIn(second), 0);
+    ::rmdir(first.constData());
+    ::rmdir(second.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_Confined)
+#include "tst_confined.moc"
