@@ -1184,7 +1184,7 @@ void tst_MsiDurability::rollbackPutsBackOverWhatStands()
     // No file in the product's folder was removed: every file of the old
     // product came back over the new one at its name.
     QStringList removed;
-    char events[8192];
+    alignas(inotify_event) char events[8192];
     for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
         for (char *at = events; at < events + n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(at);
