@@ -814,6 +814,9 @@ void tst_Registry::unusableStoreIsKept_data()
     QTest::newRow("link to a file") << QStringLiteral("link to a file") << long(ERROR_REGISTRY_IO_FAILED);
     QTest::newRow("link in its folder's place") << QStringLiteral("link in its folder's place")
                                                 << long(ERROR_REGISTRY_IO_FAILED);
+    // A folder that can be listed but not searched: what stands at the
+    // database's place cannot be told, which is no "no such file".
+    QTest::newRow("folder not searchable") << QStringLiteral("folder not searchable") << long(ERROR_ACCESS_DENIED);
 }
 
 void tst_Registry::unusableStoreIsKept()
@@ -860,6 +863,9 @@ void tst_Registry::unusableStoreIsKept()
         QVERIFY(testsupport::writeFile(folder, QByteArray("not a folder\n")));
     } else if (how == QLatin1String("folder unreadable")) {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        withoutPermissions = true;
+    } else if (how == QLatin1String("folder not searchable")) {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         withoutPermissions = true;
     } else if (how == QLatin1String("link loop")) {
         QVERIFY(QFile::rename(path, aside));
