@@ -453,13 +453,12 @@ long RegistryDatabase::Private::usableAsItStands()
     };
     if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
         return refused(QStringLiteral("its folder cannot be written"));
+    // Asked, not tried: a descriptor of the database closed in this
+    // process would drop the locks SQLite holds on it for this process.
     struct stat st {};
-    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        const int fd = ::openat(folder, kDatabaseName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return refused(QStringLiteral("it cannot be opened for writing"));
-        ::close(fd);
-    }
+    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0
+        && ::faccessat(folder, kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return refused(QStringLiteral("it cannot be opened for writing"));
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         const QByteArray name = QByteArray(kDatabaseName) + suffix;
         if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
