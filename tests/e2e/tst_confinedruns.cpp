@@ -95,6 +95,7 @@ private:
     QTemporaryDir m_work;
     QString m_program;
     QString m_withCleanup;
+    QString m_withWebUpdate;
     // Every file an install leaves in the unpack cache, by path relative to
     // the cache root; but the packages' Windows Installer logs, which the
     // Windows Installer stand-in writes itself.
@@ -113,6 +114,9 @@ void tst_ConfinedRuns::initTestCase()
     m_withCleanup = buildInstallerWith(m_work.filePath(QStringLiteral("cleanup")),
                                        QStringLiteral("[CLEANCACHE]\nBEFOREINSTALLATION=1\n"), &error);
     QVERIFY2(!m_withCleanup.isEmpty(), qPrintable(error));
+    m_withWebUpdate = buildInstallerWith(m_work.filePath(QStringLiteral("webupdate")),
+                                         QStringLiteral("[WEBUPDATE]\nENABLED=1\nCONNECTIONTIMEOUTINSECONDS=5\n"), &error);
+    QVERIFY2(!m_withWebUpdate.isEmpty(), qPrintable(error));
 
     // What the cache holds after an install on a root where nothing stands
     // in its way.
@@ -169,38 +173,41 @@ void tst_ConfinedRuns::plantedInTheCache_data()
     QTest::addColumn<QString>("what");         // link, dangling link, fifo
     QTest::addColumn<QStringList>("where");    // below the cache root; "*": every file the cache will hold
     QTest::addColumn<QStringList>("before");   // a run before the planting; empty: none
+    QTest::addColumn<QString>("suite");        // plain, cleanup (the clean-up asked for), web update (offline)
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("cleanupFlags");    // the suite whose configuration asks for the clean-up
     QTest::addColumn<int>("exitCode");
 
     const QStringList install{QStringLiteral("/S=1")};
+    const QStringList removal{QStringLiteral("/S=1"), QStringLiteral("/X")};
+    const QStringList check{QStringLiteral("/CHECK_WU")};
     const QString studio = kStudioCode + QLatin1Char('/');
+    const QString teaserList = studio + QStringLiteral("Installer/Teasers/Teasers.icf");
     QTest::newRow("links at every file the cache will hold: install")
-        << "link" << QStringList{"*"} << QStringList() << install << false << 0;
+        << "link" << QStringList{"*"} << QStringList() << "plain" << install << 0;
     QTest::newRow("dangling links at every file the cache will hold: install")
-        << "dangling link" << QStringList{"*"} << QStringList() << install << false << 0;
+        << "dangling link" << QStringList{"*"} << QStringList() << "plain" << install << 0;
     QTest::newRow("fifos at every file the cache will hold: install")
-        << "fifo" << QStringList{"*"} << QStringList() << install << false << 0;
+        << "fifo" << QStringList{"*"} << QStringList() << "plain" << install << 0;
+    // Offline, the teasers come from the cache's list (the web-update
+    // client's own tests show that its read never waits).
     QTest::newRow("fifo at the teaser list, after an install: check")
-        << "fifo" << QStringList{studio + QStringLiteral("Installer/Teasers/Teasers.icf")} << install
-        << QStringList{QStringLiteral("/CHECK_WU")} << false << 0;
+        << "fifo" << QStringList{teaserList} << install << "web update" << check << 0;
     QTest::newRow("fifo at the teaser list: check")
-        << "fifo" << QStringList{studio + QStringLiteral("Installer/Teasers/Teasers.icf")} << QStringList()
-        << QStringList{QStringLiteral("/CHECK_WU")} << false << 0;
+        << "fifo" << QStringList{teaserList} << QStringList() << "web update" << check << 0;
     QTest::newRow("fifo at the cached configuration, after an install: removal")
-        << "fifo" << QStringList{studio + QStringLiteral("Installer/Configuration.icf")} << install
-        << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << false << 0;
+        << "fifo" << QStringList{studio + QStringLiteral("Installer/Configuration.icf")} << install << "plain"
+        << removal << 0;
     QTest::newRow("fifo at the catalogues, after an install: removal")
         << "fifo"
         << QStringList{studio + QStringLiteral("Installer/Language/installer_2_5_eng.qm"),
                        studio + QStringLiteral("Installer/Language/installer_2_5_ger.qm")}
-        << install << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << false << 0;
+        << install << "plain" << removal << 0;
     QTest::newRow("fifo at another product's cached configuration: install with clean-up")
         << "fifo" << QStringList{kOtherProduct + QStringLiteral("/Installer/Configuration.icf")} << QStringList()
-        << install << true << 0;
+        << "cleanup" << install << 0;
     QTest::newRow("link at another product's cached configuration: install with clean-up")
         << "link" << QStringList{kOtherProduct + QStringLiteral("/Installer/Configuration.icf")} << QStringList()
-        << install << true << 0;
+        << "cleanup" << install << 0;
 }
 
 void tst_ConfinedRuns::plantedInTheCache()
@@ -208,17 +215,22 @@ void tst_ConfinedRuns::plantedInTheCache()
     QFETCH(QString, what);
     QFETCH(QStringList, where);
     QFETCH(QStringList, before);
+    QFETCH(QString, suite);
     QFETCH(QStringList, arguments);
-    QFETCH(bool, cleanupFlags);
     QFETCH(int, exitCode);
-    const QString program = cleanupFlags ? m_withCleanup : m_program;
+    const QString program = suite == QLatin1String("cleanup")      ? m_withCleanup
+                            : suite == QLatin1String("web update") ? m_withWebUpdate
+                                                                   : m_program;
+    if (suite == QLatin1String("web update"))
+        m_root->writeSystemIni("[system]\nonline=false\n");
 
     if (!before.isEmpty()) {
         const RunResult first = run(program, m_root->path(), before, kRunLimitMs);
         QVERIFY(first.finished);
         QVERIFY2(first.exitCode == 0, qPrintable(first.output));
     }
-    if (where == QStringList{QStringLiteral("*")})
+    const bool everyFile = where == QStringList{QStringLiteral("*")};
+    if (everyFile)
         where = m_cacheFiles;
     for (const QString &relative : std::as_const(where))
         plant(m_root->filePath(kCache + relative), what);
@@ -234,10 +246,10 @@ void tst_ConfinedRuns::plantedInTheCache()
     QCOMPARE(entriesBelow(outside()), outsideBefore);
     // The clean-up went through the other product's folder, which no
     // installed product needs.
-    if (cleanupFlags)
+    if (suite == QLatin1String("cleanup"))
         QCOMPARE(entryType(m_root->filePath(kCache + kOtherProduct)), mode_t(0));
     // What the install writes in the cache is its own plain file now.
-    if (where == m_cacheFiles) {
+    if (everyFile) {
         for (const QString &relative : std::as_const(where))
             QVERIFY2(entryType(m_root->filePath(kCache + relative)) == S_IFREG, qPrintable(relative));
     }
