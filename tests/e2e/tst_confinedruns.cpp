@@ -261,19 +261,24 @@ void tst_ConfinedRuns::folderLeadingOut_data()
     QTest::addColumn<bool>("out");       // to a folder outside the root; else to one in the drive
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("madeNothing"); // refused at the start, before anything is made in the drive
 
     const QStringList install{QStringLiteral("/S=1")};
     const QStringList check{QStringLiteral("/CHECK_WU")};
-    QTest::newRow("ProgramData: install") << "ProgramData" << true << install << 1;
-    QTest::newRow("ProgramData: removal") << "ProgramData" << true
-                                          << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 1;
-    QTest::newRow("ProgramData: check") << "ProgramData" << true << check << 2;
-    QTest::newRow("the cache root: install") << "ProgramData/MarlInstallerCache" << true << install << 1;
+    QTest::newRow("ProgramData: install") << "ProgramData" << true << install << 1 << true;
+    QTest::newRow("ProgramData: removal")
+        << "ProgramData" << true << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 1 << true;
+    QTest::newRow("ProgramData: check") << "ProgramData" << true << check << 2 << true;
+    QTest::newRow("the cache root: install") << "ProgramData/MarlInstallerCache" << true << install << 1 << true;
     QTest::newRow("the unpack folder: install")
-        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << true << install << 1;
-    QTest::newRow("Program Files: install") << "Program Files" << true << install << 1;
-    QTest::newRow("Program Files: check") << "Program Files" << true << check << 0;
-    QTest::newRow("ProgramData in the drive: install") << "ProgramData" << false << install << 0;
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << true << install << 1 << true;
+    // Met when the resources are written: the run stops there.
+    QTest::newRow("a folder in the unpack folder: install")
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer") << true
+        << install << 1 << false;
+    QTest::newRow("Program Files: install") << "Program Files" << true << install << 1 << true;
+    QTest::newRow("Program Files: check") << "Program Files" << true << check << 0 << false;
+    QTest::newRow("ProgramData in the drive: install") << "ProgramData" << false << install << 0 << false;
 }
 
 void tst_ConfinedRuns::folderLeadingOut()
@@ -282,6 +287,7 @@ void tst_ConfinedRuns::folderLeadingOut()
     QFETCH(bool, out);
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
+    QFETCH(bool, madeNothing);
 
     const QString folder = drivePath(link);
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
@@ -300,12 +306,16 @@ void tst_ConfinedRuns::folderLeadingOut()
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
     }
-    if (exitCode != 0) {
-        // Refused before anything was made, and the person is told which
-        // link to remove.
+    if (madeNothing)
         QCOMPARE(entriesBelow(drivePath(QString())), driveBefore);
+    if (exitCode == 1) {
+        // The person is told which link to remove.
         QVERIFY2(result.output.contains(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(result.output));
-        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive")),
+        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive) (1327)")),
+                 qPrintable(result.output));
+    } else if (exitCode == 2) {
+        // No check took place, and the debug output says why.
+        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive) (1327)")),
                  qPrintable(result.output));
     } else if (!out) {
         // A link that stays in the drive is followed.
