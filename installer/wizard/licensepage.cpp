@@ -8,8 +8,6 @@
 #include "widgets/marlstylevalues.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QLabel>
