@@ -726,8 +726,21 @@
         <translation>%1 اتفاقية الترخيص.txt</translation>
     </message>
     <message>
-        <source>(*.txt)</source>
-        <translation>(*.txt)</translation>
+        <source>Text files (*.txt)</source>
+        <translation>ملفات نصية (*.txt)</translation>
+    </message>
+    <message>
+        <source>The licence agreement was not saved</source>
+        <translation>لم يتم حفظ اتفاقية الترخيص</translation>
+    </message>
+    <message>
+        <source>The licence agreement could not be saved as %1.
+
+%2</source>
+        <comment>%1 = the chosen file, %2 = the system&apos;s reason</comment>
+        <translation>تعذّر حفظ اتفاقية الترخيص باسم %1.
+
+%2</translation>
     </message>
 </context>
 <context>

@@ -726,8 +726,21 @@
         <translation>%1 Licence Agreement.txt</translation>
     </message>
     <message>
-        <source>(*.txt)</source>
-        <translation>(*.txt)</translation>
+        <source>Text files (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>The licence agreement was not saved</source>
+        <translation>The licence agreement was not saved</translation>
+    </message>
+    <message>
+        <source>The licence agreement could not be saved as %1.
+
+%2</source>
+        <comment>%1 = the chosen file, %2 = the system&apos;s reason</comment>
+        <translation>The licence agreement could not be saved as %1.
+
+%2</translation>
     </message>
 </context>
 <context>

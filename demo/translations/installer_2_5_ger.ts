@@ -726,8 +726,21 @@
         <translation>%1 Lizenzvereinbarung.txt</translation>
     </message>
     <message>
-        <source>(*.txt)</source>
-        <translation>(*.txt)</translation>
+        <source>Text files (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>The licence agreement was not saved</source>
+        <translation>Die Lizenzvereinbarung wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The licence agreement could not be saved as %1.
+
+%2</source>
+        <comment>%1 = the chosen file, %2 = the system&apos;s reason</comment>
+        <translation>Die Lizenzvereinbarung konnte nicht als %1 gespeichert werden.
+
+%2</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,10 @@
 #include "customactionprocess.h"
 
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -22,6 +25,8 @@ namespace {
 // Where the system cannot watch a process through a descriptor, its end is
 // looked for this often.
 constexpr int kPollIntervalMs = 10;
+// Windows' code for a process that ended abnormally.
+constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
 
 // Collects pid when it has ended: 1 ended (status filled), 0 still running,
 // -1 not a child of this process (any more).
@@ -121,6 +126,36 @@ void CCustomActionProcess::Reap(std::vector<pid_t> &pids)
                                   return pid <= 0 || CollectChild(pid, status) != 0;
                               }),
                pids.end());
+}
+
+CCustomActionProcess::Outcome CCustomActionProcess::Run(const QString &program, const QStringList &arguments,
+                                                        qint64 timeoutMs, int sliceMs,
+                                                        const std::function<bool()> &stopWaiting)
+{
+    Outcome outcome;
+    CCustomActionProcess process;
+    outcome.startError = process.Start(program, arguments);
+    if (outcome.startError != 0)
+        return outcome;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (true) {
+        const qint64 left = timeoutMs - elapsed.elapsed();
+        if (process.WaitForFinished(int(std::clamp<qint64>(left, 0, std::max(sliceMs, 1)))))
+            break;
+        if (elapsed.elapsed() >= timeoutMs || (stopWaiting && stopWaiting())) {
+            // Not waited for any longer, and not stopped either (unless it
+            // has just ended).
+            outcome.released = process.Release();
+            if (outcome.released > 0) {
+                outcome.code = uint(platform::STILL_ACTIVE);
+                return outcome;
+            }
+            break;
+        }
+    }
+    outcome.code = process.Crashed() ? kProcessAborted : uint(process.ExitCode());
+    return outcome;
 }
 
 bool CCustomActionProcess::Collect()

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <vector>
 
 // One custom-action program: started with the installer's environment,
@@ -41,6 +42,26 @@ public:
     // Collects the programs of pids that have ended and takes them out of
     // the list; the others keep running.
     static void Reap(std::vector<pid_t> &pids);
+
+    // How a run of Run ended.
+    struct Outcome
+    {
+        // 0, or the system's error number when the program could not be
+        // started (then nothing ran).
+        int startError = 0;
+        // The program's exit code, 1067 when it was killed by a signal, or
+        // 259 (STILL_ACTIVE) when it was still running and was let go.
+        uint code = 0;
+        // The let-go program's process id (to be passed to Reap), else -1.
+        pid_t released = -1;
+    };
+    // The one way an action's program is run: started with program and
+    // arguments, then waited for up to timeoutMs, in slices of sliceMs
+    // after each of which stopWaiting (when given) may end the wait early.
+    // A program still running then is never stopped: it is let go and runs
+    // on.
+    static Outcome Run(const QString &program, const QStringList &arguments, qint64 timeoutMs, int sliceMs,
+                       const std::function<bool()> &stopWaiting = {});
 
 private:
     // Collects the program when it has ended; true when it has.

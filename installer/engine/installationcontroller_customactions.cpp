@@ -1,5 +1,6 @@
 #include "installationcontroller.h"
 
+#include "customactionprocess.h"
 #include "installationpackagehandler.h"
 
 #include "config/pathrules.h"
@@ -8,15 +9,25 @@
 #include "platform/session/session.h"
 
 #include <QMutexLocker>
-#include <QProcess>
 
 namespace {
 
-// How long RunCustomAction waits for its program.
-constexpr int kRunTimeoutMs = 1800000;
-constexpr int kRunStartTimeoutMs = 30000;
-// Windows' code for a process that ended abnormally.
-constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
+// How long RunCustomAction waits for its program without a package handler
+// to ask, and in which slices.
+constexpr qint64 kRunTimeoutMs = 1800000;
+constexpr int kRunWaitSliceMs = 200;
+
+// The programs RunCustomAction let go, whichever controller ran them.
+struct LetGoList
+{
+    QMutex mutex;
+    std::vector<pid_t> pids;
+};
+LetGoList &LetGoPrograms()
+{
+    static LetGoList list;
+    return list;
+}
 
 } // namespace
 
@@ -158,16 +169,20 @@ uint CInstallationController::RunCustomAction(const QString &fileName, const QSt
     QStringList arguments;
     CInstallationPackageHandler::SplitCommandLine(
         QStringLiteral("\"%1\" %2").arg(folder + fileName, commandLine), program, arguments);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(kRunStartTimeoutMs))
+    // Started and waited for as every action's program is, for as long: one
+    // that outlives the wait is let go and runs on, never stopped.
+    const CInstallationPackageHandler *handler = PackageHandler();
+    const qint64 timeoutMs = handler ? handler->CustomActionTimeout() : kRunTimeoutMs;
+    const CCustomActionProcess::Outcome run =
+        CCustomActionProcess::Run(program, arguments, timeoutMs, kRunWaitSliceMs);
+    if (run.startError != 0)
         return 1;
-    if (!process.waitForFinished(kRunTimeoutMs)) {
-        // Not waited for any longer; it is still running.
-        process.kill();
-        process.waitForFinished(kRunStartTimeoutMs);
-        return platform::STILL_ACTIVE;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? uint(process.exitCode()) : kProcessAborted;
+    // A let-go program is collected once it has ended, by a later call; one
+    // still running when the installer ends passes to the system.
+    LetGoList &letGo = LetGoPrograms();
+    QMutexLocker lock(&letGo.mutex);
+    if (run.released > 0)
+        letGo.pids.push_back(run.released);
+    CCustomActionProcess::Reap(letGo.pids);
+    return run.code;
 }

@@ -339,14 +339,17 @@ void CInstallationController::InitCommand()
         emit operationTypeDetected(OPERATION_INIT_FAILED);
         return;
     }
+    // The installed language, for the runs on the installed suite only: an
+    // unpack alone needs nothing of the store, and reads none of it.
     int languageId = -1;
-    settings->GetInstalledLanguage(main->productCode, languageId);
     switch (mode) {
     case STARTUP_SAME_PRODUCT:
+        settings->GetInstalledLanguage(main->productCode, languageId);
         emit operationTypeDetected(OPERATION_MAINTENANCE);
         emit languageDetected(uint(languageId));
         break;
     case STARTUP_SAME_VERSION_OTHER_PRODUCT:
+        settings->GetInstalledLanguage(main->productCode, languageId);
         emit operationTypeDetected(OPERATION_UNINSTALL);
         emit languageDetected(uint(languageId));
         break;

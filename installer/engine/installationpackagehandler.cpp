@@ -190,6 +190,11 @@ void CInstallationPackageHandler::SetCustomActionTimeout(qint64 msecs)
     m_worker->SetCustomActionTimeout(msecs);
 }
 
+qint64 CInstallationPackageHandler::CustomActionTimeout() const
+{
+    return m_worker->CustomActionTimeout();
+}
+
 QString CInstallationPackageHandler::CustomActionCommandLine(const customActionInfo_t &action)
 {
     // The multi-argument arg() fills all three places at once, so a "%1" in

@@ -189,6 +189,7 @@ public:
     // How long a custom-action program is waited for before it is left to
     // run on unwatched (1800000 ms unless a test shortens it).
     void SetCustomActionTimeout(qint64 msecs);
+    qint64 CustomActionTimeout() const;
 
     // The Windows Installer call's result as the handler reports it.
     enum resultKind_t { RESULT_FINISHED, RESULT_FINISHED_REBOOT, RESULT_FAILED };

@@ -8,15 +8,12 @@
 #include "platform/session/session.h"
 #include "platform/system/system.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
 
 // The wait is cut into slices so that a shutdown is noticed.
 constexpr int kWaitSliceMs = 200;
-// Windows' code for a process that ended abnormally.
-constexpr uint kProcessAborted = 1067; // ERROR_PROCESS_ABORTED
 
 } // namespace
 
@@ -129,39 +126,30 @@ void CPackageHandlerWorker::ExecCA(const QString &commandLine)
     QStringList arguments;
     CInstallationPackageHandler::SplitCommandLine(commandLine, program, arguments);
 
-    CCustomActionProcess process;
-    const int error = process.Start(program, arguments);
-    if (error != 0) {
+    // Abandoned, not stopped, once the wait is over or the worker is asked
+    // to quit: it runs on, past the installer's end if need be.
+    const CCustomActionProcess::Outcome run = CCustomActionProcess::Run(
+        program, arguments, m_caTimeoutMs, kWaitSliceMs, [this] { return bool(m_quit); });
+    if (run.startError != 0) {
         // Reported as the action's end with the system's reason (never 0: the
         // program has not run), so the operation goes on. The reason is
         // always written, since nothing else tells of it.
         const uint code = QFileInfo::exists(program) ? uint(platform::ERROR_ACCESS_DENIED)
                                                      : uint(platform::ERROR_FILE_NOT_FOUND);
         TraceLine(QStringLiteral("Custom action could not be started: ") + program + QStringLiteral(": ")
-                  + qt_error_string(error));
+                  + qt_error_string(run.startError));
         CInstallationPackageHandler::ReportNotStarted(QStringLiteral("CInstallationPackageHandler::_ExecCA()"),
                                                       program, code);
         trace.SetResult(code);
         emit caComplete(code);
         return;
     }
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!process.WaitForFinished(kWaitSliceMs)) {
-        if (m_quit || elapsed.elapsed() >= m_caTimeoutMs) {
-            // Abandoned, not stopped: it runs on, past the installer's end
-            // if need be, and nothing waits for it any more.
-            TraceLine(QStringLiteral("Custom action still running, not waiting for it any longer."));
-            m_abandoned.push_back(process.Release());
-            trace.SetResult(platform::STILL_ACTIVE);
-            emit caComplete(uint(platform::STILL_ACTIVE));
-            return;
-        }
+    if (run.released > 0) {
+        TraceLine(QStringLiteral("Custom action still running, not waiting for it any longer."));
+        m_abandoned.push_back(run.released);
     }
-    const uint code = process.Crashed() ? kProcessAborted : uint(process.ExitCode());
-    trace.SetResult(code);
-    emit caComplete(code);
+    trace.SetResult(run.code);
+    emit caComplete(run.code);
 }
 
 void CPackageHandlerWorker::ReapAbandoned()

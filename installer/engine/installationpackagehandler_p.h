@@ -62,6 +62,7 @@ public:
     // How long a custom-action program is waited for before it is let go.
     static constexpr qint64 kCustomActionTimeoutMs = 1800000;
     void SetCustomActionTimeout(qint64 msecs) { m_caTimeoutMs = msecs; }
+    qint64 CustomActionTimeout() const { return m_caTimeoutMs; }
 
     void Cancel() { m_cancel = true; }
     void ResetCancel();

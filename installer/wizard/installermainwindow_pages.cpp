@@ -368,9 +368,13 @@ void CInstallerMainWindow::setLanguage(uint language)
     m_language = language;
     QCoreApplication::removeTranslator(m_translator);
     QCoreApplication::removeTranslator(m_toolkitTranslator);
+    // The run's locale is the language's: the toolkit's own texts, dates
+    // and numbers (the licence page's save dialog) follow it.
+    const QLocale locale = toolkitLocale(language);
+    QLocale::setDefault(locale);
     // The toolkit's catalogue first: the installer's own is asked before it.
     const QString toolkitFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (m_toolkitTranslator->load(toolkitLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (m_toolkitTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                   toolkitFolder))
         QCoreApplication::installTranslator(m_toolkitTranslator);
     else

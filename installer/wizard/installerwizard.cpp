@@ -404,6 +404,12 @@ bool CInstallerWizard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_filteredParent || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
+    // Keys act only on a page that shows. A wizard that is not on screen (a
+    // run without pages, the window hidden) or whose current page is passed
+    // over takes none, so that no key presses a button nobody can see.
+    const CInstallerWizardPage *shown = page(m_currentId);
+    if (!isVisible() || !shown || shown->m_skip)
+        return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
     const bool keypadEnter = keyEvent->key() == Qt::Key_Enter && modifiers == Qt::KeypadModifier;

@@ -5,12 +5,18 @@
 #include "config/trace.h"
 #include "engine/installerutils.h"
 #include "platform/gate/confined.h"
+#include "widgets/marlmessagebox.h"
 #include "widgets/marlstylevalues.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFocusEvent>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -50,13 +56,39 @@ constexpr int kIntroSpacing = 14;
 constexpr int kSaveLinkSpacing = 3;
 // Right-to-left texts are laid out once the page is on screen.
 constexpr int kLateLoadDelayMs = 15;
+// The message box's picture for an error.
+constexpr int kMessageKindCritical = 3;
 
 const char kProductName[] = "Corvane Marl Suite";
 
-QString defaultChooser(const QString &defaultFile, const QString &filter)
+
+// The save dialog's list of files with the dates and sizes in the run's
+// locale (the application's default), like the rest of the dialog: the
+// toolkit's file model writes them in the system's.
+class RunLocaleFileList : public QIdentityProxyModel
 {
-    return QFileDialog::getSaveFileName(nullptr, QString(), defaultFile, filter);
-}
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            break;
+        case 3:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 // Space between two blocks of the document: paragraphs and headings stand
 // apart, the items of a list do not.
@@ -117,8 +149,8 @@ CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     , m_eulaFolder(folder)
     , m_eulaPrefix(prefix)
     , m_eulaFormat(format)
-    , m_fileChooser(defaultChooser)
 {
+    setFileChooser(nullptr);
     m_introLabel = new QLabel;
     m_introLabel->setWordWrap(true);
     m_introLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
@@ -154,7 +186,20 @@ CLicensePage::~CLicensePage() = default;
 
 void CLicensePage::setFileChooser(FileChooser chooser)
 {
-    m_fileChooser = chooser ? std::move(chooser) : FileChooser(defaultChooser);
+    if (chooser) {
+        m_fileChooser = std::move(chooser);
+        return;
+    }
+    // The toolkit's dialog, over the installer's window.
+    m_fileChooser = [this](const QString &defaultFile, const QString &filter) {
+        QFileDialog dialog(window(), QString(), defaultFile, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setProxyModel(new RunLocaleFileList(&dialog));
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    };
 }
 
 void CLicensePage::retranslate()
@@ -269,16 +314,30 @@ void CLicensePage::onSaveAsTextFile()
         documents + QLatin1Char('/')
         + tr("%1 Licence Agreement.txt", "%1 = Name of the product; file name for license agreement")
               .arg(QLatin1String(kProductName));
-    const QString fileName = m_fileChooser(defaultFile, tr("(*.txt)"));
+    const QString fileName = m_fileChooser(defaultFile, tr("Text files (*.txt)"));
+    // A cancelled dialog writes nothing and says nothing.
+    if (fileName.isEmpty()) {
+        TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
+        return;
+    }
 
     // Written whole or not at all: a half-written copy never replaces an
     // existing file.
     QSaveFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly)) {
-        TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
-        return;
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(plainTextWithParagraphs(m_browser->document()).toUtf8());
+        if (file.commit())
+            return;
     }
-    file.write(plainTextWithParagraphs(m_browser->document()).toUtf8());
-    if (!file.commit())
-        TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
+    TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
+    // A copy that was not made must not look made: the person is told
+    // which file and why.
+    CMarlMessageBox box(kMessageKindCritical, tr("The licence agreement was not saved"),
+                        tr("The licence agreement could not be saved as %1.\n\n%2",
+                           "%1 = the chosen file, %2 = the system's reason")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()),
+                        QMessageBox::Ok, CMarlMessageBox::NoSuppression, window());
+    box.setTitleBarColor(CMarlDialogTitleBar::Blue);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }

@@ -92,8 +92,10 @@ private:
 
     // Planning (msiexecution_plan.cpp).
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine);
+    // A folder property on another drive than the root's fails with that
+    // drive's root ("D:\\") in invalidDrive.
     bool resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
-                            QHash<QString, QString> *paths, QString *error);
+                            QHash<QString, QString> *paths, QString *error, QString *invalidDrive = nullptr);
     // removedFolders: folders that a removal in the same call takes away.
     long planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,
                      const MsiProductRecord *installed, const QStringList &removedFolders, MsiScript *script);

@@ -73,6 +73,15 @@ QString standardFolder(const QString &id)
     return QString();
 }
 
+// A drive-letter path ("D:", then a separator or nothing) on another drive
+// than C:, the root's.
+bool isOtherDrive(const QString &value)
+{
+    return value.size() >= 2 && value.at(0).isLetter() && value.at(0).unicode() < 128
+        && value.at(1) == QLatin1Char(':') && value.at(0).toUpper() != QLatin1Char('C')
+        && (value.size() == 2 || value.at(2) == QLatin1Char('/') || value.at(2) == QLatin1Char('\\'));
+}
+
 QString outcome(long result)
 {
     return result == ERROR_SUCCESS || result == ERROR_SUCCESS_REBOOT_REQUIRED || result == ERROR_SUCCESS_REBOOT_INITIATED
@@ -291,7 +300,7 @@ long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, 
 }
 
 bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
-                                      QHash<QString, QString> *paths, QString *error)
+                                      QHash<QString, QString> *paths, QString *error, QString *invalidDrive)
 {
     QHash<QString, MsiDirectoryRow> rows;
     for (const MsiDirectoryRow &row : package.directories())
@@ -317,6 +326,13 @@ bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiComman
             // with the others that lie outside).
             if (hasDriveForm(value))
                 value = systemRootPath(QStringLiteral("drive")) + value.mid(2);
+            if (isOtherDrive(value)) {
+                // The machine has no drive but C:.
+                *error = QStringLiteral("%1 lies on a drive that does not exist: %2").arg(id, value);
+                if (invalidDrive)
+                    *invalidDrive = value.left(2).toUpper() + QLatin1Char('\\');
+                return false;
+            }
             if (!QDir::isAbsolutePath(value)) {
                 *error = QStringLiteral("%1 is not a full path: %2").arg(id, value);
                 return false;
@@ -349,8 +365,14 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
 {
     QHash<QString, QString> directories;
     QString error;
-    if (!resolveDirectories(package, commandLine, &directories, &error)) {
+    QString invalidDrive;
+    if (!resolveDirectories(package, commandLine, &directories, &error, &invalidDrive)) {
         m_log->write(INSTALLLOGMODE_ERROR, error);
+        if (!invalidDrive.isEmpty()) {
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                 QStringLiteral("Error 1327. Invalid Drive: %1").arg(invalidDrive));
+            return ERROR_INSTALL_FAILURE;
+        }
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
              QStringLiteral("Error 1324. The folder path contains an invalid character: %1").arg(error));
         return ERROR_INSTALL_FAILURE;

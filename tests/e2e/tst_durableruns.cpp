@@ -99,6 +99,8 @@ private slots:
     void unreadableStoreEndsTheRunAndSaysWhy_data();
     void unreadableStoreEndsTheRunAndSaysWhy();
     void olderHivesOnAFullDiskStayUntilImported();
+    void unpackAloneReadsNoStore_data();
+    void unpackAloneReadsNoStore();
 
 private:
     QString studioFolder() const
@@ -421,6 +423,45 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
     // target folder, no cache), and the store is as it was.
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), installed ? kExtraFiles : 0);
     QCOMPARE(QFileInfo::exists(studioFolder() + QStringLiteral("studio.txt")), installed);
+    QCOMPARE(rootSnapshot(m_root->path()), before);
+}
+
+void tst_DurableRuns::unpackAloneReadsNoStore_data()
+{
+    QTest::addColumn<int>("store"); // UnreadableStore
+
+    QTest::newRow("damaged pages") << int(UnreadableStore::DamagedPages);
+    QTest::newRow("not a database") << int(UnreadableStore::NotADatabase);
+    QTest::newRow("folder in its place") << int(UnreadableStore::FolderInPlace);
+}
+
+// An unpack alone needs nothing of the store of installed products: on a
+// root whose store cannot be read it unpacks the payload, and neither reads
+// nor names the store.
+void tst_DurableRuns::unpackAloneReadsNoStore()
+{
+    QFETCH(int, store);
+    installFirstVersion();
+    std::unique_ptr<SmallDisk> disk;
+    QString error;
+    bool skip = false;
+    const auto unspoiled = qScopeGuard([this, store] { unspoilStore(m_root->path(), UnreadableStore(store)); });
+    const bool spoiled = spoilStore(m_root->path(), UnreadableStore(store), &disk, &error, &skip);
+    if (skip)
+        QSKIP(qPrintable(error));
+    QVERIFY2(spoiled, qPrintable(error));
+    const QMap<QString, QByteArray> before = rootSnapshot(m_root->path());
+
+    QTemporaryDir unpacked;
+    QVERIFY(unpacked.isValid());
+    const RunResult result = run(m_first, m_root->path(),
+                                 {QStringLiteral("/S=1"), QStringLiteral("/TEST"), QStringLiteral("/U=") + unpacked.path()});
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY(QFile::exists(unpacked.filePath(QStringLiteral("Installer/Configuration.icf"))));
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    QVERIFY2(lines.filter(QStringLiteral("Registry: ")).isEmpty(), qPrintable(result.output));
+    QVERIFY2(lines.filter(QStringLiteral("GetInstalledLanguage")).isEmpty(), qPrintable(result.output));
     QCOMPARE(rootSnapshot(m_root->path()), before);
 }
 

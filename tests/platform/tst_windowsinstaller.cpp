@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -24,6 +25,18 @@
 using namespace platform;
 
 namespace {
+
+// Every file and folder below folder, by relative path.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
 
 const QString kProductV1 = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 const QString kProductV2 = QStringLiteral("{22222222-2222-3333-4444-555555555555}");
@@ -439,20 +452,28 @@ void tst_WindowsInstaller::installFolderForms_data()
 {
     QTest::addColumn<QString>("installDir"); // {root}: the system root
     QTest::addColumn<QString>("location");   // the Uninstall entry's InstallLocation; empty: refused
+    QTest::addColumn<QString>("drive");      // the drive a refusal names; empty: the folder
 
-    QTest::newRow("a local path in the drive") << "{root}/drive/Apps/Marl/" << "C:\\Apps\\Marl\\";
-    QTest::newRow("the drive-letter form") << "C:\\Apps\\Marl" << "C:\\Apps\\Marl\\";
-    QTest::newRow("the drive-letter form, forward slashes") << "c:/Apps/Marl/" << "C:\\Apps\\Marl\\";
-    QTest::newRow("the drive-letter form, climbing out") << "C:\\..\\Marl" << QString();
+    QTest::newRow("a local path in the drive") << "{root}/drive/Apps/Marl/" << "C:\\Apps\\Marl\\" << QString();
+    QTest::newRow("the drive-letter form") << "C:\\Apps\\Marl" << "C:\\Apps\\Marl\\" << QString();
+    QTest::newRow("the drive-letter form, forward slashes") << "c:/Apps/Marl/" << "C:\\Apps\\Marl\\" << QString();
+    QTest::newRow("the drive-letter form, climbing out") << "C:\\..\\Marl" << QString() << QString();
+    // The machine has no other drive: Windows Installer's answer for a
+    // drive that is not there.
+    QTest::newRow("another drive") << "D:\\Apps" << QString() << "D:\\";
+    QTest::newRow("another drive, lower case and slashes") << "z:/Apps/Marl/" << QString() << "Z:\\";
+    QTest::newRow("another drive alone") << "E:" << QString() << "E:\\";
 }
 
 void tst_WindowsInstaller::installFolderForms()
 {
     QFETCH(QString, installDir);
     QFETCH(QString, location);
+    QFETCH(QString, drive);
     const QString package = build({}, QStringLiteral("sample.msi"));
     QVERIFY(!package.isEmpty());
     installDir.replace(QLatin1String("{root}"), m_root->path());
+    const QStringList before = entriesBelow(m_root->filePath(QStringLiteral("drive")));
     const long result = windowsInstaller()->MsiInstallProduct(
         package, MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"), installDir));
     if (location.isEmpty()) {
@@ -460,7 +481,11 @@ void tst_WindowsInstaller::installFolderForms()
         const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.at(0).text.startsWith(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(errors.at(0).text));
+        if (!drive.isEmpty())
+            QCOMPARE(errors.at(0).text, QStringLiteral("Error 1327. Invalid Drive: ") + drive);
         QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("Marl"))));
+        // Refused before anything was written.
+        QCOMPARE(entriesBelow(m_root->filePath(QStringLiteral("drive"))), before);
         return;
     }
     QCOMPARE(result, long(ERROR_SUCCESS));

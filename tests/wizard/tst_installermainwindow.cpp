@@ -26,6 +26,7 @@
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QSizeGrip>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace windowtest;
@@ -87,6 +88,7 @@ private slots:
     void languageOfTheRun();
     void toolkitSpeaksTheRunsLanguage_data();
     void toolkitSpeaksTheRunsLanguage();
+    void runsLocaleFollowsTheLanguage();
     void pageTitles_data();
     void pageTitles();
     void webUpdateCheckExitCodes_data();
@@ -838,6 +840,28 @@ void tst_InstallerMainWindow::toolkitSpeaksTheRunsLanguage()
 
     window.setLanguage(2057);
     QCOMPARE(toolkitTexts(), english);
+}
+
+// The run's language is the application's default locale too, so that the
+// toolkit writes dates and numbers as the language does; a language the
+// toolkit does not know falls back to its own English, as its texts do.
+void tst_InstallerMainWindow::runsLocaleFollowsTheLanguage()
+{
+    const QLocale before;
+    const auto restored = qScopeGuard([before] { QLocale::setDefault(before); });
+    CInstallerMainWindow window;
+    const QDate day(2026, 12, 14);
+    const struct
+    {
+        uint language;
+        const char *locale;
+    } runs[] = {{1031, "de_DE"}, {1025, "ar_SA"}, {2057, "en_GB"}, {1033, "en_US"}, {1, "C"}};
+    for (const auto &run : runs) {
+        window.setLanguage(run.language);
+        QCOMPARE(QLocale().name(), QString::fromLatin1(run.locale));
+        QCOMPARE(QLocale().toString(day, QLocale::ShortFormat),
+                 QLocale(QString::fromLatin1(run.locale)).toString(day, QLocale::ShortFormat));
+    }
 }
 
 void tst_InstallerMainWindow::pageTitles_data()

@@ -189,6 +189,8 @@ private slots:
 
     void returnOnAnInstallerQuestion_data();
     void returnOnAnInstallerQuestion();
+    void returnTwiceWithoutPages_data();
+    void returnTwiceWithoutPages();
     void closingAfterTheEnd_data();
     void closingAfterTheEnd();
     void escapeOnACancelledRepair();
@@ -301,6 +303,46 @@ void tst_WizardKeyboard::returnOnAnInstallerQuestion()
                   [&] { return !openBox() && window.isActiveWindow() && window.wizard()->currentId() == PAGE_COMPLETE; },
                   [&] { press(Qt::Key_Return); });
     }
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), exitCode);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), exitCode == 0);
+}
+
+void tst_WizardKeyboard::returnTwiceWithoutPages_data()
+{
+    QTest::addColumn<QString>("result"); // the install's scripted result, none: it installs
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("installed") << QString() << 0;
+    QTest::newRow("failed") << QStringLiteral("1603") << 1;
+}
+
+// A run that shows only Windows Installer's questions: Return answers the
+// question, and a second Return a moment later, while the install still
+// runs, finds no page and presses nothing. The run ends with the install,
+// with its result.
+void tst_WizardKeyboard::returnTwiceWithoutPages()
+{
+    QFETCH(QString, result);
+    QFETCH(int, exitCode);
+
+    QString behaviour = QStringLiteral("[%1.install]\ndelay=200\nmessage1=error;0x15;1: 2 2: A file is in use.\n")
+                            .arg(kStudioCode);
+    if (!result.isEmpty())
+        behaviour += QStringLiteral("result=%1\n").arg(result);
+    writeBehaviour(behaviour);
+    auto engine = controller({QStringLiteral("/S=E"), QStringLiteral("/L=2057")});
+    CInstallerMainWindow window;
+    Walk walk;
+    walk.step(QStringLiteral("question"), [] { return openBox() != nullptr; },
+              [] { press(Qt::Key_Return); });
+    walk.step(QStringLiteral("Return again while the install runs"),
+              [&] { return !openBox() && window.busyState() == CInstallerMainWindow::STATE_INSTALLING; },
+              [&] {
+                  QTest::keyClick(&window, Qt::Key_Return);
+                  QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_INSTALLING);
+              });
     window.setController(engine.get());
     QCOMPARE(walk.run(), exitCode);
     QCOMPARE(walk.stepsDone(), walk.stepCount());

@@ -14,6 +14,7 @@
 #include "platform/session/session.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
+#include "widgets/marlmessagebox.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 
@@ -21,11 +22,16 @@
 #include "wizardrow.h"
 #include "wizardtestpages.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +100,7 @@ private slots:
     void licenceMissingFile();
     void licenceSavedAsUtf8_data();
     void licenceSavedAsUtf8();
+    void licenceSaveDialogSpeaksTheRunsLocale();
 
     void teaserOrder();
     void teaserTextChoice_data();
@@ -584,18 +591,23 @@ void tst_WizardPages::licenceMissingFile()
 
 void tst_WizardPages::licenceSavedAsUtf8_data()
 {
-    QTest::addColumn<QString>("chosen"); // relative to a temporary folder; "-" cancels
+    QTest::addColumn<QString>("chosen"); // relative to a temporary folder unless absolute; "-" cancels
     QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("told"); // a message says the file was not saved
 
-    QTest::newRow("chosen file") << QStringLiteral("terms.txt") << true;
-    QTest::newRow("dialog cancelled") << QStringLiteral("-") << false;
-    QTest::newRow("folder missing") << QStringLiteral("missing/terms.txt") << false;
+    QTest::newRow("chosen file") << QStringLiteral("terms.txt") << true << false;
+    QTest::newRow("dialog cancelled") << QStringLiteral("-") << false << false;
+    // A copy that was not made is never taken for one that was.
+    QTest::newRow("folder missing") << QStringLiteral("missing/terms.txt") << false << true;
+    QTest::newRow("a place that cannot be written") << QStringLiteral("/proc/terms.txt") << false << true;
+    QTest::newRow("a folder in the file's place") << QStringLiteral("folder") << false << true;
 }
 
 void tst_WizardPages::licenceSavedAsUtf8()
 {
     QFETCH(QString, chosen);
     QFETCH(bool, written);
+    QFETCH(bool, told);
 
     writeEula(QStringLiteral("Licence_ger.htm"),
               QStringLiteral("<h3>Lizenz</h3><p>Lizenzvertrag für Größe &amp; Maß</p><p>مرحبا</p>"
@@ -608,7 +620,10 @@ void tst_WizardPages::licenceSavedAsUtf8()
     showHost();
 
     QTemporaryDir target;
-    const QString path = chosen == QLatin1String("-") ? QString() : target.filePath(chosen);
+    QVERIFY(QDir(target.path()).mkdir(QStringLiteral("folder")));
+    const QString path = chosen == QLatin1String("-") ? QString()
+                         : QDir::isAbsolutePath(chosen) ? chosen
+                                                        : target.filePath(chosen);
     QString offered;
     QString filter;
     page->setFileChooser([&](const QString &defaultFile, const QString &filterText) {
@@ -616,11 +631,38 @@ void tst_WizardPages::licenceSavedAsUtf8()
         filter = filterText;
         return path;
     });
+    // Answers the message that may open, and notes what it said.
+    QStringList messages;
+    QWidget *messageParent = nullptr;
+    QTimer answerer;
+    answerer.setInterval(5);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<CMarlMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        messages << box->header() + QLatin1Char('|') + box->text();
+        messageParent = box->parentWidget();
+        box->accept();
+    });
+    answerer.start();
     page->onSaveAsTextFile();
+    answerer.stop();
 
     QVERIFY(offered.endsWith(QStringLiteral("/Corvane Marl Suite Licence Agreement.txt")));
-    QCOMPARE(filter, QStringLiteral("(*.txt)"));
-    QCOMPARE(QFile::exists(path), written);
+    QCOMPARE(filter, QStringLiteral("Text files (*.txt)"));
+    QCOMPARE(QFileInfo(path).isFile(), written);
+    if (told) {
+        // The file and the system's reason, over the installer's window.
+        QCOMPARE(messages.size(), 1);
+        const QString start = QStringLiteral("The licence agreement was not saved|The licence agreement could not be "
+                                             "saved as %1.\n\n")
+                                  .arg(path);
+        QVERIFY2(messages.first().startsWith(start) && messages.first().size() > start.size(),
+                 qPrintable(messages.first()));
+        QCOMPARE(messageParent, page->window());
+    } else {
+        QCOMPARE(messages, QStringList());
+    }
     if (written) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -631,7 +673,64 @@ void tst_WizardPages::licenceSavedAsUtf8()
         QCOMPARE(QString::fromUtf8(bytes), QStringLiteral("Lizenz\n\nLizenzvertrag für Größe & Maß\n\nمرحبا\n\n"
                                                           "eins\nzwei\n\nEnde\n"));
     }
-    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), written ? 1 : 0);
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
+             written && path.startsWith(target.path()) ? 1 : 0);
+}
+
+// The toolkit's save dialog, over the installer's window, lists the dates
+// of the files in the run's locale, as it speaks the run's language.
+void tst_WizardPages::licenceSaveDialogSpeaksTheRunsLocale()
+{
+    writeEula(QStringLiteral("Licence_ger.htm"), QByteArray("<p>Lizenz</p>"));
+    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
+                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
+    m_wizard->setPage(PAGE_LICENSE, page);
+    m_wizard->setLanguage(1031, QStringLiteral("ger"));
+    showHost();
+    const QLocale before;
+    const auto restored = qScopeGuard([before] { QLocale::setDefault(before); });
+    const QLocale german(QStringLiteral("de_DE"));
+    QLocale::setDefault(german);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("older.txt"));
+    QVERIFY(testsupport::writeFile(file, "text"));
+    const QString expected = german.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat);
+    QVERIFY(expected != QLocale::system().toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
+
+    QString shown;
+    QStringList filters;
+    QWidget *dialogParent = nullptr;
+    QTimer looker;
+    looker.setInterval(5);
+    connect(&looker, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (dialog->directory().absolutePath() != QDir(folder.path()).absolutePath()) {
+            dialog->setDirectory(folder.path());
+            return;
+        }
+        auto *files = dialog->findChild<QFileSystemModel *>();
+        const QModelIndex source = files ? files->index(file, 3) : QModelIndex();
+        if (!source.isValid())
+            return;
+        // What the dialog's list shows: through its proxy, when it has one.
+        const QAbstractProxyModel *proxy = dialog->proxyModel();
+        shown = (proxy ? proxy->mapFromSource(source) : source).data().toString();
+        if (shown.isEmpty())
+            return;
+        filters = dialog->nameFilters();
+        dialogParent = dialog->parentWidget();
+        dialog->reject();
+    });
+    looker.start();
+    page->onSaveAsTextFile();
+    looker.stop();
+
+    QCOMPARE(shown, expected);
+    QCOMPARE(filters, QStringList{QStringLiteral("Text files (*.txt)")});
+    QCOMPARE(dialogParent, page->window());
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 const QString kMain = QStringLiteral("{11111111-0000-4000-8000-000000000001}");
@@ -409,6 +412,7 @@ private slots:
     void actionThatCannotStartIsPassedOver_data();
     void actionThatCannotStartIsPassedOver();
     void runCustomAction();
+    void runCustomActionLetsALongOneGo();
     void finishingActions_data();
     void finishingActions();
     void runOnceEntryThatCannotBeWrittenIsReported();
@@ -1197,6 +1201,36 @@ void tst_ControllerOperations::runCustomAction()
              1u);
     QCOMPARE(run.controller->RunCustomAction(QStringLiteral("code.sh"), QStringLiteral("7"), QStringLiteral("..")),
              1u);
+}
+
+// A program that outlives the wait is let go, as every action's program
+// is: the call answers STILL_ACTIVE and the program runs on, never stopped.
+void tst_ControllerOperations::runCustomActionLetsALongOneGo()
+{
+    Run run = startRun(baseConfiguration());
+    QTRY_COMPARE(run.types->count(), 1);
+    QTRY_VERIFY(run.factory->handler.load());
+    run.factory->handler.load()->SetCustomActionTimeout(300);
+    const QString root = unpackRoot(*m_root);
+    const QString gate = m_root->filePath(QStringLiteral("gate"));
+    const QString done = m_root->filePath(QStringLiteral("done"));
+    // Waits for the test to open its gate, then says it ran to its end.
+    const QString path = root + QStringLiteral("Installer/CommonCustomActions/waits.sh");
+    QVERIFY(testsupport::writeFile(path, "#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.05; done\ntouch \"$2\"\n"));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    const auto opened = qScopeGuard([&gate] { testsupport::writeFile(gate, QByteArray()); });
+
+    CInstallationController *controller = run.controller.get();
+    const QString arguments = QStringLiteral("\"%1\" \"%2\"").arg(gate, done);
+    std::future<uint> answer = std::async(std::launch::async, [controller, arguments] {
+        return controller->RunCustomAction(QStringLiteral("waits.sh"), arguments, QString());
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+    QCOMPARE(answer.get(), uint(platform::STILL_ACTIVE));
+    // Still running: let through, it ends by itself.
+    QVERIFY(!QFileInfo::exists(done));
+    QVERIFY(testsupport::writeFile(gate, QByteArray()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), 20000);
 }
 
 void tst_ControllerOperations::finishingActions_data()

@@ -313,6 +313,10 @@ void tst_WebUpdateTrust::packageConfigUrlRule_data()
                                                     << "http://updates.example:80/b.icf" << true;
     QTest::newRow("http: another port") << "http://updates.example/a.icf" << "http://updates.example:8080/b.icf"
                                         << false;
+    // One scheme's default port stands for the other's only with its own
+    // scheme: plain http on 443 is another port.
+    QTest::newRow("http: plain http on https's default port")
+        << "http://updates.example/a.icf" << "http://updates.example:443/b.icf" << false;
     QTest::newRow("http: another host") << "http://updates.example/a.icf" << "http://cdn.example/b.icf" << false;
     QTest::newRow("http: a host below it") << "http://example.com/a.icf" << "http://updates.example.com/b.icf"
                                            << false;
