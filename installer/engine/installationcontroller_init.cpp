@@ -10,6 +10,7 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
@@ -262,11 +263,15 @@ void CInstallationController::InitCommand()
 
     // Nothing is made in a folder reached through a link that leads out of
     // the drive: the unpack cache, and the target folder of a run that may
-    // install (which alone makes it).
+    // install (which alone makes it), whether named on the command line (in
+    // the drive-letter form or below the drive) or not. A target outside the
+    // drive is Windows Installer's to refuse.
     const bool mayInstall = mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT;
-    QString defaultTarget;
-    GetDefaultTargetFolder(defaultTarget, settings, false);
-    if (RefuseFolderLeadingOut(mode, unpackRoot) || (mayInstall && RefuseFolderLeadingOut(mode, defaultTarget)))
+    QString target;
+    GetDefaultTargetFolder(target, settings, false);
+    const QString targetInDrive = platform::localDrivePath(target);
+    if (RefuseFolderLeadingOut(mode, unpackRoot)
+        || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive)))
         return;
     GetDefaultTargetFolder(m_targetFolder, settings, mayInstall);
     m_unpackRoot = unpackRoot;

@@ -277,6 +277,8 @@ void tst_ConfinedRuns::folderLeadingOut_data()
         << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer") << true
         << install << 1 << false;
     QTest::newRow("Program Files: install") << "Program Files" << true << install << 1 << true;
+    QTest::newRow("a folder named with /T=: install")
+        << "Apps" << true << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")} << 1 << true;
     QTest::newRow("Program Files: check") << "Program Files" << true << check << 0 << false;
     QTest::newRow("ProgramData in the drive: install") << "ProgramData" << false << install << 0 << false;
 }
