@@ -179,24 +179,28 @@ bool CInstallationController::RefuseFolderLeadingOut(quint8 mode, const QString 
 {
     if (!LeadsOutOfDrive(folder))
         return false;
-    const QString cause = InvalidDriveText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    const QString cause = InvalidDriveText(QDir::cleanPath(folder));
     {
         QMutexLocker lock(&m_queueMutex);
         m_lockError = ERROR_INSTALL_INVALID_DRIVE;
         m_lockFailure = cause;
     }
-    // Said whether tracing is on or not: nothing was made, and this is why.
-    platform::session()->OutputDebugString(
-        QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)\n")
-            .arg(cause)
-            .arg(ERROR_INSTALL_INVALID_DRIVE));
     m_folderRefused = true;
-    m_startUpMode = mode;
+    const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
+                             .arg(cause)
+                             .arg(ERROR_INSTALL_INVALID_DRIVE);
     if (mode == STARTUP_WEB_UPDATE_CHECK) {
-        // No check takes place: the window ends the run as one that did not.
+        // No check takes place, and nothing is made: the window ends the run
+        // as one that did not check. The line says why, so it is always
+        // written.
+        platform::session()->OutputDebugString(line + QLatin1Char('\n'));
+        m_startUpMode = mode;
         emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
         return true;
     }
+    // The window reports the failure with the link to remove, as it reports
+    // a lock file that cannot be used.
+    TraceLine(line);
     QString unpackRoot;
     GetUnpackRoot(unpackRoot, Settings());
     emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));

@@ -650,7 +650,7 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     if (!CreatePathTree(targetFolder))
         return trace.Return(false);
 
-    // The program's own file, outside the root, read as it stands.
+    // The program's own file, read as the system reads it.
     QFile program(source);
     if (!program.open(QIODevice::ReadOnly))
         return trace.Return(false);
