@@ -29,6 +29,26 @@ QString buildInstaller(const QString &workFolder, QString *error)
     return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
 }
 
+QString buildInstallerWith(const QString &workFolder, const QString &extra, QString *error)
+{
+    suitefixture::Suite suite(workFolder);
+    if (!suitefixture::buildTwoPackageSuite(suite, error))
+        return QString();
+    const QByteArray written = testsupport::readFile(suite.payloadFolder() + QStringLiteral("/Installer/Configuration.icf"));
+    if (written.size() < 2) {
+        *error = QStringLiteral("configuration not written");
+        return QString();
+    }
+    const QByteArray bytes = written.mid(2); // without the byte-order mark
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    text.remove(QLatin1Char('\r'));
+    if (!suite.setConfiguration(text + extra)) {
+        *error = QStringLiteral("configuration not rewritten");
+        return QString();
+    }
+    return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
+}
+
 void start(QProcess &process, const QString &program, const QString &systemRoot, const QStringList &arguments,
            const QProcessEnvironment &environment)
 {

@@ -16,6 +16,9 @@ namespace e2esuite {
 // Builds the suite below workFolder and writes the installer with its
 // payload; answers its path, empty with error set on failure.
 QString buildInstaller(const QString &workFolder, QString *error);
+// The same with extra text (lines with "\n") at the end of its
+// configuration.
+QString buildInstallerWith(const QString &workFolder, const QString &extra, QString *error);
 
 // What one run of the program left.
 struct RunResult
