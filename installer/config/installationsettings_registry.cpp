@@ -7,6 +7,7 @@
 #include "trace.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/registry/registry.h"
 #include "platform/system/system.h"
 
@@ -196,7 +197,9 @@ void CInstallationSettings::UpdatePathEnvironment()
 
 void CInstallationSettings::MakePath(const QString &folder)
 {
-    QDir().mkpath(folder);
+    // Through the file gate: nothing is made when a folder on the way leads
+    // out of the root's drive.
+    platform::confined::makeFolders(QDir::cleanPath(folder));
 }
 
 bool CInstallationSettings::ReadBackwardsCompatibilityVersion(const QString &upgradeCode, QString &version) const

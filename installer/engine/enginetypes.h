@@ -14,6 +14,12 @@
 
 class QPixmap;
 
+// Windows Installer's "Invalid Drive": a folder the run would make or write
+// in is reached through a link that leads out of the root's drive.
+constexpr uint ERROR_INSTALL_INVALID_DRIVE = 1327;
+// The text that names such a folder (or file), as the person sees it.
+QString InvalidDriveText(const QString &path);
+
 // An auto-reset event: Set releases one waiter, or the next Wait when
 // nobody waits yet.
 class CAutoResetEvent

@@ -531,7 +531,7 @@ bool CInstallationController::IsWebUpdateCheckFailed() const
 
 bool CInstallationController::IsWebUpdateCheckImpossible() const
 {
-    return m_lockRefused || m_storeUnreadable;
+    return m_lockRefused || m_storeUnreadable || m_folderRefused;
 }
 
 QStringList CInstallationController::GetRemovedProducts(bool *allRemoved)

@@ -131,9 +131,10 @@ public:
     // answer); valid once wuFound came.
     bool IsWebUpdateCheckFailed() const;
     // The web-update check could not take place on this machine: another
-    // installer holds the system root (or its lock file cannot be used), or
-    // the installed products could not be read, before the check or by one
-    // of its queries. Valid once the start-up reported the check's
+    // installer holds the system root (or its lock file cannot be used),
+    // the unpack cache is reached through a link that leads out of the
+    // drive, or the installed products could not be read, before the check
+    // or by one of its queries. Valid once the start-up reported the check's
     // operation type, and again once wuFound came.
     bool IsWebUpdateCheckImpossible() const;
     // The products the last removal took away, by name, in order; with
@@ -162,9 +163,11 @@ public:
     void GetTeaserAnimation(QString &file);
     // Why this run could not take the system root at start-up: 0 while it
     // could (and before it tried), ERROR_INSTALL_ALREADY_RUNNING while
-    // another installer holds it, or the error of a lock file that cannot
-    // be used, whose problem cause then names. Valid once the start-up
-    // reported the refusal.
+    // another installer holds it, the error of a lock file that cannot be
+    // used, or ERROR_INSTALL_INVALID_DRIVE when the unpack cache or the
+    // target folder is reached through a link that leads out of the drive;
+    // cause then names the file or folder. Valid once the start-up reported
+    // the refusal.
     uint GetLockRefusal(QString *cause = nullptr);
     bool IsMediaFrameworkInstalled();
 
@@ -273,7 +276,13 @@ private:
     // deepest first, while they are empty.
     void RemoveUnusedTargetFolder();
     void UnpackAllCommand();
-    void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings);
+    // The target folder; with make, missing folders of the default one are
+    // made (and remembered for RemoveUnusedTargetFolder).
+    void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make);
+    // When a folder on the way to folder is a link that leads out of the
+    // root's drive: reports the refusal (1327, naming the folder) for the
+    // start-up mode and answers true; nothing has been made.
+    bool RefuseFolderLeadingOut(quint8 mode, const QString &folder);
     void GetCacheRoot(QString &folder);
     void GetUnpackRoot(QString &folder, CInstallationSettings *settings);
     void SetUnpackFolder(const QString &folder);
@@ -434,6 +443,9 @@ private:
     std::atomic<bool> m_lockRefused{false};
     // The installed products could not be read for the web-update check.
     std::atomic<bool> m_storeUnreadable{false};
+    // A folder the run would make leads out of the drive: this run makes
+    // nothing.
+    std::atomic<bool> m_folderRefused{false};
     // The folders GetDefaultTargetFolder made (controller thread, read once
     // it stopped), the run reported a failure, and it called Windows
     // Installer.

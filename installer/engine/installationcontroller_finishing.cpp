@@ -4,13 +4,14 @@
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
+#include "platform/gate/confined.h"
 #include "platform/session/session.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,10 +27,17 @@ QString ProgramFolderOf(const QString &path)
 // private folder the download made for it.
 void RemoveDownloadedInstaller(const QString &path)
 {
-    QFile::remove(path);
+    platform::confined::removeFile(path);
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (folder.fileName().startsWith(QLatin1String("installer-")))
-        QDir().rmdir(folder.filePath());
+        platform::confined::removeFolder(folder.filePath());
+}
+
+// Whether a plain file stands at path (a link there is not one).
+bool IsPlainFile(const QString &path)
+{
+    struct stat st {};
+    return platform::confined::statEntry(path, &st) && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -42,7 +50,7 @@ void CInstallationController::downloadStatus(int status, const QString &path)
     trace.SetResult(qint64(status));
     m_downloading = false;
     if (!path.isEmpty()) {
-        if (status == CWebUpdateCore::DOWNLOAD_OK && QFileInfo(path).isFile()) {
+        if (status == CWebUpdateCore::DOWNLOAD_OK && IsPlainFile(path)) {
             m_downloadedInstaller = path;
             if (m_utils.IsSignedByManufacturer(path)) {
                 emit fullWebUpdateDownloaded();
@@ -67,7 +75,7 @@ bool CInstallationController::StartDownloadedInstaller()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::StartDownloadedInstaller()"));
     const QString path = m_downloadedInstaller;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !IsPlainFile(path))
         return false;
     // Checked once more right before it runs: the file may have been
     // changed since it was downloaded.

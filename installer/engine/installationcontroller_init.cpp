@@ -9,6 +9,8 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
@@ -50,18 +52,19 @@ QString WithSlash(QString folder)
     return folder;
 }
 
+namespace confined = platform::confined;
+
 // The cache holds programs and configurations that run with administrator
-// rights: it must belong to this user and be writable by nobody else.
+// rights: it must belong to this user and be writable by nobody else. It is
+// made (through the gate, so nothing is made when a folder on its way leads
+// out of the drive) when missing.
 bool PrepareCacheRoot(const QString &cacheRoot)
 {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(cacheRoot));
+    const QString path = QDir::cleanPath(cacheRoot);
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        if (!QDir().mkpath(cacheRoot))
-            return false;
-        if (::chmod(path.constData(), 0700) != 0)
-            return false;
-        if (::lstat(path.constData(), &st) != 0)
+    if (!confined::statEntry(path, &st)) {
+        if (errno != ENOENT || !confined::makeFolders(path) || !confined::setMode(path, 0700)
+            || !confined::statEntry(path, &st))
             return false;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -75,8 +78,16 @@ bool PrepareCacheRoot(const QString &cacheRoot)
         return false;
     }
     if ((st.st_mode & 0777) != 0700)
-        ::chmod(path.constData(), 0700);
+        confined::setMode(path, 0700);
     return true;
+}
+
+// Whether a folder on the way to path is a link that leads out of the
+// root's drive (a part that is missing would be made in the drive).
+bool LeadsOutOfDrive(const QString &path)
+{
+    return confined::placeOf(QDir::cleanPath(path)) == confined::Place::Drive
+        && confined::leadsOut(QDir::cleanPath(path));
 }
 
 } // namespace
@@ -106,7 +117,7 @@ void CInstallationController::GetUnpackRoot(QString &folder, CInstallationSettin
     folder = WithSlash(folder + main->productCode);
 }
 
-void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings)
+void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make)
 {
     bool fromCommandLine = false;
     QString configured;
@@ -128,20 +139,23 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         name.clear();
     }
     folder = WithSlash(programFiles) + name;
-    if (!QFileInfo(folder).isDir()) {
+    struct stat st {};
+    if (make && !(confined::statEntry(QDir::cleanPath(folder), &st) && S_ISDIR(st.st_mode))) {
         // The folders this makes, deepest first: a run that fails before
-        // it uses them takes them away again (Shutdown).
+        // it uses them takes them away again (Shutdown). Nothing is made
+        // when a folder on the way leads out of the drive.
         QStringList missing;
-        for (QString walk = QDir::cleanPath(folder); !QFileInfo::exists(walk) && !QFileInfo(walk).isSymLink();) {
+        for (QString walk = QDir::cleanPath(folder); !confined::statEntry(walk, &st) && errno == ENOENT;) {
             missing.append(walk);
             const QString parent = QFileInfo(walk).path();
             if (parent == walk)
                 break;
             walk = parent;
         }
-        QDir().mkpath(folder);
+        if (!confined::makeFolders(QDir::cleanPath(folder)))
+            TraceLine(QStringLiteral("CInstallationController::GetDefaultTargetFolder() cannot make ") + folder);
         for (const QString &made : std::as_const(missing)) {
-            if (QFileInfo(made).isDir())
+            if (confined::statEntry(made, &st) && S_ISDIR(st.st_mode))
                 m_madeTargetFolders.append(made);
         }
     }
@@ -151,13 +165,47 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
 void CInstallationController::RemoveUnusedTargetFolder()
 {
     for (const QString &made : std::as_const(m_madeTargetFolders)) {
-        // A folder that is not empty stays, and so do the ones above it.
-        if (::rmdir(QFile::encodeName(made).constData()) == 0)
+        // A folder that is not empty stays, and so do the ones above it; a
+        // link that took its place is left as it is.
+        if (confined::removeFolder(made))
             TraceLine(QStringLiteral("CInstallationController: removed the unused target folder ") + made);
         else if (errno != ENOENT)
             break;
     }
     m_madeTargetFolders.clear();
+}
+
+bool CInstallationController::RefuseFolderLeadingOut(quint8 mode, const QString &folder)
+{
+    if (!LeadsOutOfDrive(folder))
+        return false;
+    const QString cause = InvalidDriveText(QDir::cleanPath(folder));
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_lockError = ERROR_INSTALL_INVALID_DRIVE;
+        m_lockFailure = cause;
+    }
+    m_folderRefused = true;
+    const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
+                             .arg(cause)
+                             .arg(ERROR_INSTALL_INVALID_DRIVE);
+    if (mode == STARTUP_WEB_UPDATE_CHECK) {
+        // No check takes place, and nothing is made: the window ends the run
+        // as one that did not check. The line says why, so it is always
+        // written.
+        platform::session()->OutputDebugString(line + QLatin1Char('\n'));
+        m_startUpMode = mode;
+        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        return true;
+    }
+    // The window reports the failure with the link to remove, as it reports
+    // a lock file that cannot be used.
+    TraceLine(line);
+    QString unpackRoot;
+    GetUnpackRoot(unpackRoot, Settings());
+    emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));
+    emit fatalError(ERROR_INSTALL_INVALID_DRIVE);
+    return true;
 }
 
 void CInstallationController::InitCommand()
@@ -217,7 +265,19 @@ void CInstallationController::InitCommand()
     if (!ReadInstalledProducts(mode, unpackRoot + QLatin1String(kGraphicFolder)))
         return;
 
-    GetDefaultTargetFolder(m_targetFolder, settings);
+    // Nothing is made in a folder reached through a link that leads out of
+    // the drive: the unpack cache, and the target folder of a run that may
+    // install (which alone makes it), whether named on the command line (in
+    // the drive-letter form or below the drive) or not. A target outside the
+    // drive is Windows Installer's to refuse.
+    const bool mayInstall = mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT;
+    QString target;
+    GetDefaultTargetFolder(target, settings, false);
+    const QString targetInDrive = platform::localDrivePath(target);
+    if (RefuseFolderLeadingOut(mode, unpackRoot)
+        || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive)))
+        return;
+    GetDefaultTargetFolder(m_targetFolder, settings, mayInstall);
     m_unpackRoot = unpackRoot;
     QString cacheRoot;
     GetCacheRoot(cacheRoot);
@@ -399,14 +459,15 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     GetCacheRoot(cacheRoot);
     // Only a cache that is this user's alone is read (it does not exist
     // before the first run).
-    if (root == cacheRoot || !QFileInfo(cacheRoot).isDir() || !PrepareCacheRoot(cacheRoot))
+    struct stat st {};
+    if (root == cacheRoot || !confined::statEntry(QDir::cleanPath(cacheRoot), &st) || !S_ISDIR(st.st_mode)
+        || !PrepareCacheRoot(cacheRoot))
         return false;
-    const QFileInfo info(root + QLatin1String(kInstallerFolder) + QLatin1String(kConfigurationFile));
-    QFile file(info.filePath());
-    if (info.isSymLink() || !info.isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty() || bytes == payload.Data())
+    // Only a plain file is read, and nothing in its place makes the read
+    // wait.
+    const QString path = root + QLatin1String(kInstallerFolder) + QLatin1String(kConfigurationFile);
+    QByteArray bytes;
+    if (!confined::readFile(path, &bytes) || bytes.isEmpty() || bytes == payload.Data())
         return false;
     CInstallationSettings fromCache;
     CUnicodeLineBuffer cacheText(bytes);
@@ -448,7 +509,7 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     if (!cachedInstalled)
         return false;
     TraceLine(QStringLiteral("CInstallationController: the cached configuration describes what is installed: ")
-              + info.filePath());
+              + path);
     cached = CUnicodeLineBuffer(bytes);
     folder = root;
     updatedFolders = folders;
@@ -461,8 +522,15 @@ void CInstallationController::KeepUpdatedPackageFiles(const QStringList &folders
     // downloaded files in the cache when a package's folder is unpacked.
     QMap<QString, QStringList> kept;
     for (const QString &folder : folders) {
-        const QString setup = m_unpackRoot + QStringLiteral("Packages/") + folder + QStringLiteral("/Setup/");
-        kept[folder] = QDir(setup).entryList(QDir::Files | QDir::Hidden);
+        const QString setup = m_unpackRoot + QStringLiteral("Packages/") + folder + QStringLiteral("/Setup");
+        QList<confined::Entry> entries;
+        confined::list(setup, &entries);
+        QStringList files;
+        for (const confined::Entry &entry : std::as_const(entries)) {
+            if (entry.isFile())
+                files.append(entry.name);
+        }
+        kept[folder] = files;
     }
     QMutexLocker lock(&m_queueMutex);
     m_downloadedFiles = kept;

@@ -392,6 +392,13 @@ uint CInstallationController::UnpackFailure()
     const long error = unpacker ? unpacker->LastWriteError() : 0;
     const uint code = error != 0 ? uint(error) : uint(platform::ERROR_WRITE_FAULT);
     TraceLine(QStringLiteral("CInstallationController: unpacking failed, ec = ") + QString::number(code));
+    if (code == ERROR_INSTALL_INVALID_DRIVE) {
+        // The person is told which link to remove, as at start-up.
+        const QString cause = InvalidDriveText(unpacker->LastWriteFailure());
+        QMutexLocker lock(&m_queueMutex);
+        m_lockError = code;
+        m_lockFailure = cause;
+    }
     return code;
 }
 

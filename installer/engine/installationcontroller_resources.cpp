@@ -7,14 +7,16 @@
 #include "config/sharedconstants.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
+#include "platform/gate/confined.h"
 #include "platform/system/system.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QStringDecoder>
 #include <QTextStream>
+
+#include <cerrno>
 
 // Languages, licence texts, the resource list and the teasers.
 
@@ -71,10 +73,11 @@ QString DecodeTeaserText(const QByteArray &bytes)
 // trimmed, the text; a later line with the same number replaces the text.
 void ReadTeaserTexts(const QString &path, QMap<int, QString> &texts)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a plain file is read, and nothing in its place makes it wait.
+    QByteArray bytes;
+    if (!platform::confined::readFile(path, &bytes))
         return;
-    QString content = DecodeTeaserText(file.readAll());
+    QString content = DecodeTeaserText(bytes);
     QTextStream in(&content, QIODevice::ReadOnly);
     while (!in.atEnd()) {
         const QString line = in.readLine();
@@ -121,13 +124,17 @@ QImage TeaserPicture(const QString &folder, const QString &name, qint64 &budget)
                   + QStringLiteral(": ") + why);
         return QImage();
     };
-    const QFileInfo file(path);
-    if (!file.isFile())
+    // Only a plain file is read, and nothing in its place makes it wait.
+    QByteArray bytes;
+    if (!platform::confined::readFile(path, &bytes, kMaxTeaserPictureFileBytes)) {
+        if (errno == EFBIG)
+            return refuse(QStringLiteral("more than %1 bytes").arg(kMaxTeaserPictureFileBytes));
         return QImage();
-    if (file.size() > kMaxTeaserPictureFileBytes)
-        return refuse(QStringLiteral("%1 bytes").arg(file.size()));
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QImageReader::setAllocationLimit(kImageAllocationLimitMb);
-    QImageReader reader(path);
+    QImageReader reader(&file);
     // The size comes from the header, before anything is decoded.
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxTeaserPictureSide || size.height() > kMaxTeaserPictureSide)

@@ -5,12 +5,13 @@
 #include "config/installationsettings.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
+#include "platform/gate/confined.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
-#include <cstdio>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 // The controller's side of the web update: the check, the teasers, the
 // download, and the package updates it brings for the install.
@@ -23,9 +24,9 @@ const QString kAsideSuffix = QStringLiteral(".download");
 
 bool CInstallationController::InitWebUpdate()
 {
-    // Another installer works on this system: the web update, which writes
-    // into the cache, does not start.
-    if (m_lockRefused)
+    // Another installer works on this system, or the cache cannot be used:
+    // the web update, which writes into the cache, does not start.
+    if (m_lockRefused || m_folderRefused)
         return false;
     // No language chosen yet gives no language code.
     const uint language = GetLanguage();
@@ -180,8 +181,8 @@ void CInstallationController::DropDownloadedPackages()
         if (!file.fullTargetPath.isEmpty() || !IsSinglePathComponent(file.packageDirectory)
             || !IsSinglePathComponent(file.fileName))
             continue;
-        QFile::remove(unpackRoot + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup/")
-                      + file.fileName);
+        platform::confined::removeFile(unpackRoot + QStringLiteral("Packages/") + file.packageDirectory
+                                       + QStringLiteral("/Setup/") + file.fileName);
     }
     QMutexLocker lock(&m_queueMutex);
     m_downloadedFiles.clear();
@@ -198,10 +199,16 @@ QStringList CInstallationController::SetAsideDownloads(const QString &packageDir
     const QString setup = m_unpackRoot + QStringLiteral("Packages/") + packageDirectory + QStringLiteral("/Setup/");
     for (const QString &name : std::as_const(names)) {
         const QString path = setup + name;
-        if (!QFileInfo::exists(path))
+        struct stat st {};
+        if (!platform::confined::statEntry(path, &st))
             continue;
-        QFile::remove(path + kAsideSuffix);
-        if (QFile::rename(path, path + kAsideSuffix))
+        // Set aside by a rename that replaces nothing: what an earlier run
+        // left at the name aside goes first (a link itself, never what it
+        // points to).
+        const QString aside = path + kAsideSuffix;
+        if (!platform::confined::removeFile(aside) && errno != ENOENT)
+            TraceLine(QStringLiteral("CInstallationController::SetAsideDownloads() cannot remove ") + aside);
+        if (platform::confined::rename(path, aside, false))
             moved.append(path);
         else
             TraceLine(QStringLiteral("CInstallationController::SetAsideDownloads() cannot move ") + path);
@@ -212,8 +219,8 @@ QStringList CInstallationController::SetAsideDownloads(const QString &packageDir
 void CInstallationController::RestoreDownloads(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        // rename() replaces the payload's copy in one step.
-        if (std::rename(QFile::encodeName(path + kAsideSuffix).constData(), QFile::encodeName(path).constData()) != 0)
+        // The rename replaces the payload's copy in one step.
+        if (!platform::confined::rename(path + kAsideSuffix, path, true))
             TraceLine(QStringLiteral("CInstallationController::RestoreDownloads() cannot restore ") + path);
     }
 }

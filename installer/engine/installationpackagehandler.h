@@ -161,8 +161,9 @@ public:
     // TakeQueryFailure then tells.
     bool GetUninstallInfo(QList<uninstallInfo_t> &entries);
     // Deletes rootPath with everything in it (a link: only the link), when
-    // it resolves below the canonical folder canonicalBoundary.
-    void ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary);
+    // it lies below the folder boundary and no folder between the two is a
+    // link.
+    void ReoveFilesAndFolder(const QString &rootPath, const QString &boundary);
     // Deletes the installed-language keys of products Windows Installer
     // does not know.
     void CleanInstallerRegistry();

@@ -8,24 +8,25 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/registry/registry.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 // Clean-up of old installations: cache folders and package folders that no
 // installed product needs any more, and installed-language keys of products
 // that Windows Installer no longer knows.
 //
 // Everything it deletes lies inside the cache root: folder names from old
-// configurations must be single path components, every path is checked to
-// resolve below the root before it goes, and links are removed, never
-// followed.
+// configurations must be single path components, no folder below the root
+// on the way to what goes may be a link, everything is listed, read and
+// removed through the file gate, and links are removed, never followed.
 
 namespace {
 
@@ -54,48 +55,54 @@ quint32 DeleteError(int error)
     }
 }
 
-// A path that names an entry strictly below the canonical folder root: its
-// last part is a real name and its parent resolves to root or below it.
-bool ResolvesInside(const QString &path, const QString &canonicalRoot)
-{
-    if (canonicalRoot.isEmpty())
-        return false;
-    const QFileInfo info(QDir::cleanPath(path));
-    const QString name = info.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (parent.isEmpty())
-        return false;
-    return parent == canonicalRoot || parent.startsWith(WithTrailingSlash(canonicalRoot));
-}
+namespace confined = platform::confined;
 
-// A link, a file or a folder as lstat sees it (a link is never followed).
-bool IsLink(const QFileInfo &info)
+// The entry at path as it stands: a link is a link, never followed.
+bool EntryAt(const QString &path, struct stat *st)
 {
-    return info.isSymLink();
+    return confined::statEntry(QDir::cleanPath(path), st);
 }
 
 bool IsPresent(const QString &path)
 {
-    const QFileInfo info(QDir::cleanPath(path));
-    return IsLink(info) || info.exists();
+    struct stat st {};
+    return EntryAt(path, &st);
 }
 
 bool IsRealFolder(const QString &path)
 {
-    const QFileInfo info(QDir::cleanPath(path));
-    return !IsLink(info) && info.isDir();
+    struct stat st {};
+    return EntryAt(path, &st) && S_ISDIR(st.st_mode);
+}
+
+// A path that names an entry strictly below the folder root, with a real
+// name, and whose folders between root and it are real folders, not links.
+bool LiesInside(const QString &path, const QString &root)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString top = QDir::cleanPath(root);
+    if (top.isEmpty() || !clean.startsWith(top + QLatin1Char('/')))
+        return false;
+    const QStringList names = clean.mid(top.size() + 1).split(QLatin1Char('/'));
+    QString folder = top;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return false;
+        if (i + 1 == names.size())
+            break;
+        folder += QLatin1Char('/') + name;
+        if (!IsRealFolder(folder))
+            return false;
+    }
+    return true;
 }
 
 bool RemoveEntry(const QString &path)
 {
-    // A read-only file goes all the same.
-    const QFileInfo info(path);
-    if (!IsLink(info))
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    // A read-only file goes all the same: its folder's permissions decide.
     errno = 0;
-    if (QFile::remove(path))
+    if (confined::removeFile(path))
         return true;
     TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() file delete failed, ec = ")
               + QString::number(DeleteError(errno)));
@@ -105,13 +112,14 @@ bool RemoveEntry(const QString &path)
 void RemoveTree(const QString &folder)
 {
     // The folder's own entries can only go while it is writable.
-    QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::ReadOwner);
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        const QString path = entry.filePath();
-        if (!IsLink(entry) && entry.isDir()) {
+    struct stat st {};
+    if (EntryAt(folder, &st) && S_ISDIR(st.st_mode) && (st.st_mode & 0700) != 0700)
+        confined::setMode(folder, (st.st_mode & 07777) | 0700);
+    QList<confined::Entry> entries;
+    confined::list(folder, &entries);
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        const QString path = folder + QLatin1Char('/') + entry.name;
+        if (entry.isFolder()) {
             RemoveTree(path);
             continue;
         }
@@ -120,7 +128,7 @@ void RemoveTree(const QString &folder)
     }
     TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder: ") + folder);
     errno = 0;
-    if (!QDir().rmdir(folder))
+    if (!confined::removeFolder(folder))
         TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder failed, ec = ")
                   + QString::number(DeleteError(errno)));
 }
@@ -181,29 +189,25 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
     // reason (GetUninstallInfo records why it failed).
     if (!unknown && !GetUninstallInfo(uninstallInfo))
         cannotTell(QStringLiteral("the uninstall entries"), platform::ERROR_SUCCESS);
-    const QString canonicalRoot = !unknown && IsRealFolder(root) ? QFileInfo(root).canonicalFilePath() : QString();
-
-    const QFileInfoList entries = canonicalRoot.isEmpty()
-        ? QFileInfoList()
-        : QDir(root).entryInfoList(QStringList{QStringLiteral("{*")},
-                                   QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                   QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
+    // The cache root's entries as they stand, listed through the gate.
+    QList<confined::Entry> entries;
+    if (!unknown && IsRealFolder(root))
+        confined::list(root, &entries);
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        const QString &name = entry.name;
         // Product codes name the same product in any letter case.
-        if (!IsValidGUID(name) || name.compare(keepCode, Qt::CaseInsensitive) == 0 || IsCancelled() || unknown)
+        if (!name.startsWith(QLatin1Char('{')) || !IsValidGUID(name) || name.compare(keepCode, Qt::CaseInsensitive) == 0
+            || IsCancelled() || unknown)
             continue;
         const QString folder = root + QLatin1Char('/') + name;
-        if (IsLink(entry)) {
+        if (entry.isLink()) {
             // A link is never followed: it goes, what it points to stays.
-            if (ResolvesInside(folder, canonicalRoot)) {
-                TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() removing link: ")
-                          + folder);
-                RemoveEntry(folder);
-            }
+            TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() removing link: ")
+                      + folder);
+            RemoveEntry(folder);
             continue;
         }
-        if (!entry.isDir())
+        if (!entry.isFolder())
             continue;
 
         bool keep = false;
@@ -216,9 +220,10 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
         CUnpacker unpacker;
         CUnicodeLineBuffer buffer;
         const QString configFolder = folder + QStringLiteral("/Installer/");
-        // The configuration is read only from a real file inside the folder.
-        const QFileInfo configInfo(configFolder + QStringLiteral("Configuration.icf"));
-        const int unpacked = IsRealFolder(configFolder) && !IsLink(configInfo)
+        // The configuration is read only from a real folder inside the cache
+        // folder, and only when it is a plain file there (never through a
+        // link, and a fifo never makes the read wait).
+        const int unpacked = IsRealFolder(configFolder)
             ? unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), configFolder, buffer, false)
             : int(CUnpacker::UNPACK_NOT_FOUND);
         if (unpacked != 0) {
@@ -257,7 +262,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                     if (result == platform::ERROR_UNKNOWN_PRODUCT) {
                         TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Installation "
                                                  "not found -> can be cleaned."));
-                        ReoveFilesAndFolder(packageFolder, canonicalRoot);
+                        ReoveFilesAndFolder(packageFolder, root);
                     } else if (result != platform::ERROR_SUCCESS) {
                         TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() "
                                                  "MsiGetProductInfo() failed -> not cleaning, nRet = ")
@@ -280,7 +285,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                         } else {
                             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() this is "
                                                      "not the installed package -> can be cleaned."));
-                            ReoveFilesAndFolder(packageFolder, canonicalRoot);
+                            ReoveFilesAndFolder(packageFolder, root);
                         }
                     }
                 }
@@ -309,7 +314,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                              : QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() refernce not "
                                               "found -> can be cleaned."));
         if (!referenced)
-            ReoveFilesAndFolder(folder, canonicalRoot);
+            ReoveFilesAndFolder(folder, root);
     }
 
     if (!unknown)
@@ -383,22 +388,24 @@ bool CInstallationPackageHandler::GetUninstallInfo(QList<uninstallInfo_t> &entri
     return trusted;
 }
 
-void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, const QString &canonicalBoundary)
+void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, const QString &boundary)
 {
     TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() strRootPath: ") + rootPath);
     const QString path = QDir::cleanPath(rootPath);
-    if (!ResolvesInside(path, canonicalBoundary)) {
+    if (!LiesInside(path, boundary)) {
         TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() outside the cache, refused: ")
                   + rootPath);
         return;
     }
-    const QFileInfo info(path);
-    if (IsLink(info)) {
+    struct stat st {};
+    if (!EntryAt(path, &st))
+        return;
+    if (S_ISLNK(st.st_mode)) {
         TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting file: ") + path);
         RemoveEntry(path);
         return;
     }
-    if (!info.isDir())
+    if (!S_ISDIR(st.st_mode))
         return;
     RemoveTree(path);
 }

@@ -6,13 +6,13 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/registry/registry.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,67 +53,104 @@ QString withTrailingSlash(const QString &folder)
     return folder + kSlash;
 }
 
-// Replaces target (a file or a link, never followed) by a copy of source.
+namespace confined = platform::confined;
+
+// The entry at path as it stands (a link is a link); false when there is
+// none or it cannot be told.
+bool entryAt(const QString &path, struct stat *st)
+{
+    return confined::statEntry(QDir::cleanPath(path), st);
+}
+
+bool sameEntry(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder at path as the gate reaches it; false when it cannot be opened.
+bool folderIdentity(const QString &path, struct stat *st)
+{
+    const int fd = confined::openFolder(QDir::cleanPath(path));
+    if (fd < 0)
+        return false;
+    const bool ok = ::fstat(fd, st) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Replaces target (a file or a link, never followed) by a copy of source: a
+// new file put in its place, read-only or not. A folder there stays.
 bool copyFile(const QString &source, const QString &target)
 {
-    const QFileInfo targetInfo(target);
+    struct stat from {}, to {};
     // A file copied onto itself is already in place.
-    if (!targetInfo.isSymLink() && targetInfo.exists()
-        && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
+    if (entryAt(source, &from) && entryAt(target, &to) && sameEntry(from, to))
         return true;
-    if (targetInfo.isSymLink() || targetInfo.exists()) {
-        if (targetInfo.isDir() && !targetInfo.isSymLink())
-            return false;
-        // Replaced without asking, read-only or not.
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-        if (!QFile::remove(target))
-            return false;
-    }
-    return QFile::copy(source, target);
+    return confined::copyFile(source, target);
 }
 
 // Copies the content of source into target. Links in the source are left
 // out and a target that is a link is not written through, so a copy never
-// leaves the two trees. Stops between two files when asked.
+// leaves the two trees; the target's own folder, met inside the source, is
+// not copied into itself. Stops between two files when asked.
+bool copyTree(const QString &source, const QString &target, const struct stat &top, const std::atomic<bool> *stop)
+{
+    QList<confined::Entry> items;
+    if (!confined::list(QDir::cleanPath(source), &items))
+        return false;
+    bool ok = true;
+    for (const confined::Entry &item : std::as_const(items)) {
+        if (stop && stop->load())
+            return false;
+        if (item.isLink())
+            continue;
+        const QString from = withTrailingSlash(source) + item.name;
+        const QString to = withTrailingSlash(target) + item.name;
+        if (item.isFolder()) {
+            struct stat here {};
+            if (entryAt(from, &here) && sameEntry(here, top))
+                continue;
+            if (!confined::makeFolders(to)) {
+                ok = false;
+                continue;
+            }
+            struct stat made {};
+            if (!entryAt(to, &made) || !S_ISDIR(made.st_mode)) {
+                ok = false;
+                continue;
+            }
+            ok = copyTree(from, to, top, stop) && ok;
+        } else if (item.isFile()) {
+            ok = copyFile(from, to) && ok;
+        }
+    }
+    return ok;
+}
+
 bool copyTree(const QString &source, const QString &target, const std::atomic<bool> *stop)
 {
-    // Without the trailing separator, so that a link itself is looked at
-    // rather than what it points to.
-    const QFileInfo sourceInfo(QDir::cleanPath(source));
-    if (sourceInfo.isSymLink() || !sourceInfo.isDir())
+    // The link itself is looked at rather than what it points to.
+    struct stat from {};
+    if (!entryAt(source, &from) || !S_ISDIR(from.st_mode))
         return false;
-    const QFileInfo targetInfo(QDir::cleanPath(target));
-    if (targetInfo.isSymLink())
+    struct stat to {};
+    if (entryAt(target, &to) && S_ISLNK(to.st_mode))
         return false;
     // A folder copied onto itself (the program runs from its own unpack
     // folder) is already in place; deleting its files first would lose them.
-    const QString sourceCanonical = sourceInfo.canonicalFilePath();
-    const QString targetCanonical = targetInfo.canonicalFilePath();
-    if (!targetCanonical.isEmpty() && targetCanonical == sourceCanonical)
+    struct stat sourceFolder {}, targetFolder {};
+    if (folderIdentity(source, &sourceFolder) && folderIdentity(target, &targetFolder)
+        && sameEntry(sourceFolder, targetFolder))
         return true;
     // A target inside the source would be copied into itself without end.
-    const QString targetPath = targetCanonical.isEmpty() ? targetInfo.absoluteFilePath() : targetCanonical;
-    if (targetPath.startsWith(sourceCanonical + kSlash)) {
+    const QString cleanSource = QDir::cleanPath(source);
+    if (QDir::cleanPath(target).startsWith(cleanSource + kSlash)) {
         TraceLine(QStringLiteral("CResourceHandler::CopyFolder() target inside the source refused: ") + target);
         return false;
     }
-    if (!QDir().mkpath(target) || !QFileInfo(target).isDir())
+    if (!confined::makeFolders(QDir::cleanPath(target)) || !entryAt(target, &to) || !S_ISDIR(to.st_mode))
         return false;
-    bool ok = true;
-    const QFileInfoList items = QDir(source).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &item : items) {
-        if (stop && stop->load())
-            return false;
-        if (item.isSymLink())
-            continue;
-        const QString to = withTrailingSlash(target) + item.fileName();
-        if (item.isDir())
-            ok = copyTree(item.filePath(), to, stop) && ok;
-        else if (item.isFile())
-            ok = copyFile(item.filePath(), to) && ok;
-    }
-    return ok;
+    return copyTree(source, target, to, stop);
 }
 
 // Folder of a "*" pattern or of a folder path.
@@ -230,8 +270,8 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
                 const QString relative = QLatin1String(folder);
                 // A suite without custom actions or teasers has no such
                 // folder: nothing to copy is not a failed copy.
-                const QFileInfo source(QDir::cleanPath(root + relative));
-                if (!source.exists() && !source.isSymLink())
+                struct stat source {};
+                if (!entryAt(root + relative, &source) && errno == ENOENT)
                     continue;
                 ok = copyTree(root + relative, copyTarget + relative, &job->stop) && ok;
             }
@@ -247,7 +287,8 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
         m_copyThread.reset(QThread::create([job, sourceFolder, targetFolder]() {
             for (const char *sub : {"Language/", "Graphic/"}) {
                 const QString relative = QLatin1String(sub);
-                if (QFileInfo(sourceFolder + relative).isDir())
+                struct stat source {};
+                if (entryAt(sourceFolder + relative, &source) && S_ISDIR(source.st_mode))
                     copyTree(sourceFolder + relative, targetFolder + relative, &job->stop);
             }
         }));
@@ -346,9 +387,14 @@ void CResourceHandler::AppendCustomActionsFolder(QString &path, const QString &p
 void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pictures)
 {
     const QString folder = withTrailingSlash(root) + QStringLiteral("Installer/Teasers/");
-    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
-    for (const QString &name : files) {
-        const QImage picture(folder + name);
+    QList<confined::Entry> files;
+    confined::list(QDir::cleanPath(folder), &files);
+    for (const confined::Entry &file : std::as_const(files)) {
+        // Only plain files are read, and none of them makes the read wait.
+        QByteArray bytes;
+        if (!file.isFile() || !confined::readFile(folder + file.name, &bytes))
+            continue;
+        const QImage picture = QImage::fromData(bytes);
         if (!picture.isNull())
             pictures.append(picture);
     }
@@ -357,9 +403,14 @@ void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pic
 void CResourceHandler::GetTeaserAnimationFile(const QString &root, QString &file)
 {
     const QString folder = withTrailingSlash(root) + QStringLiteral("Installer/Teasers/");
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Unsorted);
-    if (!files.isEmpty())
-        file = folder + files.first();
+    QList<confined::Entry> files;
+    confined::list(QDir::cleanPath(folder), &files);
+    for (const confined::Entry &entry : std::as_const(files)) {
+        if (entry.isFile() && entry.name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+            file = folder + entry.name;
+            return;
+        }
+    }
 }
 
 void CResourceHandler::CheckTempFolder()
@@ -367,12 +418,14 @@ void CResourceHandler::CheckTempFolder()
     CTraceScope trace(QStringLiteral("CResourceHandler::CheckTempFolder()"));
     m_tempState = 0;
     QString temp = platform::system()->GetTempPath();
-    if (QFileInfo(temp).isDir()) {
-        QFile probe(withTrailingSlash(temp) + kProbeFile);
-        const bool usable = probe.open(QIODevice::ReadWrite);
+    struct stat folder {};
+    if (entryAt(temp, &folder) && S_ISDIR(folder.st_mode)) {
+        // A probe file made in the folder and never put in place: nothing
+        // that stands at the probe's name is opened or changed.
+        confined::NewFile probe;
+        const bool usable = probe.open(withTrailingSlash(temp) + kProbeFile);
+        probe.discard();
         if (usable) {
-            probe.close();
-            probe.remove();
             MakePath(withTrailingSlash(temp));
             return;
         }

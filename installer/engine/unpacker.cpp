@@ -1,10 +1,12 @@
 #include "unpacker.h"
 
+#include "enginetypes.h"
 #include "payloadarchive.h"
 
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/diskspace.h"
 #include "platform/errors.h"
 
@@ -13,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <new>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,13 +54,33 @@ bool isAbsolutePath(const QString &path)
         || (p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter());
 }
 
-// A file name handed in for a configuration file must be one path component.
-// The same folder, whether or not it exists yet; symbolic links resolved
-// where the path exists.
-QString comparableFolder(const QString &folder)
+// Whether two folders are the same one: the same folder on disk where both
+// can be opened (through the gate, so a link on the way counts as the gate
+// follows it), else the same cleaned text.
+bool sameFolder(const QString &a, const QString &b)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return withTrailingSlash(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+    const int first = platform::confined::openFolder(a);
+    const int second = first >= 0 ? platform::confined::openFolder(b) : -1;
+    bool same = false;
+    if (first >= 0 && second >= 0) {
+        struct stat one {}, other {};
+        same = ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev
+            && one.st_ino == other.st_ino;
+    } else {
+        same = QDir::cleanPath(a) == QDir::cleanPath(b);
+    }
+    if (first >= 0)
+        ::close(first);
+    if (second >= 0)
+        ::close(second);
+    return same;
+}
+
+// Whether a plain file stands at path (a link there is not one).
+bool isPlainFile(const QString &path)
+{
+    struct stat st {};
+    return platform::confined::statEntry(path, &st) && S_ISREG(st.st_mode);
 }
 
 QByteArray utf16leBytes(const QString &text)
@@ -72,13 +94,6 @@ QByteArray utf16leBytes(const QString &text)
     return bytes;
 }
 
-void clearReadOnly(const QString &path)
-{
-    const QFileDevice::Permissions permissions = QFile::permissions(path);
-    if (permissions && !(permissions & QFileDevice::WriteOwner))
-        QFile::setPermissions(path, permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-}
-
 // The permissions an unpacked file gets from the mode the archive stores:
 // the execute and read bits as stored (a custom action must stay a
 // program), the owner always able to read and write its copy, and nobody
@@ -88,18 +103,25 @@ mode_t unpackedPermissions(quint32 storedMode)
     return mode_t((storedMode & 0755) | 0600);
 }
 
-void setReadOnly(const QString &path)
+// The permission bits of the open program file.
+mode_t programPermissions(const QFile &program)
 {
-    const QFileDevice::Permissions permissions = QFile::permissions(path);
-    QFile::setPermissions(path, permissions
-                                    & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
-                                        | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    struct stat st {};
+    if (::fstat(program.handle(), &st) != 0)
+        return 0755;
+    return mode_t(st.st_mode & 07777);
 }
+
+// A configuration file the unpacker writes itself is read-only.
+constexpr mode_t kReadOnlyFile = 0444;
 
 } // namespace
 
 // Writes the entries of one bulk extraction as the decoder hands them out.
-// A failed entry leaves no file behind.
+// Each entry is written as a new file beside its place and put there once
+// it is whole, over whatever stood at its name: a link there is replaced,
+// never written through, and a fifo never makes the write wait. A failed
+// entry leaves no file behind.
 class CUnpacker::EntryWriter : public CPackerEntrySink
 {
 public:
@@ -134,23 +156,14 @@ public:
                       + it->second);
             return false;
         }
-        const QString folder = target.left(target.lastIndexOf(kSlash) + 1);
-        if (folder != m_lastFolder) {
-            if (!m_unpacker.CreatePathTree(folder)) {
-                m_unpacker.NoteWriteError(errno);
-                return false;
-            }
-            m_lastFolder = folder;
-        }
-        m_file.setFileName(target);
+        m_target = target;
         m_writeFailed = false;
-        // Unbuffered: each write reaches the file (and tells a full disk)
-        // at once.
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        // Its stored permissions are set before it is put in place.
+        if (!m_file.open(target, 0666)) {
             const int error = errno;
-            m_unpacker.NoteWriteError(error);
+            m_unpacker.NoteWriteError(error, target);
             TraceLine(QStringLiteral("CUnpacker: cannot write ") + target + QStringLiteral(", ec = ")
-                      + QString::number(platform::writeErrorFromErrno(error)));
+                      + QString::number(m_unpacker.LastWriteError()));
             return false;
         }
         return true;
@@ -158,11 +171,11 @@ public:
 
     bool EntryData(const char *data, std::size_t size) override
     {
-        if (!m_writeFailed && !platform::writeAll(m_file.handle(), data, qint64(size))) {
+        if (!m_writeFailed && !m_file.write(data, qint64(size))) {
             const int error = errno;
             m_writeFailed = true;
-            m_unpacker.NoteWriteError(error);
-            TraceLine(QStringLiteral("CUnpacker: cannot write ") + m_file.fileName() + QStringLiteral(", ec = ")
+            m_unpacker.NoteWriteError(error, m_target);
+            TraceLine(QStringLiteral("CUnpacker: cannot write ") + m_target + QStringLiteral(", ec = ")
                       + QString::number(platform::writeErrorFromErrno(error)));
         }
         return !m_writeFailed;
@@ -173,15 +186,22 @@ public:
         const QString name = m_names.count(index) ? m_names[index] : QString::number(index);
         const quint32 mode = m_modes.count(index) ? m_modes[index] : 0;
         if (m_file.isOpen()) {
-            m_file.close();
-            if (!decoded || m_writeFailed || m_file.error() != QFileDevice::NoError) {
+            if (!decoded || m_writeFailed) {
                 // Half an entry is worse than none: a later run would take it
                 // for the real file.
-                m_file.remove();
+                m_file.discard();
                 decoded = false;
-            } else if ((mode & 0777) != 0
-                       && ::chmod(QFile::encodeName(m_file.fileName()).constData(), unpackedPermissions(mode)) != 0) {
-                TraceLine(QStringLiteral("CUnpacker: cannot set the permissions of ") + m_file.fileName());
+            } else {
+                if ((mode & 0777) != 0 && ::fchmod(m_file.handle(), unpackedPermissions(mode)) != 0)
+                    TraceLine(QStringLiteral("CUnpacker: cannot set the permissions of ") + m_target);
+                if (!m_file.commit()) {
+                    const int error = errno;
+                    m_unpacker.NoteWriteError(error, m_target);
+                    TraceLine(QStringLiteral("CUnpacker: cannot write ") + m_target + QStringLiteral(", ec = ")
+                              + QString::number(m_unpacker.LastWriteError()));
+                    decoded = false;
+                }
+                m_file.close();
             }
         }
         if (!decoded) {
@@ -201,8 +221,8 @@ private:
     CUnpacker &m_unpacker;
     std::map<quint32, QString> m_names;
     std::map<quint32, quint32> m_modes;
-    QFile m_file;
-    QString m_lastFolder;
+    platform::confined::NewFile m_file;
+    QString m_target;
     bool m_writeFailed = false;
     bool m_failed = false;
 };
@@ -286,7 +306,7 @@ void CUnpacker::SetUnpackFolder(const QString &folder)
         m_unpackFolder = withTrailingSlash(folder);
         CreatePathTree(m_unpackFolder);
     }
-    m_unpackFolderIsSource = !folder.isEmpty() && comparableFolder(ApplicationDir()) == comparableFolder(folder);
+    m_unpackFolderIsSource = !folder.isEmpty() && sameFolder(ApplicationDir(), folder);
 }
 
 void CUnpacker::SetSecondFolder(const QString &folder)
@@ -295,7 +315,7 @@ void CUnpacker::SetSecondFolder(const QString &folder)
         m_secondFolder = withTrailingSlash(folder);
         CreatePathTree(m_secondFolder);
     }
-    m_unpackFolderIsSource = !folder.isEmpty() && comparableFolder(ApplicationDir()) == comparableFolder(folder);
+    m_unpackFolderIsSource = !folder.isEmpty() && sameFolder(ApplicationDir(), folder);
 }
 
 void CUnpacker::SetFallbackSourceFolder(const QString &folder)
@@ -311,8 +331,12 @@ bool CUnpacker::CreatePathTree(const QString &path)
         folder.chop(last.size());
     if (folder.isEmpty())
         return false;
-    QDir().mkpath(folder);
-    return QFileInfo(folder).isDir();
+    // Nothing is made when a folder on the way leads out of the drive.
+    if (!platform::confined::makeFolders(folder)) {
+        NoteWriteError(errno, folder);
+        return false;
+    }
+    return true;
 }
 
 QString CUnpacker::ConfigurationSourcePath(const QString &strFileName,
@@ -322,7 +346,8 @@ QString CUnpacker::ConfigurationSourcePath(const QString &strFileName,
     if (isAbsolutePath(relative))
         return relative + strFileName;
     const QString besideProgram = ApplicationDir() + relative + strFileName;
-    if (!QFileInfo::exists(besideProgram) && !m_fallbackSourceFolder.isEmpty())
+    struct stat st {};
+    if (!platform::confined::statEntry(besideProgram, &st) && !m_fallbackSourceFolder.isEmpty())
         return m_fallbackSourceFolder + relative + strFileName;
     return besideProgram;
 }
@@ -356,8 +381,9 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
         TraceLine(QStringLiteral("Packed configuration"));
         TraceLine(QStringLiteral("strFileName: ") + strFileName);
         TraceLine(QStringLiteral("strRelativePath: ") + strRelativePath);
+        struct stat st {};
         const bool copyInPlace = IsUnpackFolderSource()
-            && QFileInfo::exists(ConfigurationSourcePath(strFileName, strRelativePath));
+            && platform::confined::statEntry(ConfigurationSourcePath(strFileName, strRelativePath), &st);
         if (!copyInPlace) {
             bool inArchive = false;
             {
@@ -389,16 +415,17 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
 
     TraceLine(QStringLiteral("Unpacked configuration"));
     const QString source = ConfigurationSourcePath(strFileName, strRelativePath);
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a plain file is read, and nothing that stands in its place (a
+    // fifo, a device) makes the read wait.
+    QByteArray bytes;
+    if (!platform::confined::readFile(source, &bytes)) {
+        const int error = errno;
         TraceLine(QStringLiteral("CreateFile failed for file ") + source);
         TraceLine(QStringLiteral("Error code: ")
-                  + QString::number(file.exists() ? platform::ERROR_ACCESS_DENIED
-                                                  : platform::ERROR_FILE_NOT_FOUND));
+                  + QString::number(error == ENOENT ? platform::ERROR_FILE_NOT_FOUND
+                                                    : platform::ERROR_ACCESS_DENIED));
         return finish(UNPACK_NOT_FOUND);
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     buffer.Append(bytes);
 
     if (IsUnpackFolderSource() || m_unpackFolder.isEmpty())
@@ -410,25 +437,23 @@ int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFi
                                      const QString &strRelativePath, bool removeExisting)
 {
     const QString folder = ConfigurationTargetFolder(strRelativePath);
+    if (sameFolder(folder, QFileInfo(source).absolutePath()))
+        return UNPACK_OK;
     CreatePathTree(folder);
     const QString target = folder + strFileName;
-    if (comparableFolder(target) == comparableFolder(source))
-        return UNPACK_OK;
-    // A copy left read-only by an earlier run is replaced all the same. The
-    // copy never overwrites, so the old copy goes first whether or not the
-    // caller asked for its removal.
+    // The copy is a new file put in place of the old copy (read-only or
+    // not, and never written through a link that stands there), whether or
+    // not the caller asked for its removal.
     Q_UNUSED(removeExisting)
-    clearReadOnly(target);
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
-    if (QFile::copy(source, target))
+    if (platform::confined::copyFile(source, target))
         return UNPACK_OK;
-    // A target that is still there could not be replaced because it is in
-    // use; the copy it holds is the one of this installation.
-    if (QFileInfo::exists(target))
+    const int error = errno;
+    // A copy that is still there could not be replaced; it is the one of
+    // this installation.
+    if (isPlainFile(target))
         return UNPACK_OK;
     TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() CopyFileEx failed, ec = ")
-              + QString::number(platform::ERROR_ACCESS_DENIED));
+              + QString::number(error == ENOENT ? platform::ERROR_FILE_NOT_FOUND : platform::ERROR_ACCESS_DENIED));
     TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() CopyFileEx failed for source: ")
               + source);
     return UNPACK_COPY_FAILED;
@@ -451,9 +476,22 @@ QString CUnpacker::EntryTargetPath(const QString &entryName) const
     return m_unpackFolder + kept.join(kSlash);
 }
 
-void CUnpacker::NoteWriteError(int error)
+void CUnpacker::NoteWriteError(int error, const QString &path)
 {
-    m_lastWriteError = platform::writeErrorFromErrno(error);
+    // A folder on the way that is a link out of the drive refuses the
+    // write as Windows Installer refuses such a folder.
+    const bool leadsOut = error == EACCES && platform::confined::leadsOut(path);
+    {
+        QMutexLocker lock(&m_failureLock);
+        m_lastWriteFailure = path;
+    }
+    m_lastWriteError = leadsOut ? long(ERROR_INSTALL_INVALID_DRIVE) : platform::writeErrorFromErrno(error);
+}
+
+QString CUnpacker::LastWriteFailure() const
+{
+    QMutexLocker lock(&m_failureLock);
+    return m_lastWriteFailure;
 }
 
 int CUnpacker::WriteEntries(const std::vector<int> &positions)
@@ -607,13 +645,16 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     const QString targetFolder = withTrailingSlash(folder);
     const QString target = targetFolder + QFileInfo(source).fileName();
     // In place the target is the running program itself.
-    if (comparableFolder(targetFolder) == comparableFolder(QFileInfo(source).absolutePath()))
+    if (sameFolder(targetFolder, QFileInfo(source).absolutePath()))
         return trace.Return(true);
-    CreatePathTree(targetFolder);
+    if (!CreatePathTree(targetFolder))
+        return trace.Return(false);
 
+    // The program's own file, read as the system reads it.
     QFile program(source);
     if (!program.open(QIODevice::ReadOnly))
         return trace.Return(false);
+    const mode_t permissions = programPermissions(program);
     if (IsPacked() && stripPayload) {
         const qint64 size = program.size();
         const uchar *image = size > 0 ? program.map(0, size) : nullptr;
@@ -626,24 +667,22 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
             if (markerAt > 0) {
                 // Written whole or not at all, so that a run cut short leaves
                 // no broken program behind.
-                QSaveFile out(target);
-                const bool written = out.open(QIODevice::WriteOnly) && platform::chargeDiskWrite(markerAt)
-                    && out.write(reinterpret_cast<const char *>(image), markerAt) == markerAt
-                    && out.commit();
+                platform::confined::NewFile out;
+                const bool written = out.open(target, permissions) && ::fchmod(out.handle(), permissions) == 0
+                    && out.write(reinterpret_cast<const char *>(image), markerAt) && out.commit();
                 if (!written)
-                    NoteWriteError(errno);
-                if (written)
-                    QFile::setPermissions(target, program.permissions());
+                    NoteWriteError(errno, target);
                 return trace.Return(written);
             }
         }
     }
     program.close();
-    // The copy keeps a program that is already there.
-    if (QFileInfo::exists(target))
+    // The copy keeps a program that is already there; anything else at its
+    // name (a link, say) is replaced.
+    if (isPlainFile(target))
         return trace.Return(true);
-    if (!platform::chargeDiskWrite(QFileInfo(source).size()) || !QFile::copy(source, target)) {
-        NoteWriteError(errno);
+    if (!platform::confined::copyFile(source, target, int(permissions))) {
+        NoteWriteError(errno, target);
         return trace.Return(false);
     }
     return trace.Return(true);
@@ -657,25 +696,15 @@ int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString
     const QString folder = ConfigurationTargetFolder(strRelativePath);
     CreatePathTree(folder);
     const QString path = folder + strFileName;
-    clearReadOnly(path);
-    QSaveFile file(path);
-    int status = UNPACK_OK;
-    if (!file.open(QIODevice::WriteOnly)) {
-        TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() CreateFile failed, ec = ")
-                  + QString::number(platform::ERROR_ACCESS_DENIED));
-        TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() CreateFile failed for source: ") + path);
-        status = UNPACK_COPY_FAILED;
-    } else {
-        const QByteArray bytes = QByteArray("\xFF\xFE", 2) + utf16leBytes(text);
-        if (file.write(bytes) != bytes.size() || !file.commit()) {
-            TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed, ec = ")
-                      + QString::number(platform::ERROR_WRITE_FAULT));
-            TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed for source: ") + path);
-            status = UNPACK_COPY_FAILED;
-        }
+    // A new read-only file put in place of the old one, read-only or not.
+    const QByteArray bytes = QByteArray("\xFF\xFE", 2) + utf16leBytes(text);
+    if (!platform::confined::writeFile(path, bytes, kReadOnlyFile)) {
+        TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed, ec = ")
+                  + QString::number(platform::writeErrorFromErrno(errno)));
+        TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed for source: ") + path);
+        return UNPACK_COPY_FAILED;
     }
-    setReadOnly(path);
-    return status;
+    return UNPACK_OK;
 }
 
 int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString &strRelativePath,
@@ -686,34 +715,30 @@ int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString
     const QString folder = ConfigurationTargetFolder(strRelativePath);
     CreatePathTree(folder);
     const QString path = folder + strFileName;
-    clearReadOnly(path);
-    QFile file(path);
-    int status = UNPACK_OK;
-    if (!file.exists() || !file.open(QIODevice::ReadWrite)) {
+    // The file with the text added is written anew and put in its place.
+    QByteArray bytes;
+    if (!platform::confined::readFile(path, &bytes)) {
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed, ec = ")
-                  + QString::number(file.exists() ? platform::ERROR_ACCESS_DENIED
-                                                  : platform::ERROR_FILE_NOT_FOUND));
+                  + QString::number(errno == ENOENT ? platform::ERROR_FILE_NOT_FOUND : platform::ERROR_ACCESS_DENIED));
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed for source: ") + path);
-        status = UNPACK_COPY_FAILED;
-    } else {
-        const QByteArray bytes = utf16leBytes(text);
-        if (file.size() == 0 || !file.seek(file.size()) || file.write(bytes) != bytes.size()) {
-            TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed, ec = ")
-                      + QString::number(platform::ERROR_WRITE_FAULT));
-            TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed for source: ") + path);
-            status = UNPACK_COPY_FAILED;
-        }
-        file.close();
+        return UNPACK_COPY_FAILED;
     }
-    if (QFileInfo::exists(path))
-        setReadOnly(path);
-    return status;
+    if (bytes.isEmpty() || !platform::confined::writeFile(path, bytes + utf16leBytes(text), kReadOnlyFile)) {
+        TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed, ec = ")
+                  + QString::number(platform::ERROR_WRITE_FAULT));
+        TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed for source: ") + path);
+        return UNPACK_COPY_FAILED;
+    }
+    return UNPACK_OK;
 }
 
 bool CUnpacker::FileExists(const QString &path) const
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    const int fd = platform::confined::openPlain(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 void CUnpacker::FreeUnpackedBuffer(unsigned char *buffer)

@@ -102,9 +102,12 @@ public:
     // empty or has no dot, else the folder that holds it.
     virtual bool CreatePathTree(const QString &path);
     // The Windows error of the last file this unpacker could not write:
-    // 112 when the disk was full, 29 for other write faults, 0 when none
-    // failed.
+    // 112 when the disk was full, 1327 when a folder on its way leads out
+    // of the root's drive, 5 when access was denied, 29 for other write
+    // faults, 0 when none failed.
     long LastWriteError() const { return m_lastWriteError.load(); }
+    // The file or folder of that failure.
+    QString LastWriteFailure() const;
 
     // Writes text as a new UTF-16LE file (with byte-order mark) below the
     // unpack folder and marks it read-only; 0 or 4.
@@ -146,11 +149,13 @@ private:
                               const QString &strRelativePath, bool removeExisting);
     QString ConfigurationTargetFolder(const QString &strRelativePath) const;
 
-    // Keeps the error of a failed write (see LastWriteError).
-    void NoteWriteError(int error);
+    // Keeps the error of a failed write of path (see LastWriteError).
+    void NoteWriteError(int error, const QString &path);
 
     QString m_unpackFolder;
     std::atomic<long> m_lastWriteError{0};
+    mutable QMutex m_failureLock; // guards m_lastWriteFailure
+    QString m_lastWriteFailure;
     QString m_secondFolder;
     QString m_fallbackSourceFolder;
     bool m_packed = false;

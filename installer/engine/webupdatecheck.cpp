@@ -10,7 +10,6 @@
 #include "platform/system/system.h"
 #include "platform/msi/windowsinstaller.h"
 
-#include <QDir>
 #include <QMutexLocker>
 
 // The update check: a newer full installer, else newer packages.
@@ -191,7 +190,7 @@ void CWebUpdateCore::CheckInstaller(const QString &configUrl, bool &installerFou
         TraceLine(kCheck + QStringLiteral(" refused the installer's file name: ") + name);
         return;
     }
-    QDir().mkpath(tempFolder);
+    // The download makes the folder: a check makes nothing.
     updateFileInfo_t record;
     record.downloadUrl = QString::fromLatin1(address.toEncoded());
     record.fullTargetPath = WithTrailingSlash(tempFolder) + name;

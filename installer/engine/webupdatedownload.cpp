@@ -8,20 +8,24 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QElapsedTimer>
-#include <QSaveFile>
-#include <QStorageInfo>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 // The download run of what the check found, and the rewrite of the cached
 // configuration once package updates are in place.
@@ -30,6 +34,121 @@ namespace {
 
 const QString kDownload = QStringLiteral("CWebUpdateCore::_DownloadUpdate()");
 constexpr qint64 kTransferBuffer = 64 * 1024;
+
+namespace confined = platform::confined;
+
+// The folder the full installer is downloaded into: made below parent
+// under a name nobody can foresee, for this user alone, and removed with
+// what is in it unless the installer arrives whole and verified.
+class PrivateFolder
+{
+public:
+    bool make(const QString &parent)
+    {
+        if (!confined::makeFolders(parent))
+            return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = QStringLiteral("installer-%1")
+                                     .arg(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull, 12, 36,
+                                          QLatin1Char('0'));
+            const QString path = parent + QLatin1Char('/') + name;
+            if (confined::makeFolder(path, 0700)) {
+                m_path = path;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+    ~PrivateFolder()
+    {
+        if (!m_path.isEmpty() && !m_keep)
+            confined::removeTree(m_path);
+    }
+    const QString &path() const { return m_path; }
+    void keep() { m_keep = true; }
+
+private:
+    QString m_path;
+    bool m_keep = false;
+};
+
+// The bytes free on the file system of folder; -1 when that cannot be told.
+qint64 FreeBytes(const QString &folder)
+{
+    const int fd = confined::openFolder(folder);
+    if (fd < 0)
+        return -1;
+    struct statvfs st {};
+    const bool ok = ::fstatvfs(fd, &st) == 0;
+    ::close(fd);
+    return ok ? qint64(st.f_bavail) * qint64(st.f_frsize) : -1;
+}
+
+// The download in progress: made beside its target under the target's name
+// with ".part" (a new file: whatever stood at that name goes, a link
+// itself, never what it points to), and put in place of the target by a
+// rename once it is whole and verified. Removed unless it was put in place.
+class PartFile
+{
+public:
+    ~PartFile()
+    {
+        close();
+        if (!m_path.isEmpty() && !m_done)
+            confined::removeFile(m_path);
+    }
+    bool open(const QString &path, mode_t mode)
+    {
+        m_path = path;
+        if (!confined::removeFile(path) && errno != ENOENT)
+            return false;
+        m_fd = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+        return m_fd >= 0;
+    }
+    bool write(const char *data, qint64 size) { return platform::writeAll(m_fd, data, size); }
+    // A name by which the file this process wrote is read again, whatever
+    // stands at its name meanwhile.
+    QString readPath() const
+    {
+        const QString own = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+        struct stat st {};
+        return ::stat(QFile::encodeName(own).constData(), &st) == 0 ? own : m_path;
+    }
+    // Puts the file in place of target, when the entry at its name is
+    // still the file this process wrote.
+    bool commit(const QString &target)
+    {
+        struct stat written {}, there {};
+        if (::fstat(m_fd, &written) != 0 || !confined::statEntry(m_path, &there) || written.st_dev != there.st_dev
+            || written.st_ino != there.st_ino) {
+            errno = ESTALE;
+            return false;
+        }
+        if (!confined::rename(m_path, target, true))
+            return false;
+        m_done = true;
+        return true;
+    }
+    bool remove()
+    {
+        close();
+        m_done = true;
+        return confined::removeFile(m_path);
+    }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -117,28 +236,37 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
 {
     // The full installer's folder: it goes again (with what is in it) unless
     // the installer arrives whole and verified.
-    std::unique_ptr<QTemporaryDir> folder;
+    PrivateFolder folder;
+    // What cannot be made (a folder on the way that leads out of the drive
+    // is never made) is refused before a byte is written.
+    auto cannotCreate = [](int error) {
+        const bool denied = error == EACCES || error == EPERM;
+        WebUpdateDebug(kDownload + QStringLiteral(" CreateFile() failed, ec: ") + QString::number(denied ? 5 : 3)
+                       + QStringLiteral(", ") + QString::fromLocal8Bit(strerror(error)));
+        return denied ? DOWNLOAD_ACCESS_DENIED : DOWNLOAD_WRITE_FAILED;
+    };
     if (!file.fullTargetPath.isEmpty()) {
         // The installer that will be started goes into a folder of its own
         // that only this user can reach, under a name nobody can foresee.
         const QString name = QFileInfo(file.fullTargetPath).fileName();
-        folder = std::make_unique<QTemporaryDir>(QFileInfo(file.fullTargetPath).absolutePath()
-                                                 + QStringLiteral("/installer-XXXXXX"));
-        if (!folder->isValid() || !IsSinglePathComponent(name)) {
+        if (!IsSinglePathComponent(name)) {
             WebUpdateDebug(kDownload + QStringLiteral(" CreateFile() failed, ec: 3"));
             return DOWNLOAD_WRITE_FAILED;
         }
-        target = folder->path() + QLatin1Char('/') + name;
+        if (!folder.make(QFileInfo(file.fullTargetPath).absolutePath()))
+            return cannotCreate(errno);
+        target = folder.path() + QLatin1Char('/') + name;
     } else {
         if (!IsSinglePathComponent(file.packageDirectory) || !IsSinglePathComponent(file.fileName)) {
             TraceLine(kDownload + QStringLiteral(" refused the package folder or file name: ") + file.packageDirectory
                       + QLatin1Char(' ') + file.fileName);
             return DOWNLOAD_WRITE_FAILED;
         }
-        const QString folder =
-            m_unpackFolder + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup/");
-        QDir().mkpath(folder);
-        target = folder + file.fileName;
+        const QString setup =
+            m_unpackFolder + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup");
+        if (!confined::makeFolders(setup))
+            return cannotCreate(errno);
+        target = setup + QLatin1Char('/') + file.fileName;
     }
 
     // What cannot fit is refused before a byte is written.
@@ -148,26 +276,21 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
                        + QStringLiteral(" bytes: ") + file.downloadUrl);
         return DOWNLOAD_TRANSFER_FAILED;
     }
-    const QStorageInfo storage(QFileInfo(target).absolutePath());
-    if (declared > 0 && storage.isValid() && storage.bytesAvailable() >= 0 && declared > storage.bytesAvailable()) {
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    const qint64 free = FreeBytes(targetFolder);
+    if (declared > 0 && free >= 0 && declared > free) {
         WebUpdateDebug(kDownload + QStringLiteral(" refused a download of ") + QString::number(declared)
-                       + QStringLiteral(" bytes, more than the free space of ") + storage.rootPath());
+                       + QStringLiteral(" bytes, more than the free space of ") + targetFolder);
         return DOWNLOAD_WRITE_FAILED;
     }
 
     // The download goes beside its target and replaces it only once it is
     // complete and verified: the file that was there stays until then.
     const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile output(part);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        const QFileInfo folder(QFileInfo(part).absolutePath());
-        const bool denied = error == EACCES || error == EPERM || (folder.isDir() && !folder.isWritable());
-        WebUpdateDebug(kDownload + QStringLiteral(" CreateFile() failed, ec: ") + QString::number(denied ? 5 : 3)
-                       + QStringLiteral(", ") + output.errorString());
-        return denied ? DOWNLOAD_ACCESS_DENIED : DOWNLOAD_WRITE_FAILED;
-    }
+    PartFile output;
+    // The installer that will be started is this user's program alone.
+    if (!output.open(part, file.fullTargetPath.isEmpty() ? 0644 : 0700))
+        return cannotCreate(errno);
 
     int status = DOWNLOAD_OK;
     platform::Internet *net = platform::internet();
@@ -223,7 +346,7 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
             window.restart();
             windowBytes = 0;
         }
-        if (output.write(buffer.constData(), read) != read) {
+        if (!output.write(buffer.constData(), read)) {
             WebUpdateDebug(kDownload + QStringLiteral(" WriteFile() failed."));
             status = DOWNLOAD_WRITE_FAILED;
             break;
@@ -236,42 +359,38 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
             emit downloadProgress(percent);
         }
     }
-    if (status == DOWNLOAD_OK && !output.flush()) {
-        WebUpdateDebug(kDownload + QStringLiteral(" WriteFile() failed."));
-        status = DOWNLOAD_WRITE_FAILED;
-    }
-    output.close();
     if (status != DOWNLOAD_OK) {
-        if (QFile::remove(part))
+        if (output.remove())
             WebUpdateDebug(kDownload + QStringLiteral(" Local file deleted successfully."));
         return status;
     }
 
+    // The checks read the file this process wrote, whatever stands at its
+    // name meanwhile.
+    const QString wholeFile = output.readPath();
     // Nothing from the web replaces a file or is started unless the maker
     // signed it.
-    if (!m_utils->IsSignedByManufacturer(part)) {
-        QFile::remove(part);
+    if (!m_utils->IsSignedByManufacturer(wholeFile)) {
+        output.remove();
         WebUpdateDebug(kDownload + QStringLiteral(" signature check failed, download deleted: ") + target);
         return DOWNLOAD_NOT_TRUSTED;
     }
     // Any file the maker ever signed passes the signature check: the file
     // must also be the package, patch or installer its record names.
-    const bool claimed = file.fullTargetPath.isEmpty() ? IsClaimedPackage(part, file) : IsClaimedInstaller(part);
+    const bool claimed =
+        file.fullTargetPath.isEmpty() ? IsClaimedPackage(wholeFile, file) : IsClaimedInstaller(wholeFile);
     if (!claimed) {
-        QFile::remove(part);
+        output.remove();
         WebUpdateDebug(kDownload + QStringLiteral(" download deleted: ") + target);
         return DOWNLOAD_NOT_TRUSTED;
     }
-    if (!file.fullTargetPath.isEmpty())
-        QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // rename() replaces the target in one step.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
+    // The rename replaces the target in one step (a link there itself).
+    if (!output.commit(target)) {
+        output.remove();
         WebUpdateDebug(kDownload + QStringLiteral(" MoveFile() failed: ") + target);
         return DOWNLOAD_WRITE_FAILED;
     }
-    if (folder)
-        folder->setAutoRemove(false);
+    folder.keep();
     return DOWNLOAD_OK;
 }
 
@@ -286,17 +405,13 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
     CInstallationSettings *settings = m_settings;
     if (!settings)
         return trace.Return(false);
-    QFile input(m_configPath);
-    if (!input.open(QIODevice::ReadOnly)) {
-        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(input.error()));
+    // Only a plain file is read, and nothing in its place makes it wait.
+    QByteArray text;
+    struct stat before {};
+    if (!confined::statEntry(m_configPath, &before) || !confined::readFile(m_configPath, &text)) {
+        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(errno));
         return trace.Return(false);
     }
-    QByteArray text = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        WebUpdateDebug(QStringLiteral("ReadFile() failed, error code: ") + QString::number(input.error()));
-        return trace.Return(false);
-    }
-    input.close();
 
     QVector<CConfigurationRewriter::sectionUpdate_t> updates;
     for (const updateFileInfo_t &file : files) {
@@ -313,15 +428,11 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
         languages.append(language);
     CConfigurationRewriter(languages).Rewrite(text, updates);
 
-    // The new text replaces the file in one step, never leaving it half
-    // written or missing.
-    QSaveFile output(m_configPath);
-    if (!output.open(QIODevice::WriteOnly)) {
-        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(output.error()));
-        return trace.Return(false);
-    }
-    if (output.write(text) != text.size() || !output.commit()) {
-        WebUpdateDebug(QStringLiteral("WriteFile() failed, error code: ") + QString::number(output.error()));
+    // The new text, with the file's permissions, replaces the file in one
+    // step, never leaving it half written or missing, and never written
+    // through what stands at its name.
+    if (!confined::writeFile(m_configPath, text, before.st_mode & 07777)) {
+        WebUpdateDebug(QStringLiteral("WriteFile() failed, error code: ") + QString::number(errno));
         return trace.Return(false);
     }
     return trace.Return(true);

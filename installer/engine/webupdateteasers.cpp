@@ -5,12 +5,12 @@
 #include "config/installationsettings.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
+#include "platform/gate/confined.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+
+#include <sys/stat.h>
 
 // The teasers: Teasers.icf from the web (and the files it names), or the
 // local one.
@@ -25,14 +25,18 @@ struct teaserFile_t
 
 const QString kTeaserList = QStringLiteral("Teasers.icf");
 
-// The bytes of the files in folder, not counting the one named except.
+namespace confined = platform::confined;
+
+// The bytes of the files in folder, as they stand, not counting the one
+// named except.
 qint64 FolderBytes(const QString &folder, const QString &except)
 {
     qint64 total = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &file : files) {
-        if (file.fileName() != except)
-            total += file.size();
+    QList<confined::Entry> entries;
+    confined::list(folder, &entries);
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        if (entry.isFile() && entry.name != except)
+            total += entry.size;
     }
     return total;
 }
@@ -110,20 +114,25 @@ void CWebUpdateCore::PruneTeaserFolder(const QString &folder)
             break;
         named << teaser.pictureFile << teaser.pictureFileRtl << teaser.textFile << teaser.fontFile;
     }
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &file : files) {
-        if (named.contains(file.fileName()))
+    // Files and links go (a link itself, never what it points to); a
+    // folder stays.
+    QList<confined::Entry> entries;
+    confined::list(folder, &entries);
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        if (entry.isFolder() || named.contains(entry.name))
             continue;
-        if (QFile::remove(file.absoluteFilePath()))
+        if (confined::removeFile(folder + entry.name))
             TraceLine(QStringLiteral("CWebUpdateCore::_DownloadTeasers() removed a file no teaser names: ")
-                      + file.fileName());
+                      + entry.name);
     }
 }
 
 QString CWebUpdateCore::TeaserFolder() const
 {
     const QString folder = m_unpackFolder + QStringLiteral("Installer/Teasers/");
-    QDir().mkpath(folder);
+    // Nothing is made when a folder on the way leads out of the drive.
+    if (!confined::makeFolders(folder))
+        TraceLine(QStringLiteral("CWebUpdateCore::TeaserFolder() cannot make ") + folder);
     return folder;
 }
 
@@ -175,7 +184,10 @@ void CWebUpdateCore::_DownloadTeasers()
                 for (const teaserFile_t &file : std::as_const(files)) {
                     if (IsTeaserCancelled() || m_stopping || m_teaserFolderFull)
                         break;
-                    if (QFileInfo::exists(file.localPath))
+                    // A plain file that is there stays; anything else at its
+                    // name is replaced.
+                    struct stat st {};
+                    if (confined::statEntry(file.localPath, &st) && S_ISREG(st.st_mode))
                         continue;
                     // A file that does not come leaves its picture or text
                     // empty; the list itself is there.
@@ -235,14 +247,10 @@ bool CWebUpdateCore::DownloadTeaserFile(const QUrl &url, const QString &localPat
         m_teaserFolderFull = true;
         return false;
     }
-    // Replaces the local file in one step.
-    QSaveFile output(localPath);
-    if (!output.open(QIODevice::WriteOnly)) {
-        WebUpdateDebug(QStringLiteral("CreateFile() failed, ec: ") + QString::number(output.error()));
-        return false;
-    }
-    if (output.write(body) != body.size() || !output.commit()) {
-        WebUpdateDebug(QStringLiteral("WriteFile() failed, ec: ") + QString::number(output.error()));
+    // A new file replaces what stands at the local name in one step, a
+    // link itself, never what it points to.
+    if (!confined::writeFile(localPath, body)) {
+        WebUpdateDebug(QStringLiteral("WriteFile() failed, ec: ") + QString::number(errno));
         return false;
     }
     if (parse)
@@ -252,13 +260,10 @@ bool CWebUpdateCore::DownloadTeaserFile(const QUrl &url, const QString &localPat
 
 bool CWebUpdateCore::readLocalTeasers(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSmallFileBytes) {
-        WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Only a plain file is read, and nothing in its place (a fifo, a
+    // device) makes the read wait.
+    QByteArray bytes;
+    if (!confined::readFile(path, &bytes, kMaxSmallFileBytes)) {
         WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
         return false;
     }

@@ -189,6 +189,8 @@ private:
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.
     bool completionPageShows() const;
+    // Loads the installer's catalogue fileName (".qm" added) from folder.
+    bool loadCatalogue(const QString &folder, const QString &fileName);
     static QString initErrorText(uint errorId, const QString &variable, const QString &productName,
                                  QString *header);
     static QString fillRecordFields(const QString &textTemplate, const QString &recordText);
@@ -198,6 +200,8 @@ private:
     CInstallerWizard *m_wizard = nullptr;
     CInstallationController *m_controller = nullptr;
     QTranslator *m_translator = nullptr;
+    // The catalogue m_translator was loaded from (it reads it in place).
+    QByteArray m_catalogue;
     // The toolkit's own catalogue of the run's language, for the texts of its
     // dialogs (the licence page's save dialog), from the system's Qt
     // translations.

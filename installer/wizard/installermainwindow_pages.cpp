@@ -14,6 +14,7 @@
 #include "welcomepage.h"
 
 #include "config/trace.h"
+#include "platform/gate/confined.h"
 #include "platform/session/session.h"
 
 #include <QApplication>
@@ -339,6 +340,25 @@ void CInstallerMainWindow::retranslateUi()
     }
 }
 
+bool CInstallerMainWindow::loadCatalogue(const QString &folder, const QString &fileName)
+{
+    // The catalogue lies in the unpack cache: it is read through the file
+    // gate, only when it is a plain file, and nothing in its place makes
+    // the read wait. The name with ".qm" first, then as it is.
+    for (const QString &name : {fileName + QStringLiteral(".qm"), fileName}) {
+        QByteArray data;
+        if (fileName.isEmpty() || !platform::confined::readFile(folder + name, &data))
+            continue;
+        const bool loaded =
+            m_translator->load(reinterpret_cast<const uchar *>(data.constData()), int(data.size()), folder);
+        // The translator reads the bytes where they lie for as long as it
+        // is loaded.
+        m_catalogue = std::move(data);
+        return loaded;
+    }
+    return false;
+}
+
 void CInstallerMainWindow::setLanguage(uint language)
 {
     if (m_controller)
@@ -364,7 +384,7 @@ void CInstallerMainWindow::setLanguage(uint language)
     if (m_controller) {
         QString folder, fileName;
         m_controller->GetLanguageFile(folder, fileName);
-        if (!m_translator->load(fileName, folder))
+        if (!loadCatalogue(folder, fileName))
             platform::session()->OutputDebugString(
                 QStringLiteral("CInstallerMainWindow::setLanguage() failed to load %1 from %2\n")
                     .arg(fileName, folder));

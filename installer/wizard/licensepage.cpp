@@ -4,12 +4,12 @@
 
 #include "config/trace.h"
 #include "engine/installerutils.h"
+#include "platform/gate/confined.h"
 #include "widgets/marlmessagebox.h"
 #include "widgets/marlstylevalues.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFocusEvent>
@@ -27,7 +27,29 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The licence text and what it shows (its pictures) are read through the
+// file gate: only plain files, and nothing that stands in their place (a
+// fifo, a device) makes the page wait.
+class CLicenceBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!url.isLocalFile())
+            return QTextBrowser::loadResource(type, name);
+        QByteArray bytes;
+        if (!platform::confined::readFile(url.toLocalFile(), &bytes))
+            return QVariant();
+        return bytes;
+    }
+};
 
 constexpr int kTopSpacing = 17;
 constexpr int kIntroSpacing = 14;
@@ -133,7 +155,7 @@ CLicensePage::CLicensePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     m_introLabel->setWordWrap(true);
     m_introLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
 
-    m_browser = new QTextBrowser(this);
+    m_browser = new CLicenceBrowser(this);
     m_browser->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_browser->setFrameShape(QFrame::StyledPanel);
     m_browser->setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.listview"));
@@ -214,7 +236,8 @@ QString CLicensePage::eulaFilePath(const QString &languageCode)
 
 void CLicensePage::load(const QString &path)
 {
-    if (path.isEmpty() || !QFile::exists(path)) {
+    struct stat st {};
+    if (path.isEmpty() || !platform::confined::statEntry(path, &st)) {
         // As with a file the browser cannot open: an empty text, and the
         // page goes on.
         TraceLine(QStringLiteral("CLicensePage: licence file not found: ") + path);

@@ -1,9 +1,9 @@
 #include "platform/gate/instancelock.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
-
-#include <QFile>
+#include "platform/system/system_linux.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,11 +34,13 @@ long openError(int error)
 QString describeFailure(const QString &path, const char *what, int error)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+    if (confined::statEntry(path, &st)) {
         if (S_ISLNK(st.st_mode))
             return QStringLiteral("%1 is a symbolic link.").arg(path);
         if (S_ISDIR(st.st_mode))
             return QStringLiteral("%1 is a folder.").arg(path);
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("%1 is not a plain file.").arg(path);
     }
     return QStringLiteral("%1 %2: %3.").arg(path, QLatin1String(what), qt_error_string(error));
 }
@@ -65,10 +67,18 @@ long InstanceLock::tryLock()
     m_failure.clear();
     if (m_fd >= 0)
         return ERROR_SUCCESS;
+    // A root whose name is not text would be read as another folder's:
+    // nothing under it is opened.
+    const QString rootProblem = systemRootProblem();
+    if (!rootProblem.isEmpty()) {
+        m_failure = rootProblem;
+        return ERROR_BAD_PATHNAME;
+    }
     const QString lockFile = systemRootPath(m_fileName);
-    // O_NOFOLLOW: a symbolic link in the file's place would have the lock
-    // (and the file) made wherever it points.
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Through the gate, as every file of the root: opened relative to the
+    // root, never through a symbolic link (which would have the lock, and
+    // the file, made wherever it points), never waiting on a fifo.
+    const int fd = confined::open(lockFile, O_RDWR | O_CREAT, 0600);
     if (fd < 0) {
         const int error = errno;
         m_failure = describeFailure(lockFile, "cannot be opened", error);
@@ -85,6 +95,15 @@ long InstanceLock::tryLock()
             return ERROR_INSTALL_ALREADY_RUNNING;
         m_failure = describeFailure(lockFile, "cannot be locked", error);
         return openError(error);
+    }
+    // A system.ini that cannot be read is never taken for the defaults:
+    // the run that would read it does not start.
+    int iniError = 0;
+    const QString iniProblem = rootIniProblem(QStringLiteral("system.ini"), &iniError);
+    if (!iniProblem.isEmpty()) {
+        ::close(fd);
+        m_failure = iniProblem;
+        return openError(iniError);
     }
     m_fd = fd;
     return ERROR_SUCCESS;

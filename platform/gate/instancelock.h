@@ -23,16 +23,20 @@ public:
     // Takes the lock on the current system root without waiting. Answers 0
     // (also when this object holds it already), ERROR_INSTALL_ALREADY_RUNNING
     // when another installer holds it, or the error that kept the lock file
-    // from being opened. A lock file that is a symbolic link is never
-    // followed: the lock is not taken through it.
+    // from being opened. The lock file is opened through the gate
+    // (confined.h): a symbolic link, a folder or a fifo in its place is
+    // never followed or waited on, and the lock is not taken. A root that
+    // cannot be used is not locked either: ERROR_BAD_PATHNAME for a root
+    // whose name is not text (systemRootProblem), the error of a system.ini
+    // that cannot be read (rootIniProblem).
     long tryLock();
     void unlock();
     bool isHeld() const { return m_fd >= 0; }
 
     // What kept the last tryLock from opening or locking the lock file, in
     // words that name the file: a folder or a symbolic link in its place,
-    // or the system's text for the error. Empty after a success and when
-    // another installer holds the lock.
+    // or the system's text for the error; or why the root cannot be used.
+    // Empty after a success and when another installer holds the lock.
     QString failureText() const { return m_failure; }
 
     // The installer's lock file of the current system root.

@@ -94,7 +94,8 @@ public:
     {
         if (!m_mutex.tryLock())
             return;
-        if (m_file.tryLock() == ERROR_SUCCESS) {
+        m_refusal = m_file.tryLock();
+        if (m_refusal == ERROR_SUCCESS) {
             m_held = true;
             return;
         }
@@ -112,10 +113,28 @@ public:
 
     bool held() const { return m_held; }
 
+    // Why a call that needs the lock cannot run: another installation holds
+    // it (1618), or the lock file cannot be used, which is told to the
+    // user interface as the installer's own lock file is: which file, and
+    // what is wrong with it.
+    template<typename Settings>
+    long refuse(const Settings &s) const
+    {
+        const QString failure = m_file.failureText();
+        if (failure.isEmpty())
+            return ERROR_INSTALL_ALREADY_RUNNING;
+        MsiLog log(s.logMode, s.logFile, s.logAttributes);
+        log.write(INSTALLLOGMODE_ERROR, failure);
+        if (s.handler && (s.filter & installLogModeBit(INSTALLMESSAGE_ERROR)))
+            s.handler(s.context, INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, failure);
+        return m_refusal;
+    }
+
 private:
     QMutex &m_mutex;
     InstanceLock m_file{QStringLiteral("msi-install.lock")};
     bool m_held = false;
+    long m_refusal = ERROR_INSTALL_ALREADY_RUNNING;
 };
 
 // Whether the store of installed products (the registry's machine hive)
@@ -229,7 +248,7 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
         return ERROR_INVALID_COMMAND_LINE;
     InstallLock lock(m_installMutex);
     if (!lock.held())
-        return ERROR_INSTALL_ALREADY_RUNNING;
+        return lock.refuse(settings());
     // What a killed run left is rolled back before anything else.
     const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
     if (recovered != ERROR_SUCCESS)
@@ -263,7 +282,7 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
         return ERROR_INVALID_COMMAND_LINE;
     InstallLock lock(m_installMutex);
     if (!lock.held())
-        return ERROR_INSTALL_ALREADY_RUNNING;
+        return lock.refuse(settings());
     const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
     if (recovered != ERROR_SUCCESS)
         return recovered;

@@ -1,15 +1,16 @@
 #include "platform/registry/registrydatabase.h"
 
+#include "platform/gate/confined.h"
 #include "platform/gate/diskspace.h"
 #include "platform/errors.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registryfilelayer.h"
 #include "platform/registry/registryhiveimport.h"
 #include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -63,15 +65,17 @@ std::atomic<int> g_connectionCount{0};
 // Tests: runs between reading a hive's keys and its values.
 std::function<void()> g_betweenReads;
 
-// Whether the file system that holds path has no room left.
-bool noRoomFor(const QString &path)
+constexpr char kDatabaseName[] = "registry.db";
+
+// Whether the file system that holds the folder has no room left.
+bool noRoomIn(int folder)
 {
     struct statvfs st {};
-    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 && st.f_bavail == 0;
+    return folder >= 0 && ::fstatvfs(folder, &st) == 0 && st.f_bavail == 0;
 }
 
-// The Windows error for a failed SQL statement on the database at path.
-long errorFromSql(const QSqlError &error, const QString &path)
+// The Windows error for a failed SQL statement on the database in folder.
+long errorFromSql(const QSqlError &error, int folder)
 {
     bool ok = false;
     const int extended = error.nativeErrorCode().toInt(&ok);
@@ -83,7 +87,7 @@ long errorFromSql(const QSqlError &error, const QString &path)
     case kSqliteIoError:
         // SQLite reports a write to the shared-memory file that found no
         // room, and some writes to a full disk, as I/O errors.
-        return extended == kSqliteIoErrorShmSize || noRoomFor(path) ? long(ERROR_DISK_FULL)
+        return extended == kSqliteIoErrorShmSize || noRoomIn(folder) ? long(ERROR_DISK_FULL)
                                                                      : long(ERROR_REGISTRY_IO_FAILED);
     case kSqliteCorrupt:
     case kSqliteNotADatabase:
@@ -179,50 +183,41 @@ QString errnoText(int error)
 }
 
 // The name SQLite opens a file by: a URI, so that the mode says whether it
-// may make the file ("rwc") or must find it ("rw").
-QString uriOf(const QString &path, const char *mode)
+// may make the file ("rwc") or must find it ("rw"), with the registry's
+// file layer, which takes the name as it stands.
+QString uriOf(const QByteArray &name, const char *mode, const char *layer)
 {
     QString encoded;
-    for (const QChar c : path) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+    for (const QChar c : QFile::decodeName(name)) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('&'))
             encoded += QStringLiteral("%%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
         else
             encoded += c;
     }
-    return QStringLiteral("file:") + encoded + QStringLiteral("?mode=") + QLatin1String(mode);
+    return QStringLiteral("file:") + encoded + QStringLiteral("?mode=") + QLatin1String(mode)
+        + QStringLiteral("&vfs=") + QLatin1String(layer);
 }
 
-// A database and the files SQLite keeps beside it.
-void removeWithCompanions(const QString &path)
+// A database of the folder and the files SQLite keeps beside it.
+void removeWithCompanions(int folder, const QByteArray &name)
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlink(QFile::encodeName(path + QLatin1String(suffix)).constData());
+        ::unlinkat(folder, (name + suffix).constData(), 0);
 }
 
-// Moves from to to, unless something is at to already (EEXIST then).
-bool renameNoReplace(const QString &from, const QString &to)
+// Moves from to to in the folder, unless something is at to already
+// (EEXIST then).
+bool renameNoReplace(int folder, const QByteArray &from, const QByteArray &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return false;
     // A file system without that flag: a second name, then the first goes.
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
         return false;
-    ::unlink(source.constData());
+    ::unlinkat(folder, from.constData(), 0);
     return true;
-}
-
-bool syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 } // namespace
@@ -232,6 +227,10 @@ struct RegistryDatabase::Private
     QString connection;
     QSqlDatabase db;
     QString path;
+    // The registry folder, held open while a connection uses it: SQLite
+    // names every file of the database relative to it.
+    int folder = -1;
+    struct stat folderStat {};
     quint64 generation = 0;
     bool damaged = false;
     struct stat stamp {};
@@ -251,14 +250,36 @@ struct RegistryDatabase::Private
 
     bool isOpen() const { return db.isValid() && db.isOpen(); }
 
-    QString folder() const { return QFileInfo(path).absolutePath(); }
+    QString folderPath() const { return QFileInfo(path).absolutePath(); }
 
+    // The database as it stands, reached as the gate reaches the root's
+    // own files (no link on the way or at its name).
     void takeStamp()
     {
-        stampValid = ::stat(QFile::encodeName(path).constData(), &stamp) == 0;
+        stampValid = confined::statEntry(path, &stamp);
     }
 
+    // Whether the open database is still the file at its place, in the
+    // folder at the registry folder's place.
+    bool stillInPlace() const
+    {
+        struct stat folderNow {};
+        struct stat fileNow {};
+        return stampValid && confined::statEntry(folderPath(), &folderNow) && S_ISDIR(folderNow.st_mode)
+            && sameFile(folderNow, folderStat)
+            && ::fstatat(folder, kDatabaseName, &fileNow, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(fileNow, stamp);
+    }
+
+    // The connection and the registry folder go.
     void close()
+    {
+        closeConnection();
+        if (folder >= 0)
+            ::close(folder);
+        folder = -1;
+    }
+
+    void closeConnection()
     {
         insertKey = QSqlQuery();
         insertValue = QSqlQuery();
@@ -307,7 +328,7 @@ struct RegistryDatabase::Private
     // A failed statement: its error, and a damaged database marked.
     long failed(const QSqlError &error)
     {
-        const long code = errorFromSql(error, path);
+        const long code = errorFromSql(error, folder);
         if (code == ERROR_REGISTRY_CORRUPT)
             return markDamaged(error.text());
         trace(QStringLiteral("%1 failed: %2 (%3)").arg(path, error.text()).arg(code));
@@ -333,7 +354,9 @@ struct RegistryDatabase::Private
             waitMs = wanted;
     }
 
-    long openFile(const QString &file, bool create, bool keepHivesAside);
+    long openInPlace(bool create);
+    long usableAsItStands();
+    long openFile(const QByteArray &name, bool create, bool keepHivesAside);
     long createFile();
     void removeLeftovers();
     long check();
@@ -345,25 +368,138 @@ struct RegistryDatabase::Private
     long write(const QString &hive, RegistryNode &root, const RegistryTouch &touch);
 };
 
-// Opens file (the database, or a new one that createFile makes) and makes
-// it ready for use; the database itself is opened only when it exists
-// (create false), so that nothing but createFile ever makes it.
-long RegistryDatabase::Private::openFile(const QString &file, bool create, bool keepHivesAside)
+// Holds the registry folder of the current root and opens the database in
+// it, or tells why it cannot be used as it stands: nothing at its place is
+// ever followed, made or written before it is known to be the database.
+long RegistryDatabase::Private::openInPlace(bool create)
 {
+    // Walked without following a link: a link at the folder's place (one
+    // that leads nowhere, or in a loop, too) is no registry folder.
+    folder = confined::openFolder(folderPath());
+    if (folder < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("a symbolic link stands in its folder's place"));
+        if (error == ENOTDIR)
+            return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("its folder is not a folder"));
+        if (error != ENOENT)
+            return unusable(registryFileError(error), QStringLiteral("its folder cannot be read: ") + errnoText(error));
+        // No folder, so no database and no hive files: a new root, whose
+        // folder is made with its database.
+        absent = !create;
+        if (absent)
+            return ERROR_SUCCESS;
+        if (!confined::makeFolder(folderPath()) && errno != EEXIST) {
+            const int made = errno;
+            return unusable(registryFileError(made), QStringLiteral("its folder cannot be made: ") + errnoText(made));
+        }
+        folder = confined::openFolder(folderPath());
+        if (folder < 0) {
+            const int error = errno;
+            return unusable(registryFileError(error), QStringLiteral("its folder cannot be read: ") + errnoText(error));
+        }
+    }
+    if (::fstat(folder, &folderStat) != 0) {
+        const int error = errno;
+        return unusable(registryFileError(error), QStringLiteral("its folder cannot be read: ") + errnoText(error));
+    }
+    struct stat st {};
+    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Only "no such file" is a root without a database; any other
+        // answer of the file system is no empty registry.
+        const int error = errno;
+        if (error != ENOENT)
+            return unusable(registryFileError(error), errnoText(error));
+        // The older build's hive files, if any, are imported into it.
+        RegistryHiveImport import(folderPath());
+        bool pending = false;
+        const long scanned = import.scan(&pending);
+        if (scanned != ERROR_SUCCESS)
+            return unusable(scanned, import.problem());
+        // A read does not make the database: the registry of a fresh root
+        // is empty until the first write.
+        absent = !create && !pending;
+        if (absent) {
+            close();
+            return ERROR_SUCCESS;
+        }
+        const long usable = usableAsItStands();
+        return usable == ERROR_SUCCESS ? createFile() : usable;
+    }
+    if (S_ISLNK(st.st_mode))
+        return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("a symbolic link stands in its place"));
+    if (S_ISDIR(st.st_mode))
+        return unusable(ERROR_ACCESS_DENIED, QStringLiteral("a folder stands in its place"));
+    if (!S_ISREG(st.st_mode))
+        return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("it is not a plain file"));
+    // A database is never empty (see createFile): SQLite would take an
+    // empty file for a new database and write one into it.
+    if (st.st_size == 0)
+        return markDamaged(QStringLiteral("the file is empty"));
+    const long usable = usableAsItStands();
+    return usable == ERROR_SUCCESS ? openFile(kDatabaseName, false, true) : usable;
+}
+
+// Whether SQLite can use the held folder and the database in it as they
+// stand, told before it opens (and so makes) anything: the folder must take
+// the log and the shared-memory index SQLite keeps beside the database, the
+// database must open for writing, and what stands at the names of its log,
+// index and journal must be plain files it can write.
+long RegistryDatabase::Private::usableAsItStands()
+{
+    auto refused = [this](const QString &what) {
+        const int error = errno;
+        return unusable(registryFileError(error), what + QStringLiteral(": ") + errnoText(error));
+    };
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return refused(QStringLiteral("its folder cannot be written"));
+    // Asked, not tried: a descriptor of the database closed in this
+    // process would drop the locks SQLite holds on it for this process.
+    struct stat st {};
+    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0
+        && ::faccessat(folder, kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return refused(QStringLiteral("it cannot be opened for writing"));
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QByteArray name = QByteArray(kDatabaseName) + suffix;
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return refused(QFile::decodeName(name) + QStringLiteral(" cannot be read"));
+        }
+        if (!S_ISREG(st.st_mode))
+            return unusable(ERROR_ACCESS_DENIED, QFile::decodeName(name) + QStringLiteral(" beside it is not a plain file"));
+        if (::faccessat(folder, name.constData(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return refused(QFile::decodeName(name) + QStringLiteral(" beside it cannot be written"));
+    }
+    return ERROR_SUCCESS;
+}
+
+// Opens name in the held folder (the database, or a new one that
+// createFile makes) and makes it ready for use; the database itself is
+// opened only when it exists (create false), so that nothing but
+// createFile ever makes it.
+long RegistryDatabase::Private::openFile(const QByteArray &name, bool create, bool keepHivesAside)
+{
+    const char *layer = registryFileLayer();
+    if (!layer) {
+        trace(QStringLiteral("SQLite's file layer cannot be set up"));
+        closeConnection();
+        return ERROR_REGISTRY_IO_FAILED;
+    }
     connection = QStringLiteral("platform-registry-%1").arg(++g_connectionCount);
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     if (!db.isValid()) {
         trace(QStringLiteral("Qt's SQLite driver (QSQLITE) cannot be loaded"));
-        close();
+        closeConnection();
         return ERROR_REGISTRY_IO_FAILED;
     }
-    db.setDatabaseName(uriOf(file, create ? "rwc" : "rw"));
+    db.setDatabaseName(uriOf(heldFolderFileName(folder, name), create ? "rwc" : "rw", layer));
     // Another process's write transaction is waited for, not failed on.
     const int wait = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(wait));
     if (!db.open()) {
         const long code = failed(db.lastError());
-        close();
+        closeConnection();
         return code;
     }
     waitMs = wait;
@@ -374,7 +510,7 @@ long RegistryDatabase::Private::openFile(const QString &file, bool create, bool 
         result = ERROR_REGISTRY_IO_FAILED;
     if (result != ERROR_SUCCESS) {
         if (!damaged)
-            close();
+            closeConnection();
         return result;
     }
     takeStamp();
@@ -390,55 +526,66 @@ long RegistryDatabase::Private::openFile(const QString &file, bool create, bool 
 // empty file included) is the database, or damage.
 long RegistryDatabase::Private::createFile()
 {
-    const QByteArray folderName = QFile::encodeName(folder());
-    if (::mkdir(folderName.constData(), 0777) != 0 && errno != EEXIST) {
-        const int error = errno;
-        if (error != ENOENT || !QDir().mkpath(folder()))
-            return unusable(registryFileError(error), QStringLiteral("its folder cannot be made: ") + errnoText(error));
-    }
     removeLeftovers();
-    const QString made = path + QStringLiteral(".new-%1").arg(::getpid());
-    removeWithCompanions(made);
+    const QByteArray made = QByteArray(kDatabaseName) + ".new-" + QByteArray::number(::getpid());
+    removeWithCompanions(folder, made);
     long result = openFile(made, true, false);
     // What is closed is whole in the file: SQLite moved the log into it
     // and removed it.
-    close();
+    closeConnection();
     damaged = false;
-    if (result == ERROR_SUCCESS && QFileInfo::exists(made + QStringLiteral("-wal"))) {
-        trace(QStringLiteral("the new database %1 kept its log when it was closed").arg(made));
+    struct stat st {};
+    if (result == ERROR_SUCCESS && ::fstatat(folder, (made + "-wal").constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        trace(QStringLiteral("the new database %1 kept its log when it was closed")
+                  .arg(folderPath() + QLatin1Char('/') + QFile::decodeName(made)));
         result = ERROR_REGISTRY_IO_FAILED;
     }
     if (result != ERROR_SUCCESS) {
-        removeWithCompanions(made);
+        removeWithCompanions(folder, made);
+        close();
         return result;
     }
-    if (!renameNoReplace(made, path)) {
+    if (!renameNoReplace(folder, made, kDatabaseName)) {
         const int error = errno;
-        removeWithCompanions(made);
+        removeWithCompanions(folder, made);
         // Another process made it meanwhile: that one is used.
         if (error != EEXIST)
             return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
                                                           + errnoText(error));
-    } else if (!syncFolder(folder())) {
-        trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folder(), errnoText(errno)));
+    } else if (::fsync(folder) != 0) {
+        trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folderPath(), errnoText(errno)));
     }
-    // The older build's hive files, which the database now holds, are kept
+    // Whatever stands in its place now is looked at as any database is;
+    // the older build's hive files, which the database now holds, are kept
     // aside when it is opened.
-    return openFile(path, false, true);
+    close();
+    return openInPlace(false);
 }
 
 // New databases that processes which ended did not get to put in place.
 void RegistryDatabase::Private::removeLeftovers()
 {
-    const QString prefix = QFileInfo(path).fileName() + QStringLiteral(".new-");
-    const QDir dir(folder());
-    const QStringList entries = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&number);
-        if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            ::unlink(QFile::encodeName(dir.filePath(entry)).constData());
+    const QByteArray prefix = QByteArray(kDatabaseName) + ".new-";
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
     }
+    QByteArrayList leftovers;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        bool number = false;
+        const qint64 pid = name.mid(prefix.size()).split('-').value(0).toLongLong(&number);
+        if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            leftovers.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(leftovers))
+        ::unlinkat(folder, name.constData(), 0);
 }
 
 long RegistryDatabase::Private::check()
@@ -469,7 +616,7 @@ long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
             journalMode = mode.next() ? mode.value(0).toString() : QString();
             break;
         }
-        if (attempt == 5 || errorFromSql(mode.lastError(), path) != ERROR_BUSY)
+        if (attempt == 5 || errorFromSql(mode.lastError(), folder) != ERROR_BUSY)
             return failed(mode.lastError());
     }
     if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
@@ -489,7 +636,7 @@ long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
         *version = query.value(0).toInt();
         return long(ERROR_SUCCESS);
     };
-    RegistryHiveImport import(folder());
+    RegistryHiveImport import(folderPath());
     int version = 0;
     result = schemaVersion(&version);
     if (result != ERROR_SUCCESS)
@@ -537,11 +684,11 @@ long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
         if (!import.hives().empty())
             trace(QStringLiteral("the hive files of an older build in %1 cannot be imported: %2; they stay as they "
                                  "are")
-                      .arg(folder(), described(result)));
+                      .arg(folderPath(), described(result)));
         return result;
     }
     for (const RegistryHiveImport::Hive &hive : import.hives())
-        trace(QStringLiteral("imported the hive file %1/%2.json").arg(folder(), hive.name));
+        trace(QStringLiteral("imported the hive file %1/%2.json").arg(folderPath(), hive.name));
     if (keepHivesAside) {
         const QStringList problems = import.keepAside();
         for (const QString &problem : problems)
@@ -737,17 +884,16 @@ long RegistryDatabase::open(bool create)
     const quint64 generation = systemRootGeneration();
     const QString path = databasePath();
     const bool sameRoot = generation == d->generation && path == d->path;
-    struct stat now {};
-    const int statError = ::stat(QFile::encodeName(path).constData(), &now) == 0 ? 0 : errno;
-    const bool exists = statError == 0;
-    if (sameRoot && (d->isOpen() || d->damaged)) {
-        if (d->isOpen() && exists && d->stampValid && sameFile(now, d->stamp)) {
-            d->waitForThisThread();
-            return ERROR_SUCCESS;
-        }
+    if (sameRoot && d->isOpen() && d->stillInPlace()) {
+        d->waitForThisThread();
+        return ERROR_SUCCESS;
+    }
+    if (sameRoot && d->damaged) {
         // A damaged file is looked at again once it changed (mended or
         // replaced).
-        if (d->damaged && exists == d->stampValid && (!exists || sameContents(now, d->stamp)))
+        struct stat now {};
+        const bool exists = confined::statEntry(path, &now);
+        if (exists == d->stampValid && (!exists || sameContents(now, d->stamp)))
             return ERROR_REGISTRY_CORRUPT;
     }
     d->close();
@@ -757,34 +903,7 @@ long RegistryDatabase::open(bool create)
     d->path = path;
     d->damaged = false;
     d->absent = false;
-    // Only "no such file" is a root without a database; any other answer
-    // of the file system is no empty registry.
-    if (!exists && statError != ENOENT)
-        return d->unusable(registryFileError(statError), errnoText(statError));
-    if (exists) {
-        if (S_ISDIR(now.st_mode))
-            return d->unusable(ERROR_ACCESS_DENIED, QStringLiteral("a folder stands in its place"));
-        if (!S_ISREG(now.st_mode))
-            return d->unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("it is not a file"));
-        // A database is never empty (see createFile): SQLite would take an
-        // empty file for a new database and write one into it.
-        if (now.st_size == 0)
-            return d->markDamaged(QStringLiteral("the file is empty"));
-        return d->openFile(path, false, true);
-    }
-    // No database yet: its folder must be there to read (or not there at
-    // all), with the older build's hive files, if any, to import.
-    RegistryHiveImport import(d->folder());
-    bool pending = false;
-    const long scanned = import.scan(&pending);
-    if (scanned != ERROR_SUCCESS)
-        return d->unusable(scanned, import.problem());
-    // A read does not make the database: the registry of a fresh root is
-    // empty until the first write.
-    d->absent = !create && !pending;
-    if (d->absent)
-        return ERROR_SUCCESS;
-    return d->createFile();
+    return d->openInPlace(create);
 }
 
 bool RegistryDatabase::absent() const

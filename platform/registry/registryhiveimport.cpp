@@ -1,11 +1,10 @@
 #include "platform/registry/registryhiveimport.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/registry/registry.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,9 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -28,69 +24,53 @@ bool isHiveFile(const QString &file)
     return hive == QLatin1String("HKLM") || hive.startsWith(QLatin1String("HKCU-"));
 }
 
-// The hive files of a folder, by name: HKLM.json and HKCU-<user>.json.
-// ERROR_SUCCESS (no files when the folder does not exist), or the error
-// that keeps the folder from being listed, with errorText set.
+// The hive files of a folder, by name: HKLM.json and HKCU-<user>.json,
+// whatever kind of entry stands there. ERROR_SUCCESS (no files when the
+// folder does not exist), or the error that keeps the folder from being
+// listed, with errorText set.
 long hiveFiles(const QString &folder, QStringList *files, QString *errorText)
 {
     files->clear();
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) {
+    QList<confined::Entry> entries;
+    if (!confined::list(folder, &entries)) {
         const int error = errno;
         if (error == ENOENT)
             return ERROR_SUCCESS;
         *errorText = QString::fromLocal8Bit(std::strerror(error));
         return registryFileError(error);
     }
-    for (;;) {
-        errno = 0;
-        const struct dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (isHiveFile(name))
-            files->append(name);
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        if (isHiveFile(entry.name))
+            files->append(entry.name);
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        files->clear();
-        *errorText = QString::fromLocal8Bit(std::strerror(error));
-        return registryFileError(error);
-    }
-    files->sort();
     return ERROR_SUCCESS;
 }
 
-// The whole of a file: ERROR_SUCCESS, or the error that kept it from being
-// read, with errorText set.
+// The whole of a hive file, a plain file opened without following a link
+// or waiting: ERROR_SUCCESS, ERROR_REGISTRY_CORRUPT for anything else at
+// its name (a link, a fifo, a folder), or the error that kept it from being
+// read; errorText says why.
 long readWhole(const QString &path, QByteArray *bytes, QString *errorText)
 {
     bytes->clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    int error = 0;
-    if (fd < 0) {
-        error = errno;
-    } else {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got > 0) {
-                bytes->append(buffer, qsizetype(got));
-            } else if (got == 0) {
-                break;
-            } else if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
-        ::close(fd);
-    }
-    if (error == 0)
+    if (confined::readFile(path, bytes))
         return ERROR_SUCCESS;
+    const int error = errno;
     bytes->clear();
-    *errorText = QString::fromLocal8Bit(std::strerror(error));
-    return registryFileError(error);
+    switch (error) {
+    case ELOOP:
+        *errorText = QStringLiteral("a symbolic link stands in its place");
+        return ERROR_REGISTRY_CORRUPT;
+    case EISDIR:
+        *errorText = QStringLiteral("a folder stands in its place");
+        return ERROR_REGISTRY_CORRUPT;
+    case EINVAL:
+        *errorText = QStringLiteral("it is not a plain file");
+        return ERROR_REGISTRY_CORRUPT;
+    default:
+        *errorText = QString::fromLocal8Bit(std::strerror(error));
+        return registryFileError(error);
+    }
 }
 
 QByteArray utf16Bytes(const QString &text)
@@ -237,21 +217,32 @@ QStringList RegistryHiveImport::keepAside()
 {
     QStringList problems;
     const QDir folder(m_folder);
-    // The older build's lock files hold nothing.
-    const QStringList locks = folder.entryList({QStringLiteral("*.json.lock")}, QDir::Files);
-    for (const QString &lock : locks)
-        QFile::remove(folder.filePath(lock));
-    QStringList files;
-    QString errorText;
-    if (hiveFiles(m_folder, &files, &errorText) != ERROR_SUCCESS)
-        problems << QStringLiteral("the registry folder %1 cannot be read: %2").arg(m_folder, errorText);
-    for (const QString &file : std::as_const(files)) {
-        const QString from = folder.filePath(file);
+    QList<confined::Entry> entries;
+    if (!confined::list(m_folder, &entries)) {
+        problems << QStringLiteral("the registry folder %1 cannot be read: %2")
+                        .arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return problems;
+    }
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        const QString from = folder.filePath(entry.name);
+        // The older build's lock files hold nothing.
+        if (entry.name.endsWith(QLatin1String(".json.lock")) && entry.isFile()) {
+            confined::removeFile(from);
+            continue;
+        }
+        if (!isHiveFile(entry.name))
+            continue;
+        // Set aside by a rename that replaces nothing (a link standing at
+        // a name is taken, and never written through): the next free name.
         QString to = from + QStringLiteral(".bak");
-        for (int n = 2; QFileInfo::exists(to); ++n)
+        bool renamed = confined::rename(from, to, false);
+        for (int n = 2; !renamed && errno == EEXIST && n < 100; ++n) {
             to = from + QStringLiteral(".bak%1").arg(n);
-        if (!QFile::rename(from, to))
-            problems << QStringLiteral("cannot rename %1 to %2").arg(from, to);
+            renamed = confined::rename(from, to, false);
+        }
+        if (!renamed)
+            problems << QStringLiteral("cannot rename %1 to %2: %3")
+                            .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return problems;
 }

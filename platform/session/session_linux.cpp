@@ -1,6 +1,7 @@
 #include "platform/session/session_linux.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 #include "platform/system/system_linux.h"
@@ -13,7 +14,11 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -151,10 +156,11 @@ bool flagFromText(const QString &text)
     return word == QLatin1String("true") || word == QLatin1String("1") || word == QLatin1String("yes");
 }
 
+// system.ini as it stands, when it is a plain file (see rootIniProblem).
 QByteArray systemIniBytes()
 {
-    QFile file(systemRootPath(QStringLiteral("system.ini")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    return confined::readFile(systemRootPath(QStringLiteral("system.ini")), &bytes) ? bytes : QByteArray();
 }
 
 QString ownProcessName()
@@ -708,11 +714,20 @@ void LinuxSession::appendLog(const QString &line)
 {
     static QMutex logMutex;
     QMutexLocker lock(&logMutex);
-    QFile file(systemRootPath(QStringLiteral("session.log")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Appended to a plain file only, opened without following a link or
+    // waiting on a fifo.
+    const int fd = confined::open(systemRootPath(QStringLiteral("session.log")), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd < 0) {
+        OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n")
+                              .arg(systemRootPath(QStringLiteral("session.log")), qt_error_string(errno)));
         return;
+    }
     // One write per line, so that lines of several processes never mix.
-    file.write((line + QLatin1Char('\n')).toUtf8());
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
+        OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n")
+                              .arg(systemRootPath(QStringLiteral("session.log")), qt_error_string(errno)));
+    ::close(fd);
 }
 
 } // namespace platform

@@ -1,12 +1,16 @@
 #include "platform/system/system_linux.h"
 
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTextStream>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -74,13 +78,14 @@ QString readRootIni(const QString &fileName, const QString &sectionAndKey, const
     const int slash = sectionAndKey.indexOf(QLatin1Char('/'));
     const QString section = sectionAndKey.left(slash);
     const QString key = sectionAndKey.mid(slash + 1);
-    QFile file(systemRootPath(fileName));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!confined::readFile(systemRootPath(fileName), &bytes))
         return defaultValue;
-    QTextStream in(&file);
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     QString current;
-    while (!in.atEnd()) {
-        QString line = in.readLine();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         const int comment = line.indexOf(QLatin1Char(';'));
         if (comment >= 0)
             line.truncate(comment);
@@ -99,6 +104,32 @@ QString readRootIni(const QString &fileName, const QString &sectionAndKey, const
             return line.mid(eq + 1).trimmed();
     }
     return defaultValue;
+}
+
+QString rootIniProblem(const QString &fileName, int *errorOut)
+{
+    const QString path = systemRootPath(fileName);
+    const int fd = confined::openPlain(path);
+    if (fd >= 0) {
+        ::close(fd);
+        return QString();
+    }
+    const int error = errno;
+    if (errorOut)
+        *errorOut = error;
+    const QString remedy = QStringLiteral("remove it, or put a file in its place.");
+    switch (error) {
+    case ENOENT:
+        return QString();
+    case ELOOP:
+        return QStringLiteral("%1 is a symbolic link; %2").arg(path, remedy);
+    case EISDIR:
+        return QStringLiteral("%1 is a folder; %2").arg(path, remedy);
+    case EINVAL:
+        return QStringLiteral("%1 is not a plain file (a fifo, a socket or a device); %2").arg(path, remedy);
+    default:
+        return QStringLiteral("%1 cannot be read: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 bool LinuxSystem::GetVersionEx(OsVersionInfo *info)
@@ -157,7 +188,9 @@ long LinuxSystem::SHGetFolderPath(int csidl, QString *path)
     }
     const QString folder = systemRootPath(relative);
     if (csidl & CSIDL_FLAG_CREATE)
-        QDir().mkpath(folder);
+        confined::makeFolders(folder);
+    // A link in the drive at its place is followed (a folder moved to
+    // another disk); where it leads is judged where the folder is used.
     if (!QFileInfo(folder).isDir())
         return 1;
     if (path)
@@ -168,7 +201,7 @@ long LinuxSystem::SHGetFolderPath(int csidl, QString *path)
 QString LinuxSystem::GetTempPath()
 {
     const QString folder = systemRootPath(QStringLiteral("drive/Temp"));
-    QDir().mkpath(folder);
+    confined::makeFolders(folder);
     return folder + QLatin1Char('/');
 }
 

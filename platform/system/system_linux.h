@@ -23,7 +23,16 @@ public:
 };
 
 // Reads one key of an ini file in the system root ("section/key"), with
-// inline "; comments" removed; defaultValue when the file or key is missing.
+// inline "; comments" removed; defaultValue when the file or key is missing,
+// or when the file cannot be read (see rootIniProblem).
 QString readRootIni(const QString &fileName, const QString &sectionAndKey, const QString &defaultValue);
+
+// Why the ini file in the system root cannot be read, in words that name
+// it and say what to do, or empty when it can (or is missing, which reads
+// as the defaults). It is read only when it is a plain file, opened without
+// following a link or waiting: a link, a folder, a fifo or a device in its
+// place is never taken for a file without keys.
+// error, when given, is set to the errno that tells it.
+QString rootIniProblem(const QString &fileName, int *error = nullptr);
 
 } // namespace platform

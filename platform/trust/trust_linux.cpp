@@ -2,6 +2,7 @@
 
 #include "platform/trust/trustfolder.h"
 
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 
 #include <climits>
 #include <cstdint>
+
+#include <unistd.h>
 #include <memory>
 
 namespace platform {
@@ -182,9 +185,21 @@ HRESULT LinuxTrust::WinVerifyTrust(const QString &filePath, CertificateContext *
     if (signer)
         *signer = CertificateContext();
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return CRYPT_E_FILE_ERROR;
+    // A file under the root is read only when it is a plain file, opened
+    // without following a link at its name or waiting on a fifo.
+    QFile file;
+    if (confined::placeOf(filePath) == confined::Place::Outside) {
+        file.setFileName(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return CRYPT_E_FILE_ERROR;
+    } else {
+        const int fd = confined::openPlain(filePath);
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            return CRYPT_E_FILE_ERROR;
+        }
+    }
     const qint64 size = file.size();
     if (size < kSignatureTrailerSize)
         return TRUST_E_NOSIGNATURE;

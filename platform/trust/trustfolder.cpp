@@ -1,9 +1,7 @@
 #include "platform/trust/trustfolder.h"
 
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -12,13 +10,16 @@ namespace platform {
 
 void addTrustFolderCertificates(X509_STORE *store)
 {
-    const QDir dir(systemRootPath(QStringLiteral("trust")));
-    const QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QString &name : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+    // The root's own folder: its plain files only, none reached through a
+    // link, none read in a way that can wait.
+    const QString folder = systemRootPath(QStringLiteral("trust"));
+    QList<confined::Entry> entries;
+    if (!confined::list(folder, &entries))
+        return;
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        QByteArray bytes;
+        if (!entry.isFile() || !confined::readFile(folder + QLatin1Char('/') + entry.name, &bytes))
             continue;
-        const QByteArray bytes = file.readAll();
         const bool pem = bytes.contains("-----BEGIN");
         BIO *bio = BIO_new_mem_buf(bytes.constData(), int(bytes.size()));
         while (bio) {

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -25,6 +26,26 @@ QString buildInstaller(const QString &workFolder, QString *error)
     suitefixture::Suite suite(workFolder);
     if (!suitefixture::buildTwoPackageSuite(suite, error))
         return QString();
+    return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
+}
+
+QString buildInstallerWith(const QString &workFolder, const QString &extra, QString *error)
+{
+    suitefixture::Suite suite(workFolder);
+    if (!suitefixture::buildTwoPackageSuite(suite, error))
+        return QString();
+    const QByteArray written = testsupport::readFile(suite.payloadFolder() + QStringLiteral("/Installer/Configuration.icf"));
+    if (written.size() < 2) {
+        *error = QStringLiteral("configuration not written");
+        return QString();
+    }
+    const QByteArray bytes = written.mid(2); // without the byte-order mark
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    text.remove(QLatin1Char('\r'));
+    if (!suite.setConfiguration(text + extra)) {
+        *error = QStringLiteral("configuration not rewritten");
+        return QString();
+    }
     return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
 }
 
@@ -182,6 +203,62 @@ bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr
         }
         return true;
     }
+    case UnreadableStore::DatabaseLink:
+    case UnreadableStore::DanglingLink:
+    case UnreadableStore::LinkLoop: {
+        // The database moves out of the folder; a link stands in its place.
+        const QString elsewhere = systemRoot + QStringLiteral("/elsewhere");
+        const QString target = kind == UnreadableStore::DatabaseLink
+            ? elsewhere + QStringLiteral("/registry.db")
+            : kind == UnreadableStore::DanglingLink ? elsewhere + QStringLiteral("/gone.db")
+                                                    : QStringLiteral("registry.db");
+        if (!QDir().mkpath(elsewhere) || !QFile::rename(database, elsewhere + QStringLiteral("/registry.db"))
+            || !QFile::link(target, database)) {
+            *error = QStringLiteral("cannot put a link in place of ") + database;
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::FolderLink: {
+        const QString aside = systemRoot + QStringLiteral("/registry-aside");
+        if (!QDir().rename(folder, aside) || !QFile::link(aside, folder)) {
+            *error = QStringLiteral("cannot put a link in place of ") + folder;
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::DatabaseReadOnly:
+    case UnreadableStore::FolderWriteOnly: {
+        const bool file = kind == UnreadableStore::DatabaseReadOnly;
+        if (!QFile::setPermissions(file ? database : folder,
+                                   file ? QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                        : QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            *error = QStringLiteral("cannot change the permissions of ") + (file ? database : folder);
+            return false;
+        }
+        // Whether they hold for a child here.
+        QProcess probe;
+        probe.setChildProcessModifier([] { testsupport::dropPermissionOverrideForChildren(); });
+        probe.start(QStringLiteral("sh"), {QStringLiteral("-c"), file ? QStringLiteral("test -w \"$0\"")
+                                                                      : QStringLiteral("ls \"$0\" >/dev/null"),
+                                           file ? database : folder});
+        probe.waitForFinished();
+        if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+            *skip = true;
+            *error = QStringLiteral("file permissions do not hold for a child process here");
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::IndexLink: {
+        const QString person = systemRoot + QStringLiteral("/elsewhere/a person's file");
+        if (!testsupport::writeFile(person, QByteArray("a person's own words\n"))
+            || !QFile::link(person, database + QStringLiteral("-shm"))) {
+            *error = QStringLiteral("cannot put a link beside ") + database;
+            return false;
+        }
+        return true;
+    }
     case UnreadableStore::FullDisk: {
         // The database moves onto a small tmpfs in its folder's place,
         // which is then filled up.
@@ -214,6 +291,30 @@ bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr
     return false;
 }
 
+bool needsPermissionsHold(UnreadableStore kind)
+{
+    return kind == UnreadableStore::FolderUnreadable || kind == UnreadableStore::DatabaseReadOnly
+        || kind == UnreadableStore::FolderWriteOnly;
+}
+
+QStringList storeEntries(const QString &systemRoot)
+{
+    QStringList entries;
+    const QDir folder(systemRoot + QStringLiteral("/registry"));
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                               QDir::Name);
+    for (const QString &name : names) {
+        const QFileInfo info(folder.filePath(name));
+        if (info.isSymLink())
+            entries << name + QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isDir())
+            entries << name + QLatin1Char('/');
+        else
+            entries << name;
+    }
+    return entries;
+}
+
 QMap<QString, QByteArray> rootSnapshot(const QString &systemRoot)
 {
     QMap<QString, QByteArray> contents;
@@ -233,9 +334,12 @@ QMap<QString, QByteArray> rootSnapshot(const QString &systemRoot)
 
 void unspoilStore(const QString &systemRoot, UnreadableStore kind)
 {
-    if (kind == UnreadableStore::FolderUnreadable)
+    if (kind == UnreadableStore::FolderUnreadable || kind == UnreadableStore::FolderWriteOnly)
         QFile::setPermissions(systemRoot + QStringLiteral("/registry"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (kind == UnreadableStore::DatabaseReadOnly)
+        QFile::setPermissions(systemRoot + QStringLiteral("/registry/registry.db"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace e2esuite

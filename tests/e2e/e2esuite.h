@@ -16,6 +16,9 @@ namespace e2esuite {
 // Builds the suite below workFolder and writes the installer with its
 // payload; answers its path, empty with error set on failure.
 QString buildInstaller(const QString &workFolder, QString *error);
+// The same with extra text (lines with "\n") at the end of its
+// configuration.
+QString buildInstallerWith(const QString &workFolder, const QString &extra, QString *error);
 
 // What one run of the program left.
 struct RunResult
@@ -70,7 +73,25 @@ enum class UnreadableStore {
                       // (a run with permissionsHold)
     ReadOnlyMount,    // its folder a read-only mount: 5 (root only)
     FullDisk,         // its folder on a full tmpfs: 112 (root only)
+    // Links, never followed: 1016
+    DatabaseLink,     // a link to a database elsewhere (another root's, say)
+    DanglingLink,     // a link to nothing
+    LinkLoop,         // a link to itself
+    FolderLink,       // the registry folder a link to a folder with the database
+    // As for a user who owns the root (a run with permissionsHold): 5
+    DatabaseReadOnly, // the database's mode 0444, in a folder that can be written
+    FolderWriteOnly,  // the registry folder's mode 0300 (written, not read)
+    IndexLink,        // a link where SQLite keeps the database's index (-shm)
 };
+
+// Whether a run on a store spoiled so must meet file permissions as any
+// user does (run's permissionsHold).
+bool needsPermissionsHold(UnreadableStore kind);
+
+// The entries of the registry folder as they stand (a link is a link,
+// never followed): "name", "name -> target" or "name/" for a folder.
+// Unlike rootSnapshot, the log and the index SQLite keeps are listed.
+QStringList storeEntries(const QString &systemRoot);
 
 // Makes the registry database of systemRoot unreadable, after this process
 // let go of it; the returned disk (FullDisk, ReadOnlyMount) must live as

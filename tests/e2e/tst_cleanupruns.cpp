@@ -38,27 +38,6 @@ QByteArray oldConfiguration(const QString &directory, const QString &productCode
                                     .arg(directory, productCode));
 }
 
-// The installer of the two-package suite with extra configuration text.
-QString buildInstallerWith(const QString &workFolder, const QString &extra, QString *error)
-{
-    Suite suite(workFolder);
-    if (!buildTwoPackageSuite(suite, error))
-        return QString();
-    QFile written(suite.payloadFolder() + QStringLiteral("/Installer/Configuration.icf"));
-    if (!written.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("configuration not written");
-        return QString();
-    }
-    const QByteArray bytes = written.readAll().mid(2); // without the byte-order mark
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-    text.remove(QLatin1Char('\r'));
-    if (!suite.setConfiguration(text + extra)) {
-        *error = QStringLiteral("configuration not rewritten");
-        return QString();
-    }
-    return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), workFolder + QStringLiteral("/setup"));
-}
-
 } // namespace
 
 class tst_CleanupRuns : public QObject

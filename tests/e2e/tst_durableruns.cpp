@@ -356,6 +356,15 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
         {"folder unreadable", UnreadableStore::FolderUnreadable, ERROR_ACCESS_DENIED, true},
         {"read-only mount", UnreadableStore::ReadOnlyMount, ERROR_ACCESS_DENIED, true},
         {"full disk", UnreadableStore::FullDisk, ERROR_DISK_FULL, true},
+        // A link is never followed, and a link to nothing is no new root.
+        {"link to another database", UnreadableStore::DatabaseLink, ERROR_REGISTRY_IO_FAILED, true},
+        {"dangling link", UnreadableStore::DanglingLink, ERROR_REGISTRY_IO_FAILED, true},
+        {"link loop", UnreadableStore::LinkLoop, ERROR_REGISTRY_IO_FAILED, false},
+        {"folder a link", UnreadableStore::FolderLink, ERROR_REGISTRY_IO_FAILED, true},
+        // As for a user who owns the root.
+        {"database read-only", UnreadableStore::DatabaseReadOnly, ERROR_ACCESS_DENIED, true},
+        {"folder written, not read", UnreadableStore::FolderWriteOnly, ERROR_ACCESS_DENIED, false},
+        {"index a link", UnreadableStore::IndexLink, ERROR_ACCESS_DENIED, false},
     };
     // A forced removal, a run on the installed suite (maintenance, which a
     // silent run answers with a removal) and an install's start-up checks.
@@ -396,12 +405,13 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
         QSKIP(qPrintable(error));
     QVERIFY2(spoiled, qPrintable(error));
     const QMap<QString, QByteArray> before = rootSnapshot(m_root->path());
+    const QStringList entriesBefore = storeEntries(m_root->path());
 
     QStringList arguments{QStringLiteral("/S=1"), QStringLiteral("/TEST")};
     if (operation == QLatin1String("removal"))
         arguments << QStringLiteral("/X");
     const RunResult result = run(m_first, m_root->path(), arguments, 120000,
-                                 UnreadableStore(store) == UnreadableStore::FolderUnreadable);
+                                 needsPermissionsHold(UnreadableStore(store)));
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     // The window (a silent run's line), the log and the trace name the
@@ -426,6 +436,10 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
     QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), installed ? kExtraFiles : 0);
     QCOMPARE(QFileInfo::exists(studioFolder() + QStringLiteral("studio.txt")), installed);
     QCOMPARE(rootSnapshot(m_root->path()), before);
+    // A store that is told before it is opened gets no log or index beside
+    // it either.
+    if (UnreadableStore(store) >= UnreadableStore::DatabaseLink)
+        QCOMPARE(storeEntries(m_root->path()), entriesBefore);
 }
 
 void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy_data()

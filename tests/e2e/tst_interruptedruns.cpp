@@ -100,6 +100,9 @@ private slots:
     void secondInstallerOnTheSameRoot();
     void lockFileCannotBeUsed_data();
     void lockFileCannotBeUsed();
+    void installLockFileCannotBeUsed_data();
+    void installLockFileCannotBeUsed();
+    void rootWhoseNameIsNotTextIsRefused();
 
 private:
     // Slows each step of the main package's install down by delayMs.
@@ -408,6 +411,77 @@ void tst_InterruptedRuns::lockFileCannotBeUsed()
                                        .arg(lockFile, cause)),
              qPrintable(check.output));
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void tst_InterruptedRuns::installLockFileCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("kind");  // what stands in the lock file's place
+    QTest::addColumn<QString>("cause"); // how the run names it
+
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder.");
+    QTest::newRow("symbolic link") << QStringLiteral("link") << QStringLiteral("is a symbolic link.");
+}
+
+void tst_InterruptedRuns::installLockFileCannotBeUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+
+    // Windows Installer's own lock file: told as the installer's is, not
+    // taken for another installation in progress.
+    const QString lockFile = m_root->filePath(QStringLiteral("msi-install.lock"));
+    const QString target = m_root->filePath(QStringLiteral("drive/Temp/elsewhere.lock"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(lockFile));
+    else
+        QVERIFY(QFile::link(target, lockFile));
+
+    const RunResult install = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(install.finished);
+    QCOMPARE(install.status, QProcess::NormalExit);
+    QVERIFY2(install.exitCode == 1, qPrintable(install.output));
+    QVERIFY2(install.output.contains(lockFile + QLatin1Char(' ') + cause + QLatin1Char('\n')), qPrintable(install.output));
+    QVERIFY2(!install.output.contains(Refused), qPrintable(install.output));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(studioFile()));
+}
+
+void tst_InterruptedRuns::rootWhoseNameIsNotTextIsRefused()
+{
+    // Two roots whose names differ in one byte that is not UTF-8, and the
+    // folder both names would be read as, which holds an installed suite.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString third = base.path() + QStringLiteral("/x") + QChar(0xFFFD);
+    const RunResult installed = run(m_program, third, {QStringLiteral("/S=1")});
+    QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+    const QMap<QString, QString> before = snapshot(third, [](const QString &) { return true; });
+    QVERIFY(!before.isEmpty());
+
+    // Each run names the problem and ends; nothing is made, installed or
+    // removed anywhere.
+    for (const char *byte : {"377", "376"}) {
+        for (const QStringList &arguments : {QStringList{QStringLiteral("/S=1")},
+                                             QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")}}) {
+            // The root's name as bytes, which the test's own text cannot
+            // carry: the shell puts it together.
+            const QString script = QStringLiteral("INSTALLER_SYSROOT=\"$(printf \"%s/x\\\\$2\" \"$1\")\"; "
+                                                  "export INSTALLER_SYSROOT; shift 2; exec \"$@\"");
+            const RunResult result = run(QStringLiteral("/bin/sh"), third,
+                                         QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), base.path(),
+                                                     QLatin1String(byte), m_program}
+                                             + arguments);
+            QVERIFY(result.finished);
+            QCOMPARE(result.status, QProcess::NormalExit);
+            QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+            QVERIFY2(result.output.contains(QStringLiteral("INSTALLER_SYSROOT names a folder whose name is not valid "
+                                                           "text")),
+                     qPrintable(result.output));
+        }
+    }
+    QCOMPARE(snapshot(third, [](const QString &) { return true; }), before);
+    QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("x") + QChar(0xFFFD)});
 }
 
 QTEST_GUILESS_MAIN(tst_InterruptedRuns)

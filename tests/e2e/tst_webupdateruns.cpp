@@ -213,6 +213,16 @@ void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing_data()
     QTest::newRow("folder unreadable") << int(UnreadableStore::FolderUnreadable)
                                        << long(platform::ERROR_ACCESS_DENIED);
     QTest::newRow("read-only mount") << int(UnreadableStore::ReadOnlyMount) << long(platform::ERROR_ACCESS_DENIED);
+    QTest::newRow("link to another database") << int(UnreadableStore::DatabaseLink)
+                                              << long(platform::ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("dangling link") << int(UnreadableStore::DanglingLink) << long(platform::ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("link loop") << int(UnreadableStore::LinkLoop) << long(platform::ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("folder a link") << int(UnreadableStore::FolderLink) << long(platform::ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("database read-only") << int(UnreadableStore::DatabaseReadOnly)
+                                        << long(platform::ERROR_ACCESS_DENIED);
+    QTest::newRow("folder written, not read") << int(UnreadableStore::FolderWriteOnly)
+                                              << long(platform::ERROR_ACCESS_DENIED);
+    QTest::newRow("index a link") << int(UnreadableStore::IndexLink) << long(platform::ERROR_ACCESS_DENIED);
 }
 
 void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing()
@@ -244,9 +254,10 @@ void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing()
         QSKIP(qPrintable(error));
     QVERIFY2(spoiled, qPrintable(error));
     const QMap<QString, QByteArray> before = rootSnapshot(m_root->path());
+    const QStringList entriesBefore = storeEntries(m_root->path());
 
     const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")}, 120000,
-                                 UnreadableStore(store) == UnreadableStore::FolderUnreadable);
+                                 needsPermissionsHold(UnreadableStore(store)));
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     // Neither "found" (1) nor "none" (0): no check took place, and the
@@ -259,6 +270,10 @@ void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing()
              qPrintable(result.output));
     QCOMPARE(m_server->requests().size(), 0);
     QCOMPARE(rootSnapshot(m_root->path()), before);
+    // A check that cannot use the store makes nothing beside it either (no
+    // log, no index).
+    if (UnreadableStore(store) >= UnreadableStore::DatabaseLink)
+        QCOMPARE(storeEntries(m_root->path()), entriesBefore);
 }
 
 void tst_WebUpdateRuns::productQueryThatFailsChecksNothing()

@@ -13,11 +13,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -37,6 +39,8 @@ private slots:
     void unwritableRootAnswersAnError();
     void unusableLockFileIsNamed_data();
     void unusableLockFileIsNamed();
+    void rootThatCannotBeUsedIsNotLocked_data();
+    void rootThatCannotBeUsedIsNotLocked();
 
 private:
     // A process that holds the root's lock until it is killed (flock(1) on
@@ -164,27 +168,42 @@ void tst_InstanceLock::unwritableRootAnswersAnError()
 
 void tst_InstanceLock::unusableLockFileIsNamed_data()
 {
-    QTest::addColumn<QString>("kind");   // what stands in the lock file's place
+    QTest::addColumn<QString>("file");   // the lock file
+    QTest::addColumn<QString>("kind");   // what stands in its place
     QTest::addColumn<QString>("cause");  // how the failure names it
 
-    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder.");
-    QTest::newRow("link to a missing file") << QStringLiteral("dangling") << QStringLiteral("is a symbolic link.");
-    QTest::newRow("link to a file") << QStringLiteral("link") << QStringLiteral("is a symbolic link.");
-    QTest::newRow("link to a folder") << QStringLiteral("folder link") << QStringLiteral("is a symbolic link.");
+    // The installer's own lock, and the Windows Installer stand-in's, which
+    // is told the same way.
+    for (const char *file : {"installer.lock", "msi-install.lock"}) {
+        QTest::addRow("%s: folder", file) << QString::fromLatin1(file) << QStringLiteral("folder")
+                                          << QStringLiteral("is a folder.");
+        QTest::addRow("%s: link to a missing file", file)
+            << QString::fromLatin1(file) << QStringLiteral("dangling") << QStringLiteral("is a symbolic link.");
+        QTest::addRow("%s: link to a file", file) << QString::fromLatin1(file) << QStringLiteral("link")
+                                                  << QStringLiteral("is a symbolic link.");
+        QTest::addRow("%s: link to a folder", file) << QString::fromLatin1(file) << QStringLiteral("folder link")
+                                                    << QStringLiteral("is a symbolic link.");
+        // Never opened in a way that could wait on it, never locked.
+        QTest::addRow("%s: fifo", file) << QString::fromLatin1(file) << QStringLiteral("fifo")
+                                        << QStringLiteral("is not a plain file.");
+    }
 }
 
 void tst_InstanceLock::unusableLockFileIsNamed()
 {
+    QFETCH(QString, file);
     QFETCH(QString, kind);
     QFETCH(QString, cause);
 
-    const QString lockFile = InstanceLock::lockFilePath();
+    const QString lockFile = systemRootPath(file);
     // Where a link points: a file of its own root, which another program
     // may lock for its own purposes.
     const QString target = m_root->filePath(kind == QLatin1String("folder link") ? QStringLiteral("elsewhere")
                                                                                 : QStringLiteral("elsewhere.lock"));
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(lockFile));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(lockFile).constData(), 0600) == 0);
     } else {
         if (kind == QLatin1String("link"))
             QVERIFY(testsupport::writeFile(target, QByteArray()));
@@ -193,7 +212,7 @@ void tst_InstanceLock::unusableLockFileIsNamed()
         QVERIFY(QFile::link(target, lockFile));
     }
 
-    InstanceLock lock;
+    InstanceLock lock(file);
     const long result = lock.tryLock();
     QVERIFY(result != ERROR_SUCCESS);
     QVERIFY(result != ERROR_INSTALL_ALREADY_RUNNING);
@@ -210,7 +229,7 @@ void tst_InstanceLock::unusableLockFileIsNamed()
         ::close(fd);
         QCOMPARE(locked, 0);
     }
-    QCOMPARE(QFileInfo(lockFile).isSymLink(), kind != QLatin1String("folder"));
+    QCOMPARE(QFileInfo(lockFile).isSymLink(), kind != QLatin1String("folder") && kind != QLatin1String("fifo"));
 
     // Once the file's place is free again, the lock is taken there.
     if (kind == QLatin1String("folder"))
@@ -219,6 +238,80 @@ void tst_InstanceLock::unusableLockFileIsNamed()
         QVERIFY(QFile::remove(lockFile));
     QCOMPARE(lock.tryLock(), long(ERROR_SUCCESS));
     QCOMPARE(lock.failureText(), QString());
+}
+
+void tst_InstanceLock::rootThatCannotBeUsedIsNotLocked_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<long>("code");
+
+    // A root named by bytes that are not text: read as text, its name
+    // would be another folder's.
+    QTest::newRow("name not text") << QStringLiteral("name not text") << long(ERROR_BAD_PATHNAME);
+    // A system.ini that is not a plain file: never followed or waited on,
+    // and never taken for the defaults by a run.
+    QTest::newRow("system.ini a fifo") << QStringLiteral("fifo") << long(ERROR_WRITE_FAULT);
+    QTest::newRow("system.ini a link") << QStringLiteral("link") << long(ERROR_WRITE_FAULT);
+    QTest::newRow("system.ini a folder") << QStringLiteral("folder") << long(ERROR_WRITE_FAULT);
+}
+
+void tst_InstanceLock::rootThatCannotBeUsedIsNotLocked()
+{
+    QFETCH(QString, how);
+    QFETCH(long, code);
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QString cause;
+    QString madeNowhere; // a folder where nothing may be made
+    if (how == QLatin1String("name not text")) {
+        // Two roots whose names differ in a byte that is not UTF-8, and the
+        // folder both would be read as.
+        const QByteArray named = QFile::encodeName(base.path()) + "/x\xff";
+        madeNowhere = base.path() + QStringLiteral("/x") + QChar(0xFFFD);
+        QVERIFY(QDir().mkdir(madeNowhere));
+        qputenv("INSTALLER_SYSROOT", named);
+        setSystemRoot(QString());
+        cause = systemRootProblem();
+        QVERIFY(!cause.isEmpty());
+    } else {
+        const QString ini = systemRootPath(QStringLiteral("system.ini"));
+        const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere.ini"));
+        QVERIFY(testsupport::writeFile(elsewhere, "[version]\nmajor=10\n"));
+        QVERIFY(QFile::remove(ini));
+        if (how == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
+            cause = ini + QStringLiteral(" is not a plain file (a fifo, a socket or a device); ");
+        } else if (how == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, ini));
+            cause = ini + QStringLiteral(" is a symbolic link; ");
+        } else {
+            QVERIFY(QDir().mkdir(ini));
+            cause = ini + QStringLiteral(" is a folder; ");
+        }
+        cause += QStringLiteral("remove it, or put a file in its place.");
+    }
+    const auto restored = qScopeGuard([this] {
+        qunsetenv("INSTALLER_SYSROOT");
+        setSystemRoot(m_root->path());
+    });
+
+    InstanceLock lock;
+    long result = -1;
+    QVERIFY2(testsupport::finishesWithin(
+                 20000, [&] { result = lock.tryLock(); }, systemRootPath(QStringLiteral("system.ini"))),
+             "the root's files were waited on");
+    QCOMPARE(result, code);
+    QVERIFY(!lock.isHeld());
+    QCOMPARE(lock.failureText(), cause);
+    if (!madeNowhere.isEmpty()) {
+        // Nothing was made, neither in the folder named nor in the one its
+        // name would be read as.
+        QCOMPARE(QDir(madeNowhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("x") + QChar(0xFFFD)});
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_InstanceLock)

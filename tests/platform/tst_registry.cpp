@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -292,6 +294,9 @@ private slots:
     void olderHiveFilesAreImported();
     void hiveFileThatCannotBeReadIsNotImported_data();
     void hiveFileThatCannotBeReadIsNotImported();
+    void olderHiveIsSetAsideByARename();
+    void storeThatCannotBeWrittenIsNotOpened_data();
+    void storeThatCannotBeWrittenIsNotOpened();
     void fullDiskRollsBackWhole();
     void transactionShowsItsChangesAtCommit();
     void transactionEndedWithoutCommit_data();
@@ -710,7 +715,7 @@ void tst_Registry::databaseThatCannotKeepItsLogIsNotUsed_data()
 
     // SQLite refuses to switch a file that cannot be written.
     QTest::newRow("read-only file") << QStringLiteral("read-only file") << long(ERROR_ACCESS_DENIED)
-                                    << QStringLiteral("readonly database");
+                                    << QStringLiteral("it cannot be opened for writing");
     // SQLite answers with the mode it keeps where the file layer has no
     // shared memory for the log's index.
     QTest::newRow("no shared memory") << QStringLiteral("no shared memory") << long(ERROR_REGISTRY_IO_FAILED)
@@ -800,6 +805,18 @@ void tst_Registry::unusableStoreIsKept_data()
     // No database, in a folder that cannot be listed (for the hive files
     // of an older build): no new root either.
     QTest::newRow("folder not listable") << QStringLiteral("folder not listable") << long(ERROR_ACCESS_DENIED);
+    // Only "no such file" at the database's place is a new root: a link
+    // there is no database, wherever it leads (nowhere, in a loop, or to
+    // a database, another root's say), and is never followed; nor is one
+    // in the registry folder's place.
+    QTest::newRow("link loop") << QStringLiteral("link loop") << long(ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("dangling link") << QStringLiteral("dangling link") << long(ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("link to a file") << QStringLiteral("link to a file") << long(ERROR_REGISTRY_IO_FAILED);
+    QTest::newRow("link in its folder's place") << QStringLiteral("link in its folder's place")
+                                                << long(ERROR_REGISTRY_IO_FAILED);
+    // A folder that can be listed but not searched: what stands at the
+    // database's place cannot be told, which is no "no such file".
+    QTest::newRow("folder not searchable") << QStringLiteral("folder not searchable") << long(ERROR_ACCESS_DENIED);
 }
 
 void tst_Registry::unusableStoreIsKept()
@@ -847,6 +864,21 @@ void tst_Registry::unusableStoreIsKept()
     } else if (how == QLatin1String("folder unreadable")) {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
         withoutPermissions = true;
+    } else if (how == QLatin1String("folder not searchable")) {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        withoutPermissions = true;
+    } else if (how == QLatin1String("link loop")) {
+        QVERIFY(QFile::rename(path, aside));
+        QVERIFY(QFile::link(QStringLiteral("registry.db"), path));
+    } else if (how == QLatin1String("dangling link")) {
+        QVERIFY(QFile::rename(path, aside));
+        QVERIFY(QFile::link(folder + QStringLiteral("/gone.db"), path));
+    } else if (how == QLatin1String("link to a file")) {
+        QVERIFY(QFile::rename(path, aside));
+        QVERIFY(QFile::link(aside, path));
+    } else if (how == QLatin1String("link in its folder's place")) {
+        QVERIFY(QDir().rename(folder, aside));
+        QVERIFY(QFile::link(aside, folder));
     } else {
         QVERIFY(QFile::rename(path, aside));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -894,10 +926,15 @@ void tst_Registry::unusableStoreIsKept()
     }
     QCOMPARE(snapshot(), before);
 
+    // Nothing was made where a link points.
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/gone.db")));
+
     // Mended, the database is read again with everything in it.
-    if (QFileInfo(folder).isFile())
+    if (QFileInfo(folder).isFile() || QFileInfo(folder).isSymLink())
         QVERIFY(QFile::remove(folder) && QDir().rename(aside, folder));
     QVERIFY(QFile::setPermissions(folder, permissions));
+    if (QFileInfo(path).isSymLink())
+        QVERIFY(QFile::remove(path));
     if (QFileInfo::exists(aside))
         QVERIFY(QFile::rename(aside, path));
     if (QFileInfo(path).isDir())
@@ -972,6 +1009,12 @@ void tst_Registry::hiveFileThatCannotBeReadIsNotImported_data()
     // not a hive without keys.
     QTest::newRow("empty") << QStringLiteral("empty") << long(ERROR_REGISTRY_CORRUPT);
     QTest::newRow("unreadable") << QStringLiteral("unreadable") << long(ERROR_ACCESS_DENIED);
+    // A hive that is not a plain file is damage too: never read through a
+    // link, never waited on (a fifo has no writer), never a folder's
+    // "access denied".
+    QTest::newRow("fifo") << QStringLiteral("fifo") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("symbolic link") << QStringLiteral("symbolic link") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("folder") << QStringLiteral("folder") << long(ERROR_REGISTRY_CORRUPT);
 }
 
 void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
@@ -979,40 +1022,229 @@ void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
     QFETCH(QString, how);
     QFETCH(long, code);
     const QString file = m_root->filePath(QStringLiteral("registry/HKLM.json"));
+    // A hive an older build could have written, outside the registry folder.
+    const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere.json"));
+    const QByteArray whole = R"({"name": "", "keys": [ { "name": "SOFTWARE", "keys": [ { "name": "Linked" } ] } ]})";
     const QByteArray written = how == QLatin1String("empty")
         ? QByteArray()
         : QByteArray(R"({"name": "", "keys": [ { "name": "SOFTWARE", "ke)");
-    QVERIFY(testsupport::writeFile(file, written));
+    const bool special = how == QLatin1String("fifo") || how == QLatin1String("symbolic link")
+        || how == QLatin1String("folder");
+    if (how == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+    } else if (how == QLatin1String("symbolic link")) {
+        QVERIFY(testsupport::writeFile(elsewhere, whole));
+        QVERIFY(QFile::link(elsewhere, file));
+    } else if (how == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/x")));
+    } else {
+        QVERIFY(testsupport::writeFile(file, written));
+    }
     const auto readable = qScopeGuard(
         [&file] { QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
     if (how == QLatin1String("unreadable"))
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+    // Nothing is taken for an empty registry: every call fails until the
+    // file is mended, and the file stays where it is. The calls run on a
+    // thread of their own, so that a read that waits fails the test.
     RegKey key = 0;
-    {
-        testsupport::PermissionsHold hold;
-        if (how == QLatin1String("unreadable") && !hold.holds())
-            QSKIP("file permissions cannot be made to hold here");
-        // Nothing is taken for an empty registry: every call fails until
-        // the file is mended, and the file stays where it is.
-        DebugOutputCapture output;
-        QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key), code);
-        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS,
-                                            &key),
-                 code);
-        QVERIFY2(!output.lines().filter(QStringLiteral("Registry: the hive file ") + file).isEmpty(),
-                 qPrintable(output.lines().join(QLatin1Char('\n'))));
-    }
-    QCOMPARE(testsupport::readFile(file), written);
+    bool holds = true;
+    long opened = -1;
+    long created = -1;
+    QStringList said;
+    const bool ended = testsupport::finishesWithin(
+        20000,
+        [&] {
+            testsupport::PermissionsHold hold;
+            holds = hold.holds();
+            if (how == QLatin1String("unreadable") && !holds)
+                return;
+            DebugOutputCapture output;
+            opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key);
+            created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS,
+                                                 &key);
+            said = output.lines();
+        },
+        file);
+    QVERIFY2(ended, "the hive file was waited on");
+    if (!holds && how == QLatin1String("unreadable"))
+        QSKIP("file permissions cannot be made to hold here");
+    QCOMPARE(opened, code);
+    QCOMPARE(created, code);
+    QVERIFY2(!said.filter(QStringLiteral("Registry: the hive file ") + file).isEmpty(),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    if (!special)
+        QCOMPARE(testsupport::readFile(file), written);
+    QCOMPARE(QFileInfo(file).isSymLink(), how == QLatin1String("symbolic link"));
+    QCOMPARE(testsupport::readFile(elsewhere), how == QLatin1String("symbolic link") ? whole : QByteArray());
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("registry/registry.db"))));
-    QCOMPARE(QDir(m_root->filePath(QStringLiteral("registry"))).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_root->filePath(QStringLiteral("registry")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("HKLM.json")});
 
     QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (how == QLatin1String("folder"))
+        QVERIFY(QDir(file).removeRecursively());
+    else if (special)
+        QVERIFY(QFile::remove(file));
     QVERIFY(testsupport::writeFile(file, R"({"name": "", "keys": [ { "name": "SOFTWARE" } ]})"));
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
     QVERIFY(QFileInfo::exists(file + QStringLiteral(".bak")));
+}
+
+void tst_Registry::olderHiveIsSetAsideByARename()
+{
+    // A link where the hive file is to be kept, to a place outside the
+    // root that does not exist (yet).
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("written-here.json"));
+    const QString file = m_root->filePath(QStringLiteral("registry/HKLM.json"));
+    const QByteArray hive = R"({"name": "", "keys": [ { "name": "SOFTWARE", "keys": [ { "name": "Older" } ] } ]})";
+    QVERIFY(testsupport::writeFile(file, hive));
+    QVERIFY(QFile::link(target, file + QStringLiteral(".bak")));
+
+    RegKey key = 0;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Older"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    // Imported, and set aside by a rename that replaces nothing: the next
+    // free name, never a copy through the link.
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(file + QStringLiteral(".bak")).isSymLink());
+    QCOMPARE(testsupport::readFile(file + QStringLiteral(".bak2")), hive);
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void tst_Registry::storeThatCannotBeWrittenIsNotOpened_data()
+{
+    QTest::addColumn<QString>("how");
+
+    // As for a user who owns the root: a database that can be read but not
+    // written, a folder that can be written but not read, and something
+    // that is not a plain file where SQLite keeps its log or its index.
+    // Each is told at once, before the database is opened (and SQLite makes
+    // its log and index beside it).
+    QTest::newRow("database read-only") << QStringLiteral("database read-only");
+    QTest::newRow("folder without read") << QStringLiteral("folder without read");
+    QTest::newRow("index a link") << QStringLiteral("index a link");
+    QTest::newRow("log a link") << QStringLiteral("log a link");
+    QTest::newRow("index a fifo") << QStringLiteral("index a fifo");
+}
+
+void tst_Registry::storeThatCannotBeWrittenIsNotOpened()
+{
+    QFETCH(QString, how);
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("v"), REG_SZ, regStringData(QStringLiteral("kept"))),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    {
+        // The stand-in lets go of the database, which ends its log.
+        QTemporaryDir elsewhere;
+        setSystemRoot(elsewhere.path());
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key),
+                 long(ERROR_SUCCESS));
+        registry()->RegCloseKey(key);
+        setSystemRoot(m_root->path());
+    }
+    const QString folder = m_root->filePath(QStringLiteral("registry"));
+    const QString path = folder + QStringLiteral("/registry.db");
+    const QString outside = m_root->filePath(QStringLiteral("a person's file"));
+    QVERIFY(testsupport::writeFile(outside, QByteArray("a person's own words\n")));
+    auto restorePermissions = [&] {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    const auto restore = qScopeGuard(restorePermissions);
+    QString fifo;
+    bool withoutPermissions = false;
+    if (how == QLatin1String("database read-only")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        withoutPermissions = true;
+    } else if (how == QLatin1String("folder without read")) {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        withoutPermissions = true;
+    } else if (how == QLatin1String("index a link")) {
+        QVERIFY(QFile::link(outside, path + QStringLiteral("-shm")));
+    } else if (how == QLatin1String("log a link")) {
+        QVERIFY(QFile::link(outside, path + QStringLiteral("-wal")));
+    } else {
+        fifo = path + QStringLiteral("-shm");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+    }
+    // The registry folder's entries as they stand: name, kind, bytes.
+    auto snapshot = [&folder] {
+        QStringList entries;
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                         | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            const QFileInfo info(folder + QLatin1Char('/') + name);
+            if (info.isSymLink())
+                entries << name + QStringLiteral(" -> ") + info.symLinkTarget();
+            else if (info.isFile())
+                entries << name + QStringLiteral(": ")
+                        + QString::fromLatin1(QCryptographicHash::hash(testsupport::readFile(info.filePath()),
+                                                                       QCryptographicHash::Sha256)
+                                                  .toHex());
+            else
+                entries << name;
+        }
+        return entries;
+    };
+    const QStringList before = snapshot();
+    QVERIFY(!before.filter(QStringLiteral("registry.db")).isEmpty());
+
+    bool holds = true;
+    long opened = -1;
+    long created = -1;
+    QStringList said;
+    const bool ended = testsupport::finishesWithin(
+        20000,
+        [&] {
+            // Where the tests run as root, permissions hold only for a
+            // thread that cannot pass them over.
+            testsupport::PermissionsHold hold;
+            holds = hold.holds();
+            if (withoutPermissions && !holds)
+                return;
+            DebugOutputCapture output;
+            opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key);
+            created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS,
+                                                 &key);
+            said = output.lines();
+        },
+        fifo);
+    QVERIFY2(ended, "the store's files were waited on");
+    if (withoutPermissions && !holds)
+        QSKIP("file permissions cannot be made to hold here");
+    // Access denied, for the read as for the write, and said once; nothing
+    // was made, written or followed: no log, no index, the database and the
+    // person's file as they were.
+    QCOMPARE(opened, long(ERROR_ACCESS_DENIED));
+    QCOMPARE(created, long(ERROR_ACCESS_DENIED));
+    const QStringList lines = said.filter(QStringLiteral("Registry: ")).filter(path);
+    QVERIFY2(lines.size() == 1 && lines.first().endsWith(QStringLiteral(" fails with 5")),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    restorePermissions();
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(testsupport::readFile(outside), QByteArray("a person's own words\n"));
+
+    // Once it can be used, it is, with everything in it.
+    if (!fifo.isEmpty() || QFileInfo(path + QStringLiteral("-shm")).isSymLink())
+        QVERIFY(QFile::remove(path + QStringLiteral("-shm")));
+    if (QFileInfo(path + QStringLiteral("-wal")).isSymLink())
+        QVERIFY(QFile::remove(path + QStringLiteral("-wal")));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
+             long(ERROR_SUCCESS));
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("v"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(regStringFromData(data), QStringLiteral("kept"));
+    registry()->RegCloseKey(key);
 }
 
 void tst_Registry::fullDiskRollsBackWhole()

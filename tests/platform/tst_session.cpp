@@ -14,6 +14,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 namespace {
@@ -73,6 +75,8 @@ private slots:
     void impersonationChangesHkcuPerThread();
     void impersonationNeedsTokenRights();
     void restartRequestIsRecorded();
+    void sessionLogIsOnlyAppendedToAsAFile_data();
+    void sessionLogIsOnlyAppendedToAsAFile();
     void levels_data();
     void levels();
     void privileges();
@@ -152,6 +156,56 @@ void tst_Session::restartRequestIsRecorded()
     QVERIFY(s->ExitWindowsEx(EWX_REBOOT, reason));
     QCOMPARE(sessionLog(), QStringList{QStringLiteral("ExitWindowsEx flags=0x00000002 reason=0x00030002 user=Administrator")});
     s->CloseHandle(token);
+}
+
+void tst_Session::sessionLogIsOnlyAppendedToAsAFile_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands in session.log's place
+
+    QTest::newRow("symbolic link") << QStringLiteral("symbolic link");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void tst_Session::sessionLogIsOnlyAppendedToAsAFile()
+{
+    QFETCH(QString, kind);
+    testsupport::TempSystemRoot root;
+    const QString log = root.filePath(QStringLiteral("session.log"));
+    const QString outside = root.filePath(QStringLiteral("a person's file"));
+    QVERIFY(testsupport::writeFile(outside, "a person's own words\n"));
+    if (kind == QLatin1String("symbolic link"))
+        QVERIFY(QFile::link(outside, log));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(log).constData(), 0644) == 0);
+    else
+        QVERIFY(QDir().mkdir(log));
+
+    Session *s = session();
+    HANDLE token = 0;
+    QVERIFY(s->OpenProcessToken(s->GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    quint64 luid = 0;
+    QVERIFY(s->LookupPrivilegeValue(QString(), QStringLiteral("SeShutdownPrivilege"), &luid));
+    QVERIFY(s->AdjustTokenPrivileges(token, false, luid, SE_PRIVILEGE_ENABLED));
+    // The request is not written through the link, nor waited on a fifo
+    // for: the debug output says it could not be recorded.
+    bool requested = false;
+    QStringList said;
+    QVERIFY2(testsupport::finishesWithin(
+                 20000,
+                 [&] {
+                     DebugOutputCapture output;
+                     requested = s->ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_SOFTWARE);
+                     said = output.lines();
+                 },
+                 log),
+             "session.log was waited on");
+    s->CloseHandle(token);
+    QVERIFY(requested);
+    QVERIFY2(!said.filter(QStringLiteral("the restart request cannot be recorded in ") + log).isEmpty(),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QCOMPARE(testsupport::readFile(outside), QByteArray("a person's own words\n"));
+    QCOMPARE(QFileInfo(log).isSymLink(), kind == QLatin1String("symbolic link"));
 }
 
 void tst_Session::levels_data()

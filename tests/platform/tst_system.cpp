@@ -5,8 +5,11 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -18,6 +21,8 @@ private slots:
     void defaultsOfNewRoot();
     void systemIniOverrides_data();
     void systemIniOverrides();
+    void systemIniThatIsNotAFileIsNeverRead_data();
+    void systemIniThatIsNotAFileIsNeverRead();
     void knownFolders();
     void drivePaths_data();
     void drivePaths();
@@ -76,6 +81,52 @@ void tst_System::systemIniOverrides()
     QTEST(wow64, "wow64");
     QTEST(system()->IsUserAnAdmin(), "admin");
     QTEST(system()->GetSystemDefaultUILanguage(), "uiLanguage");
+}
+
+void tst_System::systemIniThatIsNotAFileIsNeverRead_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands in system.ini's place
+
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("symbolic link") << QStringLiteral("symbolic link");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void tst_System::systemIniThatIsNotAFileIsNeverRead()
+{
+    QFETCH(QString, kind);
+    testsupport::TempSystemRoot root;
+    const QString ini = root.filePath(QStringLiteral("system.ini"));
+    // Where a link points: a file that would say Windows 10.
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere.ini"));
+    QVERIFY(testsupport::writeFile(elsewhere, "[version]\nmajor=10\nminor=0\n"));
+    QVERIFY(QFile::remove(ini));
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
+    else if (kind == QLatin1String("symbolic link"))
+        QVERIFY(QFile::link(elsewhere, ini));
+    else
+        QVERIFY(QDir().mkdir(ini));
+
+    // The answers do not wait on a fifo and do not come through a link:
+    // they are the defaults (and the run that reads them does not start,
+    // see tst_instancelock).
+    OsVersionInfo info;
+    bool answered = false;
+    quint16 language = 0;
+    QVERIFY2(testsupport::finishesWithin(
+                 20000,
+                 [&] {
+                     answered = system()->GetVersionEx(&info);
+                     language = system()->GetSystemDefaultUILanguage();
+                 },
+                 ini),
+             "system.ini was waited on");
+    QVERIFY(answered);
+    QCOMPARE(info.majorVersion, 6u);
+    QCOMPARE(info.minorVersion, 1u);
+    QCOMPARE(language, quint16(2057));
+    QCOMPARE(QFileInfo(ini).isSymLink(), kind == QLatin1String("symbolic link"));
 }
 
 void tst_System::knownFolders()

@@ -13,6 +13,13 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -34,6 +41,50 @@ TempSystemRoot::~TempSystemRoot()
 void TempSystemRoot::writeSystemIni(const QByteArray &contents) const
 {
     writeFile(filePath(QStringLiteral("system.ini")), contents);
+}
+
+bool finishesWithin(int ms, const std::function<void()> &work, const QString &fifo)
+{
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread worker([state, work] {
+        work();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->done = true;
+        state->ended.notify_all();
+    });
+    auto waitFor = [&state](int milliseconds) {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        return state->ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [&state] { return state->done; });
+    };
+    if (waitFor(ms)) {
+        worker.join();
+        return true;
+    }
+    // A reader or a writer that waits in open() for the other end, or a
+    // reader that waits in read() for data: the other ends come, a writer
+    // goes again (the read ends empty), and a reader stays until the work
+    // ended (what is written goes into the pipe).
+    const QByteArray name = QFile::encodeName(fifo);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    for (int attempt = 0; attempt < 50 && !waitFor(0); ++attempt) {
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        waitFor(100);
+    }
+    if (waitFor(5000))
+        worker.join();
+    else
+        worker.detach();
+    if (reader >= 0)
+        ::close(reader);
+    return false;
 }
 
 QByteArray utf16le(const QString &text, bool withBom)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testsupport {
 
 // Points the platform stand-ins at a fresh temporary system root for the
@@ -53,6 +55,13 @@ private:
 // them as any user does. For a QProcess's child modifier (between fork
 // and exec); false where it cannot be done.
 bool dropPermissionOverrideForChildren();
+
+// Runs work on a thread of its own and waits for it at most ms
+// milliseconds: false when it did not end by then, as a read of the fifo
+// at fifo (a file that should never be waited on) would not. The fifo is
+// then opened for writing and closed, which ends a reader that waits for a
+// writer with an empty read, and the thread is waited for once more.
+bool finishesWithin(int ms, const std::function<void()> &work, const QString &fifo);
 
 // Encodes text as UTF-16LE, optionally led by a byte-order mark. Line ends
 // are taken as they stand in the text ("\r\n", "\r" or "\n").

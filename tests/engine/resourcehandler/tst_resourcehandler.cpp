@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using testsupport::readFile;
 
 namespace {
@@ -42,6 +44,8 @@ private slots:
     void copyFolderFailures();
     void copyOntoItselfKeepsFiles();
     void copyNeverFollowsLinks();
+    void copyIntoTheDriveStaysThere_data();
+    void copyIntoTheDriveStaysThere();
     void destroyedWhileCopying();
     void packageFolderCopy();
     void tempFolderRepair_data();
@@ -242,6 +246,54 @@ void tst_ResourceHandler::copyNeverFollowsLinks()
     QVERIFY(QFile::link(elsewhere, target() + QStringLiteral("Linked")));
     QVERIFY(!handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Linked/")));
     QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void tst_ResourceHandler::copyIntoTheDriveStaysThere_data()
+{
+    QTest::addColumn<QString>("place");   // below the cache folder in the root's drive
+    QTest::addColumn<QString>("planted"); // folder link (out of the drive), file link, fifo
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("a folder above the target a link out") << "Installer" << "folder link" << false;
+    QTest::newRow("the target folder a link out") << "Installer/Language" << "folder link" << false;
+    QTest::newRow("a target file a link") << "Installer/Language/a.txt" << "file link" << true;
+    QTest::newRow("a target file a fifo") << "Installer/Language/a.txt" << "fifo" << true;
+}
+
+void tst_ResourceHandler::copyIntoTheDriveStaysThere()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, planted);
+    QFETCH(bool, copied);
+
+    writeResources({QStringLiteral("Installer/Language/")});
+    const QString cache = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/cache/"));
+    const QString outside = m_dir->filePath(QStringLiteral("outside/"));
+    QVERIFY(testsupport::writeFile(outside + QStringLiteral("own.txt"), "a person's own file"));
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("folder")));
+    const QString path = cache + place;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (planted == QLatin1String("folder link"))
+        QVERIFY(QFile::link(outside + QStringLiteral("folder"), path));
+    else if (planted == QLatin1String("file link"))
+        QVERIFY(QFile::link(outside + QStringLiteral("own.txt"), path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+
+    ProgramFileUnpacker unpacker(program());
+    CResourceHandler handler(&unpacker);
+    QCOMPARE(handler.CopyFolder(&handler, source() + QStringLiteral("Installer/Language/"),
+                                cache + QStringLiteral("Installer/Language/")),
+             copied);
+    // Nothing outside the drive was written or made.
+    QCOMPARE(readFile(outside + QStringLiteral("own.txt")), QByteArray("a person's own file"));
+    QVERIFY(QDir(outside + QStringLiteral("folder")).isEmpty());
+    if (copied) {
+        QCOMPARE(readFile(cache + QStringLiteral("Installer/Language/a.txt")), QByteArray("Installer/Language/"));
+        QVERIFY(QFileInfo(cache + QStringLiteral("Installer/Language/a.txt")).isFile()
+                && !QFileInfo(cache + QStringLiteral("Installer/Language/a.txt")).isSymLink());
+        QCOMPARE(readFile(cache + QStringLiteral("Installer/Language/Sub/b.txt")), QByteArray("b"));
+    }
 }
 
 void tst_ResourceHandler::destroyedWhileCopying()

@@ -34,7 +34,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +149,44 @@ void registerInstalled(const QString &productCode, const QString &upgradeCode, c
     QCOMPARE(platform::MsiProductStore::write(record), long(platform::ERROR_SUCCESS));
 }
 
+// Every entry below folder as it stands (a link is never followed, only a
+// plain file is read): its type, and a plain file's bytes.
+QMap<QString, QByteArray> entriesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        entries.insert(QDir(folder).relativeFilePath(path),
+                       S_ISREG(st.st_mode) ? "file " + testsupport::readFile(path)
+                                           : QByteArray::number(uint(st.st_mode & S_IFMT)));
+    }
+    return entries;
+}
+
+// Waits with wait (which answers whether what it waits for came); when it
+// did not, and the work waits on one of the fifos (the fault a test looks
+// for), holds them open for reading and writing so that the work goes on
+// and the test can end, and answers false.
+bool endsWithoutWaitingOn(const QStringList &fifos, const std::function<bool()> &wait)
+{
+    if (wait())
+        return true;
+    QList<int> held;
+    for (const QString &fifo : fifos)
+        held << ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    wait();
+    for (const int fd : std::as_const(held)) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_WebUpdateCore : public QObject, private webupdateclient::ClientFixture
@@ -181,6 +221,8 @@ private slots:
     void installerDownload_data();
     void installerDownload();
     void hostileNamesWriteNothingOutside();
+    void whatStandsInTheCacheIsNeverWrittenThrough_data();
+    void whatStandsInTheCacheIsNeverWrittenThrough();
 
     void teasers_data();
     void teasers();
@@ -931,6 +973,136 @@ void tst_WebUpdateCore::hostileNamesWriteNothingOutside()
     QCOMPARE(added, QStringList({teasers + QStringLiteral("Teasers.icf"), teasers + QStringLiteral("ok.png")}));
     QVERIFY(!QFile::exists(QStringLiteral("/hostile-absolute/abs.ttf")));
     QCOMPARE(m_server->requestCount(QStringLiteral("/x.png")), 0);
+}
+
+void tst_WebUpdateCore::whatStandsInTheCacheIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("action");  // package, installer, teasers, local teasers, rewrite
+    QTest::addColumn<QString>("place");   // below the unpack folder, or below the root with "root:"
+    QTest::addColumn<QString>("planted"); // file link, dangling link, folder link, fifo
+    QTest::addColumn<int>("result");      // the download's status; for the others 1 (true) or 0
+
+    const int ok = CWebUpdateCore::DOWNLOAD_OK;
+    const int denied = CWebUpdateCore::DOWNLOAD_ACCESS_DENIED;
+    QTest::newRow("package folder a link out") << "package" << "Packages/Studio" << "folder link" << denied;
+    QTest::newRow("setup folder a link out") << "package" << "Packages/Studio/Setup" << "folder link" << denied;
+    QTest::newRow("package a link") << "package" << "Packages/Studio/Setup/studio.msi" << "file link" << ok;
+    QTest::newRow("package a dangling link") << "package" << "Packages/Studio/Setup/studio.msi" << "dangling link"
+                                             << ok;
+    QTest::newRow("package a fifo") << "package" << "Packages/Studio/Setup/studio.msi" << "fifo" << ok;
+    QTest::newRow("partial download a link") << "package" << "Packages/Studio/Setup/studio.msi.part" << "file link"
+                                             << ok;
+    QTest::newRow("temporary folder a link out") << "installer" << "root:drive/Temp" << "folder link" << denied;
+    QTest::newRow("teaser list a link") << "teasers" << "Installer/Teasers/Teasers.icf" << "file link" << 1;
+    QTest::newRow("teaser list a dangling link") << "teasers" << "Installer/Teasers/Teasers.icf" << "dangling link"
+                                                 << 1;
+    QTest::newRow("teaser picture a dangling link") << "teasers" << "Installer/Teasers/one.png" << "dangling link"
+                                                    << 1;
+    QTest::newRow("teaser folder a link out") << "teasers" << "Installer/Teasers" << "folder link" << 0;
+    QTest::newRow("local teaser list a fifo") << "local teasers" << "Installer/Teasers/Teasers.icf" << "fifo" << 0;
+    QTest::newRow("local teaser list a link") << "local teasers" << "Installer/Teasers/Teasers.icf" << "file link"
+                                              << 0;
+    QTest::newRow("cached configuration a link") << "rewrite" << "Installer/Configuration.icf" << "file link" << 0;
+    QTest::newRow("cached configuration a fifo") << "rewrite" << "Installer/Configuration.icf" << "fifo" << 0;
+}
+
+void tst_WebUpdateCore::whatStandsInTheCacheIsNeverWrittenThrough()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, place);
+    QFETCH(QString, planted);
+    QFETCH(int, result);
+
+    // What the web offers: Studio 2.6, a newer installer, a teaser list.
+    const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+    QVERIFY(!package.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(newerStudio()));
+    const QByteArray installer = signedBytes(QByteArray("an installer\n").repeated(100));
+    m_server->setResponse(QStringLiteral("/dl/Setup_ALL.exe"), HttpResponse::ok(installer));
+    m_server->setResponse(QStringLiteral("/installer.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("Setup.exe"), QStringLiteral("Setup"),
+                                                      QStringLiteral("3.0.0"), kStudioNew, kStudioUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/Setup.exe")),
+                                                      {QStringLiteral("UseFullUpgrade=ALWAYS")})));
+    const QByteArray list = icfBytes({QStringLiteral("[TEASER1]"), QStringLiteral("PictureFile=one.png")});
+    m_server->setResponse(QStringLiteral("/t/Teasers.icf"), HttpResponse::ok(list));
+    m_server->setResponse(QStringLiteral("/t/one.png"), HttpResponse::ok("picture one"));
+    QStringList lines = baseConfiguration(action == QLatin1String("package") || action == QLatin1String("rewrite"));
+    if (action == QLatin1String("installer"))
+        lines << QStringLiteral("InstallerConfigUrl=%1/installer.icf");
+    if (action == QLatin1String("local teasers"))
+        lines.replace(lines.indexOf(QStringLiteral("Enabled=1")), QStringLiteral("Enabled=0"));
+    lines << QStringLiteral("[GENERAL]") << QStringLiteral("TeaserConfigUrl=%1/t/Teasers.icf");
+    start(lines);
+    if (action == QLatin1String("rewrite")) {
+        // The download the rewrite describes, made before anything stands
+        // in the way.
+        QVERIFY(runCheck());
+        int status = -1;
+        QVERIFY(runDownload(&status));
+        QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    }
+
+    // A person's file and folder outside the root, and what stands at place.
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(testsupport::writeFile(outside.filePath(QStringLiteral("own.txt")), "a person's own file"));
+    QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("folder"))));
+    const QString path = place.startsWith(QLatin1String("root:")) ? m_root->filePath(place.mid(5)) : cacheFile(place);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(QDir(path).removeRecursively() && (!QFile::exists(path) || QFile::remove(path)));
+    QStringList fifos;
+    if (planted == QLatin1String("file link")) {
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("own.txt")), path));
+    } else if (planted == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("made.txt")), path));
+    } else if (planted == QLatin1String("folder link")) {
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("folder")), path));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        fifos << path;
+    }
+    const QMap<QString, QByteArray> before = entriesBelow(outside.path());
+
+    if (action == QLatin1String("package") || action == QLatin1String("installer")) {
+        QVERIFY(runCheck());
+        int status = -1;
+        QVERIFY2(endsWithoutWaitingOn(fifos, [&] { return runDownload(&status); }), "the download waits on a fifo");
+        QCOMPARE(status, result);
+        if (action == QLatin1String("package") && status == CWebUpdateCore::DOWNLOAD_OK)
+            QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), package);
+    } else if (action.endsWith(QLatin1String("teasers"))) {
+        QVERIFY(m_client->DownloadTeasers());
+        QVERIFY2(endsWithoutWaitingOn(fifos,
+                                      [&] {
+                                          QElapsedTimer timer;
+                                          timer.start();
+                                          while (m_recorder->teasers.isEmpty() && timer.elapsed() < 30000)
+                                              QTest::qWait(5);
+                                          return !m_recorder->teasers.isEmpty();
+                                      }),
+                 "the teasers wait on a fifo");
+        QCOMPARE(m_recorder->teasers.size(), 1);
+        QCOMPARE(m_recorder->teasers.at(0), bool(result));
+        if (result) {
+            // The cache holds the web's files as plain files of its own.
+            QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Teasers/Teasers.icf"))), list);
+            QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Teasers/one.png"))), QByteArray("picture one"));
+            QVERIFY(!QFileInfo(path).isSymLink());
+        }
+    } else {
+        bool rewritten = true;
+        std::unique_ptr<QThread> rewrite(QThread::create([&] {
+            rewritten = m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages());
+        }));
+        rewrite->start();
+        QVERIFY2(endsWithoutWaitingOn(fifos, [&] { return rewrite->wait(QDeadlineTimer(30000)); }),
+                 "the rewrite waits on a fifo");
+        QCOMPARE(rewritten, bool(result));
+    }
+    // Nothing outside was written, made or removed.
+    QCOMPARE(entriesBelow(outside.path()), before);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,363 @@
+// The built program on a system root whose drive holds links and fifos
+// where the setup program keeps its own files: the unpack cache (its
+// setup copy, configuration, packages, resources and teasers), another
+// product's cached configuration that the clean-up reads, the folders on
+// the way to the cache and to the target folder. Whatever stands there,
+// nothing outside the drive is made, written or removed, no run waits on a
+// fifo (each run has a bounded wait: one that does not end fails), and a
+// folder on the way that leads out of the drive refuses the run (1327)
+// before anything is made. A web-update check makes nothing but the
+// teasers in the cache.
+
+#include "e2esuite.h"
+#include "suitefixture.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace e2esuite;
+using namespace suitefixture;
+
+namespace {
+
+// A run that waits on a fifo never ends; these runs take seconds.
+constexpr int kRunLimitMs = 60000;
+
+const QString kCache = QStringLiteral("drive/ProgramData/MarlInstallerCache/");
+const QString kOtherProduct = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000042}");
+
+// Every entry below folder, by path relative to it, as it stands (a link is
+// never followed, nothing but a plain file is read): its type, and the
+// bytes of a plain file or the target of a link.
+QMap<QString, QByteArray> entriesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QByteArray what;
+        if (S_ISLNK(st.st_mode))
+            what = "link to " + QFile::encodeName(QFileInfo(path).symLinkTarget());
+        else if (S_ISDIR(st.st_mode))
+            what = "folder";
+        else if (S_ISREG(st.st_mode))
+            what = "file " + testsupport::readFile(path);
+        else
+            what = "other";
+        entries.insert(QDir(folder).relativeFilePath(path), what);
+    }
+    return entries;
+}
+
+mode_t entryType(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+} // namespace
+
+class tst_ConfinedRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void plantedInTheCache_data();
+    void plantedInTheCache();
+    void folderLeadingOut_data();
+    void folderLeadingOut();
+    void checkMakesOnlyTheTeasers();
+    void unpackToAPersonsFolder();
+
+private:
+    QString drivePath(const QString &relative) const { return m_root->filePath(QStringLiteral("drive/") + relative); }
+    QString outside(const QString &relative = QString()) const { return m_outside->filePath(relative); }
+    // Puts what (link, dangling link, fifo) at path, the link to a file of
+    // the person's own outside the root.
+    void plant(const QString &path, const QString &what);
+
+    QTemporaryDir m_work;
+    QString m_program;
+    QString m_withCleanup;
+    QString m_withWebUpdate;
+    // Every file an install leaves in the unpack cache, by path relative to
+    // the cache root; but the packages' Windows Installer logs, which the
+    // Windows Installer stand-in writes itself.
+    QStringList m_cacheFiles;
+    std::unique_ptr<testsupport::TempSystemRoot> m_root;
+    std::unique_ptr<QTemporaryDir> m_outside;
+    int m_planted = 0;
+};
+
+void tst_ConfinedRuns::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    m_program = buildInstaller(m_work.filePath(QStringLiteral("suite")), &error);
+    QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+    m_withCleanup = buildInstallerWith(m_work.filePath(QStringLiteral("cleanup")),
+                                       QStringLiteral("[CLEANCACHE]\nBEFOREINSTALLATION=1\n"), &error);
+    QVERIFY2(!m_withCleanup.isEmpty(), qPrintable(error));
+    m_withWebUpdate = buildInstallerWith(m_work.filePath(QStringLiteral("webupdate")),
+                                         QStringLiteral("[WEBUPDATE]\nENABLED=1\nCONNECTIONTIMEOUTINSECONDS=5\n"), &error);
+    QVERIFY2(!m_withWebUpdate.isEmpty(), qPrintable(error));
+
+    // What the cache holds after an install on a root where nothing stands
+    // in its way.
+    QTemporaryDir reference;
+    const RunResult result = run(m_program, reference.path(), {QStringLiteral("/S=1")}, kRunLimitMs);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    const QString cache = reference.filePath(kCache);
+    QDirIterator it(cache, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QDir(cache).relativeFilePath(it.next());
+        if (!file.endsWith(QLatin1String(".log")))
+            m_cacheFiles << file;
+    }
+    m_cacheFiles.sort();
+    // The setup copy, the configuration, the packages, the licence texts,
+    // the catalogues and the teasers.
+    QVERIFY2(m_cacheFiles.size() >= 6, qPrintable(m_cacheFiles.join(QLatin1Char(' '))));
+}
+
+void tst_ConfinedRuns::init()
+{
+    m_root = std::make_unique<testsupport::TempSystemRoot>();
+    m_outside = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_outside->isValid());
+    m_planted = 0;
+}
+
+void tst_ConfinedRuns::cleanup()
+{
+    m_root.reset();
+    m_outside.reset();
+}
+
+void tst_ConfinedRuns::plant(const QString &path, const QString &what)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile::remove(path);
+    const QString file = outside(QStringLiteral("file%1").arg(++m_planted));
+    if (what == QLatin1String("link")) {
+        QVERIFY(testsupport::writeFile(file, "a person's own file"));
+        QVERIFY(QFile::link(file, path));
+    } else if (what == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(file, path));
+    } else if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else {
+        QFAIL("unknown kind of entry to plant");
+    }
+}
+
+void tst_ConfinedRuns::plantedInTheCache_data()
+{
+    QTest::addColumn<QString>("what");         // link, dangling link, fifo
+    QTest::addColumn<QStringList>("where");    // below the cache root; "*": every file the cache will hold
+    QTest::addColumn<QStringList>("before");   // a run before the planting; empty: none
+    QTest::addColumn<QString>("suite");        // plain, cleanup (the clean-up asked for), web update (offline)
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList install{QStringLiteral("/S=1")};
+    const QStringList removal{QStringLiteral("/S=1"), QStringLiteral("/X")};
+    const QStringList check{QStringLiteral("/CHECK_WU")};
+    const QString studio = kStudioCode + QLatin1Char('/');
+    const QString teaserList = studio + QStringLiteral("Installer/Teasers/Teasers.icf");
+    QTest::newRow("links at every file the cache will hold: install")
+        << "link" << QStringList{"*"} << QStringList() << "plain" << install << 0;
+    QTest::newRow("dangling links at every file the cache will hold: install")
+        << "dangling link" << QStringList{"*"} << QStringList() << "plain" << install << 0;
+    QTest::newRow("fifos at every file the cache will hold: install")
+        << "fifo" << QStringList{"*"} << QStringList() << "plain" << install << 0;
+    // Offline, the teasers come from the cache's list (the web-update
+    // client's own tests show that its read never waits).
+    QTest::newRow("fifo at the teaser list, after an install: check")
+        << "fifo" << QStringList{teaserList} << install << "web update" << check << 0;
+    QTest::newRow("fifo at the teaser list: check")
+        << "fifo" << QStringList{teaserList} << QStringList() << "web update" << check << 0;
+    QTest::newRow("fifo at the cached configuration, after an install: removal")
+        << "fifo" << QStringList{studio + QStringLiteral("Installer/Configuration.icf")} << install << "plain"
+        << removal << 0;
+    QTest::newRow("fifo at the catalogues, after an install: removal")
+        << "fifo"
+        << QStringList{studio + QStringLiteral("Installer/Language/installer_2_5_eng.qm"),
+                       studio + QStringLiteral("Installer/Language/installer_2_5_ger.qm")}
+        << install << "plain" << removal << 0;
+    QTest::newRow("fifo at another product's cached configuration: install with clean-up")
+        << "fifo" << QStringList{kOtherProduct + QStringLiteral("/Installer/Configuration.icf")} << QStringList()
+        << "cleanup" << install << 0;
+    QTest::newRow("link at another product's cached configuration: install with clean-up")
+        << "link" << QStringList{kOtherProduct + QStringLiteral("/Installer/Configuration.icf")} << QStringList()
+        << "cleanup" << install << 0;
+}
+
+void tst_ConfinedRuns::plantedInTheCache()
+{
+    QFETCH(QString, what);
+    QFETCH(QStringList, where);
+    QFETCH(QStringList, before);
+    QFETCH(QString, suite);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString program = suite == QLatin1String("cleanup")      ? m_withCleanup
+                            : suite == QLatin1String("web update") ? m_withWebUpdate
+                                                                   : m_program;
+    if (suite == QLatin1String("web update"))
+        m_root->writeSystemIni("[system]\nonline=false\n");
+
+    if (!before.isEmpty()) {
+        const RunResult first = run(program, m_root->path(), before, kRunLimitMs);
+        QVERIFY(first.finished);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+    }
+    const bool everyFile = where == QStringList{QStringLiteral("*")};
+    if (everyFile)
+        where = m_cacheFiles;
+    for (const QString &relative : std::as_const(where))
+        plant(m_root->filePath(kCache + relative), what);
+    if (QTest::currentTestFailed())
+        return;
+    const QMap<QString, QByteArray> outsideBefore = entriesBelow(outside());
+
+    const RunResult result = run(program, m_root->path(), arguments, kRunLimitMs);
+    QVERIFY2(result.finished, "the run did not end: it waits on what stands in the cache");
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
+    // The person's files are as they were, and nothing was made beside them.
+    QCOMPARE(entriesBelow(outside()), outsideBefore);
+    // The clean-up went through the other product's folder, which no
+    // installed product needs.
+    if (suite == QLatin1String("cleanup"))
+        QCOMPARE(entryType(m_root->filePath(kCache + kOtherProduct)), mode_t(0));
+    // What the install writes in the cache is its own plain file now.
+    if (everyFile) {
+        for (const QString &relative : std::as_const(where))
+            QVERIFY2(entryType(m_root->filePath(kCache + relative)) == S_IFREG, qPrintable(relative));
+    }
+}
+
+void tst_ConfinedRuns::folderLeadingOut_data()
+{
+    QTest::addColumn<QString>("link");   // below the drive, made a link
+    QTest::addColumn<bool>("out");       // to a folder outside the root; else to one in the drive
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("madeNothing"); // refused at the start, before anything is made in the drive
+
+    const QStringList install{QStringLiteral("/S=1")};
+    const QStringList check{QStringLiteral("/CHECK_WU")};
+    QTest::newRow("ProgramData: install") << "ProgramData" << true << install << 1 << true;
+    QTest::newRow("ProgramData: removal")
+        << "ProgramData" << true << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 1 << true;
+    QTest::newRow("ProgramData: check") << "ProgramData" << true << check << 2 << true;
+    QTest::newRow("the cache root: install") << "ProgramData/MarlInstallerCache" << true << install << 1 << true;
+    QTest::newRow("the unpack folder: install")
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << true << install << 1 << true;
+    // Met when the resources are written: the run stops there.
+    QTest::newRow("a folder in the unpack folder: install")
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer") << true
+        << install << 1 << false;
+    QTest::newRow("Program Files: install") << "Program Files" << true << install << 1 << true;
+    QTest::newRow("a folder named with /T=: install")
+        << "Apps" << true << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")} << 1 << true;
+    QTest::newRow("Program Files: check") << "Program Files" << true << check << 0 << false;
+    QTest::newRow("ProgramData in the drive: install") << "ProgramData" << false << install << 0 << false;
+}
+
+void tst_ConfinedRuns::folderLeadingOut()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, out);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(bool, madeNothing);
+
+    const QString folder = drivePath(link);
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    QVERIFY(QDir(folder).removeRecursively());
+    const QString target = out ? outside(QStringLiteral("folder")) : drivePath(QStringLiteral("Elsewhere"));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::link(target, folder));
+    const QMap<QString, QByteArray> driveBefore = entriesBelow(drivePath(QString()));
+
+    const RunResult result = run(m_program, m_root->path(), arguments, kRunLimitMs);
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
+    if (out) {
+        // Nothing was made outside the drive.
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+    if (madeNothing)
+        QCOMPARE(entriesBelow(drivePath(QString())), driveBefore);
+    if (exitCode == 1) {
+        // The person is told which link to remove.
+        QVERIFY2(result.output.contains(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(result.output));
+        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive) (1327)")),
+                 qPrintable(result.output));
+    } else if (exitCode == 2) {
+        // No check took place, and the debug output says why.
+        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive) (1327)")),
+                 qPrintable(result.output));
+    } else if (!out) {
+        // A link that stays in the drive is followed.
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("/MarlInstallerCache/") + kStudioCode
+                                  + QStringLiteral("/Installer/Configuration.icf")));
+    }
+}
+
+void tst_ConfinedRuns::checkMakesOnlyTheTeasers()
+{
+    const QMap<QString, QByteArray> before = entriesBelow(drivePath(QString()));
+    const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")}, kRunLimitMs);
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    // What is new lies in the unpack cache, where the teasers go.
+    const QMap<QString, QByteArray> after = entriesBelow(drivePath(QString()));
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()))
+            QVERIFY2(it.key().startsWith(QLatin1String("ProgramData/MarlInstallerCache")), qPrintable(it.key()));
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+}
+
+void tst_ConfinedRuns::unpackToAPersonsFolder()
+{
+    // A folder the person names with /U=, outside the root and reached
+    // through a link of the person's own: the unpack goes where it says.
+    const QString real = outside(QStringLiteral("real"));
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(real, outside(QStringLiteral("named"))));
+    const RunResult result = run(m_program, m_root->path(),
+                                 {QStringLiteral("/S=1"), QStringLiteral("/U=") + outside(QStringLiteral("named/Suite"))},
+                                 kRunLimitMs);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY(QFileInfo(real + QStringLiteral("/Suite/Installer/Configuration.icf")).isFile());
+    QVERIFY(QFileInfo(real + QStringLiteral("/Suite/Packages/Studio/Setup/studio.msi")).isFile());
+}
+
+QTEST_GUILESS_MAIN(tst_ConfinedRuns)
+#include "tst_confinedruns.moc"
