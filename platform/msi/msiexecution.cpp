@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/msi/msibehaviour.h"
 #include "platform/msi/msilog.h"
+#include "platform/msi/msipackage.h"
 #include "platform/gate/sysroot.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
 // kernel where it can, with the source's permission bits.
 bool copyFile(const QString &source, const QString &target)
 {
-    const int in = confined::openPlain(source);
+    const int in = MsiPackage::openForReading(source);
     if (in < 0)
         return false;
     struct stat st {};
