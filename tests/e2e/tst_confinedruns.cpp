@@ -34,33 +34,6 @@ constexpr int kRunLimitMs = 60000;
 const QString kCache = QStringLiteral("drive/ProgramData/MarlInstallerCache/");
 const QString kOtherProduct = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000042}");
 
-// Every entry below folder, by path relative to it, as it stands (a link is
-// never followed, nothing but a plain file is read): its type, and the
-// bytes of a plain file or the target of a link.
-QMap<QString, QByteArray> entriesBelow(const QString &folder)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        QByteArray what;
-        if (S_ISLNK(st.st_mode))
-            what = "link to " + QFile::encodeName(QFileInfo(path).symLinkTarget());
-        else if (S_ISDIR(st.st_mode))
-            what = "folder";
-        else if (S_ISREG(st.st_mode))
-            what = "file " + testsupport::readFile(path);
-        else
-            what = "other";
-        entries.insert(QDir(folder).relativeFilePath(path), what);
-    }
-    return entries;
-}
-
 mode_t entryType(const QString &path)
 {
     struct stat st {};
@@ -236,14 +209,14 @@ void tst_ConfinedRuns::plantedInTheCache()
         plant(m_root->filePath(kCache + relative), what);
     if (QTest::currentTestFailed())
         return;
-    const QMap<QString, QByteArray> outsideBefore = entriesBelow(outside());
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside());
 
     const RunResult result = run(program, m_root->path(), arguments, kRunLimitMs);
     QVERIFY2(result.finished, "the run did not end: it waits on what stands in the cache");
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
     // The person's files are as they were, and nothing was made beside them.
-    QCOMPARE(entriesBelow(outside()), outsideBefore);
+    QCOMPARE(testsupport::treeBelow(outside()), outsideBefore);
     // The clean-up went through the other product's folder, which no
     // installed product needs.
     if (suite == QLatin1String("cleanup"))
@@ -297,7 +270,7 @@ void tst_ConfinedRuns::folderLeadingOut()
     const QString target = out ? outside(QStringLiteral("folder")) : drivePath(QStringLiteral("Elsewhere"));
     QVERIFY(QDir().mkpath(target));
     QVERIFY(QFile::link(target, folder));
-    const QMap<QString, QByteArray> driveBefore = entriesBelow(drivePath(QString()));
+    const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drivePath(QString()));
 
     const RunResult result = run(m_program, m_root->path(), arguments, kRunLimitMs);
     QVERIFY(result.finished);
@@ -309,7 +282,7 @@ void tst_ConfinedRuns::folderLeadingOut()
                  QStringList());
     }
     if (madeNothing)
-        QCOMPARE(entriesBelow(drivePath(QString())), driveBefore);
+        QCOMPARE(testsupport::treeBelow(drivePath(QString())), driveBefore);
     if (exitCode == 1) {
         // The person is told which link to remove.
         QVERIFY2(result.output.contains(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(result.output));
@@ -328,13 +301,13 @@ void tst_ConfinedRuns::folderLeadingOut()
 
 void tst_ConfinedRuns::checkMakesOnlyTheTeasers()
 {
-    const QMap<QString, QByteArray> before = entriesBelow(drivePath(QString()));
+    const QMap<QString, QByteArray> before = testsupport::treeBelow(drivePath(QString()));
     const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")}, kRunLimitMs);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     // What is new lies in the unpack cache, where the teasers go.
-    const QMap<QString, QByteArray> after = entriesBelow(drivePath(QString()));
+    const QMap<QString, QByteArray> after = testsupport::treeBelow(drivePath(QString()));
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (!before.contains(it.key()))
             QVERIFY2(it.key().startsWith(QLatin1String("ProgramData/MarlInstallerCache")), qPrintable(it.key()));

@@ -185,27 +185,8 @@ QByteArray storedJournal(const QString &id)
     return steps;
 }
 
-// Every entry below folder, as lstat sees it (links are not followed):
-// relative path -> the file's bytes, "<folder>" or "<link to ...>".
-QMap<QString, QByteArray> tree(const QString &folder)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString relative = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isSymLink())
-            entries.insert(relative, "<link to " + info.symLinkTarget().toUtf8() + '>');
-        else if (info.isDir())
-            entries.insert(relative, "<folder>");
-        else
-            entries.insert(relative, testsupport::readFile(info.filePath()));
-    }
-    return entries;
-}
-
-// What stands at path, as tree() tells it, with what a folder holds.
+// What stands at path, as testsupport::treeBelow() tells it, with what a
+// folder holds.
 QByteArray entryAt(const QString &path)
 {
     const QFileInfo info(path);
@@ -213,7 +194,7 @@ QByteArray entryAt(const QString &path)
         return "<link to " + info.symLinkTarget().toUtf8() + '>';
     if (info.isDir()) {
         QByteArray folder = "<folder>";
-        const QMap<QString, QByteArray> entries = tree(path);
+        const QMap<QString, QByteArray> entries = testsupport::treeBelow(path);
         for (auto it = entries.cbegin(); it != entries.cend(); ++it)
             folder += ' ' + it.key().toUtf8() + '=' + it.value();
         return folder;
@@ -582,7 +563,7 @@ void tst_MsiDurability::killedCallIsRolledBackInACopyOfTheRoot()
     QVERIFY(m_root->isValid());
     QVERIFY(QDir(m_root->path()).removeRecursively());
     QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), original->path(), m_root->path()}), 0);
-    QMap<QString, QByteArray> before = tree(original->path());
+    QMap<QString, QByteArray> before = testsupport::treeBelow(original->path());
     QVERIFY(before.contains(QStringLiteral("drive/Config.Msi")));
     const QStringList rowsBefore = testsupport::storedRegistryRows(original->path(), QStringLiteral("HKLM"));
     QVERIFY(!rowsBefore.filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\")).isEmpty());
@@ -601,7 +582,7 @@ void tst_MsiDurability::killedCallIsRolledBackInACopyOfTheRoot()
 
     // The original is as the killed call left it: its files, and the rows of
     // its database (whose files change as connections close).
-    QMap<QString, QByteArray> after = tree(original->path());
+    QMap<QString, QByteArray> after = testsupport::treeBelow(original->path());
     for (QMap<QString, QByteArray> *entries : {&before, &after}) {
         for (const QString &file : {QStringLiteral("registry/registry.db"), QStringLiteral("registry/registry.db-wal"),
                                     QStringLiteral("registry/registry.db-shm")})
@@ -932,15 +913,15 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     };
     const QByteArray journal = expand(steps).toUtf8();
     writeJournal(id, expand(folder), journal);
-    const QMap<QString, QByteArray> driveBefore = tree(drive);
-    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+    const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drive);
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
 
     DebugOutputCapture output;
     QString value;
     const long result = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value);
     const QString said = output.lines().join(QLatin1Char('\n'));
 
-    QCOMPARE(tree(outside.path()), outsideBefore);
+    QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
     MsiProductRecord read;
     QCOMPARE(MsiProductStore::read(kProductV2, &read), long(ERROR_SUCCESS));
     if (trusted) {
@@ -959,11 +940,11 @@ void tst_MsiDurability::recoveryActsOnlyInsideTheRoot()
     QVERIFY2(result != ERROR_SUCCESS && result != ERROR_UNKNOWN_PRODUCT, qPrintable(QString::number(result)));
     QVERIFY2(said.contains(QStringLiteral("the installation transaction %1 is left as it is: ").arg(id)),
              qPrintable(said));
-    QCOMPARE(tree(drive), driveBefore);
+    QCOMPARE(testsupport::treeBelow(drive), driveBefore);
     QCOMPARE(storedJournal(id), journal);
     QVERIFY(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value)
             != ERROR_UNKNOWN_PRODUCT);
-    QCOMPARE(tree(outside.path()), outsideBefore);
+    QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
 }
 
 void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal_data()
@@ -1358,7 +1339,7 @@ void tst_MsiDurability::recordsOfAnOlderBuild()
                      long(ERROR_SUCCESS));
         }
     }
-    const QMap<QString, QByteArray> originalBefore = tree(original.filePath(QStringLiteral("drive")));
+    const QMap<QString, QByteArray> originalBefore = testsupport::treeBelow(original.filePath(QStringLiteral("drive")));
 
     DebugOutputCapture output;
     QString version;
@@ -1377,7 +1358,7 @@ void tst_MsiDurability::recordsOfAnOlderBuild()
     QVERIFY2(!output.lines().filter(QStringLiteral("which lies outside the system root's drive")).isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
     // Neither root lost anything.
-    QCOMPARE(tree(original.filePath(QStringLiteral("drive"))), originalBefore);
+    QCOMPARE(testsupport::treeBelow(original.filePath(QStringLiteral("drive"))), originalBefore);
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
 }
 
@@ -1441,12 +1422,12 @@ void tst_MsiDurability::recordPathsActOnlyInTheDrive()
         .replace(QLatin1String("{outside}"), outside.path())
         .replace(QLatin1String("{up}"), QStringLiteral("../").repeated(outside.path().count(QLatin1Char('/'))));
     addStoredFile(kProductV1, stored);
-    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
 
     DebugOutputCapture output;
     const long removed =
         windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
-    QCOMPARE(tree(outside.path()), outsideBefore);
+    QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
     MsiProductRecord record;
     if (removable) {
         QCOMPARE(removed, long(ERROR_SUCCESS));
@@ -1604,8 +1585,8 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
                                               appends ? quint32(INSTALLLOGATTRIBUTES_APPEND) : 0u),
              long(ERROR_SUCCESS));
     const auto noLog = qScopeGuard([] { windowsInstaller()->MsiEnableLog(0, QString(), 0); });
-    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
-    const QMap<QString, QByteArray> driveBefore = tree(drive);
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
+    const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drive);
     const QByteArray standing = entryAt(at);
     std::unique_ptr<TransactionFolderSwap> swap;
     if (swapped)
@@ -1624,7 +1605,7 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
     const QString all = (answers.errors + output.lines()).join(QLatin1Char('\n'));
     QCOMPARE(result, expected);
-    QCOMPARE(tree(outside.path()), outsideBefore);
+    QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
     if (swap) {
         swap->finish();
         QVERIFY2(swap->swapped(), qPrintable(swap->failure()));
@@ -1658,7 +1639,7 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     // Nothing changed in the drive either.
     QCOMPARE(read, install ? long(ERROR_UNKNOWN_PRODUCT) : long(ERROR_SUCCESS));
     QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
-    QCOMPARE(tree(drive), driveBefore);
+    QCOMPARE(testsupport::treeBelow(drive), driveBefore);
 }
 void tst_MsiDurability::unusableRootSaysWhy_data()
 {
@@ -1703,7 +1684,7 @@ void tst_MsiDurability::unusableRootSaysWhy()
         QVERIFY(QDir().rename(programFiles, moved));
         QVERIFY(QFile::link(moved, programFiles));
     }
-    const QMap<QString, QByteArray> outsideBefore = tree(outside.path());
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
 
     // Every call fails, the queries with 1610 and the operations with 1603,
     // and the trace and the error record say why in the same words, with
@@ -1729,7 +1710,7 @@ void tst_MsiDurability::unusableRootSaysWhy()
         QCOMPARE(record, cause);
         QCOMPARE(windowsInstaller()->MsiGetLastErrorRecord(&record), 0L);
     }
-    QCOMPARE(tree(outside.path()), outsideBefore);
+    QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
 
     // Done as it says, the next call works.
     if (obstacle == QLatin1String("moved")) {

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -110,6 +111,30 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> treeBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QByteArray what;
+        if (S_ISLNK(st.st_mode))
+            what = "<link to " + QFile::encodeName(QFileInfo(path).symLinkTarget()) + '>';
+        else if (S_ISDIR(st.st_mode))
+            what = "<folder>";
+        else if (S_ISREG(st.st_mode))
+            what = readFile(path);
+        else
+            what = "<other>";
+        entries.insert(QDir(folder).relativeFilePath(path), what);
+    }
+    return entries;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

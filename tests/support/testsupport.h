@@ -3,6 +3,7 @@
 #include "platform/registry/registry.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
@@ -76,6 +77,12 @@ QByteArray readFile(const QString &path);
 
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Every entry below folder as it stands, by path relative to it: a plain
+// file's bytes, "<folder>", "<link to TARGET>" (a link is never followed)
+// or "<other>" (a fifo or a device, never opened). For comparing what a
+// run left of a folder with what was there before.
+QMap<QString, QByteArray> treeBelow(const QString &folder);
 
 // What the registry database under systemRoot stores of one hive ("HKLM",
 // "HKCU-<user>"), read through a connection of its own as another process

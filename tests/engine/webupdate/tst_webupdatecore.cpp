@@ -149,25 +149,6 @@ void registerInstalled(const QString &productCode, const QString &upgradeCode, c
     QCOMPARE(platform::MsiProductStore::write(record), long(platform::ERROR_SUCCESS));
 }
 
-// Every entry below folder as it stands (a link is never followed, only a
-// plain file is read): its type, and a plain file's bytes.
-QMap<QString, QByteArray> entriesBelow(const QString &folder)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        entries.insert(QDir(folder).relativeFilePath(path),
-                       S_ISREG(st.st_mode) ? "file " + testsupport::readFile(path)
-                                           : QByteArray::number(uint(st.st_mode & S_IFMT)));
-    }
-    return entries;
-}
-
 // Waits with wait (which answers whether what it waits for came); when it
 // did not, and the work waits on one of the fifos (the fault a test looks
 // for), holds them open for reading and writing so that the work goes on
@@ -1063,7 +1044,7 @@ void tst_WebUpdateCore::whatStandsInTheCacheIsNeverWrittenThrough()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         fifos << path;
     }
-    const QMap<QString, QByteArray> before = entriesBelow(outside.path());
+    const QMap<QString, QByteArray> before = testsupport::treeBelow(outside.path());
 
     if (action == QLatin1String("package") || action == QLatin1String("installer")) {
         QVERIFY(runCheck());
@@ -1102,7 +1083,7 @@ void tst_WebUpdateCore::whatStandsInTheCacheIsNeverWrittenThrough()
         QCOMPARE(rewritten, bool(result));
     }
     // Nothing outside was written, made or removed.
-    QCOMPARE(entriesBelow(outside.path()), before);
+    QCOMPARE(testsupport::treeBelow(outside.path()), before);
 }
 
 // ---------------------------------------------------------------------------
