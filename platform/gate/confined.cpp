@@ -301,11 +301,12 @@ bool removeEntryTree(int folder, const QByteArray &name)
     return ok && (::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
-// Opens name in folder with flags (O_NOFOLLOW and O_CLOEXEC added), never
-// waiting on a fifo or a device: only a plain file or a folder is kept.
-int openEntry(int folder, const QByteArray &name, int flags, mode_t mode)
+// Opens name in folder with flags (O_NOFOLLOW unless follow, and O_CLOEXEC
+// added), never waiting on a fifo or a device: only a plain file or a
+// folder is kept.
+int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow = false)
 {
-    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+    const int fd = ::openat(folder, name.constData(), flags | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
         // A link at the name: O_NOFOLLOW says ELOOP; O_DIRECTORY says
         // ENOTDIR for it.
@@ -382,11 +383,32 @@ Place placeOf(const QString &path)
     return Place::Outside;
 }
 
+namespace {
+
+// A person's place is read as the system reads it: a link at its name is
+// followed there.
+bool followsLastLink(const QString &path)
+{
+    return placeOf(path) == Place::Outside;
+}
+
+} // namespace
+
 bool statEntry(const QString &path, struct stat *st)
 {
     return succeeded(atParent(path, [st](int folder, const QByteArray &name) {
         return ::fstatat(folder, name.constData(), st, AT_SYMLINK_NOFOLLOW);
     }));
+}
+
+bool statPlain(const QString &path, struct stat *st)
+{
+    const int fd = openPlain(path);
+    if (fd < 0)
+        return false;
+    const bool looked = ::fstat(fd, st) == 0;
+    closeKeepingErrno(fd);
+    return looked;
 }
 
 bool makeFolder(const QString &path, mode_t mode)
@@ -466,8 +488,10 @@ bool link(const QString &from, const QString &to)
 
 int open(const QString &path, int flags, mode_t mode)
 {
-    return atParent(path, [flags, mode](int folder, const QByteArray &name) {
-        return openEntry(folder, name, flags, mode);
+    const bool reading = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) == 0;
+    const bool follow = reading && followsLastLink(path);
+    return atParent(path, [flags, mode, follow](int folder, const QByteArray &name) {
+        return openEntry(folder, name, flags, mode, follow);
     });
 }
 

@@ -26,11 +26,14 @@
 // - In the root, outside drive/ (the root's own files): no link is ever
 //   followed, on the way or at the end; one there fails with ELOOP.
 // - Outside the root: a place a person named on purpose (an unpack folder,
-//   the program's own file), walked as the system walks it.
+//   the program's own file, a package beside it), walked as the system
+//   walks it; there a link at the last name is followed when a file is
+//   read.
 //
 // Everywhere:
 // - the last name is acted on as it stands: a link there is the link
-//   itself, never what it points to;
+//   itself, never what it points to (but for a look or a read outside the
+//   root);
 // - a file is read only when it is a plain file, opened without blocking
 //   (a fifo or a device there never makes a read wait): a folder fails with
 //   EISDIR, a link with ELOOP, anything else with EINVAL;
@@ -75,6 +78,8 @@ bool link(const QString &from, const QString &to);
 int open(const QString &path, int flags, mode_t mode = 0);
 // Opens the plain file at path for reading (see the rule).
 int openPlain(const QString &path);
+// The plain file at path as a read finds it (see the rule).
+bool statPlain(const QString &path, struct stat *st);
 // Reads the whole plain file at path; at most maxBytes (EFBIG beyond),
 // none when negative.
 bool readFile(const QString &path, QByteArray *data, qint64 maxBytes = -1);

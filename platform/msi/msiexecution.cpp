@@ -61,7 +61,7 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
 // kernel where it can, with the source's permission bits.
 bool copyFile(const QString &source, const QString &target)
 {
-    const int in = MsiPackage::openForReading(source);
+    const int in = confined::openPlain(source);
     if (in < 0)
         return false;
     struct stat st {};

@@ -150,20 +150,11 @@ QStringList foldersToMake(const QString &folder, const QStringList &removedFolde
     return missing;
 }
 
-// What stands at the package file path: under the system root as the file
-// gate tells it (a link at its name is the link), elsewhere (a place a
-// person named) as the system finds it.
-bool statPackageFile(const QString &path, struct stat *st)
-{
-    if (confined::placeOf(path) == confined::Place::Outside)
-        return ::stat(QFile::encodeName(path).constData(), st) == 0;
-    return confined::statEntry(path, st);
-}
-
+// A package file stands at path, as a read finds it.
 bool isPlainFile(const QString &path)
 {
     struct stat st {};
-    return statPackageFile(path, &st) && S_ISREG(st.st_mode);
+    return confined::statPlain(path, &st);
 }
 
 } // namespace
@@ -584,7 +575,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     // installation makes like the others when it is missing (a repair from
     // the cached package itself leaves it).
     struct stat source {}, cachedCopy {};
-    const bool sourceStands = statPackageFile(package.path(), &source);
+    const bool sourceStands = confined::statPlain(package.path(), &source);
     const bool cached = !sourceStands || !confined::statEntry(record.localPackage, &cachedCopy)
         || source.st_dev != cachedCopy.st_dev || source.st_ino != cachedCopy.st_ino;
     if (cached) {

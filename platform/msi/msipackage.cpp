@@ -218,7 +218,7 @@ struct MsiPackage::Private
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
             return nullptr;
         }
-        HeldFile held(openForReading(packageFolder + cabinet));
+        HeldFile held(confined::openPlain(packageFolder + cabinet));
         if (!held.isOpen()) {
             *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, QString::fromLocal8Bit(std::strerror(errno)));
             return nullptr;
@@ -237,23 +237,6 @@ struct MsiPackage::Private
 MsiPackage::MsiPackage() : d(std::make_unique<Private>()) {}
 
 MsiPackage::~MsiPackage() = default;
-
-int MsiPackage::openForReading(const QString &path)
-{
-    if (confined::placeOf(path) != confined::Place::Outside)
-        return confined::openPlain(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        if (fd >= 0)
-            ::close(fd);
-        errno = error;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
 
 bool MsiPackage::isGuid(const QString &text)
 {
@@ -276,7 +259,7 @@ bool MsiPackage::isPathComponent(const QString &name)
 long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QString *error)
 {
     targets->clear();
-    HeldFile patch(openForReading(patchPath));
+    HeldFile patch(confined::openPlain(patchPath));
     if (!patch.isCompoundFile()) {
         *error = QStringLiteral("%1 is not a Windows Installer patch").arg(patchPath);
         return 1636; // ERROR_PATCH_PACKAGE_INVALID
@@ -316,7 +299,7 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     // Only compound files are handed to libmsi, which complains loudly
     // about anything else.
     d->db.reset();
-    d->file.reset(openForReading(packagePath));
+    d->file.reset(confined::openPlain(packagePath));
     if (!d->file.isCompoundFile()) {
         *error = QStringLiteral("%1 is not a Windows Installer package").arg(packagePath);
         return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
@@ -324,7 +307,7 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
 
     std::vector<std::unique_ptr<HeldFile>> held;
     for (const QString &transform : transforms) {
-        held.push_back(std::make_unique<HeldFile>(openForReading(transform)));
+        held.push_back(std::make_unique<HeldFile>(confined::openPlain(transform)));
         if (!held.back()->isOpen()) {
             *error = QStringLiteral("transform %1 not found").arg(transform);
             return 1624; // ERROR_INSTALL_TRANSFORM_FAILURE

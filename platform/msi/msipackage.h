@@ -59,8 +59,8 @@ struct MsiLaunchConditionRow
 // A Windows Installer package read with libmsi: the tables the stand-in
 // installs from, and the files of its cabinets. Every name that becomes a
 // registry key or a path part is checked when the package is opened. The
-// package, its transforms and a cabinet beside it are opened as
-// openForReading says and read through the descriptor.
+// package, its transforms and a cabinet beside it are opened through the
+// file gate (confined::openPlain) and read through the descriptor.
 class MsiPackage
 {
 public:
@@ -114,13 +114,6 @@ public:
     // template of its summary information, codes separated by ";". Answers
     // 0, 1635 (cannot be opened) or 1636 (not a patch). error tells why.
     static long readPatchTargets(const QString &patchPath, QString *targets, QString *error);
-
-    // Opens a package, patch, transform or cabinet file for reading: through
-    // the file gate under the system root; elsewhere (a place a person
-    // named, or "/proc/self/fd/<n>" for a file this process holds) as the
-    // system opens it. Only a plain file is opened, never waiting on a fifo
-    // or a device; -1 with errno set otherwise.
-    static int openForReading(const QString &path);
 
     // A registry-safe GUID in braces: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
     static bool isGuid(const QString &text);

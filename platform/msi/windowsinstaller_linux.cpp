@@ -53,7 +53,7 @@ QString reinstallModeText(quint32 mode)
 // for one that is not a patch.
 long checkPatchFile(const QString &path)
 {
-    const int fd = path.isEmpty() ? -1 : MsiPackage::openForReading(path);
+    const int fd = path.isEmpty() ? -1 : confined::openPlain(path);
     if (fd < 0)
         return ERROR_PATCH_PACKAGE_OPEN_FAILED;
     const auto closed = qScopeGuard([fd] { ::close(fd); });

@@ -185,20 +185,14 @@ HRESULT LinuxTrust::WinVerifyTrust(const QString &filePath, CertificateContext *
     if (signer)
         *signer = CertificateContext();
 
-    // A file under the root is read only when it is a plain file, opened
-    // without following a link at its name or waiting on a fifo.
+    // Only a plain file is read, opened without waiting on a fifo (and,
+    // under the root, without following a link at its name).
     QFile file;
-    if (confined::placeOf(filePath) == confined::Place::Outside) {
-        file.setFileName(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return CRYPT_E_FILE_ERROR;
-    } else {
-        const int fd = confined::openPlain(filePath);
-        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0)
-                ::close(fd);
-            return CRYPT_E_FILE_ERROR;
-        }
+    const int fd = confined::openPlain(filePath);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return CRYPT_E_FILE_ERROR;
     }
     const qint64 size = file.size();
     if (size < kSignatureTrailerSize)

@@ -358,6 +358,17 @@ void tst_Confined::placesOutsideTheRootAreThePersons()
     QCOMPARE(confined::placeOf(path), confined::Place::Outside);
     QVERIFY(confined::writeFile(path, "log"));
     QCOMPARE(testsupport::readFile(outside(QStringLiteral("folder/unpacked/setup.log"))), QByteArray("log"));
+    // A file there is read through a link at its name, as the system reads
+    // it (a package this process holds is named "/proc/self/fd/<n>").
+    QVERIFY(QFile::link(outside(QStringLiteral("victim.txt")), person.filePath(QStringLiteral("package.msi"))));
+    QByteArray data;
+    QVERIFY(confined::readFile(person.filePath(QStringLiteral("package.msi")), &data));
+    QCOMPARE(data, QByteArray("precious"));
+    struct stat st {};
+    QVERIFY(confined::statPlain(person.filePath(QStringLiteral("package.msi")), &st));
+    QCOMPARE(qint64(st.st_size), qint64(8));
+    QVERIFY(confined::statEntry(person.filePath(QStringLiteral("package.msi")), &st));
+    QVERIFY(S_ISLNK(st.st_mode));
     QCOMPARE(confined::placeOf(drive(QStringLiteral("x"))), confined::Place::Drive);
     QCOMPARE(confined::placeOf(m_root->filePath(QStringLiteral("system.ini"))), confined::Place::Root);
 }
