@@ -177,8 +177,11 @@ long LinuxWindowsInstaller::recoverAbandoned(bool locked, long failure)
     // A store that cannot be read says nothing about interrupted
     // installations: the call answers the store's own error.
     const long store = readStore();
-    if (store != ERROR_SUCCESS)
+    if (store != ERROR_SUCCESS) {
+        // The person is told which file stands in the way.
+        setErrorRecord(store, registry()->storeProblem());
         return store;
+    }
     if (!MsiJournal::anythingLeft())
         return ERROR_SUCCESS;
     std::unique_ptr<InstallLock> held;

@@ -84,6 +84,11 @@ public:
                                         RegTransaction transaction, RegKey *result, bool *created = nullptr) = 0;
     virtual long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access,
                                       RegTransaction transaction, RegKey *result) = 0;
+
+    // Why the store behind the registry cannot be used, in words for a
+    // person that name the file and what stands there; empty while it can
+    // be, or where the registry does not tell.
+    virtual QString storeProblem() { return QString(); }
 };
 
 // The process-wide registry. setRegistry replaces it (tests); nullptr puts

@@ -600,4 +600,10 @@ long LinuxRegistry::CloseTransaction(RegTransaction transaction)
     return m_transactions.erase(transaction) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
+QString LinuxRegistry::storeProblem()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_database.problem();
+}
+
 } // namespace platform

@@ -54,6 +54,7 @@ public:
                                 RegKey *result, bool *created = nullptr) override;
     long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                               RegKey *result) override;
+    QString storeProblem() override;
 
     using Node = RegistryNode;
     struct Hive;

@@ -241,6 +241,7 @@ struct RegistryDatabase::Private
     bool absent = false; // no database and nothing to import yet
     int waitMs = -1;     // the connection's busy timeout
     QString reported;    // the last reason traced for a database that cannot be used
+    QString problem;     // what a person is told of it
 
     QSqlQuery insertKey;
     QSqlQuery insertValue;
@@ -304,6 +305,9 @@ struct RegistryDatabase::Private
         close();
         damaged = true;
         takeStamp();
+        problem = QStringLiteral("The registry database %1 is damaged; it is kept as it is: put back a good copy, "
+                                 "or remove it to start anew.")
+                      .arg(path);
         trace(QStringLiteral("the database %1 is damaged (%2); it is kept as it is and every call fails with %3")
                   .arg(path, reason)
                   .arg(ERROR_REGISTRY_CORRUPT));
@@ -322,6 +326,7 @@ struct RegistryDatabase::Private
         if (line != reported)
             trace(line);
         reported = line;
+        problem = QStringLiteral("The registry database %1 cannot be used: %2.").arg(path, reason);
         return code;
     }
 
@@ -516,6 +521,7 @@ long RegistryDatabase::Private::openFile(const QByteArray &name, bool create, bo
     takeStamp();
     ++openCount;
     reported.clear();
+    problem.clear();
     return ERROR_SUCCESS;
 }
 
@@ -897,8 +903,10 @@ long RegistryDatabase::open(bool create)
             return ERROR_REGISTRY_CORRUPT;
     }
     d->close();
-    if (!sameRoot)
+    if (!sameRoot) {
         d->reported.clear();
+        d->problem.clear();
+    }
     d->generation = generation;
     d->path = path;
     d->damaged = false;
@@ -909,6 +917,11 @@ long RegistryDatabase::open(bool create)
 bool RegistryDatabase::absent() const
 {
     return d->absent;
+}
+
+QString RegistryDatabase::problem() const
+{
+    return d->problem;
 }
 
 quint64 RegistryDatabase::openCount() const

@@ -64,6 +64,9 @@ public:
     // create, such a root gets its database.
     long open(bool create);
     bool absent() const;
+    // Why the last open failed, in words for a person that name the file
+    // and what stands there; empty after a success.
+    QString problem() const;
     // Counts the times a database was opened: cached hives are stale when
     // it moved.
     quint64 openCount() const;

@@ -178,7 +178,10 @@ void tst_CleanupRuns::damagedStoreDeletesNothing()
     // could be taken for unused.
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     QVERIFY2(result.output.contains(QStringLiteral("Installation operation failed. The configuration registry "
-                                                   "database is corrupt. (1015)")),
+                                                   "database is corrupt. The registry database %1 is damaged; it is "
+                                                   "kept as it is: put back a good copy, or remove it to start anew. "
+                                                   "(1015)")
+                                        .arg(database)),
              qPrintable(result.output));
     // No cache folder, no link, no key went; the database is kept as it was.
     QVERIFY(QFileInfo::exists(cache(kStaleCode + QStringLiteral("/Packages/Old/Setup/old.msi"))));

@@ -419,10 +419,16 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()
     // none.
     const QString cause = QStringLiteral("%1 (%2)").arg(system()->FormatMessage(quint32(code))).arg(code);
     const QStringList lines = result.output.split(QLatin1Char('\n'));
-    QVERIFY2(!lines.filter(QStringLiteral("CInstallerMainWindow: "))
-                  .filter(QStringLiteral("Installation operation failed. ") + cause)
-                  .isEmpty(),
-             qPrintable(result.output));
+    // The person's message gives the code's text, the store's file and
+    // what stands there (a full disk's own text says all), then the code.
+    const QStringList said = lines.filter(QStringLiteral("CInstallerMainWindow: "))
+                                 .filter(QStringLiteral("Installation operation failed. ")
+                                         + system()->FormatMessage(quint32(code)));
+    QVERIFY2(said.size() == 1, qPrintable(result.output));
+    QVERIFY2(said.first().endsWith(QStringLiteral(" (%1)").arg(code)), qPrintable(said.first()));
+    if (UnreadableStore(store) != UnreadableStore::FullDisk)
+        QVERIFY2(said.first().contains(QStringLiteral("The registry database ") + m_root->path()),
+                 qPrintable(said.first()));
     QVERIFY2(!lines.filter(QStringLiteral("Windows Installer: the installed products cannot be read: ") + cause)
                   .isEmpty(),
              qPrintable(result.output));
