@@ -290,9 +290,9 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     if (isRunning() && !wait(deadline))
         return false;
     // As a rollback of Windows Installer takes away the empty folder it
-    // took over, a run that failed before it got that far takes away the
-    // target folder it made.
-    if (m_runFailed && !m_installerCalled)
+    // took over, a run that failed takes away the target folder it made
+    // while nothing is in it (Windows Installer refused to start, say).
+    if (m_runFailed)
         RemoveUnusedTargetFolder();
     return true;
 }

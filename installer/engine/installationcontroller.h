@@ -184,9 +184,8 @@ public:
 
     // Stops the controller thread and the workers it owns and waits for them
     // at most msecs in all; false when something did not stop in time.
-    // Once they stopped, a run that failed before it called Windows
-    // Installer leaves no target folder that it made: those still empty
-    // are removed.
+    // Once they stopped, a run that failed leaves no target folder that it
+    // made and nothing filled: those still empty are removed.
     bool Shutdown(unsigned long msecs);
 
 signals:
@@ -447,11 +446,9 @@ private:
     // nothing.
     std::atomic<bool> m_folderRefused{false};
     // The folders GetDefaultTargetFolder made (controller thread, read once
-    // it stopped), the run reported a failure, and it called Windows
-    // Installer.
+    // it stopped), and whether the run reported a failure.
     QStringList m_madeTargetFolders;
     std::atomic<bool> m_runFailed{false};
-    std::atomic<bool> m_installerCalled{false};
     // The lock's error and the lock file's problem (under m_queueMutex).
     uint m_lockError = 0;
     QString m_lockFailure;

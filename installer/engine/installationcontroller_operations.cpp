@@ -176,7 +176,6 @@ void CInstallationController::CleanOldInstallations()
     m_busy = true;
     if (m_cancelRequested)
         handler->CancelOperation();
-    m_installerCalled = true;
     CleanCache(Settings(), handler, cacheRoot, m_unpackRoot);
     m_busy = false;
 }
@@ -528,7 +527,6 @@ void CInstallationController::InstallOperation(const QString &productCode)
     const uint language = GetLanguage();
     if (pkg->transformsRequired && language != 0xFFFFFFFFu)
         transform = setupFolder + QString::asprintf("%d.mst", int(language));
-    m_installerCalled = true;
     handler->InstallPackage(setupFolder + pkg->packageName, m_targetFolder, m_unpackRoot, ProgramFileName(),
                             request.options, transform, request.logFile);
 }
@@ -561,7 +559,6 @@ void CInstallationController::UninstallOperation(const QString &productCode)
         QMutexLocker lock(&m_queueMutex);
         m_removingProduct = name;
     }
-    m_installerCalled = true;
     handler->UninstallPackage(pkg->productCode, ProgramFolder(), request.options, ProgramFileName(),
                               request.logFile);
 }
@@ -583,7 +580,6 @@ void CInstallationController::RepairOperation(const QString &productCode)
             EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
             break;
         }
-        m_installerCalled = true;
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
         break;

@@ -444,6 +444,8 @@ void tst_InterruptedRuns::installLockFileCannotBeUsed()
     QVERIFY2(!install.output.contains(Refused), qPrintable(install.output));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo::exists(studioFile()));
+    // The target folder the run made for the install is not left behind.
+    QCOMPARE(testsupport::emptyInstallerFolders(m_root->path()), QStringList());
 }
 
 void tst_InterruptedRuns::rootWhoseNameIsNotTextIsRefused()
