@@ -10,16 +10,7 @@ QString InvalidDriveText(const QString &path)
 {
     // The link to remove: the first folder on the way whose own way leads
     // out.
-    const QString clean = QDir::cleanPath(path);
-    QString link;
-    for (qsizetype slash = clean.indexOf(QLatin1Char('/'), 1); link.isEmpty(); slash = clean.indexOf(QLatin1Char('/'), slash + 1)) {
-        const QString prefix = slash < 0 ? clean : clean.left(slash);
-        if (platform::confined::placeOf(prefix) == platform::confined::Place::Drive
-            && platform::confined::leadsOut(prefix))
-            link = prefix;
-        if (slash < 0)
-            break;
-    }
+    const QString link = platform::confined::linkLeadingOut(path);
     if (link.isEmpty())
         return QStringLiteral("Error 1327. Invalid Drive: %1").arg(path);
     return QStringLiteral("Error 1327. Invalid Drive: %1 (%2 is a link that leads out of the drive)").arg(path, link);

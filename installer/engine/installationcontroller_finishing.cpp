@@ -33,13 +33,6 @@ void RemoveDownloadedInstaller(const QString &path)
         platform::confined::removeFolder(folder.filePath());
 }
 
-// Whether a plain file stands at path (a link there is not one).
-bool IsPlainFile(const QString &path)
-{
-    struct stat st {};
-    return platform::confined::statEntry(path, &st) && S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 // Actions that end a run: the downloaded installer, start programs, restart.
@@ -50,7 +43,7 @@ void CInstallationController::downloadStatus(int status, const QString &path)
     trace.SetResult(qint64(status));
     m_downloading = false;
     if (!path.isEmpty()) {
-        if (status == CWebUpdateCore::DOWNLOAD_OK && IsPlainFile(path)) {
+        if (status == CWebUpdateCore::DOWNLOAD_OK && platform::confined::isFile(path)) {
             m_downloadedInstaller = path;
             if (m_utils.IsSignedByManufacturer(path)) {
                 emit fullWebUpdateDownloaded();
@@ -75,7 +68,7 @@ bool CInstallationController::StartDownloadedInstaller()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::StartDownloadedInstaller()"));
     const QString path = m_downloadedInstaller;
-    if (path.isEmpty() || !IsPlainFile(path))
+    if (path.isEmpty() || !platform::confined::isFile(path))
         return false;
     // Checked once more right before it runs: the file may have been
     // changed since it was downloaded.

@@ -86,8 +86,7 @@ bool PrepareCacheRoot(const QString &cacheRoot)
 // root's drive (a part that is missing would be made in the drive).
 bool LeadsOutOfDrive(const QString &path)
 {
-    return confined::placeOf(QDir::cleanPath(path)) == confined::Place::Drive
-        && confined::leadsOut(QDir::cleanPath(path));
+    return confined::leadsOut(QDir::cleanPath(path));
 }
 
 } // namespace
@@ -139,12 +138,14 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         name.clear();
     }
     folder = WithSlash(programFiles) + name;
-    struct stat st {};
-    if (make && !(confined::statEntry(QDir::cleanPath(folder), &st) && S_ISDIR(st.st_mode))) {
+    // Only a folder in the drive is made here (without a program-files
+    // folder the name alone is no place).
+    if (make && confined::placeOf(QDir::cleanPath(folder)) == confined::Place::Drive && !confined::isFolder(folder)) {
         // The folders this makes, deepest first: a run that fails before
         // it uses them takes them away again (Shutdown). Nothing is made
         // when a folder on the way leads out of the drive.
         QStringList missing;
+        struct stat st {};
         for (QString walk = QDir::cleanPath(folder); !confined::statEntry(walk, &st) && errno == ENOENT;) {
             missing.append(walk);
             const QString parent = QFileInfo(walk).path();
@@ -155,7 +156,7 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         if (!confined::makeFolders(QDir::cleanPath(folder)))
             TraceLine(QStringLiteral("CInstallationController::GetDefaultTargetFolder() cannot make ") + folder);
         for (const QString &made : std::as_const(missing)) {
-            if (confined::statEntry(made, &st) && S_ISDIR(st.st_mode))
+            if (confined::isFolder(made))
                 m_madeTargetFolders.append(made);
         }
     }
@@ -271,13 +272,13 @@ void CInstallationController::InitCommand()
     // the drive-letter form or below the drive) or not. A target outside the
     // drive is Windows Installer's to refuse.
     const bool mayInstall = mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT;
-    QString target;
-    GetDefaultTargetFolder(target, settings, false);
-    const QString targetInDrive = platform::localDrivePath(target);
+    GetDefaultTargetFolder(m_targetFolder, settings, false);
+    const QString targetInDrive = platform::localDrivePath(m_targetFolder);
     if (RefuseFolderLeadingOut(mode, unpackRoot)
         || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive)))
         return;
-    GetDefaultTargetFolder(m_targetFolder, settings, mayInstall);
+    if (mayInstall)
+        GetDefaultTargetFolder(m_targetFolder, settings, true);
     m_unpackRoot = unpackRoot;
     QString cacheRoot;
     GetCacheRoot(cacheRoot);
@@ -459,9 +460,7 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     GetCacheRoot(cacheRoot);
     // Only a cache that is this user's alone is read (it does not exist
     // before the first run).
-    struct stat st {};
-    if (root == cacheRoot || !confined::statEntry(QDir::cleanPath(cacheRoot), &st) || !S_ISDIR(st.st_mode)
-        || !PrepareCacheRoot(cacheRoot))
+    if (root == cacheRoot || !confined::isFolder(cacheRoot) || !PrepareCacheRoot(cacheRoot))
         return false;
     // Only a plain file is read, and nothing in its place makes the read
     // wait.

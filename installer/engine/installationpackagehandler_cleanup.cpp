@@ -69,12 +69,6 @@ bool IsPresent(const QString &path)
     return EntryAt(path, &st);
 }
 
-bool IsRealFolder(const QString &path)
-{
-    struct stat st {};
-    return EntryAt(path, &st) && S_ISDIR(st.st_mode);
-}
-
 // A path that names an entry strictly below the folder root, with a real
 // name, and whose folders between root and it are real folders, not links.
 bool LiesInside(const QString &path, const QString &root)
@@ -92,7 +86,7 @@ bool LiesInside(const QString &path, const QString &root)
         if (i + 1 == names.size())
             break;
         folder += QLatin1Char('/') + name;
-        if (!IsRealFolder(folder))
+        if (!confined::isFolder(folder))
             return false;
     }
     return true;
@@ -191,7 +185,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
         cannotTell(QStringLiteral("the uninstall entries"), platform::ERROR_SUCCESS);
     // The cache root's entries as they stand, listed through the gate.
     QList<confined::Entry> entries;
-    if (!unknown && IsRealFolder(root))
+    if (!unknown && confined::isFolder(root))
         confined::list(root, &entries);
     for (const confined::Entry &entry : std::as_const(entries)) {
         const QString &name = entry.name;
@@ -212,8 +206,8 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
 
         bool keep = false;
         bool referenced = false;
-        const bool olderLayout = !IsRealFolder(folder + QStringLiteral("/Installer"))
-            && IsRealFolder(folder + QStringLiteral("/Installations"));
+        const bool olderLayout = !confined::isFolder(folder + QStringLiteral("/Installer"))
+            && confined::isFolder(folder + QStringLiteral("/Installations"));
         if (olderLayout)
             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() old folder structure."));
 
@@ -223,7 +217,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
         // The configuration is read only from a real folder inside the cache
         // folder, and only when it is a plain file there (never through a
         // link, and a fifo never makes the read wait).
-        const int unpacked = IsRealFolder(configFolder)
+        const int unpacked = confined::isFolder(configFolder)
             ? unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), configFolder, buffer, false)
             : int(CUnpacker::UNPACK_NOT_FOUND);
         if (unpacked != 0) {

@@ -67,17 +67,6 @@ bool sameEntry(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The folder at path as the gate reaches it; false when it cannot be opened.
-bool folderIdentity(const QString &path, struct stat *st)
-{
-    const int fd = confined::openFolder(QDir::cleanPath(path));
-    if (fd < 0)
-        return false;
-    const bool ok = ::fstat(fd, st) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Replaces target (a file or a link, never followed) by a copy of source: a
 // new file put in its place, read-only or not. A folder there stays.
 bool copyFile(const QString &source, const QString &target)
@@ -138,9 +127,7 @@ bool copyTree(const QString &source, const QString &target, const std::atomic<bo
         return false;
     // A folder copied onto itself (the program runs from its own unpack
     // folder) is already in place; deleting its files first would lose them.
-    struct stat sourceFolder {}, targetFolder {};
-    if (folderIdentity(source, &sourceFolder) && folderIdentity(target, &targetFolder)
-        && sameEntry(sourceFolder, targetFolder))
+    if (confined::isFolder(target) && confined::sameFolder(source, target))
         return true;
     // A target inside the source would be copied into itself without end.
     const QString cleanSource = QDir::cleanPath(source);

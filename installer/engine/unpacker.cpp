@@ -54,35 +54,6 @@ bool isAbsolutePath(const QString &path)
         || (p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter());
 }
 
-// Whether two folders are the same one: the same folder on disk where both
-// can be opened (through the gate, so a link on the way counts as the gate
-// follows it), else the same cleaned text.
-bool sameFolder(const QString &a, const QString &b)
-{
-    const int first = platform::confined::openFolder(a);
-    const int second = first >= 0 ? platform::confined::openFolder(b) : -1;
-    bool same = false;
-    if (first >= 0 && second >= 0) {
-        struct stat one {}, other {};
-        same = ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev
-            && one.st_ino == other.st_ino;
-    } else {
-        same = QDir::cleanPath(a) == QDir::cleanPath(b);
-    }
-    if (first >= 0)
-        ::close(first);
-    if (second >= 0)
-        ::close(second);
-    return same;
-}
-
-// Whether a plain file stands at path (a link there is not one).
-bool isPlainFile(const QString &path)
-{
-    struct stat st {};
-    return platform::confined::statEntry(path, &st) && S_ISREG(st.st_mode);
-}
-
 QByteArray utf16leBytes(const QString &text)
 {
     QByteArray bytes;
@@ -306,7 +277,7 @@ void CUnpacker::SetUnpackFolder(const QString &folder)
         m_unpackFolder = withTrailingSlash(folder);
         CreatePathTree(m_unpackFolder);
     }
-    m_unpackFolderIsSource = !folder.isEmpty() && sameFolder(ApplicationDir(), folder);
+    m_unpackFolderIsSource = !folder.isEmpty() && platform::confined::sameFolder(ApplicationDir(), folder);
 }
 
 void CUnpacker::SetSecondFolder(const QString &folder)
@@ -315,7 +286,7 @@ void CUnpacker::SetSecondFolder(const QString &folder)
         m_secondFolder = withTrailingSlash(folder);
         CreatePathTree(m_secondFolder);
     }
-    m_unpackFolderIsSource = !folder.isEmpty() && sameFolder(ApplicationDir(), folder);
+    m_unpackFolderIsSource = !folder.isEmpty() && platform::confined::sameFolder(ApplicationDir(), folder);
 }
 
 void CUnpacker::SetFallbackSourceFolder(const QString &folder)
@@ -437,7 +408,7 @@ int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFi
                                      const QString &strRelativePath, bool removeExisting)
 {
     const QString folder = ConfigurationTargetFolder(strRelativePath);
-    if (sameFolder(folder, QFileInfo(source).absolutePath()))
+    if (platform::confined::sameFolder(folder, QFileInfo(source).absolutePath()))
         return UNPACK_OK;
     CreatePathTree(folder);
     const QString target = folder + strFileName;
@@ -447,11 +418,9 @@ int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFi
     Q_UNUSED(removeExisting)
     if (platform::confined::copyFile(source, target))
         return UNPACK_OK;
+    // A copy that failed leaves the old one as it was: not this
+    // installation's.
     const int error = errno;
-    // A copy that is still there could not be replaced; it is the one of
-    // this installation.
-    if (isPlainFile(target))
-        return UNPACK_OK;
     TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() CopyFileEx failed, ec = ")
               + QString::number(error == ENOENT ? platform::ERROR_FILE_NOT_FOUND : platform::ERROR_ACCESS_DENIED));
     TraceLine(QStringLiteral("CUnpacker::UnpackConfigurationFile() CopyFileEx failed for source: ")
@@ -645,7 +614,7 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     const QString targetFolder = withTrailingSlash(folder);
     const QString target = targetFolder + QFileInfo(source).fileName();
     // In place the target is the running program itself.
-    if (sameFolder(targetFolder, QFileInfo(source).absolutePath()))
+    if (platform::confined::sameFolder(targetFolder, QFileInfo(source).absolutePath()))
         return trace.Return(true);
     if (!CreatePathTree(targetFolder))
         return trace.Return(false);
@@ -679,7 +648,7 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     program.close();
     // The copy keeps a program that is already there; anything else at its
     // name (a link, say) is replaced.
-    if (isPlainFile(target))
+    if (platform::confined::isFile(target))
         return trace.Return(true);
     if (!platform::confined::copyFile(source, target, int(permissions))) {
         NoteWriteError(errno, target);

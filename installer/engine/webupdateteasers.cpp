@@ -186,8 +186,7 @@ void CWebUpdateCore::_DownloadTeasers()
                         break;
                     // A plain file that is there stays; anything else at its
                     // name is replaced.
-                    struct stat st {};
-                    if (confined::statEntry(file.localPath, &st) && S_ISREG(st.st_mode))
+                    if (confined::isFile(file.localPath))
                         continue;
                     // A file that does not come leaves its picture or text
                     // empty; the list itself is there.

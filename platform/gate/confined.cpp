@@ -75,15 +75,6 @@ bool belowDrive(const QString &absolute, QString *rest)
     return below(drivePath(), absolute, rest);
 }
 
-bool hasControlCharacter(const QString &path)
-{
-    for (QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    }
-    return false;
-}
-
 // Where path lies and its names below that place, cleaned as text; EINVAL
 // for a relative path or a control character (a NUL would end the name
 // where the kernel reads it).
@@ -310,10 +301,11 @@ int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool f
     if (fd < 0) {
         // A link at the name: O_NOFOLLOW says ELOOP; O_DIRECTORY says
         // ENOTDIR for it.
+        const int error = errno;
         struct stat st {};
-        if (errno == ENOTDIR && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISLNK(st.st_mode))
-            errno = ELOOP;
+        const bool link = error == ENOTDIR && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode);
+        errno = link ? ELOOP : error;
         return -1;
     }
     struct stat st {};
@@ -399,6 +391,18 @@ bool statEntry(const QString &path, struct stat *st)
     return succeeded(atParent(path, [st](int folder, const QByteArray &name) {
         return ::fstatat(folder, name.constData(), st, AT_SYMLINK_NOFOLLOW);
     }));
+}
+
+bool isFile(const QString &path)
+{
+    struct stat st {};
+    return statEntry(path, &st) && S_ISREG(st.st_mode);
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st {};
+    return statEntry(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool statPlain(const QString &path, struct stat *st)
@@ -543,7 +547,7 @@ bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
     return file.open(path, mode) && file.write(data) && file.commit();
 }
 
-bool copyFile(const QString &source, const QString &target, int mode)
+bool copyFile(const QString &source, const QString &target, int mode, bool replace)
 {
     const int in = openPlain(source);
     if (in < 0)
@@ -599,7 +603,7 @@ bool copyFile(const QString &source, const QString &target, int mode)
         }
     }
     closeKeepingErrno(in);
-    return ok && out.commit();
+    return ok && out.commit(replace);
 }
 
 bool setMode(const QString &path, mode_t mode)
@@ -633,6 +637,25 @@ int openFolder(const QString &path)
     return ::openat(walk.top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+bool sameFolder(const QString &a, const QString &b)
+{
+    const int first = openFolder(a);
+    const int second = first >= 0 ? openFolder(b) : -1;
+    bool same = false;
+    if (first >= 0 && second >= 0) {
+        struct stat one {}, other {};
+        same = ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev
+            && one.st_ino == other.st_ino;
+    } else {
+        same = QDir::cleanPath(a) == QDir::cleanPath(b);
+    }
+    if (first >= 0)
+        ::close(first);
+    if (second >= 0)
+        ::close(second);
+    return same;
+}
+
 bool list(const QString &path, QList<Entry> *entries)
 {
     entries->clear();
@@ -650,10 +673,12 @@ bool list(const QString &path, QList<Entry> *entries)
         if (name == "." || name == "..")
             continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone meanwhile
-        entries->append(Entry{QFile::decodeName(name), mode_t(st.st_mode & S_IFMT), qint64(st.st_size)});
+        const bool stands = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        // An entry gone meanwhile is left out; readdir() tells its own
+        // failure in errno alone.
         errno = 0;
+        if (stands)
+            entries->append(Entry{QFile::decodeName(name), mode_t(st.st_mode & S_IFMT), qint64(st.st_size)});
     }
     const int error = errno;
     ::closedir(dir);
@@ -666,10 +691,8 @@ bool leadsOut(const QString &path)
 {
     Place place;
     QByteArrayList names;
-    if (!namesOf(path, &place, &names))
-        return errno == EACCES;
-    if (place != Place::Drive)
-        return true;
+    if (!namesOf(path, &place, &names) || place != Place::Drive)
+        return false;
     Walk walk(place);
     if (!walk.start())
         return false;
@@ -680,6 +703,29 @@ bool leadsOut(const QString &path)
     }
     return false;
 }
+
+QString linkLeadingOut(const QString &path)
+{
+    // The first prefix whose own way leads out is the entry to blame.
+    const QString clean = QDir::cleanPath(path);
+    for (qsizetype slash = clean.indexOf(QLatin1Char('/'), 1);; slash = clean.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString prefix = slash < 0 ? clean : clean.left(slash);
+        if (leadsOut(prefix))
+            return prefix;
+        if (slash < 0)
+            return QString();
+    }
+}
+
+namespace {
+
+// A hidden name beside name that no other writer picks.
+QByteArray freshName(const QByteArray &name)
+{
+    return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+}
+
+} // namespace
 
 NewFile::~NewFile()
 {
@@ -712,7 +758,7 @@ bool NewFile::open(const QString &path, mode_t mode)
         }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = "." + m_name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        m_temporary = freshName(m_name);
         m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd >= 0)
             return true;
@@ -749,7 +795,7 @@ bool NewFile::commit(bool replace)
         // Named first under a fresh name, then renamed over the target.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            m_temporary = "." + m_name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+            m_temporary = freshName(m_name);
             if (::linkat(AT_FDCWD, self.constData(), m_folder, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             const bool taken = errno == EEXIST;

@@ -55,6 +55,10 @@ Place placeOf(const QString &path);
 
 // The entry at path itself (lstat).
 bool statEntry(const QString &path, struct stat *st);
+// Whether a plain file, or a folder, stands at path itself (a link there
+// is neither).
+bool isFile(const QString &path);
+bool isFolder(const QString &path);
 // Makes the folder at path (its parent must exist).
 bool makeFolder(const QString &path, mode_t mode = 0777);
 // Makes every missing folder of path. Nothing is made when a folder on the
@@ -86,8 +90,10 @@ bool readFile(const QString &path, QByteArray *data, qint64 maxBytes = -1);
 // Writes the file at path anew with data (see NewFile), made with mode.
 bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644);
 // Copies the plain file at source to a new file at target (see NewFile),
-// made with mode, or source's permission bits when mode is negative.
-bool copyFile(const QString &source, const QString &target, int mode = -1);
+// made with mode, or source's permission bits when mode is negative; over
+// what stands at target, or, unless replace, only where nothing does
+// (EEXIST).
+bool copyFile(const QString &source, const QString &target, int mode = -1, bool replace = true);
 // Sets the permission bits of the file or folder at path; a link there is
 // left as it is (ELOOP).
 bool setMode(const QString &path, mode_t mode);
@@ -95,6 +101,9 @@ bool setMode(const QString &path, mode_t mode);
 // Opens the folder at path for reading (to list or sync it, say),
 // following a link at its place too while it stays in the drive.
 int openFolder(const QString &path);
+// Whether a and b are one folder on disk where both can be opened (see
+// openFolder()), else whether their cleaned texts are the same.
+bool sameFolder(const QString &a, const QString &b);
 
 // An entry of a folder, as it stands (a link is a link).
 struct Entry
@@ -109,10 +118,14 @@ struct Entry
 // The entries of the folder at path, by name, without "." and "..".
 bool list(const QString &path, QList<Entry> *entries);
 
-// Whether the folders of path, with the links on its way followed, would
-// leave the drive. A part of the way that is missing does not: it is
-// made in the drive.
+// Whether path lies in the drive and its folders, with the links on its
+// way followed, would leave it. A part of the way that is missing does
+// not: it is made in the drive. A path elsewhere never leads out of it.
 bool leadsOut(const QString &path);
+// The first entry on the way to path that leads out of the drive (a link
+// to a place outside it, or one that cannot be followed); empty when none
+// does or the path is not in the drive.
+QString linkLeadingOut(const QString &path);
 
 // A file written anew: made under a fresh name in the folder that holds
 // path (its folders made when missing), written, then put in place by

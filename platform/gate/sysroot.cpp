@@ -155,15 +155,13 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
-// NUL, the other C0 controls and DEL: no name the stand-ins write holds one,
-// and a NUL would end the name where the system reads it.
+} // namespace
+
 bool hasControlCharacter(const QString &path)
 {
     return std::any_of(path.cbegin(), path.cend(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
-
-} // namespace
 
 QString toDrivePath(const QString &localPath)
 {

@@ -34,6 +34,10 @@ QString systemRootPath(const QString &relativePath);
 // does not lie in the current root's drive/ folder or has a name with a
 // backslash or a control character in it (which no stored form can carry).
 QString toDrivePath(const QString &localPath);
+// Whether the path holds NUL, another C0 control or DEL: no name the
+// stand-ins write holds one, and a NUL would end the name where the system
+// reads it.
+bool hasControlCharacter(const QString &path);
 // Whether the path has the drive-letter form: "C:" (in either case) then a
 // separator.
 bool hasDriveForm(const QString &path);

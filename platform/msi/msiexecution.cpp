@@ -56,76 +56,6 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
     return {};
 }
 
-// Copies a plain file's bytes into a new file at target (which must not
-// exist; the source may lie anywhere, the target only in the drive), in the
-// kernel where it can, with the source's permission bits.
-bool copyFile(const QString &source, const QString &target)
-{
-    const int in = confined::openPlain(source);
-    if (in < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        ::close(in);
-        return false;
-    }
-    const int out = confined::open(target, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 0777);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        errno = error;
-        return false;
-    }
-    // The copy's bytes go through the disk-space limit, all at once.
-    bool ok = chargeDiskWrite(st.st_size);
-    bool inKernel = true;
-    QByteArray buffer;
-    for (; ok;) {
-        ssize_t n = 0;
-        if (inKernel) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                inKernel = false; // nothing was copied: go on with plain reads
-                continue;
-            }
-        } else {
-            if (buffer.isEmpty())
-                buffer.resize(1 << 20);
-            n = ::read(in, buffer.data(), std::size_t(buffer.size()));
-            // Charged already: the plain write of the bytes.
-            for (ssize_t written = 0; n > 0 && written < n;) {
-                const ssize_t w = ::write(out, buffer.constData() + written, std::size_t(n - written));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0) {
-                    if (w == 0)
-                        errno = ENOSPC;
-                    n = -1;
-                    break;
-                }
-                written += w;
-            }
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-    }
-    int error = ok ? 0 : errno;
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    ::close(in);
-    if (!ok) {
-        confined::removeFile(target);
-        errno = error; // the caller tells a full disk from the rest
-    }
-    return ok;
-}
-
 // Puts a file the installation extracted at its target: linked where both
 // lie on one file system, else copied; the extracted file goes.
 bool moveFile(const QString &source, const QString &target)
@@ -134,8 +64,8 @@ bool moveFile(const QString &source, const QString &target)
     if (!confined::link(source, target)) {
         if (errno != EXDEV && errno != EPERM && errno != EMLINK)
             return false;
-        // Copied: the bytes are written again.
-        if (!copyFile(source, target))
+        // Copied: the bytes are written again, never over what stands.
+        if (!confined::copyFile(source, target, -1, false))
             return false;
     }
     confined::removeFile(source);
@@ -237,6 +167,15 @@ QString MsiExecution::workFolder(const QString &kind)
         return QString();
     const QString path = base + QLatin1Char('/') + kind;
     return confined::makeFolders(path) ? path : QString();
+}
+
+QString MsiExecution::writeErrorText(const QString &path, long error)
+{
+    // A full disk is named; other write failures keep the usual advice.
+    return error == ERROR_DISK_FULL
+        ? QStringLiteral("Error 1310. Error writing to file: %1.").arg(path)
+        : QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that directory.")
+              .arg(path);
 }
 
 QString MsiExecution::journalErrorText(long error)
@@ -367,21 +306,32 @@ long MsiExecution::executeSteps(const MsiScript &script, bool withMessages, cons
     return ERROR_SUCCESS;
 }
 
-bool MsiExecution::backup(const MsiScriptStep &step)
+bool MsiExecution::backup(const MsiScriptStep &step, bool *stranded)
 {
+    *stranded = false;
     // The journal named the backup, on the file's own file system, before
     // the execution started: a rename, never a copy.
     if (step.backup.isEmpty() || !confined::rename(step.path, step.backup, false))
         return false;
     // A folder that took the file's place since it was looked at is not the
-    // product's: it goes back, and the step fails.
+    // product's: it goes back, and the step fails. Where it cannot go back,
+    // it waits in the backup for the rollback to put it back.
     mode_t type = 0;
     if (entryAt(step.backup, &type) && S_ISDIR(type)) {
-        confined::rename(step.backup, step.path, false);
+        *stranded = !confined::rename(step.backup, step.path, false);
         errno = EISDIR;
         return false;
     }
     return true;
+}
+
+long MsiExecution::strandedFolder(const QString &path)
+{
+    MsiLog::trace(QStringLiteral("%1 is a folder that came where the product has a file and could not be put back; "
+                                 "the rollback puts it back")
+                      .arg(path));
+    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, writeErrorText(path));
+    return ERROR_INSTALL_FAILURE;
 }
 
 void MsiExecution::leaveFolder(const QString &path)
@@ -393,24 +343,16 @@ void MsiExecution::leaveFolder(const QString &path)
 
 long MsiExecution::executeStep(const MsiScriptStep &step)
 {
-    // A full disk is named; other write failures keep the usual advice.
-    auto writeError = [](const QString &path, long error) {
-        return error == ERROR_DISK_FULL
-            ? QStringLiteral("Error 1310. Error writing to file: %1.").arg(path)
-            : QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that directory.")
-                  .arg(path);
-    };
     long result = ERROR_SUCCESS;
 
     switch (step.kind) {
     case MsiScriptStep::CreateFolder: {
         // A folder the planning found empty is taken over as it is.
-        struct stat st {};
-        if (!confined::statEntry(step.path, &st) || !S_ISDIR(st.st_mode)) {
+        if (!confined::isFolder(step.path)) {
             while (!confined::makeFolder(step.path)) {
                 const long error = writeErrorFromErrno(errno);
                 if (!askRetry(error == ERROR_DISK_FULL
-                                  ? writeError(step.path, error)
+                                  ? writeErrorText(step.path, error)
                                   : QStringLiteral("Error 1303. The installer has insufficient privileges to access "
                                                    "this directory: %1.").arg(step.path),
                               error, &result))
@@ -429,21 +371,24 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         // put it back: a file or a link, never a folder (one that came
         // there since the planning looked fails the step).
         mode_t type = 0;
+        bool stranded = false;
         while (entryAt(step.path, &type)) {
             if (S_ISDIR(type))
                 errno = EISDIR;
-            else if (backup(step))
+            else if (backup(step, &stranded))
                 break;
+            if (stranded)
+                return strandedFolder(step.path);
             const long error = writeErrorFromErrno(errno);
-            if (!askRetry(writeError(step.path, error), error, &result))
+            if (!askRetry(writeErrorText(step.path, error), error, &result))
                 return result;
         }
         // A file of the package was extracted for this step alone and is
         // moved into place; the package itself is copied into the cache.
         while (!(step.kind == MsiScriptStep::InstallFile ? moveFile(step.source, step.path)
-                                                         : copyFile(step.source, step.path))) {
+                                                         : confined::copyFile(step.source, step.path, -1, false))) {
             const long error = writeErrorFromErrno(errno);
-            if (!askRetry(writeError(step.path, error), error, &result))
+            if (!askRetry(writeErrorText(step.path, error), error, &result))
                 return result;
         }
         m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
@@ -466,7 +411,10 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             leaveFolder(step.path);
             return ERROR_SUCCESS;
         }
-        if (!backup(step)) {
+        bool stranded = false;
+        if (!backup(step, &stranded)) {
+            if (stranded)
+                return strandedFolder(step.path);
             // A file that cannot go stays behind, as Windows Installer leaves
             // a file in use for the next restart.
             m_log->write(INSTALLLOGMODE_WARNING, QStringLiteral("Cannot remove file: %1").arg(step.path));

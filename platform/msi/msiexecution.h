@@ -119,7 +119,12 @@ private:
     long registerProduct(const MsiScriptStep &step);
     long unregisterProduct(const MsiScriptStep &step);
     // Moves what stands at the step's path (a file or a link) to its backup.
-    bool backup(const MsiScriptStep &step);
+    // A folder found there once moved goes back, and the call fails; where
+    // it cannot go back, *stranded (see strandedFolder()).
+    bool backup(const MsiScriptStep &step, bool *stranded);
+    // Fails the step whose folder waits in its backup, for the rollback to
+    // put back.
+    long strandedFolder(const QString &path);
     // Says that a removal leaves the folder at path, where the product had
     // a file.
     void leaveFolder(const QString &path);
@@ -143,6 +148,9 @@ private:
     bool askRetry(const QString &text, long error, long *result);
     // The message for a journal that cannot be written or dropped.
     static QString journalErrorText(long error);
+    // Error 1310 for path, with the advice to check access but for a full
+    // disk (error).
+    static QString writeErrorText(const QString &path, long error = 0);
 
     MsiUiRegistration m_ui;
     MsiLog *m_log = nullptr;

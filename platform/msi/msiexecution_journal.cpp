@@ -48,10 +48,11 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
             const bool removes = step.kind == MsiScriptStep::RemoveFile
                 || step.kind == MsiScriptStep::RemoveCachedPackage || step.kind == MsiScriptStep::RemoveFolder;
             const bool stands = (removes || isFileStep(step.kind)) && confined::statEntry(step.path, &st);
-            if (removes && !stands && errno == EACCES) {
+            if (removes && !stands && errno == EACCES && confined::leadsOut(step.path)) {
                 // Behind a link that leads out of the drive (or that cannot
                 // be followed): nothing of the product is there, and
-                // nothing there is the product's.
+                // nothing there is the product's. A folder that may not be
+                // searched is the product's still: its removal is tried.
                 m_log->write(INSTALLLOGMODE_WARNING,
                              QStringLiteral("%1 lies behind a link that leads out of the system root's drive; it is "
                                             "left as it is.")
@@ -68,10 +69,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                 }
                 MsiLog::trace(QStringLiteral("%1 is a folder where the package has a file; nothing is changed")
                                   .arg(step.path));
-                send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                     QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that "
-                                    "directory.")
-                         .arg(step.path));
+                send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, writeErrorText(step.path));
                 return ERROR_INSTALL_FAILURE;
             }
             // A link in the place of a folder the product made is removed
@@ -89,10 +87,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                     MsiLog::trace(QStringLiteral("no work folder can be made on the file system of %1: %2")
                                       .arg(step.path, QString::fromLocal8Bit(std::strerror(errno))));
                     send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                         QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that "
-                                        "directory.")
-                                 .arg(step.path)
-                             + systemErrorSuffix(error));
+                         writeErrorText(step.path) + systemErrorSuffix(error));
                     return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
                 }
                 step.backup = backupFolder + QStringLiteral("/b%1").arg(++backups);

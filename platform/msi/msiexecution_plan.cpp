@@ -463,16 +463,14 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         m_log->write(INSTALLLOGMODE_ERROR, error);
         if (failure == MsiPackage::ExtractFailure::DiskFull) {
             send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                 QStringLiteral("Error 1310. Error writing to file: %1.").arg(staging)
-                     + systemErrorSuffix(ERROR_DISK_FULL));
+                 writeErrorText(staging, ERROR_DISK_FULL) + systemErrorSuffix(ERROR_DISK_FULL));
             return ERROR_DISK_FULL;
         }
         if (failure == MsiPackage::ExtractFailure::Folder) {
             // The work folder cannot be made or opened in the drive.
             const QString folder = staging.isEmpty() ? m_journal.folder() : staging;
             send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                 QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to that directory.")
-                     .arg(folder.isEmpty() ? systemRootPath(QStringLiteral("drive/Config.Msi")) : folder));
+                 writeErrorText(folder.isEmpty() ? systemRootPath(QStringLiteral("drive/Config.Msi")) : folder));
             return ERROR_INSTALL_FAILURE;
         }
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,

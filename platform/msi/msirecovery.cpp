@@ -42,24 +42,6 @@ bool isWorkFolderName(const QString &name)
     return name.compare(QLatin1String("Config.Msi"), Qt::CaseInsensitive) == 0;
 }
 
-// The first entry on the way to path (a path in the drive) that leads out
-// of the drive: a link to a place outside it, or one that cannot be
-// followed; empty when there is none.
-QString outwardLink(const QString &path)
-{
-    const QString drive = QDir::cleanPath(systemRootPath(QStringLiteral("drive")));
-    const QString clean = QDir::cleanPath(path);
-    if (!clean.startsWith(drive + QLatin1Char('/')))
-        return QString();
-    QString way = drive;
-    const QStringList names = clean.mid(drive.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &name : names) {
-        way += QLatin1Char('/') + name;
-        if (confined::leadsOut(way))
-            return way;
-    }
-    return QString();
-}
 
 // The stored path made local for acting on; empty, with why, when it is not
 // one the stand-in could have written: outside the drive, through a link
@@ -77,7 +59,7 @@ QString trustedPath(const QString &stored, QString *why, QString *link)
     }
     if (confined::leadsOut(path)) {
         *why = QStringLiteral("a link on its way leads out of the system root's drive");
-        *link = outwardLink(path);
+        *link = confined::linkLeadingOut(path);
         return QString();
     }
     return path;
@@ -97,7 +79,7 @@ QString trustedBackup(const QString &stored, const QStringList &workFolders, QSt
     }
     if (confined::leadsOut(path)) {
         *why = QStringLiteral("a link on its way leads out of the system root's drive");
-        *link = outwardLink(path);
+        *link = confined::linkLeadingOut(path);
         return QString();
     }
     return path;
@@ -117,7 +99,7 @@ QString trustedSteps(const QString &id, const QString &storedFolder, const QList
     if (!storedFolder.isEmpty() && QDir::cleanPath(localDrivePath(storedFolder, &why)) != folder)
         return QStringLiteral("its work folder %1 is not %2").arg(storedFolder, folder);
     if (confined::leadsOut(folder)) {
-        *link = outwardLink(folder);
+        *link = confined::linkLeadingOut(folder);
         return QStringLiteral("its work folder %1 lies outside the system root's drive").arg(folder);
     }
     QStringList workFolders;

@@ -189,9 +189,11 @@ long LinuxSystem::SHGetFolderPath(int csidl, QString *path)
     const QString folder = systemRootPath(relative);
     if (csidl & CSIDL_FLAG_CREATE)
         confined::makeFolders(folder);
-    // A link in the drive at its place is followed (a folder moved to
-    // another disk); where it leads is judged where the folder is used.
-    if (!QFileInfo(folder).isDir())
+    // A folder, or a link at its place (a folder moved to another disk):
+    // where the link leads is judged where the folder is used, so that one
+    // leading out of the drive, or nowhere, is named there.
+    struct stat st {};
+    if (!confined::statEntry(folder, &st) || !(S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
         return 1;
     if (path)
         *path = folder;

@@ -231,35 +231,38 @@ void tst_ConfinedRuns::plantedInTheCache()
 void tst_ConfinedRuns::folderLeadingOut_data()
 {
     QTest::addColumn<QString>("link");   // below the drive, made a link
-    QTest::addColumn<bool>("out");       // to a folder outside the root; else to one in the drive
+    QTest::addColumn<QString>("to");     // "outside" the root, "nowhere" outside it (dangling), or "drive"
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("madeNothing"); // refused at the start, before anything is made in the drive
 
     const QStringList install{QStringLiteral("/S=1")};
     const QStringList check{QStringLiteral("/CHECK_WU")};
-    QTest::newRow("ProgramData: install") << "ProgramData" << true << install << 1 << true;
+    QTest::newRow("ProgramData: install") << "ProgramData" << "outside" << install << 1 << true;
     QTest::newRow("ProgramData: removal")
-        << "ProgramData" << true << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 1 << true;
-    QTest::newRow("ProgramData: check") << "ProgramData" << true << check << 2 << true;
-    QTest::newRow("the cache root: install") << "ProgramData/MarlInstallerCache" << true << install << 1 << true;
+        << "ProgramData" << "outside" << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 1 << true;
+    QTest::newRow("ProgramData: check") << "ProgramData" << "outside" << check << 2 << true;
+    QTest::newRow("the cache root: install") << "ProgramData/MarlInstallerCache" << "outside" << install << 1 << true;
     QTest::newRow("the unpack folder: install")
-        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << true << install << 1 << true;
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << "outside" << install << 1 << true;
     // Met when the resources are written: the run stops there.
     QTest::newRow("a folder in the unpack folder: install")
-        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer") << true
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer") << "outside"
         << install << 1 << false;
-    QTest::newRow("Program Files: install") << "Program Files" << true << install << 1 << true;
+    QTest::newRow("Program Files: install") << "Program Files" << "outside" << install << 1 << true;
     QTest::newRow("a folder named with /T=: install")
-        << "Apps" << true << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")} << 1 << true;
-    QTest::newRow("Program Files: check") << "Program Files" << true << check << 0 << false;
-    QTest::newRow("ProgramData in the drive: install") << "ProgramData" << false << install << 0 << false;
+        << "Apps" << "outside" << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")} << 1 << true;
+    QTest::newRow("Program Files: check") << "Program Files" << "outside" << check << 0 << false;
+    QTest::newRow("ProgramData in the drive: install") << "ProgramData" << "drive" << install << 0 << false;
+    // A link to nothing is judged as what its text names: a place outside.
+    QTest::newRow("Program Files to nowhere: install") << "Program Files" << "nowhere" << install << 1 << true;
+    QTest::newRow("ProgramData to nowhere: install") << "ProgramData" << "nowhere" << install << 1 << true;
 }
 
 void tst_ConfinedRuns::folderLeadingOut()
 {
     QFETCH(QString, link);
-    QFETCH(bool, out);
+    QFETCH(QString, to);
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(bool, madeNothing);
@@ -267,8 +270,12 @@ void tst_ConfinedRuns::folderLeadingOut()
     const QString folder = drivePath(link);
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
     QVERIFY(QDir(folder).removeRecursively());
-    const QString target = out ? outside(QStringLiteral("folder")) : drivePath(QStringLiteral("Elsewhere"));
-    QVERIFY(QDir().mkpath(target));
+    const bool out = to != QLatin1String("drive");
+    const QString target = to == QLatin1String("outside") ? outside(QStringLiteral("folder"))
+        : to == QLatin1String("nowhere")                  ? outside(QStringLiteral("missing"))
+                                                          : drivePath(QStringLiteral("Elsewhere"));
+    if (to != QLatin1String("nowhere"))
+        QVERIFY(QDir().mkpath(target));
     QVERIFY(QFile::link(target, folder));
     const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drivePath(QString()));
 
@@ -277,9 +284,12 @@ void tst_ConfinedRuns::folderLeadingOut()
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
     if (out) {
-        // Nothing was made outside the drive.
+        // Nothing was made outside the drive, there or at the top of the
+        // file system.
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
+        QCOMPARE(QFileInfo::exists(target), to != QLatin1String("nowhere"));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/Corvane Marl Suite")));
     }
     if (madeNothing)
         QCOMPARE(testsupport::treeBelow(drivePath(QString())), driveBefore);

@@ -205,9 +205,18 @@ void tst_Confined::readsTakeOnlyPlainFilesAndNeverWait()
     const QString path = at == QLatin1String("drive/Temp") ? m_root->filePath(QStringLiteral("drive/Temp/keep.txt"))
                                                            : m_root->filePath(at);
     QByteArray data;
-    errno = 0;
-    QVERIFY(!confined::readFile(path, &data));
-    QCOMPARE(errno, error);
+    bool read = true;
+    int readError = 0;
+    QVERIFY(testsupport::finishesWithin(
+        5000,
+        [&] {
+            errno = 0;
+            read = confined::readFile(path, &data);
+            readError = errno;
+        },
+        hazard == QLatin1String("fifo") ? m_root->filePath(at) : QString()));
+    QVERIFY(!read);
+    QCOMPARE(readError, error);
     QVERIFY(data.isEmpty());
 
     // A plain file is read, and a limit is kept.
@@ -239,6 +248,7 @@ void tst_Confined::nothingIsMadeBeforeARefusal()
     QVERIFY(!confined::makeFolders(m_root->filePath(folder)));
     QCOMPARE(errno, EACCES);
     QVERIFY(confined::leadsOut(m_root->filePath(folder)));
+    QCOMPARE(confined::linkLeadingOut(m_root->filePath(folder)), m_root->filePath(at));
     checkOutsideUntouched();
 }
 
@@ -371,6 +381,14 @@ void tst_Confined::placesOutsideTheRootAreThePersons()
     QVERIFY(S_ISLNK(st.st_mode));
     QCOMPARE(confined::placeOf(drive(QStringLiteral("x"))), confined::Place::Drive);
     QCOMPARE(confined::placeOf(m_root->filePath(QStringLiteral("system.ini"))), confined::Place::Root);
+    // Only a way in the drive can lead out of it: a person's place that
+    // refuses a write refuses it for the system's reason, and a person's
+    // own link, or the root's files, never count as one.
+    for (const QString &elsewhere : {path, person.filePath(QStringLiteral("linked")), person.filePath(QStringLiteral("missing/x")),
+                                     m_root->filePath(QStringLiteral("registry/registry.db"))}) {
+        QVERIFY2(!confined::leadsOut(elsewhere), qPrintable(elsewhere));
+        QVERIFY2(confined::linkLeadingOut(elsewhere).isEmpty(), qPrintable(elsewhere));
+    }
 }
 
 void tst_Confined::rootWhoseNameIsNotTextIsRefused()
