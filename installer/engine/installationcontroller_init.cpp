@@ -468,6 +468,13 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     QByteArray bytes;
     if (!confined::readFile(path, &bytes) || bytes.isEmpty() || bytes == payload.Data())
         return false;
+    // An unpack alone unpacks the payload as it is, and reads no store to
+    // tell whether the cache's configuration describes what is installed.
+    fromPayload.ParseCommandLine();
+    uninstallMode_t uninstallMode = UNINSTALL_MODE_NO;
+    QString unpackTarget;
+    if (!fromPayload.IsForcedUninstall(uninstallMode) && fromPayload.IsForcedUnpack(unpackTarget))
+        return false;
     CInstallationSettings fromCache;
     CUnicodeLineBuffer cacheText(bytes);
     fromCache.LoadSettings(cacheText);

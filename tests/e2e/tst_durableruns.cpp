@@ -551,10 +551,12 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
 void tst_DurableRuns::unpackAloneReadsNoStore_data()
 {
     QTest::addColumn<int>("store"); // UnreadableStore
+    QTest::addColumn<bool>("updatedCache"); // the cache holds a web update's configuration
 
-    QTest::newRow("damaged pages") << int(UnreadableStore::DamagedPages);
-    QTest::newRow("not a database") << int(UnreadableStore::NotADatabase);
-    QTest::newRow("folder in its place") << int(UnreadableStore::FolderInPlace);
+    QTest::newRow("damaged pages") << int(UnreadableStore::DamagedPages) << false;
+    QTest::newRow("not a database") << int(UnreadableStore::NotADatabase) << false;
+    QTest::newRow("folder in its place") << int(UnreadableStore::FolderInPlace) << false;
+    QTest::newRow("not a database, after a web update") << int(UnreadableStore::NotADatabase) << true;
 }
 
 // An unpack alone needs nothing of the store of installed products: on a
@@ -563,7 +565,20 @@ void tst_DurableRuns::unpackAloneReadsNoStore_data()
 void tst_DurableRuns::unpackAloneReadsNoStore()
 {
     QFETCH(int, store);
+    QFETCH(bool, updatedCache);
     installFirstVersion();
+    if (updatedCache) {
+        // The next version's description of the main package, as a web
+        // update leaves it in the cache: telling whether it describes what
+        // is installed takes the store.
+        QString configuration = twoPackageConfiguration();
+        configuration.replace(kStudioCode, kStudioV2)
+            .replace(QStringLiteral("VERSION=2.5.0"), QStringLiteral("VERSION=2.6.0"))
+            .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/")
+                                                        + kStudioCode + QStringLiteral("/Installer/Configuration.icf")),
+                                       testsupport::utf16le(configuration)));
+    }
     std::unique_ptr<SmallDisk> disk;
     QString error;
     bool skip = false;
