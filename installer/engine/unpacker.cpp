@@ -450,10 +450,9 @@ void CUnpacker::NoteWriteError(int error, const QString &path)
     // A folder on the way that is a link out of the drive refuses the
     // write as Windows Installer refuses such a folder.
     const bool leadsOut = error == EACCES && platform::confined::leadsOut(path);
-    {
-        QMutexLocker lock(&m_failureLock);
-        m_lastWriteFailure = path;
-    }
+    // The path and its error change together (writers on several threads).
+    QMutexLocker lock(&m_failureLock);
+    m_lastWriteFailure = path;
     m_lastWriteError = leadsOut ? long(ERROR_INSTALL_INVALID_DRIVE) : platform::writeErrorFromErrno(error);
 }
 

@@ -154,7 +154,7 @@ private:
 
     QString m_unpackFolder;
     std::atomic<long> m_lastWriteError{0};
-    mutable QMutex m_failureLock; // guards m_lastWriteFailure
+    mutable QMutex m_failureLock; // taken by writers of both, and to read m_lastWriteFailure
     QString m_lastWriteFailure;
     QString m_secondFolder;
     QString m_fallbackSourceFolder;

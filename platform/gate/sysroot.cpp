@@ -99,16 +99,27 @@ void prepareLayout(const QString &root)
     closeFd(makeAt(top, "trust"));
     struct stat st {};
     if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        // Written whole under a fresh name, then put in place only where
-        // nothing stands yet.
-        const QByteArray fresh = "system.ini.new-" + QByteArray::number(::getpid());
-        const int fd = ::openat(top, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // Written whole without a name, then named only where nothing
+        // stands yet (a link never replaces); where the file system has no
+        // nameless files, under this process's own name, which a killed
+        // run with the same number may have left.
+        const ssize_t size = ssize_t(sizeof kDefaultSystemIni - 1);
+        int fd = ::openat(top, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const bool written = ::write(fd, kDefaultSystemIni, sizeof kDefaultSystemIni - 1)
-                == ssize_t(sizeof kDefaultSystemIni - 1);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::write(fd, kDefaultSystemIni, std::size_t(size)) == size)
+                ::linkat(AT_FDCWD, self.constData(), top, "system.ini", AT_SYMLINK_FOLLOW);
             ::close(fd);
-            if (!written || ::renameat2(top, fresh.constData(), top, "system.ini", RENAME_NOREPLACE) != 0)
-                ::unlinkat(top, fresh.constData(), 0);
+        } else {
+            const QByteArray fresh = "system.ini.new-" + QByteArray::number(::getpid());
+            ::unlinkat(top, fresh.constData(), 0);
+            fd = ::openat(top, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                const bool written = ::write(fd, kDefaultSystemIni, std::size_t(size)) == size;
+                ::close(fd);
+                if (!written || ::renameat2(top, fresh.constData(), top, "system.ini", RENAME_NOREPLACE) != 0)
+                    ::unlinkat(top, fresh.constData(), 0);
+            }
         }
     }
     ::close(top);

@@ -311,16 +311,25 @@ void tst_ConfinedRuns::folderLeadingOut()
 
 void tst_ConfinedRuns::checkMakesOnlyTheTeasers()
 {
+    // Offline, a check takes the teasers from the payload's list.
+    m_root->writeSystemIni("[system]\nonline=false\n");
     const QMap<QString, QByteArray> before = testsupport::treeBelow(drivePath(QString()));
-    const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")}, kRunLimitMs);
+    const RunResult result = run(m_withWebUpdate, m_root->path(), {QStringLiteral("/CHECK_WU")}, kRunLimitMs);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     // What is new lies in the unpack cache, where the teasers go.
     const QMap<QString, QByteArray> after = testsupport::treeBelow(drivePath(QString()));
+    // What is new: the teaser folder of the unpack cache, the folders on
+    // its way, and what lies in it; no setup copy, configuration or
+    // package, and no target folder.
+    const QString teasers = QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer/Teasers");
+    QVERIFY(after.value(teasers) == "<folder>");
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (!before.contains(it.key()))
-            QVERIFY2(it.key().startsWith(QLatin1String("ProgramData/MarlInstallerCache")), qPrintable(it.key()));
+        if (before.contains(it.key()))
+            continue;
+        const bool onTheWay = teasers.startsWith(it.key() + QLatin1Char('/')) && it.value() == "<folder>";
+        QVERIFY2(onTheWay || it.key() == teasers || it.key().startsWith(teasers + QLatin1Char('/')), qPrintable(it.key()));
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(after.value(it.key()), it.value());
