@@ -3,9 +3,13 @@
 #include "signingfixture.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace platform;
 using signingfixture::Identity;
@@ -18,7 +22,10 @@ private slots:
     void initTestCase();
     void verify_data();
     void verify();
+    void unreadableFile_data();
     void unreadableFile();
+    void anchorsAreThePlainFilesOfTheTrustFolder_data();
+    void anchorsAreThePlainFilesOfTheTrustFolder();
     void signerNames();
     void signerKeepsInputWhenItFails();
     void signerWritesCopy();
@@ -147,12 +154,83 @@ void tst_Trust::verify()
     QTEST(trust()->WinVerifyTrust(path, nullptr), "status");
 }
 
+void tst_Trust::unreadableFile_data()
+{
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link in the drive to a signed file outside") << "link";
+}
+
+// Only a plain file is checked, and nothing in its place makes the check
+// wait; in the drive a link at its name is not followed.
 void tst_Trust::unreadableFile()
 {
+    QFETCH(QString, what);
     testsupport::TempSystemRoot root;
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    const QString path = root.filePath(QStringLiteral("drive/Temp/subject.exe"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (what == QLatin1String("link")) {
+        const QString signedFile = writeTemp(QStringLiteral("signed.exe"), signedBytes(m_maker, QByteArray("program")));
+        QCOMPARE(trust()->WinVerifyTrust(signedFile, nullptr), qint32(0));
+        QVERIFY(QFile::link(signedFile, path));
+    }
     CertificateContext signer;
-    QCOMPARE(trust()->WinVerifyTrust(m_dir.filePath(QStringLiteral("missing.exe")), &signer), CRYPT_E_FILE_ERROR);
+    HRESULT status = 0;
+    QVERIFY(testsupport::finishesWithin(
+        5000, [&] { status = trust()->WinVerifyTrust(path, &signer); },
+        what == QLatin1String("fifo") ? path : QString()));
+    QCOMPARE(status, CRYPT_E_FILE_ERROR);
     QVERIFY(signer.isNull());
+}
+
+void tst_Trust::anchorsAreThePlainFilesOfTheTrustFolder_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<qint32>("status");
+
+    QTest::newRow("a fifo beside the anchor") << "fifo" << qint32(0);
+    QTest::newRow("a folder beside the anchor") << "folder" << qint32(0);
+    QTest::newRow("the anchor a link to its file outside") << "link" << CERT_E_UNTRUSTEDROOT;
+    QTest::newRow("the trust folder a link to a folder outside") << "folder link" << CERT_E_UNTRUSTEDROOT;
+}
+
+// The trust anchors are the plain files in the root's trust folder: a
+// fifo there never makes the check wait, and nothing is taken through a
+// link.
+void tst_Trust::anchorsAreThePlainFilesOfTheTrustFolder()
+{
+    QFETCH(QString, what);
+    testsupport::TempSystemRoot root;
+    QVERIFY(signingfixture::trustCertificate(m_maker, QStringLiteral("maker.pem")));
+    const QString trustFolder = root.filePath(QStringLiteral("trust"));
+    const QString anchor = trustFolder + QStringLiteral("/maker.pem");
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(trustFolder + QStringLiteral("/other.pem")).constData(), 0644), 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(trustFolder + QStringLiteral("/other.pem")));
+    } else if (what == QLatin1String("link")) {
+        QVERIFY(QFile::rename(anchor, outside.filePath(QStringLiteral("maker.pem"))));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("maker.pem")), anchor));
+    } else if (what == QLatin1String("folder link")) {
+        QVERIFY(QDir().rename(trustFolder, outside.filePath(QStringLiteral("trust"))));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("trust")), trustFolder));
+    }
+    const QString path = writeTemp(QStringLiteral("anchored.exe"), signedBytes(m_maker, QByteArray("program")));
+    HRESULT status = -1;
+    QVERIFY(testsupport::finishesWithin(
+        5000, [&] { status = trust()->WinVerifyTrust(path, nullptr); },
+        what == QLatin1String("fifo") ? trustFolder + QStringLiteral("/other.pem") : QString()));
+    QTEST(status, "status");
 }
 
 void tst_Trust::signerNames()
