@@ -161,14 +161,14 @@ public:
     // folder (Installer/Teasers/); nothing in the program asks for them.
     void GetTeaserPictures(QList<QImage> &pictures);
     void GetTeaserAnimation(QString &file);
-    // Why this run could not take the system root at start-up: 0 while it
-    // could (and before it tried), ERROR_INSTALL_ALREADY_RUNNING while
-    // another installer holds it, the error of a lock file that cannot be
+    // A failure the controller names itself: 0 while there is none,
+    // ERROR_INSTALL_ALREADY_RUNNING while another installer holds the
+    // system root at start-up, the error of a lock file that cannot be
     // used, or ERROR_INSTALL_INVALID_DRIVE when the unpack cache or the
-    // target folder is reached through a link that leads out of the drive;
-    // cause then names the file or folder. Valid once the start-up reported
-    // the refusal.
-    uint GetLockRefusal(QString *cause = nullptr);
+    // target folder is reached through a link that leads out of the drive
+    // (at start-up, or met by the unpacking); cause then names the file or
+    // folder. Valid once the failure was reported.
+    uint GetFailureCause(QString *cause = nullptr);
     bool IsMediaFrameworkInstalled();
 
     // Runs a custom-action program from the unpack folder (the package's
@@ -449,9 +449,10 @@ private:
     // it stopped), and whether the run reported a failure.
     QStringList m_madeTargetFolders;
     std::atomic<bool> m_runFailed{false};
-    // The lock's error and the lock file's problem (under m_queueMutex).
-    uint m_lockError = 0;
-    QString m_lockFailure;
+    // A failure the controller names itself, and its cause (under
+    // m_queueMutex; see GetFailureCause()).
+    uint m_failureCode = 0;
+    QString m_failureCause;
     // The watch of the running custom action may move the progress.
     std::atomic<bool> m_caWatchActive{false};
 };

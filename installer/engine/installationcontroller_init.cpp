@@ -183,8 +183,8 @@ bool CInstallationController::RefuseFolderLeadingOut(quint8 mode, const QString 
     const QString cause = InvalidDriveText(QDir::cleanPath(folder));
     {
         QMutexLocker lock(&m_queueMutex);
-        m_lockError = ERROR_INSTALL_INVALID_DRIVE;
-        m_lockFailure = cause;
+        m_failureCode = ERROR_INSTALL_INVALID_DRIVE;
+        m_failureCause = cause;
     }
     m_folderRefused = true;
     const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
@@ -408,8 +408,8 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     const QString cause = m_instanceLock.failureText();
     {
         QMutexLocker lock(&m_queueMutex);
-        m_lockError = uint(result);
-        m_lockFailure = cause;
+        m_failureCode = uint(result);
+        m_failureCause = cause;
     }
     m_lockRefused = true;
     const QString text = QStringList{platform::system()->FormatMessage(uint(result)), cause}.join(QLatin1Char(' '));
@@ -437,12 +437,12 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     return false;
 }
 
-uint CInstallationController::GetLockRefusal(QString *cause)
+uint CInstallationController::GetFailureCause(QString *cause)
 {
     QMutexLocker lock(&m_queueMutex);
     if (cause)
-        *cause = m_lockFailure;
-    return m_lockError;
+        *cause = m_failureCause;
+    return m_failureCode;
 }
 
 bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &payload, CUnicodeLineBuffer &cached,

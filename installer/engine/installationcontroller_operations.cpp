@@ -395,8 +395,8 @@ uint CInstallationController::UnpackFailure()
         // The person is told which link to remove, as at start-up.
         const QString cause = InvalidDriveText(unpacker->LastWriteFailure());
         QMutexLocker lock(&m_queueMutex);
-        m_lockError = code;
-        m_lockFailure = cause;
+        m_failureCode = code;
+        m_failureCause = cause;
     }
     return code;
 }

@@ -401,11 +401,12 @@ QString CInstallerMainWindow::initErrorText(uint errorId, const QString &variabl
 
 void CInstallerMainWindow::operationFailed(uint ec)
 {
-    // The run could not take the system root at start-up. Another installer
-    // holding it is not a failure: the system's text for that says all.
-    QString lockCause;
-    const bool lockRefused = m_controller && ec != 0 && m_controller->GetLockRefusal(&lockCause) == ec;
-    const bool rootBusy = lockRefused && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
+    // A failure the controller names itself (a lock file, a link that leads
+    // out of the drive). Another installer holding the root is not a
+    // failure: the system's text for that says all.
+    QString ownCause;
+    const bool named = m_controller && ec != 0 && m_controller->GetFailureCause(&ownCause) == ec;
+    const bool rootBusy = named && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
     QString text = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
     // The operation is over: closing the window no longer cancels it.
@@ -415,12 +416,12 @@ void CInstallerMainWindow::operationFailed(uint ec)
     if (ec != 0 && (flags.E || flags.silent)) {
         // The platform keeps one description per code, whatever the language.
         QString description = platform::system()->FormatMessage(ec);
-        // A lock file that cannot be used: which file, and what is wrong;
-        // Windows Installer's record of its failure names what stands in
-        // its way the same way.
+        // A lock file that cannot be used or a link that leads out: which
+        // file, and what is wrong; Windows Installer's record of its
+        // failure names what stands in its way the same way.
         QString cause;
-        if (lockRefused)
-            cause = lockCause;
+        if (named)
+            cause = ownCause;
         else if (platform::windowsInstaller()->MsiGetLastErrorRecord(&cause) != long(ec))
             cause.clear();
         if (!cause.isEmpty())

@@ -575,9 +575,9 @@ void tst_ControllerFlow::secondRunOnTheRootIsRefused()
     // The window asks why: the root is busy, and nothing is wrong with the
     // lock file.
     QString cause = QStringLiteral("unset");
-    QCOMPARE(second->GetLockRefusal(&cause), 1618u);
+    QCOMPARE(second->GetFailureCause(&cause), 1618u);
     QCOMPARE(cause, QString());
-    QCOMPARE(first->GetLockRefusal(), 0u);
+    QCOMPARE(first->GetFailureCause(), 0u);
     QVERIFY(second->Shutdown(20000));
     QCoreApplication::processEvents();
     QCOMPARE(secondLog.entries, (QStringList{QStringLiteral("graphicFolder"), QStringLiteral("fatalError 1618")}));
@@ -590,7 +590,7 @@ void tst_ControllerFlow::secondRunOnTheRootIsRefused()
     QSignalSpy found(check.get(), &CInstallationController::wuFound);
     check->Start();
     QVERIFY(checkLog.waitFor(QStringLiteral("type 6")));
-    QCOMPARE(check->GetLockRefusal(), 1618u);
+    QCOMPARE(check->GetFailureCause(), 1618u);
     check->CheckWebUpdate();
     QCOMPARE(found.count(), 1);
     QCOMPARE(found.at(0).at(0).toBool(), false);
