@@ -40,7 +40,8 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
     const QString output = folder + QLatin1Char('/') + fileName;
     const QStringList defines = {
         QStringLiteral("ProductCode=") + spec.productCode, QStringLiteral("UpgradeCode=") + spec.upgradeCode,
-        QStringLiteral("MainComponent=") + spec.mainComponent, QStringLiteral("Version=") + spec.version,
+        QStringLiteral("MainComponent=") + spec.mainComponent, QStringLiteral("DocComponent=") + spec.docComponent,
+        QStringLiteral("Version=") + spec.version,
         QStringLiteral("ProductName=") + spec.productName, QStringLiteral("Language=") + spec.language,
         QStringLiteral("DocName=") + spec.docName};
     if (!testsupport::runWixl(work, QStringLiteral("sample.wxs"), defines, output, error))

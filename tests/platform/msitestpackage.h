@@ -11,15 +11,19 @@ struct PackageSpec
 {
     QString productCode = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
     QString upgradeCode = QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+    // The codes of the two components: app.txt's (with the extra files) and
+    // the documentation's.
     QString mainComponent = QStringLiteral("{12345678-1234-1234-1234-123456789012}");
+    QString docComponent = QStringLiteral("{6C1E0C55-3F0B-4C3A-9E56-0B8E1E7A2D11}");
     QString version = QStringLiteral("1.0.0");
     QString productName = QStringLiteral("Sample App");
     QString language = QStringLiteral("1033");
     QString docName = QStringLiteral("readme.txt");
     QByteArray appText = "app 1.0.0\n";
     QByteArray docText = "documentation\n";
-    // More files beside app.txt, extra1.txt ... extraN.txt, each of
-    // extraBytes bytes that name the version.
+    // More files beside app.txt in its component (whose key path it stays),
+    // extra1.txt ... extraN.txt, each of extraBytes bytes that name the
+    // version.
     int extraFiles = 0;
     int extraBytes = 64;
 };

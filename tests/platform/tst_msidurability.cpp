@@ -42,7 +42,11 @@ namespace {
 
 const QString kProductV1 = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 const QString kProductV2 = QStringLiteral("{22222222-2222-3333-4444-555555555555}");
+// Another product with v1's components.
+const QString kSharing = QStringLiteral("{33333333-2222-3333-4444-555555555555}");
+const QString kMainComponent = QStringLiteral("{12345678-1234-1234-1234-123456789012}");
 constexpr int kExtraFiles = 16;
+constexpr int kLargeFiles = 130; // app.txt, readme.txt and the extra files of m_large
 
 // Run as a child process: one Windows Installer call on the root, which the
 // test kills at a moment of its choosing.
@@ -202,10 +206,24 @@ QByteArray entryAt(const QString &path)
     return info.exists() ? testsupport::readFile(path) : QByteArray("<nothing>");
 }
 
+// The files in folder, and in the folders below it.
+int filesBelow(const QString &folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
 // Waits on a thread of its own for a call's transaction folder,
-// drive/Config.Msi/<id>, to hold its staging folder; then renames the
-// transaction folder aside (into Config.Msi, where the next call finds a
-// work folder without a journal) and puts a link to target in its place.
+// drive/Config.Msi/<id>, to hold its staging folder with a first extracted
+// file in it; then renames the transaction folder aside (into Config.Msi,
+// where the next call finds a work folder without a journal), counts the
+// files in the staging folder moved with it, and puts a link to target in
+// the transaction folder's place.
 class TransactionFolderSwap
 {
 public:
@@ -219,7 +237,8 @@ public:
     TransactionFolderSwap(const TransactionFolderSwap &) = delete;
     TransactionFolderSwap &operator=(const TransactionFolderSwap &) = delete;
 
-    // Stops waiting; then swapped() and failure() tell what was done.
+    // Stops waiting; then swapped(), failure() and the rest tell what was
+    // done.
     void finish()
     {
         m_stop = true;
@@ -228,6 +247,10 @@ public:
     }
     bool swapped() const { return m_swapped; }
     QString failure() const { return m_failure; }
+    // The staging folder where it was moved, and the files it held right
+    // after the move.
+    QString movedStaging() const { return m_moved + QStringLiteral("/staging"); }
+    int filesAtSwap() const { return m_filesAtSwap; }
     // Puts the transaction folder back in the link's place, where the
     // link is still there.
     void undo()
@@ -238,19 +261,21 @@ public:
     }
 
 private:
-    // The name of a folder in folder (name itself, or any when empty) as
-    // soon as one is there; empty once the swap is stopped.
-    QString waitForFolder(int watch, const QString &folder, const QString &name)
+    // The name of an entry in folder as soon as one is there: a folder
+    // named name, any folder when name is empty, or any file when files is
+    // set; empty once the swap is stopped.
+    QString waitFor(int watch, const QString &folder, const QString &name, bool files = false)
     {
         // Watched first, then looked at: nothing made in between is missed.
         const int added = ::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
                                               IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
         while (!m_stop) {
             if (added >= 0) {
-                const QStringList folders = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-                if (name.isEmpty() && !folders.isEmpty())
-                    return folders.first();
-                if (!name.isEmpty() && folders.contains(name))
+                const QStringList entries = QDir(folder).entryList(
+                    (files ? QDir::Files : QDir::Dirs) | QDir::NoDotAndDotDot | QDir::Hidden);
+                if (name.isEmpty() && !entries.isEmpty())
+                    return entries.first();
+                if (!name.isEmpty() && entries.contains(name))
                     return name;
             }
             pollfd ready{watch, POLLIN, 0};
@@ -274,19 +299,24 @@ private:
         }
         const QString work = m_drive + QStringLiteral("/Config.Msi");
         while (!m_stop) {
-            if (waitForFolder(watch, m_drive, QStringLiteral("Config.Msi")).isEmpty())
+            if (waitFor(watch, m_drive, QStringLiteral("Config.Msi")).isEmpty())
                 continue;
-            const QString id = waitForFolder(watch, work, QString());
+            const QString id = waitFor(watch, work, QString());
             if (id.isEmpty())
                 continue;
             const QString transaction = work + QLatin1Char('/') + id;
-            if (waitForFolder(watch, transaction, QStringLiteral("staging")).isEmpty())
+            if (waitFor(watch, transaction, QStringLiteral("staging")).isEmpty()
+                || waitFor(watch, transaction + QStringLiteral("/staging"), QString(), true).isEmpty())
                 continue;
             m_transaction = transaction;
             m_moved = work + QStringLiteral("/moved-") + id;
-            if (::rename(QFile::encodeName(transaction).constData(), QFile::encodeName(m_moved).constData()) != 0
-                || !QFile::link(m_target, transaction)) {
-                m_failure = QStringLiteral("cannot swap %1: %2").arg(transaction, qt_error_string(errno));
+            if (::rename(QFile::encodeName(transaction).constData(), QFile::encodeName(m_moved).constData()) != 0) {
+                m_failure = QStringLiteral("cannot move %1 aside: %2").arg(transaction, qt_error_string(errno));
+                break;
+            }
+            m_filesAtSwap = filesBelow(movedStaging());
+            if (!QFile::link(m_target, transaction)) {
+                m_failure = QStringLiteral("cannot put a link in the place of %1").arg(transaction);
                 break;
             }
             m_swapped = true;
@@ -301,6 +331,7 @@ private:
     QString m_moved;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_swapped{false};
+    std::atomic<int> m_filesAtSwap{-1};
     QString m_failure;
     std::thread m_thread;
 };
@@ -319,6 +350,7 @@ private slots:
     void killedCallIsRolledBackByTheNextOne_data();
     void killedCallIsRolledBackByTheNextOne();
     void killedCallIsRolledBackInACopyOfTheRoot();
+    void killedRemovalKeepsWhatAnotherProductHolds();
     void workFoldersOfEndedProcessesAreRemoved();
     void journalThatCannotBeReadKeepsWhatItMovedAside();
     void storeThatCannotBeReadIsNoUnknownProduct();
@@ -344,6 +376,7 @@ private slots:
     void linksInsideTheDriveAreFollowed();
     void callsTouchOnlyWhatIsTheirs_data();
     void callsTouchOnlyWhatIsTheirs();
+    void extractionGoesOnInTheFolderItHolds();
     void unusableRootSaysWhy_data();
     void unusableRootSaysWhy();
     void backupsStayOnTheirFileSystem_data();
@@ -377,7 +410,8 @@ private:
     QString m_v1;
     QString m_v2;
     QString m_small; // v1 with its two files only
-    QString m_large; // v1 whose files take a while to extract
+    QString m_sharing; // kSharing, whose components and files are v1's
+    QString m_large; // v1 whose files (kLargeFiles) take a while to extract
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -395,10 +429,15 @@ void tst_MsiDurability::initTestCase()
     QVERIFY2(!m_v1.isEmpty(), qPrintable(error));
     m_v2 = msitest::buildPackage(m_packages.path(), v2, QStringLiteral("v2.msi"), &error);
     QVERIFY2(!m_v2.isEmpty(), qPrintable(error));
+    msitest::PackageSpec sharing = v1;
+    sharing.productCode = kSharing;
+    sharing.upgradeCode = QStringLiteral("{BBBBBBBB-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+    m_sharing = msitest::buildPackage(m_packages.path(), sharing, QStringLiteral("sharing.msi"), &error);
+    QVERIFY2(!m_sharing.isEmpty(), qPrintable(error));
     m_small = msitest::buildPackage(m_packages.path(), msitest::PackageSpec(), QStringLiteral("small.msi"), &error);
     QVERIFY2(!m_small.isEmpty(), qPrintable(error));
     msitest::PackageSpec large;
-    large.extraFiles = 128;
+    large.extraFiles = kLargeFiles - 2;
     large.extraBytes = 1 << 16;
     m_large = msitest::buildPackage(m_packages.path(), large, QStringLiteral("large.msi"), &error);
     QVERIFY2(!m_large.isEmpty(), qPrintable(error));
@@ -598,6 +637,58 @@ void tst_MsiDurability::killedCallIsRolledBackInACopyOfTheRoot()
              long(ERROR_SUCCESS));
     checkInvariant();
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+}
+
+void tst_MsiDurability::killedRemovalKeepsWhatAnotherProductHolds()
+{
+    // A removal killed after its journal was written: the next call puts
+    // the product's record back from the journal with its files by
+    // component, so that the product's removal later still leaves every
+    // file of a component that another product holds, those beside the key
+    // path too.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_sharing, QString()), long(ERROR_SUCCESS));
+    MsiProductRecord before;
+    QCOMPARE(MsiProductStore::read(kProductV1, &before), long(ERROR_SUCCESS));
+    QCOMPARE(before.componentFiles.value(kMainComponent).size(), 1 + kExtraFiles);
+    // Every step waits a while, so that the removal is killed before its
+    // record goes.
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=300\n").arg(kProductV1).toUtf8()));
+    auto journals = [this] {
+        return testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+            .filter(QStringLiteral("WindowsInstallerStandIn\\Journal\\"));
+    };
+    QProcess child;
+    startChild(child, QStringLiteral("remove"), kProductV1);
+    QTRY_VERIFY_WITH_TIMEOUT(!journals().isEmpty(), 60000);
+    QCOMPARE(child.state(), QProcess::Running);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+    QVERIFY(!journals().isEmpty());
+
+    setSystemRoot(m_root->path());
+    DebugOutputCapture output;
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QVERIFY2(output.lines().filter(QStringLiteral("Windows Installer: rolled back the installation transaction"))
+                     .size() == 1,
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+    MsiProductRecord after;
+    QCOMPARE(MsiProductStore::read(kProductV1, &after), long(ERROR_SUCCESS));
+    QCOMPARE(after.componentFiles, before.componentFiles);
+    QCOMPARE(after.components, before.components);
+
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+    QVERIFY(QFileInfo::exists(appFolder() + QStringLiteral("app.txt")));
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kSharing, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    QVERIFY(!QFileInfo::exists(appFolder()));
+    QVERIFY(testsupport::strayInstallerFiles(*m_root, QStringList()).isEmpty());
 }
 
 void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved()
@@ -1475,10 +1566,7 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs_data()
     // What stands at the place: "link", a link to a person's own folder
     // outside the root, which holds files with names the package installs;
     // "link to a file", a link to a person's file there; "loop", a link to
-    // itself; "folder", a person's folder that holds thesis.doc. "swap":
-    // nothing stands there before; once the call's transaction folder holds
-    // its staging folder, it is renamed aside and a link to the person's
-    // folder put in its place.
+    // itself; "folder", a person's folder that holds thesis.doc.
 
     // No call reaches into the person's folder. A removal takes a link away
     // as what it is; its rollback puts it back.
@@ -1520,12 +1608,6 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs_data()
     QTest::newRow("installation, its log's folder a link")
         << "install" << "Logs" << "link" << "Logs/sample.log" << QString() << long(ERROR_SUCCESS) << true
         << QString();
-    // The package is extracted into its staging folder as it was made:
-    // a swap after that can only make the call fail. Its steps wait a
-    // little, so that the swap cannot come after the call's end.
-    QTest::newRow("installation, its transaction folder swapped for a link")
-        << "install" << QString() << "swap" << QString() << "delay=5" << long(ERROR_INSTALL_FAILURE) << true
-        << "Error 1310. Error writing to file: {drive}/";
     // A file step acts on a file or a link only.
     QTest::newRow("removal, a person's folder where the product has a file")
         << "remove" << "Program Files/Sample App/docs/readme.txt" << "folder" << QString() << QString()
@@ -1552,9 +1634,7 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     QFETCH(QString, said);
     const QString drive = m_root->filePath(QStringLiteral("drive"));
     const bool install = operation == QLatin1String("install");
-    const bool swapped = what == QLatin1String("swap");
-    // A package whose extraction takes a while, for the swap.
-    const QString package = swapped ? m_large : m_v1;
+    const QString package = m_v1;
     if (!install)
         QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     QTemporaryDir outside;
@@ -1588,9 +1668,6 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
     const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drive);
     const QByteArray standing = entryAt(at);
-    std::unique_ptr<TransactionFolderSwap> swap;
-    if (swapped)
-        swap = std::make_unique<TransactionFolderSwap>(drive, outside.path());
 
     Answers answers;
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
@@ -1606,16 +1683,6 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     const QString all = (answers.errors + output.lines()).join(QLatin1Char('\n'));
     QCOMPARE(result, expected);
     QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
-    if (swap) {
-        swap->finish();
-        QVERIFY2(swap->swapped(), qPrintable(swap->failure()));
-        // Once the folder is back in its place, the next call rolls back
-        // what the call may have left or removes its work folder.
-        swap->undo();
-        QString version;
-        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
-                 long(ERROR_UNKNOWN_PRODUCT));
-    }
     if (!said.isEmpty())
         QVERIFY2(all.contains(QString(said).replace(QLatin1String("{drive}"), drive)), qPrintable(all));
     if (!place.isEmpty()) {
@@ -1641,6 +1708,63 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
     QCOMPARE(testsupport::treeBelow(drive), driveBefore);
 }
+void tst_MsiDurability::extractionGoesOnInTheFolderItHolds()
+{
+    // The package is extracted into its staging folder as it was made, held
+    // open: once the extraction has begun, the call's transaction folder
+    // swapped for a link to a person's folder changes nothing of where the
+    // files go, and can only make the call fail. Its steps wait a little, so
+    // that the swap cannot come after the call's end.
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    // The person's folder has a staging folder of its own, where a file
+    // written through the link would land.
+    for (const QString &name : {QStringLiteral("app.txt"), QStringLiteral("staging/f0")})
+        QVERIFY(testsupport::writeFile(outside.filePath(name), "a person's own"));
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=5\n").arg(kProductV1).toUtf8()));
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
+    const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drive);
+
+    // The swap lands once the first file is extracted; where the extraction
+    // was over by then, the call is made again.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        TransactionFolderSwap swap(drive, outside.path());
+        Answers answers;
+        windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+        DebugOutputCapture output;
+        const long result = windowsInstaller()->MsiInstallProduct(m_large, QString());
+        windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+        swap.finish();
+        QVERIFY2(swap.swapped(), qPrintable(swap.failure()));
+        const int extracted = filesBelow(swap.movedStaging());
+        const QString all = (answers.errors + output.lines()).join(QLatin1Char('\n'));
+
+        QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
+        QVERIFY2(all.contains(QStringLiteral("Error 1310. Error writing to file: ") + drive + QLatin1Char('/')),
+                 qPrintable(all));
+        QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
+        // Once the folder is back in its place, the next call rolls back
+        // what the call may have left and removes its work folder.
+        swap.undo();
+        QString version;
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+                 long(ERROR_UNKNOWN_PRODUCT));
+        QCOMPARE(testsupport::treeBelow(drive), driveBefore);
+
+        QVERIFY(swap.filesAtSwap() > 0);
+        if (swap.filesAtSwap() < kLargeFiles) {
+            // The extraction went on in the folder moved aside, to its end.
+            QCOMPARE(extracted, kLargeFiles);
+            return;
+        }
+        qInfo("attempt %d: the package was extracted whole before the swap", attempt);
+    }
+    QSKIP("the transaction folder was never swapped while the package was being extracted");
+}
+
 void tst_MsiDurability::unusableRootSaysWhy_data()
 {
     QTest::addColumn<QString>("obstacle");

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/msi/msicommandline.h"
+#include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_linux.h"
 #include "platform/gate/sysroot.h"
@@ -269,6 +270,8 @@ private slots:
     void largeFilesArriveWhole();
     void sharedComponentsStayWithTheirLastProduct_data();
     void sharedComponentsStayWithTheirLastProduct();
+    void upgradeLeavesWhatAnotherProductHolds_data();
+    void upgradeLeavesWhatAnotherProductHolds();
     void registryWrittenTwicePerProduct();
 
 private:
@@ -1028,63 +1031,189 @@ void tst_WindowsInstaller::largeFilesArriveWhole()
 
 void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
 {
-    QTest::addColumn<bool>("firstGoesFirst"); // the product installed first is removed first
-    QTest::addColumn<QString>("olderRecord"); // "first", "second": that record as an older build wrote it
+    QTest::addColumn<bool>("firstGoesFirst");  // the product installed first is removed first
+    QTest::addColumn<QString>("olderRecord");  // "gone", "stays": that one's record as an older build wrote it
+    QTest::addColumn<bool>("rolledBack");      // the first removal is rolled back once before it is done
+    QTest::addColumn<bool>("otherFilesStay");  // the shared component's files beside its key path stay
+                                               // with the first removal
 
     // Two products whose packages hold the same components (same codes,
-    // same files): a component's files stay while another installed
-    // product holds it, as Windows Installer counts its clients, and go
-    // with the last one; so do the folders they share.
-    QTest::newRow("removed in the order installed") << true << QString();
-    QTest::newRow("removed in the other order") << false << QString();
-    // An older build recorded no files by component: the key paths tell
-    // them.
-    QTest::newRow("the first one's record of an older build") << true << "first";
-    QTest::newRow("the second one's record of an older build") << true << "second";
+    // same files; the main one has files beside its key path): a
+    // component's files stay while another installed product holds it, as
+    // Windows Installer counts its clients, and go with the last one; so do
+    // the folders they share.
+    QTest::newRow("removed in the order installed") << true << QString() << false << true;
+    QTest::newRow("removed in the other order") << false << QString() << false << true;
+    // An older build recorded no files by component. The removal of such a
+    // record knows a component's key path alone: the files beside it go.
+    QTest::newRow("the record of the one removed first of an older build") << true << "gone" << false << false;
+    // Another product holds a component by its code: what its record says
+    // of the component's files plays no part.
+    QTest::newRow("the record of the one that stays of an older build") << true << "stays" << false << true;
+    // The record that a rollback puts back keeps its files by component.
+    QTest::newRow("the first removal rolled back once") << true << QString() << true << true;
 }
 
 void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct()
 {
     QFETCH(bool, firstGoesFirst);
     QFETCH(QString, olderRecord);
+    QFETCH(bool, rolledBack);
+    QFETCH(bool, otherFilesStay);
     const QString other = QStringLiteral("{33333333-2222-3333-4444-555555555555}");
-    const QString first = build({}, QStringLiteral("first.msi"));
     msitest::PackageSpec spec;
+    spec.extraFiles = 2;
+    const QString first = build(spec, QStringLiteral("first.msi"));
     spec.productCode = other;
     spec.upgradeCode = QStringLiteral("{BBBBBBBB-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
     const QString second = build(spec, QStringLiteral("second.msi"));
     QVERIFY(!first.isEmpty() && !second.isEmpty());
     QCOMPARE(windowsInstaller()->MsiInstallProduct(first, QString()), long(ERROR_SUCCESS));
     QCOMPARE(windowsInstaller()->MsiInstallProduct(second, QString()), long(ERROR_SUCCESS));
+
+    const QString folder = programFiles() + QStringLiteral("Sample App/");
+    const QString keyPath = folder + QStringLiteral("app.txt");
+    const QStringList otherFiles{folder + QStringLiteral("extra1.txt"), folder + QStringLiteral("extra2.txt")};
+    const QStringList keyPaths{keyPath, folder + QStringLiteral("docs/readme.txt")};
+    const QString gone = firstGoesFirst ? kProductV1 : other;
+    const QString stays = firstGoesFirst ? other : kProductV1;
+    // Each record keeps the main component's files, its key path among
+    // them.
+    auto mainComponentFiles = [](const QString &product) {
+        MsiProductRecord record;
+        if (MsiProductStore::read(product, &record) != ERROR_SUCCESS)
+            return QStringList{QStringLiteral("<no record>")};
+        QStringList files = record.componentFiles.value(kMainComponent);
+        files.sort();
+        return files;
+    };
+    const QStringList mainFiles = QStringList{keyPath} + otherFiles;
+    QCOMPARE(mainComponentFiles(kProductV1), mainFiles);
+    QCOMPARE(mainComponentFiles(other), mainFiles);
+
+    if (rolledBack) {
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       "[" + gone.toUtf8() + ".remove]\nresult=1603\n"));
+        QCOMPARE(windowsInstaller()->MsiConfigureProductEx(gone, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+                 long(ERROR_INSTALL_FAILURE));
+        QVERIFY(QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini"))));
+        for (const QString &file : keyPaths + otherFiles)
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        QCOMPARE(mainComponentFiles(gone), mainFiles);
+    }
     if (!olderRecord.isEmpty()) {
-        const QString code = olderRecord == QLatin1String("first") ? kProductV1 : other;
+        const QString code = olderRecord == QLatin1String("gone") ? gone : stays;
         QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products\\")
                                                                    + code + QStringLiteral("\\ComponentFiles")),
                  long(ERROR_SUCCESS));
+        QCOMPARE(mainComponentFiles(code), QStringList());
     }
-    const QString folder = programFiles() + QStringLiteral("Sample App/");
-    const QStringList shared{folder + QStringLiteral("app.txt"), folder + QStringLiteral("docs/readme.txt")};
-    const QString gone = firstGoesFirst ? kProductV1 : other;
-    const QString stays = firstGoesFirst ? other : kProductV1;
 
     QCOMPARE(windowsInstaller()->MsiConfigureProductEx(gone, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
              long(ERROR_SUCCESS));
-    for (const QString &file : shared)
+    for (const QString &file : keyPaths)
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    for (const QString &file : otherFiles)
+        QVERIFY2(QFileInfo(file).isFile() == otherFilesStay, qPrintable(file));
     QString path;
     QCOMPARE(windowsInstaller()->MsiGetComponentPath(stays, kMainComponent, &path), int(INSTALLSTATE_LOCAL));
-    QCOMPARE(path, shared.first());
+    QCOMPARE(path, keyPath);
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(gone, QStringLiteral("VersionString"), &path),
              long(ERROR_UNKNOWN_PRODUCT));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Windows/Installer/") + gone
                                                 + QStringLiteral(".msi"))));
 
-    // The last one takes everything with it.
+    // The last one takes everything with it, the files beside the key path
+    // too (an older build's record of its own among them).
     QCOMPARE(windowsInstaller()->MsiConfigureProductEx(stays, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
              long(ERROR_SUCCESS));
     QCOMPARE(QDir(programFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Windows"))));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::upgradeLeavesWhatAnotherProductHolds_data()
+{
+    QTest::addColumn<bool>("rolledBack"); // the upgrade fails once its new files are laid out
+
+    // A major upgrade of a product whose components another installed
+    // product holds too: the removal of the older version leaves their
+    // files (beside the key paths too) to the other product; a failed
+    // upgrade puts back everything as it was.
+    QTest::newRow("upgrade completed") << false;
+    QTest::newRow("upgrade rolled back") << true;
+}
+
+void tst_WindowsInstaller::upgradeLeavesWhatAnotherProductHolds()
+{
+    QFETCH(bool, rolledBack);
+    const QString holder = QStringLiteral("{33333333-2222-3333-4444-555555555555}");
+    msitest::PackageSpec spec1;
+    spec1.extraFiles = 2;
+    msitest::PackageSpec holderSpec = spec1;
+    holderSpec.productCode = holder;
+    holderSpec.upgradeCode = QStringLiteral("{BBBBBBBB-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+    // The new version has components of its own, in a folder of its own.
+    msitest::PackageSpec spec2 = spec1;
+    spec2.productCode = kProductV2;
+    spec2.version = QStringLiteral("2.0.0");
+    spec2.appText = "app 2.0.0\n";
+    spec2.productName = QStringLiteral("Sample App 2");
+    spec2.mainComponent = QStringLiteral("{12345678-1234-1234-1234-123456789013}");
+    spec2.docComponent = QStringLiteral("{6C1E0C55-3F0B-4C3A-9E56-0B8E1E7A2D12}");
+    const QString v1 = build(spec1, QStringLiteral("v1.msi"));
+    const QString held = build(holderSpec, QStringLiteral("holder.msi"));
+    const QString v2 = build(spec2, QStringLiteral("v2.msi"));
+    QVERIFY(!v1.isEmpty() && !held.isEmpty() && !v2.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(v1, QString()), long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(held, QString()), long(ERROR_SUCCESS));
+
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    const QString folder = programFiles() + QStringLiteral("Sample App/");
+    const QString newFolder = programFiles() + QStringLiteral("Sample App 2/");
+    const QStringList heldFiles{folder + QStringLiteral("app.txt"), folder + QStringLiteral("extra1.txt"),
+                                folder + QStringLiteral("extra2.txt"), folder + QStringLiteral("docs/readme.txt")};
+    const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drive);
+    const QStringList storeBefore = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"));
+    const QString cachedV1 = m_root->filePath(QStringLiteral("drive/Windows/Installer/") + kProductV1
+                                              + QStringLiteral(".msi"));
+    if (rolledBack)
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       "[" + kProductV2.toUtf8() + ".install]\nresult=1603\n"));
+
+    const long upgraded = windowsInstaller()->MsiInstallProduct(v2, QString());
+    QString value;
+    if (rolledBack) {
+        QCOMPARE(upgraded, long(ERROR_INSTALL_FAILURE));
+        QVERIFY(QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini"))));
+        // Every file, folder and record as it was.
+        QCOMPARE(testsupport::treeBelow(drive), driveBefore);
+        QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM")), storeBefore);
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+                 long(ERROR_SUCCESS));
+    } else {
+        QCOMPARE(upgraded, long(ERROR_SUCCESS));
+        QCOMPARE(readText(newFolder + QStringLiteral("app.txt")), QStringLiteral("app 2.0.0\n"));
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+                 long(ERROR_UNKNOWN_PRODUCT));
+        QVERIFY(!QFileInfo::exists(cachedV1));
+    }
+    // The other product's files stand as it laid them out.
+    for (const QString &file : heldFiles)
+        QCOMPARE(testsupport::readFile(file), driveBefore.value(QDir(drive).relativeFilePath(file)));
+    QCOMPARE(windowsInstaller()->MsiGetComponentPath(holder, kMainComponent, &value), int(INSTALLSTATE_LOCAL));
+
+    // The holder's removal takes them once no other product holds them.
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(holder, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
+             long(ERROR_SUCCESS));
+    for (const QString &file : heldFiles)
+        QVERIFY2(QFileInfo::exists(file) == rolledBack, qPrintable(file));
+    const QString remaining = rolledBack ? kProductV1 : kProductV2;
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(remaining, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                       QString()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(QDir(programFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Windows"))));
 }
 
 void tst_WindowsInstaller::registryWrittenTwicePerProduct()
