@@ -617,6 +617,26 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList
         for (const QString &file : it.value())
             componentOf.insert(file, it.key());
     }
+    // A file such a record knows no component of: the component another
+    // product's record lists it under, where this product has that
+    // component too.
+    auto hasComponent = [&product](const QString &component) {
+        for (auto it = product.components.constBegin(); it != product.components.constEnd(); ++it) {
+            if (it.key().compare(component, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (const MsiProductRecord &other : others) {
+        for (auto it = other.componentFiles.constBegin(); it != other.componentFiles.constEnd(); ++it) {
+            if (!hasComponent(it.key()))
+                continue;
+            for (const QString &file : it.value()) {
+                if (!componentOf.contains(file))
+                    componentOf.insert(file, it.key());
+            }
+        }
+    }
     // A component stays while another installed product holds it, as
     // Windows Installer counts a component's clients.
     auto heldByAnother = [&others](const QString &component) {

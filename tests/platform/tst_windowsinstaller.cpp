@@ -1044,9 +1044,10 @@ void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
     // the folders they share.
     QTest::newRow("removed in the order installed") << true << QString() << false << true;
     QTest::newRow("removed in the other order") << false << QString() << false << true;
-    // An older build recorded no files by component. The removal of such a
-    // record knows a component's key path alone: the files beside it go.
-    QTest::newRow("the record of the one removed first of an older build") << true << "gone" << false << false;
+    // An older build recorded no files by component: such a record knows a
+    // component's key path alone, and the other product's record tells
+    // the files beside it.
+    QTest::newRow("the record of the one removed first of an older build") << true << "gone" << false << true;
     // Another product holds a component by its code: what its record says
     // of the component's files plays no part.
     QTest::newRow("the record of the one that stays of an older build") << true << "stays" << false << true;
