@@ -101,13 +101,6 @@ public:
     // stays for the next call, which rolls it back, with the work folders.
     void keep();
 
-    // Undoes one file or folder step. Safe to run again; nothing that
-    // stands at a path is removed before what stood there is back (a rename
-    // puts it back over it), and only a backup that is not there (ENOENT)
-    // was never made. False, with what failed in why, when what stood there
-    // could not be put back or cannot be told.
-    static bool undo(const MsiJournalStep &step, QString *why);
-
     // Rolls back every transaction that no call of this process runs (the
     // installation lock, which the caller holds, keeps other processes'
     // calls out, so what they left is abandoned, whether they still run or

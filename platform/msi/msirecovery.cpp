@@ -146,9 +146,12 @@ QStringList workFoldersOf(const QString &id, const QList<MsiJournalStep> &steps)
     return folders;
 }
 
-} // namespace
-
-bool MsiJournal::undo(const MsiJournalStep &step, QString *why)
+// Undoes one file or folder step. Safe to run again; nothing that stands at
+// a path is removed before what stood there is back (a rename puts it back
+// over it), and only a backup that is not there (ENOENT) was never made.
+// False, with what failed in why, when what stood there could not be put
+// back or cannot be told.
+bool undo(const MsiJournalStep &step, QString *why)
 {
     auto failed = [&step, why](const char *what, const QString &path) {
         const int error = errno;
@@ -199,6 +202,8 @@ bool MsiJournal::undo(const MsiJournalStep &step, QString *why)
     return true;
 }
 
+} // namespace
+
 namespace msijournal {
 
 long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const std::function<void()> &progress,
@@ -211,7 +216,7 @@ long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const 
     for (qsizetype i = steps.size() - 1; i >= 0; --i) {
         QString failure;
         if (steps.at(i).kind != MsiJournalStep::Product) {
-            if (MsiJournal::undo(steps.at(i), &failure)) {
+            if (undo(steps.at(i), &failure)) {
                 ++count;
             } else if (result == ERROR_SUCCESS) {
                 *why = failure;
