@@ -100,8 +100,6 @@ private slots:
     void secondInstallerOnTheSameRoot();
     void lockFileCannotBeUsed_data();
     void lockFileCannotBeUsed();
-    void installLockFileCannotBeUsed_data();
-    void installLockFileCannotBeUsed();
     void rootWhoseNameIsNotTextIsRefused();
 
 private:
@@ -368,36 +366,52 @@ void tst_InterruptedRuns::secondInstallerOnTheSameRoot()
 
 void tst_InterruptedRuns::lockFileCannotBeUsed_data()
 {
+    QTest::addColumn<QString>("file");  // the installer's lock file, or Windows Installer's
     QTest::addColumn<QString>("kind");  // what stands in the lock file's place
     QTest::addColumn<QString>("cause"); // how the run names it
 
-    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder.");
-    QTest::newRow("symbolic link") << QStringLiteral("link") << QStringLiteral("is a symbolic link.");
+    for (const char *file : {"installer.lock", "msi-install.lock"}) {
+        QTest::addRow("%s a folder", file) << QString::fromLatin1(file) << QStringLiteral("folder")
+                                           << QStringLiteral("is a folder.");
+        QTest::addRow("%s a symbolic link", file) << QString::fromLatin1(file) << QStringLiteral("link")
+                                                  << QStringLiteral("is a symbolic link.");
+    }
 }
 
 void tst_InterruptedRuns::lockFileCannotBeUsed()
 {
+    QFETCH(QString, file);
     QFETCH(QString, kind);
     QFETCH(QString, cause);
 
-    const QString lockFile = m_root->filePath(QStringLiteral("installer.lock"));
+    const QString lockFile = m_root->filePath(file);
     const QString target = m_root->filePath(QStringLiteral("drive/Temp/elsewhere.lock"));
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(lockFile));
     else
         QVERIFY(QFile::link(target, lockFile));
 
-    // The silent run names the file and what is wrong with it, and changes
-    // nothing; no lock file is made where the link points.
+    // The silent run names the file and what is wrong with it, not another
+    // installation in progress, and changes nothing; no lock file is made
+    // where the link points, and the target folder the run made for the
+    // install is not left behind.
     const RunResult install = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(install.finished);
     QCOMPARE(install.status, QProcess::NormalExit);
     QVERIFY2(install.exitCode == 1, qPrintable(install.output));
+    QVERIFY2(install.output.contains(lockFile + QLatin1Char(' ') + cause), qPrintable(install.output));
+    QVERIFY2(!install.output.contains(Refused), qPrintable(install.output));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(studioFile()));
+    QCOMPARE(testsupport::emptyInstallerFolders(m_root->path()), QStringList());
+    if (file != QLatin1String("installer.lock"))
+        return;
+
+    // The installer's own is told at start-up, before anything is made.
     QVERIFY2(install.output.contains(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
                                                     "failed. %1 %2 (29)\n")
                                          .arg(lockFile, cause)),
              qPrintable(install.output));
-    QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(leftOver(), QStringList());
     QVERIFY(!QFileInfo::exists(unpackRoot()));
 
@@ -411,41 +425,6 @@ void tst_InterruptedRuns::lockFileCannotBeUsed()
                                        .arg(lockFile, cause)),
              qPrintable(check.output));
     QVERIFY(!QFileInfo::exists(target));
-}
-
-void tst_InterruptedRuns::installLockFileCannotBeUsed_data()
-{
-    QTest::addColumn<QString>("kind");  // what stands in the lock file's place
-    QTest::addColumn<QString>("cause"); // how the run names it
-
-    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder.");
-    QTest::newRow("symbolic link") << QStringLiteral("link") << QStringLiteral("is a symbolic link.");
-}
-
-void tst_InterruptedRuns::installLockFileCannotBeUsed()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, cause);
-
-    // Windows Installer's own lock file: told as the installer's is, not
-    // taken for another installation in progress.
-    const QString lockFile = m_root->filePath(QStringLiteral("msi-install.lock"));
-    const QString target = m_root->filePath(QStringLiteral("drive/Temp/elsewhere.lock"));
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(lockFile));
-    else
-        QVERIFY(QFile::link(target, lockFile));
-
-    const RunResult install = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
-    QVERIFY(install.finished);
-    QCOMPARE(install.status, QProcess::NormalExit);
-    QVERIFY2(install.exitCode == 1, qPrintable(install.output));
-    QVERIFY2(install.output.contains(lockFile + QLatin1Char(' ') + cause + QLatin1Char('\n')), qPrintable(install.output));
-    QVERIFY2(!install.output.contains(Refused), qPrintable(install.output));
-    QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(!QFileInfo::exists(studioFile()));
-    // The target folder the run made for the install is not left behind.
-    QCOMPARE(testsupport::emptyInstallerFolders(m_root->path()), QStringList());
 }
 
 void tst_InterruptedRuns::rootWhoseNameIsNotTextIsRefused()
