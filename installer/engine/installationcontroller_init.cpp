@@ -127,9 +127,14 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         return;
     }
     QString programFiles;
-    if (platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES, &programFiles) != 0)
-        platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES | platform::CSIDL_FLAG_CREATE,
-                                            &programFiles);
+    if (platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES, &programFiles) != 0
+        && platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES | platform::CSIDL_FLAG_CREATE,
+                                               &programFiles) != 0) {
+        // Without one the system can give (a file in its place, say): the
+        // folder Windows names by default, where the install then fails,
+        // naming it.
+        programFiles = QStringLiteral("C:/Program Files");
+    }
     QString name = ProgramSeparators(configured);
     if (!IsRelativeInside(name)) {
         // A folder name that climbs out of the program-files folder would
