@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include "config/trace.h"
+#include "platform/gate/diskspace.h"
 #include "platform/session/session.h"
 
 #include <QBuffer>
@@ -59,6 +60,7 @@ private slots:
     void configurationSpecialNames_data();
     void configurationSpecialNames();
     void fallbackFolderThroughTheModel();
+    void failedCopyIsAFailure();
     void unpackAll();
     void unpackAllSevenZip_data();
     void unpackAllSevenZip();
@@ -245,6 +247,28 @@ void tst_Unpacker::configuration()
         QCOMPARE(readFile(target), config(origin));
     else if (!readOnlyTarget)
         QVERIFY(!QFileInfo::exists(target));
+}
+
+void tst_Unpacker::failedCopyIsAFailure()
+{
+    // The copy of a configuration file into the cache cannot be written
+    // (the disk is full): the copy an earlier run left there is not this
+    // installation's, and stays as it was.
+    const QString name = QStringLiteral("Configuration.icf");
+    const QString program = makeProgram({}, false);
+    QVERIFY(testsupport::writeFile(programFolder() + QStringLiteral("Installer/") + name, config(QStringLiteral("disk"))));
+    const QString target = cacheFolder() + QStringLiteral("Installer/") + name;
+    QVERIFY(testsupport::writeFile(target, config(QStringLiteral("earlier run"))));
+
+    ProgramFileUnpacker unpacker(program);
+    unpacker.Init(this);
+    unpacker.SetUnpackFolder(cacheFolder());
+    platform::setDiskWriteLimit(0);
+    const auto unlimited = qScopeGuard([] { platform::setDiskWriteLimit(-1); });
+    CUnicodeLineBuffer buffer;
+    QCOMPARE(unpacker.UnpackConfigurationFile(name, QStringLiteral("Installer\\"), buffer, false),
+             int(CUnpacker::UNPACK_COPY_FAILED));
+    QCOMPARE(readFile(target), config(QStringLiteral("earlier run")));
 }
 
 void tst_Unpacker::fallbackFolderThroughTheModel()
