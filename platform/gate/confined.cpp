@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -26,6 +27,20 @@ namespace {
 
 constexpr int kMaxLinks = 40;
 const QString kWorkRoot = QStringLiteral("Config.Msi");
+
+std::atomic<SyncObserver> g_syncObserver{nullptr};
+
+// Syncs a descriptor of a durable write, telling the test seam first.
+bool syncDurably(int fd)
+{
+    if (const SyncObserver observer = g_syncObserver.load())
+        observer(fd);
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 
 // Closes a descriptor, keeping errno.
 void closeKeepingErrno(int fd)
@@ -541,35 +556,44 @@ bool readFile(const QString &path, QByteArray *data, qint64 maxBytes)
     return true;
 }
 
-bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
+bool writeFile(const QString &path, const QByteArray &data, mode_t mode, Keep keep)
 {
     NewFile file;
-    return file.open(path, mode) && file.write(data) && file.commit();
+    return file.open(path, mode) && file.write(data) && file.commit(true, keep);
 }
 
-bool copyFile(const QString &source, const QString &target, int mode, bool replace)
+bool copyFile(const QString &source, const QString &target, int mode, bool replace, Keep keep)
 {
     const int in = openPlain(source);
     if (in < 0)
         return false;
+    const bool copied = copyFile(in, target, mode, replace, keep);
+    closeKeepingErrno(in);
+    return copied;
+}
+
+bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
+{
     struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        closeKeepingErrno(in);
+    if (::fstat(in, &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
     NewFile out;
     const mode_t permissions = mode < 0 ? (st.st_mode & 07777) : mode_t(mode);
-    if (!out.open(target, permissions) || ::fchmod(out.handle(), permissions) != 0) {
-        closeKeepingErrno(in);
+    if (!out.open(target, permissions) || ::fchmod(out.handle(), permissions) != 0)
         return false;
-    }
+    // Read at an offset of our own: the descriptor's stays where it was.
+    off_t offset = 0;
     bool ok = true;
     bool kernelCopy = true;
     char buffer[1 << 16];
     for (;;) {
         if (kernelCopy) {
             constexpr qint64 kChunk = qint64(1) << 24;
-            const ssize_t n = ::copy_file_range(in, nullptr, out.handle(), nullptr, std::size_t(kChunk), 0);
+            const ssize_t n = ::copy_file_range(in, &offset, out.handle(), nullptr, std::size_t(kChunk), 0);
             if (n > 0) {
                 // Charged once written: a copy past the limit fails and
                 // leaves nothing, as on a full disk.
@@ -590,20 +614,20 @@ bool copyFile(const QString &source, const QString &target, int mode, bool repla
             ok = false;
             break;
         }
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = ::pread(in, buffer, sizeof buffer, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
+        offset += n;
         if (!out.write(buffer, n)) {
             ok = false;
             break;
         }
     }
-    closeKeepingErrno(in);
-    return ok && out.commit(replace);
+    return ok && out.commit(replace, keep);
 }
 
 bool setMode(const QString &path, mode_t mode)
@@ -785,12 +809,15 @@ bool NewFile::sync()
     return m_fd >= 0 && ::fsync(m_fd) == 0;
 }
 
-bool NewFile::commit(bool replace)
+bool NewFile::commit(bool replace, Keep keep)
 {
     if (m_fd < 0 || m_committed) {
         errno = EBADF;
         return false;
     }
+    // The bytes reach the disk before the name does.
+    if (keep == Keep::Durable && !syncDurably(m_fd))
+        return false;
     if (m_temporary.isEmpty()) {
         // Named first under a fresh name, then renamed over the target.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
@@ -810,7 +837,16 @@ bool NewFile::commit(bool replace)
         return false;
     m_temporary.clear();
     m_committed = true;
-    return true;
+    if (keep == Keep::AsWritten)
+        return true;
+    // Then the name: the folder that now holds it (held as a place to
+    // walk from, which cannot be synced; opened for reading to sync it).
+    const int folder = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = syncDurably(folder);
+    closeKeepingErrno(folder);
+    return synced;
 }
 
 void NewFile::discard()
@@ -894,6 +930,11 @@ QStringList workRoots()
         }
     }
     return roots;
+}
+
+void setSyncObserver(SyncObserver observer)
+{
+    g_syncObserver.store(observer);
 }
 
 } // namespace confined

@@ -49,6 +49,15 @@
 namespace platform {
 namespace confined {
 
+// How a new file is kept once it is put in place. What a later run starts
+// from is Durable: the setup copy in the unpack cache, a cached
+// configuration and every rewrite of it, the cached packages and Windows
+// Installer's cached copies. Their bytes are synced before the rename that
+// puts them in place, and their folder after it, so that a power cut
+// leaves the old file or the whole new one, never an empty or cut-short
+// one. Everything else is AsWritten: the system writes it out when it will.
+enum class Keep { AsWritten, Durable };
+
 // Where a path lies, by its cleaned text.
 enum class Place { Drive, Root, Outside };
 Place placeOf(const QString &path);
@@ -88,12 +97,17 @@ bool statPlain(const QString &path, struct stat *st);
 // none when negative.
 bool readFile(const QString &path, QByteArray *data, qint64 maxBytes = -1);
 // Writes the file at path anew with data (see NewFile), made with mode.
-bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644);
+bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644, Keep keep = Keep::AsWritten);
 // Copies the plain file at source to a new file at target (see NewFile),
 // made with mode, or source's permission bits when mode is negative; over
 // what stands at target, or, unless replace, only where nothing does
 // (EEXIST).
-bool copyFile(const QString &source, const QString &target, int mode = -1, bool replace = true);
+bool copyFile(const QString &source, const QString &target, int mode = -1, bool replace = true,
+              Keep keep = Keep::AsWritten);
+// The same from the plain file open at source, from its first byte; the
+// descriptor's own offset does not move. What is copied is the file that
+// was opened, whatever stands at its name meanwhile.
+bool copyFile(int source, const QString &target, int mode = -1, bool replace = true, Keep keep = Keep::AsWritten);
 // Sets the permission bits of the file or folder at path; a link there is
 // left as it is (ELOOP).
 bool setMode(const QString &path, mode_t mode);
@@ -149,8 +163,8 @@ public:
     bool sync();
     // Puts the file in place: over what stands at path with replace (a
     // file or a link, never a folder: EISDIR), else only where nothing
-    // stands (EEXIST).
-    bool commit(bool replace = true);
+    // stands (EEXIST). Durable syncs the file first and its folder after.
+    bool commit(bool replace = true, Keep keep = Keep::AsWritten);
     // Removes the file when it was not committed, and closes it.
     void discard();
     void close();
@@ -173,6 +187,12 @@ QString workFolderFor(const QString &path, const QString &name);
 // The folders that hold work folders: drive/Config.Msi and, for every file
 // system mounted in the drive, <mount point>/Config.Msi (present or not).
 QStringList workRoots();
+
+// For tests: called with every descriptor the gate syncs for a durable
+// write (the file, then its folder), just before it is synced; nullptr
+// for none.
+using SyncObserver = void (*)(int fd);
+void setSyncObserver(SyncObserver observer);
 
 } // namespace confined
 } // namespace platform

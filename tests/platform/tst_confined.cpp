@@ -43,6 +43,24 @@ int entriesIn(const QByteArray &folder)
     return count;
 }
 
+// The files and folders the gate synced, by inode, in order.
+QList<QPair<dev_t, ino_t>> g_synced;
+
+void recordSync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        g_synced.append({st.st_dev, st.st_ino});
+}
+
+QPair<dev_t, ino_t> inodeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
 bool isLink(const QString &path)
 {
     struct stat st {};
@@ -69,6 +87,9 @@ private slots:
     void treesAreRemovedWithoutFollowingLinks();
     void newFileLeavesNothingUntilCommitted();
     void copiesAreNewFiles();
+    void copiesFromAHeldFileIgnoreItsName();
+    void durableWritesSyncFileThenFolder_data();
+    void durableWritesSyncFileThenFolder();
     void listingShowsEntriesAsTheyStand();
     void placesOutsideTheRootAreThePersons();
     void rootWhoseNameIsNotTextIsRefused();
@@ -337,6 +358,74 @@ void tst_Confined::copiesAreNewFiles()
     plant(QStringLiteral("fifo"), drive(QStringLiteral("Temp/fifo")));
     QVERIFY(!confined::copyFile(drive(QStringLiteral("Temp/fifo")), target));
     QCOMPARE(errno, EINVAL);
+}
+
+void tst_Confined::copiesFromAHeldFileIgnoreItsName()
+{
+    const QString source = drive(QStringLiteral("Temp/package.msi"));
+    QVERIFY(testsupport::writeFile(source, QByteArray(300000, 'p')));
+    const int held = confined::openPlain(source);
+    QVERIFY(held >= 0);
+    // Other bytes put at the name once the file is held: the copy is of
+    // the file that was opened, and its descriptor's offset stays.
+    QVERIFY(testsupport::writeFile(drive(QStringLiteral("Temp/other")), "other bytes"));
+    QVERIFY(::rename(QFile::encodeName(drive(QStringLiteral("Temp/other"))).constData(),
+                     QFile::encodeName(source).constData())
+            == 0);
+    char first = 0;
+    QCOMPARE(::read(held, &first, 1), ssize_t(1));
+    const QString target = drive(QStringLiteral("Windows/Installer/cached.msi"));
+    QVERIFY(confined::copyFile(held, target, 0644, false, confined::Keep::Durable));
+    QCOMPARE(::lseek(held, 0, SEEK_CUR), off_t(1));
+    ::close(held);
+    QCOMPARE(testsupport::readFile(target), QByteArray(300000, 'p'));
+    QCOMPARE(testsupport::readFile(source), QByteArray("other bytes"));
+}
+
+void tst_Confined::durableWritesSyncFileThenFolder_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("durable");
+    for (const bool durable : {true, false}) {
+        const char *keep = durable ? "durable" : "as written";
+        for (const char *call : {"writeFile", "copyFile", "copy from a descriptor", "NewFile"})
+            QTest::addRow("%s, %s", call, keep) << QString::fromLatin1(call) << durable;
+    }
+}
+
+void tst_Confined::durableWritesSyncFileThenFolder()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, durable);
+    const confined::Keep keep = durable ? confined::Keep::Durable : confined::Keep::AsWritten;
+    const QString source = drive(QStringLiteral("Temp/setup"));
+    QVERIFY(testsupport::writeFile(source, QByteArray(70000, 's')));
+    const QString target = drive(QStringLiteral("ProgramData/Cache/setup"));
+    QVERIFY(confined::makeFolders(drive(QStringLiteral("ProgramData/Cache"))));
+
+    g_synced.clear();
+    confined::setSyncObserver(recordSync);
+    bool written = false;
+    if (call == QLatin1String("writeFile")) {
+        written = confined::writeFile(target, QByteArray(70000, 's'), 0644, keep);
+    } else if (call == QLatin1String("copyFile")) {
+        written = confined::copyFile(source, target, -1, true, keep);
+    } else if (call == QLatin1String("copy from a descriptor")) {
+        const int held = confined::openPlain(source);
+        written = held >= 0 && confined::copyFile(held, target, -1, true, keep);
+        ::close(held);
+    } else {
+        confined::NewFile file;
+        written = file.open(target) && file.write(QByteArray(70000, 's')) && file.commit(true, keep);
+    }
+    confined::setSyncObserver(nullptr);
+    QVERIFY(written);
+    QCOMPARE(testsupport::readFile(target), QByteArray(70000, 's'));
+
+    const QList<QPair<dev_t, ino_t>> expected = durable
+        ? QList<QPair<dev_t, ino_t>>{inodeOf(target), inodeOf(drive(QStringLiteral("ProgramData/Cache")))}
+        : QList<QPair<dev_t, ino_t>>{};
+    QCOMPARE(g_synced, expected);
 }
 
 void tst_Confined::listingShowsEntriesAsTheyStand()
