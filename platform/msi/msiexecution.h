@@ -93,9 +93,11 @@ private:
     // Planning (msiexecution_plan.cpp).
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine);
     // A folder property on another drive than the root's fails with that
-    // drive's root ("D:\\") in invalidDrive.
+    // drive's root ("D:\\") in invalidDrive. standardFolders: the system's
+    // folders by Directory table id.
     bool resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
-                            QHash<QString, QString> *paths, QString *error, QString *invalidDrive = nullptr);
+                            const QHash<QString, QString> &standardFolders, QHash<QString, QString> *paths,
+                            QString *error, QString *invalidDrive = nullptr);
     // removedFolders: folders that a removal in the same call takes away;
     // others: the records of the products that stay installed beside it.
     long planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,

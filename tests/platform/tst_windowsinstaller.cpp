@@ -3,6 +3,7 @@
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_linux.h"
+#include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
@@ -244,6 +245,8 @@ private slots:
     void installLaysOutFilesAndRecordsProduct();
     void installsUnderProgramFilesByDefault();
     void folderOutsideTheRootIsRefused();
+    void systemFolderThatCannotBeGivenFailsTheCall_data();
+    void systemFolderThatCannotBeGivenFailsTheCall();
     void installFolderForms_data();
     void installFolderForms();
     void messagesFollowTheProtocol();
@@ -451,6 +454,57 @@ void tst_WindowsInstaller::folderOutsideTheRootIsRefused()
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::systemFolderThatCannotBeGivenFailsTheCall_data()
+{
+    QTest::addColumn<QString>("folder");     // the system's folder, below the drive, a file stands in place of;
+                                             // with "-" after it, missing
+    QTest::addColumn<QString>("installDir"); // {root}: the system root; empty: the package's default
+    QTest::addColumn<QString>("named");      // how the failure names the folder
+
+    // A path is never built from a folder the system could not give: the
+    // call fails before anything changes, whether the package's folders
+    // lie in it or not.
+    QTest::newRow("program files missing, the default target")
+        << "Program Files-" << QString() << "ProgramFilesFolder (CSIDL_PROGRAM_FILES)";
+    QTest::newRow("program files a file, a target in the drive")
+        << "Program Files" << "{root}/drive/Apps/Marl/" << "ProgramFilesFolder (CSIDL_PROGRAM_FILES)";
+    QTest::newRow("common application data a file")
+        << "ProgramData" << QString() << "CommonAppDataFolder (CSIDL_COMMON_APPDATA)";
+}
+
+void tst_WindowsInstaller::systemFolderThatCannotBeGivenFailsTheCall()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, installDir);
+    QFETCH(QString, named);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const bool missing = folder.endsWith(QLatin1Char('-'));
+    folder.chop(missing ? 1 : 0);
+    const QString path = m_root->filePath(QStringLiteral("drive/") + folder);
+    QVERIFY(QDir(path).removeRecursively());
+    if (!missing)
+        QVERIFY(testsupport::writeFile(path, "a person's own"));
+    installDir.replace(QLatin1String("{root}"), m_root->path());
+    const QStringList before = entriesBelow(m_root->filePath(QStringLiteral("drive")));
+
+    DebugOutputCapture output;
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(
+                 package, installDir.isEmpty() ? QString()
+                                               : MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"), installDir)),
+             long(ERROR_INSTALL_FAILURE));
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).text, QStringLiteral("The system cannot give the folder %1.").arg(named));
+    const QString said = output.lines().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("Windows Installer: The system cannot give the folder %1, error 1; nothing "
+                                          "is changed")
+                               .arg(named)),
+             qPrintable(said));
+    QCOMPARE(entriesBelow(m_root->filePath(QStringLiteral("drive"))), before);
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
 }
 
 void tst_WindowsInstaller::installFolderForms_data()
