@@ -676,6 +676,22 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList
         }
         return false;
     };
+    // A file another installed product's record lists stays with it too:
+    // by its files of each component, or, for an older build's record,
+    // which keeps none, by its files and key paths.
+    QSet<QString> listedByOthers;
+    for (const MsiProductRecord &other : others) {
+        if (other.componentFiles.isEmpty()) {
+            for (const QString &file : other.files)
+                listedByOthers.insert(file);
+            for (const QString &keyPath : other.components)
+                listedByOthers.insert(keyPath);
+        }
+        for (const QStringList &files : other.componentFiles) {
+            for (const QString &file : files)
+                listedByOthers.insert(file);
+        }
+    }
     MsiScript script;
     script.productCode = product.productCode;
     for (const QString &file : product.files) {
@@ -685,6 +701,13 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList
                          QStringLiteral("MSI (s): Disallowing uninstallation of component: %1 since another client "
                                         "exists (%2)")
                              .arg(component, file));
+            continue;
+        }
+        if (listedByOthers.contains(file)) {
+            m_log->write(INSTALLLOGMODE_VERBOSE,
+                         QStringLiteral("MSI (s): Disallowing uninstallation of file: %1 since another client "
+                                        "lists it")
+                             .arg(file));
             continue;
         }
         MsiScriptStep step;

@@ -1086,7 +1086,7 @@ void tst_WindowsInstaller::largeFilesArriveWhole()
 void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
 {
     QTest::addColumn<bool>("firstGoesFirst");  // the product installed first is removed first
-    QTest::addColumn<QString>("olderRecord");  // "gone", "stays": that one's record as an older build wrote it
+    QTest::addColumn<QString>("olderRecord");  // "gone", "stays", "both": those records as an older build wrote them
     QTest::addColumn<bool>("rolledBack");      // the first removal is rolled back once before it is done
     QTest::addColumn<bool>("otherFilesStay");  // the shared component's files beside its key path stay
                                                // with the first removal
@@ -1105,6 +1105,10 @@ void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
     // Another product holds a component by its code: what its record says
     // of the component's files plays no part.
     QTest::newRow("the record of the one that stays of an older build") << true << "stays" << false << true;
+    // Neither record knows a component's files: the files that the other
+    // record lists stay.
+    QTest::newRow("both records of an older build") << true << "both" << false << true;
+    QTest::newRow("both records of an older build, removed in the other order") << false << "both" << false << true;
     // The record that a rollback puts back keeps its files by component.
     QTest::newRow("the first removal rolled back once") << true << QString() << true << true;
 }
@@ -1156,8 +1160,12 @@ void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct()
             QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         QCOMPARE(mainComponentFiles(gone), mainFiles);
     }
-    if (!olderRecord.isEmpty()) {
-        const QString code = olderRecord == QLatin1String("gone") ? gone : stays;
+    QStringList older;
+    if (olderRecord == QLatin1String("gone") || olderRecord == QLatin1String("both"))
+        older << gone;
+    if (olderRecord == QLatin1String("stays") || olderRecord == QLatin1String("both"))
+        older << stays;
+    for (const QString &code : std::as_const(older)) {
         QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products\\")
                                                                    + code + QStringLiteral("\\ComponentFiles")),
                  long(ERROR_SUCCESS));
