@@ -41,7 +41,8 @@ struct MsiScriptStep
     };
     Kind kind = InstallFile;
     QString path;            // the file or folder acted on
-    QString source;          // InstallFile, CachePackage: the file copied
+    QString source;          // InstallFile: the extracted file moved into place
+    int sourceFile = -1;     // CachePackage: the package as the call holds it open
     QString backup;          // file steps: where what stands at path is kept
     qint64 size = 0;
     MsiProductRecord record; // RegisterProduct: the record written

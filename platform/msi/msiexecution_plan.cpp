@@ -599,9 +599,10 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
 
     // The package is cached in a folder of the stand-in's, which the
     // installation makes like the others when it is missing (a repair from
-    // the cached package itself leaves it).
+    // the cached package itself leaves it). The copy is made from the
+    // package as the call holds it open, the one installed from.
     struct stat source {}, cachedCopy {};
-    const bool sourceStands = confined::statPlain(package.path(), &source);
+    const bool sourceStands = ::fstat(package.handle(), &source) == 0;
     const bool cached = !sourceStands || !confined::statEntry(record.localPackage, &cachedCopy)
         || source.st_dev != cachedCopy.st_dev || source.st_ino != cachedCopy.st_ino;
     if (cached) {
@@ -622,7 +623,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         MsiScriptStep cache;
         cache.kind = MsiScriptStep::CachePackage;
         cache.path = record.localPackage;
-        cache.source = package.path();
+        cache.sourceFile = package.handle();
         cache.size = sourceStands ? qint64(source.st_size) : 0;
         script->steps.append(cache);
     }
