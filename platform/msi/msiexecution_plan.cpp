@@ -445,7 +445,8 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     QString unavailable;
     long lookup = 0;
     if (!lookUpStandardFolders(&standardFolders, &unavailable, &lookup)) {
-        const QString line = QStringLiteral("The system cannot give the folder %1, error %2").arg(unavailable).arg(lookup);
+        const QString line =
+            QStringLiteral("The system cannot give the folder %1, error %2").arg(unavailable).arg(lookup);
         m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
         MsiLog::trace(line + QStringLiteral("; nothing is changed"));
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
