@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -384,9 +385,12 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
                 return result;
         }
         // A file of the package was extracted for this step alone and is
-        // moved into place; the package itself is copied into the cache.
-        while (!(step.kind == MsiScriptStep::InstallFile ? moveFile(step.source, step.path)
-                                                         : confined::copyFile(step.source, step.path, -1, false))) {
+        // moved into place; the package itself, as the call holds it open,
+        // is copied into the cache, which later repairs and removals start
+        // from: durable, synced before and after it is put in place.
+        while (!(step.kind == MsiScriptStep::InstallFile
+                     ? moveFile(step.source, step.path)
+                     : confined::copyFile(step.sourceFile, step.path, -1, false, confined::Keep::Durable))) {
             const long error = writeErrorFromErrno(errno);
             if (!askRetry(writeErrorText(step.path, error), error, &result))
                 return result;
@@ -396,7 +400,8 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
                                                   : QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)"))
                                                  .arg(step.path)
                                                  .arg(step.size));
-        m_writtenFiles.append(step.path);
+        if (step.kind == MsiScriptStep::InstallFile)
+            m_writtenFiles.append(step.path); // the cached copy is synced already
         m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         return ERROR_SUCCESS;
     }
@@ -412,13 +417,22 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             return ERROR_SUCCESS;
         }
         bool stranded = false;
-        if (!backup(step, &stranded)) {
+        while (!backup(step, &stranded)) {
             if (stranded)
                 return strandedFolder(step.path);
-            // A file that cannot go stays behind, as Windows Installer leaves
-            // a file in use for the next restart.
-            m_log->write(INSTALLLOGMODE_WARNING, QStringLiteral("Cannot remove file: %1").arg(step.path));
-            return ERROR_SUCCESS;
+            if (errno == ENOENT && !entryAt(step.path, &type) && errno == ENOENT)
+                return ERROR_SUCCESS; // gone meanwhile
+            // A file that cannot go (in a folder that may not be written,
+            // say) fails the removal, which is rolled back: nothing removes
+            // it later, and the product stays installed whole rather than
+            // registered as gone with a file of it left behind.
+            const long error = writeErrorFromErrno(errno);
+            const QString line = QStringLiteral("%1 cannot be removed: %2")
+                                     .arg(step.path, QString::fromLocal8Bit(std::strerror(errno)));
+            m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+            MsiLog::trace(line);
+            if (!askRetry(writeErrorText(step.path, error), error, &result))
+                return result;
         }
         m_touchedFolders.append(QFileInfo(step.path).absolutePath());
         m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Removing file: %1").arg(step.path));

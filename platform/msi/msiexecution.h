@@ -41,7 +41,8 @@ struct MsiScriptStep
     };
     Kind kind = InstallFile;
     QString path;            // the file or folder acted on
-    QString source;          // InstallFile, CachePackage: the file copied
+    QString source;          // InstallFile: the extracted file moved into place
+    int sourceFile = -1;     // CachePackage: the package as the call holds it open
     QString backup;          // file steps: where what stands at path is kept
     qint64 size = 0;
     MsiProductRecord record; // RegisterProduct: the record written
@@ -93,9 +94,11 @@ private:
     // Planning (msiexecution_plan.cpp).
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine);
     // A folder property on another drive than the root's fails with that
-    // drive's root ("D:\\") in invalidDrive.
+    // drive's root ("D:\\") in invalidDrive. standardFolders: the system's
+    // folders by Directory table id.
     bool resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
-                            QHash<QString, QString> *paths, QString *error, QString *invalidDrive = nullptr);
+                            const QHash<QString, QString> &standardFolders, QHash<QString, QString> *paths,
+                            QString *error, QString *invalidDrive = nullptr);
     // removedFolders: folders that a removal in the same call takes away;
     // others: the records of the products that stay installed beside it.
     long planInstall(const MsiPackage &package, const MsiCommandLine &commandLine,

@@ -54,27 +54,39 @@ QString withSlash(QString path)
     return path;
 }
 
-QString knownFolder(int csidl)
+// The standard folders the stand-in knows, by Directory table id, each
+// looked up once per call. False when the system cannot give one: failed
+// names it and code holds the system's answer, and no path is built from
+// it.
+bool lookUpStandardFolders(QHash<QString, QString> *folders, QString *failed, long *code)
 {
-    QString path;
-    system()->SHGetFolderPath(csidl, &path);
-    return withSlash(path);
-}
-
-// The standard folders the stand-in knows, by Directory table id.
-QString standardFolder(const QString &id)
-{
-    if (id == QLatin1String("ProgramFilesFolder") || id == QLatin1String("ProgramFiles64Folder"))
-        return knownFolder(CSIDL_PROGRAM_FILES);
-    if (id == QLatin1String("CommonAppDataFolder"))
-        return knownFolder(CSIDL_COMMON_APPDATA);
-    if (id == QLatin1String("TempFolder"))
-        return withSlash(system()->GetTempPath());
-    if (id == QLatin1String("WindowsFolder"))
-        return systemRootPath(QStringLiteral("drive/Windows/"));
-    if (id == QLatin1String("SystemFolder") || id == QLatin1String("System64Folder"))
-        return systemRootPath(QStringLiteral("drive/Windows/System32/"));
-    return QString();
+    auto known = [&](int csidl, const char *name, const QStringList &ids) {
+        QString path;
+        const long answer = system()->SHGetFolderPath(csidl, &path);
+        if (answer != 0 || path.isEmpty()) {
+            *failed = QStringLiteral("%1 (%2)").arg(ids.first(), QLatin1String(name));
+            *code = answer != 0 ? answer : 1;
+            return false;
+        }
+        for (const QString &id : ids)
+            folders->insert(id, withSlash(path));
+        return true;
+    };
+    if (!known(CSIDL_PROGRAM_FILES, "CSIDL_PROGRAM_FILES",
+               {QStringLiteral("ProgramFilesFolder"), QStringLiteral("ProgramFiles64Folder")})
+        || !known(CSIDL_COMMON_APPDATA, "CSIDL_COMMON_APPDATA", {QStringLiteral("CommonAppDataFolder")}))
+        return false;
+    const QString temp = system()->GetTempPath();
+    if (temp.isEmpty()) {
+        *failed = QStringLiteral("TempFolder (GetTempPath)");
+        *code = 1;
+        return false;
+    }
+    folders->insert(QStringLiteral("TempFolder"), withSlash(temp));
+    folders->insert(QStringLiteral("WindowsFolder"), systemRootPath(QStringLiteral("drive/Windows/")));
+    folders->insert(QStringLiteral("SystemFolder"), systemRootPath(QStringLiteral("drive/Windows/System32/")));
+    folders->insert(QStringLiteral("System64Folder"), systemRootPath(QStringLiteral("drive/Windows/System32/")));
+    return true;
 }
 
 // A drive-letter path ("D:", then a separator or nothing) on another drive
@@ -93,13 +105,15 @@ QString outcome(long result)
         : QStringLiteral("failed");
 }
 
-// The folders of the system, which an installation never takes over; the
-// drive first.
-QStringList systemFolders()
+// The folders of the system (standard: by Directory table id), which an
+// installation never takes over; the drive first.
+QStringList systemFolders(const QHash<QString, QString> &standard)
 {
     QStringList folders{QDir::cleanPath(systemRootPath(QStringLiteral("drive")))};
-    for (const char *id : {"ProgramFilesFolder", "CommonAppDataFolder", "TempFolder", "WindowsFolder", "SystemFolder"})
-        folders.append(QDir::cleanPath(standardFolder(QLatin1String(id))));
+    for (const QString &folder : standard) {
+        if (!folders.contains(QDir::cleanPath(folder)))
+            folders.append(QDir::cleanPath(folder));
+    }
     return folders;
 }
 
@@ -338,6 +352,7 @@ long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, 
 }
 
 bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,
+                                      const QHash<QString, QString> &standardFolders,
                                       QHash<QString, QString> *paths, QString *error, QString *invalidDrive)
 {
     QHash<QString, MsiDirectoryRow> rows;
@@ -378,8 +393,8 @@ bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiComman
             path = withSlash(QDir::cleanPath(value));
         } else if (row.parent.isEmpty()) {
             path = systemRootPath(QStringLiteral("drive/"));
-        } else if (!(path = standardFolder(id)).isEmpty()) {
-            // a folder of the system
+        } else if (standardFolders.contains(id)) {
+            path = standardFolders.value(id);
         } else {
             if (!resolve(row.parent))
                 return false;
@@ -424,10 +439,24 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
                                const MsiProductRecord *installed, const QStringList &removedFolders,
                                const QList<MsiProductRecord> &others, MsiScript *script)
 {
+    // The system's folders first: a path is never built from one that the
+    // system cannot give, and the call fails before anything changes.
+    QHash<QString, QString> standardFolders;
+    QString unavailable;
+    long lookup = 0;
+    if (!lookUpStandardFolders(&standardFolders, &unavailable, &lookup)) {
+        const QString line =
+            QStringLiteral("The system cannot give the folder %1, error %2").arg(unavailable).arg(lookup);
+        m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+        MsiLog::trace(line + QStringLiteral("; nothing is changed"));
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             QStringLiteral("The system cannot give the folder %1.").arg(unavailable));
+        return ERROR_INSTALL_FAILURE;
+    }
     QHash<QString, QString> directories;
     QString error;
     QString invalidDrive;
-    if (!resolveDirectories(package, commandLine, &directories, &error, &invalidDrive)) {
+    if (!resolveDirectories(package, commandLine, standardFolders, &directories, &error, &invalidDrive)) {
         m_log->write(INSTALLLOGMODE_ERROR, error);
         if (!invalidDrive.isEmpty()) {
             send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
@@ -507,7 +536,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
 
     QStringList folders;
     QSet<QString> looked; // each folder's way up is looked at once
-    const QStringList system = systemFolders();
+    const QStringList system = systemFolders(standardFolders);
     auto addFolders = [&](const QString &folder) {
         if (looked.contains(folder))
             return;
@@ -571,9 +600,10 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
 
     // The package is cached in a folder of the stand-in's, which the
     // installation makes like the others when it is missing (a repair from
-    // the cached package itself leaves it).
+    // the cached package itself leaves it). The copy is made from the
+    // package as the call holds it open, the one installed from.
     struct stat source {}, cachedCopy {};
-    const bool sourceStands = confined::statPlain(package.path(), &source);
+    const bool sourceStands = ::fstat(package.handle(), &source) == 0;
     const bool cached = !sourceStands || !confined::statEntry(record.localPackage, &cachedCopy)
         || source.st_dev != cachedCopy.st_dev || source.st_ino != cachedCopy.st_ino;
     if (cached) {
@@ -594,7 +624,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         MsiScriptStep cache;
         cache.kind = MsiScriptStep::CachePackage;
         cache.path = record.localPackage;
-        cache.source = package.path();
+        cache.sourceFile = package.handle();
         cache.size = sourceStands ? qint64(source.st_size) : 0;
         script->steps.append(cache);
     }
@@ -648,6 +678,22 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList
         }
         return false;
     };
+    // A file another installed product's record lists stays with it too:
+    // by its files of each component, or, for an older build's record,
+    // which keeps none, by its files and key paths.
+    QSet<QString> listedByOthers;
+    for (const MsiProductRecord &other : others) {
+        if (other.componentFiles.isEmpty()) {
+            for (const QString &file : other.files)
+                listedByOthers.insert(file);
+            for (const QString &keyPath : other.components)
+                listedByOthers.insert(keyPath);
+        }
+        for (const QStringList &files : other.componentFiles) {
+            for (const QString &file : files)
+                listedByOthers.insert(file);
+        }
+    }
     MsiScript script;
     script.productCode = product.productCode;
     for (const QString &file : product.files) {
@@ -657,6 +703,13 @@ MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList
                          QStringLiteral("MSI (s): Disallowing uninstallation of component: %1 since another client "
                                         "exists (%2)")
                              .arg(component, file));
+            continue;
+        }
+        if (listedByOthers.contains(file)) {
+            m_log->write(INSTALLLOGMODE_VERBOSE,
+                         QStringLiteral("MSI (s): Disallowing uninstallation of file: %1 since another client "
+                                        "lists it")
+                             .arg(file));
             continue;
         }
         MsiScriptStep step;

@@ -238,6 +238,11 @@ MsiPackage::MsiPackage() : d(std::make_unique<Private>()) {}
 
 MsiPackage::~MsiPackage() = default;
 
+int MsiPackage::handle() const
+{
+    return d->file.handle();
+}
+
 bool MsiPackage::isGuid(const QString &text)
 {
     static const QRegularExpression guid(QStringLiteral(

@@ -79,6 +79,10 @@ public:
               const QString &workFolder = QString());
 
     QString path() const { return m_path; }
+    // The package as it was opened, held until the object goes (-1 when
+    // it could not be): its bytes are the ones installed from, whatever
+    // stands at its name meanwhile.
+    int handle() const;
     QString property(const QString &name) const { return m_properties.value(name); }
     const QMap<QString, QString> &properties() const { return m_properties; }
     const QList<MsiDirectoryRow> &directories() const { return m_directories; }

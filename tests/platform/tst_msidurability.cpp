@@ -2,6 +2,7 @@
 // process killed in the middle of an install, an upgrade or a removal, a
 // full disk, a product store that cannot be read or written.
 
+#include "platform/gate/confined.h"
 #include "platform/gate/diskspace.h"
 #include "platform/errors.h"
 #include "platform/msi/msicommandline.h"
@@ -34,6 +35,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -138,11 +140,13 @@ private:
 
 // Answers every message as a silent run does and keeps the error texts;
 // onIncrement, when set, answers the execution's progress increments (after
-// its first reset), IDCANCEL to cancel.
+// its first reset), IDCANCEL to cancel; onActionStart, when set, is called
+// with each action start's text.
 struct Answers
 {
     QStringList errors;
     std::function<int()> onIncrement;
+    std::function<void(const QString &)> onActionStart;
     bool executing = false;
 
     static int handler(void *context, quint32 type, const QString &text)
@@ -151,6 +155,8 @@ struct Answers
         const quint32 kind = type & INSTALLMESSAGE_TYPEMASK;
         if (kind == INSTALLMESSAGE_ERROR)
             answers->errors << text;
+        if (kind == INSTALLMESSAGE_ACTIONSTART && answers->onActionStart)
+            answers->onActionStart(text);
         if (kind != INSTALLMESSAGE_PROGRESS)
             return 0;
         // "1: 0 ... 4: 0" resets the execution's progress, "1: 2" adds to it.
@@ -354,7 +360,10 @@ private slots:
     void workFoldersOfEndedProcessesAreRemoved();
     void journalThatCannotBeReadKeepsWhatItMovedAside();
     void storeThatCannotBeReadIsNoUnknownProduct();
-    void removalFailsWhenTheRecordCannotGo();
+    void removalThatCannotFinishRollsBack_data();
+    void removalThatCannotFinishRollsBack();
+    void cachedPackageIsTheOneInstalled_data();
+    void cachedPackageIsTheOneInstalled();
     void fullDiskRollsBackAndSaysSo_data();
     void fullDiskRollsBackAndSaysSo();
     void recoveryActsOnlyInsideTheRoot_data();
@@ -785,26 +794,155 @@ void tst_MsiDurability::storeThatCannotBeReadIsNoUnknownProduct()
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
 }
 
-void tst_MsiDurability::removalFailsWhenTheRecordCannotGo()
+void tst_MsiDurability::removalThatCannotFinishRollsBack_data()
 {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("error"); // the message the person sees, as it starts; {app}: the product's folder
+
+    // A removal that cannot take all of the product away fails and is
+    // rolled back: the product stays installed whole, never registered as
+    // gone with something of it left behind.
+    QTest::newRow("the record cannot go") << "record" << "Error 1402.";
+    // As a user who is not root. Nothing would remove the file later.
+    QTest::newRow("a file in a folder that may not be written")
+        << "folder"
+        << "Error 1310. Error writing to file: {app}docs/readme.txt. Verify that you have access to that directory.";
+}
+
+void tst_MsiDurability::removalThatCannotFinishRollsBack()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, error);
+    error.replace(QLatin1String("{app}"), appFolder());
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
-    FailingDeleteRegistry failing(MsiProductStore::uninstallKey(kProductV1));
-    setRegistry(&failing);
+    const QString docs = appFolder() + QStringLiteral("docs");
+    std::unique_ptr<FailingDeleteRegistry> failing;
+    std::unique_ptr<testsupport::PermissionsHold> hold;
+    auto putBack = [&] {
+        hold.reset();
+        QFile::setPermissions(docs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        setRegistry(nullptr);
+    };
+    const auto putBackAtTheEnd = qScopeGuard(putBack);
+    if (obstacle == QLatin1String("record")) {
+        failing = std::make_unique<FailingDeleteRegistry>(MsiProductStore::uninstallKey(kProductV1));
+        setRegistry(failing.get());
+    } else {
+        QVERIFY(QFile::setPermissions(docs, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                | QFile::ReadOther | QFile::ExeOther));
+        hold = std::make_unique<testsupport::PermissionsHold>();
+        if (!hold->holds())
+            QSKIP("file permissions cannot be made to hold for this thread here");
+    }
     Answers answers;
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    DebugOutputCapture output;
 
     const long result =
         windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
+    putBack();
     QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
-    QVERIFY2(answers.errors.filter(QStringLiteral("Error 1402.")).size() == 1,
-             qPrintable(answers.errors.join(QLatin1Char('\n'))));
-    setRegistry(nullptr);
+    QStringList told;
+    for (const QString &text : std::as_const(answers.errors)) {
+        if (text.startsWith(error))
+            told << text;
+    }
+    QVERIFY2(told.size() == 1, qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    if (obstacle == QLatin1String("folder")) {
+        const QString said = output.lines().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("Windows Installer: %1/readme.txt cannot be removed").arg(docs)),
+                 qPrintable(said));
+    }
     // Still registered, and with all its files back.
     QString version;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
              long(ERROR_SUCCESS));
     checkInvariant();
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+
+    // With nothing in the way any more, the removal takes it all.
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                       QString()),
+             long(ERROR_SUCCESS));
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY(!QFileInfo::exists(appFolder()));
+    checkInvariant();
+}
+
+namespace {
+
+QList<QPair<dev_t, ino_t>> g_synced;
+
+void recordSync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        g_synced.append({st.st_dev, st.st_ino});
+}
+
+QPair<dev_t, ino_t> inodeOf(const QString &path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return {st.st_dev, st.st_ino};
+}
+
+} // namespace
+
+void tst_MsiDurability::cachedPackageIsTheOneInstalled_data()
+{
+    QTest::addColumn<bool>("replaced");
+
+    // Windows Installer's copy of the package, which later repairs and
+    // removals start from, is the package it opened and installed from,
+    // byte for byte, and it is written durably: synced before it is put in
+    // place, and its folder after.
+    QTest::newRow("the package as it stands") << false;
+    // Other bytes renamed over the package's name once its files are laid
+    // out, before it is cached.
+    QTest::newRow("the package replaced after the file steps") << true;
+}
+
+void tst_MsiDurability::cachedPackageIsTheOneInstalled()
+{
+    QFETCH(bool, replaced);
+    QTemporaryDir source;
+    QVERIFY(source.isValid());
+    const QString package = source.filePath(QStringLiteral("package.msi"));
+    const QString other = source.filePath(QStringLiteral("other.msi"));
+    QVERIFY(QFile::copy(m_small, package));
+    QVERIFY(QFile::copy(m_v2, other));
+    const QByteArray installed = testsupport::readFile(package);
+
+    Answers answers;
+    bool swapped = false;
+    // The package is cached by the first step of the registration, which
+    // follows every file step.
+    answers.onActionStart = [&](const QString &text) {
+        if (replaced && !swapped && text.contains(QLatin1String(": RegisterProduct.")))
+            swapped = ::rename(QFile::encodeName(other).constData(), QFile::encodeName(package).constData()) == 0;
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    g_synced.clear();
+    confined::setSyncObserver(recordSync);
+    const long result = windowsInstaller()->MsiInstallProduct(package, QString());
+    confined::setSyncObserver(nullptr);
+    QCOMPARE(result, long(ERROR_SUCCESS));
+    QCOMPARE(swapped, replaced);
+
+    const QString cached =
+        m_root->filePath(QStringLiteral("drive/Windows/Installer/") + kProductV1 + QStringLiteral(".msi"));
+    QVERIFY(testsupport::readFile(cached) == installed);
+    const QList<QPair<dev_t, ino_t>> synced{inodeOf(cached),
+                                            inodeOf(m_root->filePath(QStringLiteral("drive/Windows/Installer")))};
+    QCOMPARE(g_synced, synced);
+
+    // A repair starts from the cached copy, and lays out what was installed.
+    QVERIFY(QFile::remove(appFolder() + QStringLiteral("app.txt")));
+    QCOMPARE(windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE), long(ERROR_SUCCESS));
+    QCOMPARE(testsupport::readFile(appFolder() + QStringLiteral("app.txt")), QByteArray("app 1.0.0\n"));
 }
 
 void tst_MsiDurability::fullDiskRollsBackAndSaysSo_data()

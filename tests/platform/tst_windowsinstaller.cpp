@@ -3,6 +3,7 @@
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_linux.h"
+#include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
@@ -244,6 +245,8 @@ private slots:
     void installLaysOutFilesAndRecordsProduct();
     void installsUnderProgramFilesByDefault();
     void folderOutsideTheRootIsRefused();
+    void systemFolderThatCannotBeGivenFailsTheCall_data();
+    void systemFolderThatCannotBeGivenFailsTheCall();
     void installFolderForms_data();
     void installFolderForms();
     void messagesFollowTheProtocol();
@@ -451,6 +454,57 @@ void tst_WindowsInstaller::folderOutsideTheRootIsRefused()
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::systemFolderThatCannotBeGivenFailsTheCall_data()
+{
+    QTest::addColumn<QString>("folder");     // the system's folder, below the drive, a file stands in place of;
+                                             // with "-" after it, missing
+    QTest::addColumn<QString>("installDir"); // {root}: the system root; empty: the package's default
+    QTest::addColumn<QString>("named");      // how the failure names the folder
+
+    // A path is never built from a folder the system could not give: the
+    // call fails before anything changes, whether the package's folders
+    // lie in it or not.
+    QTest::newRow("program files missing, the default target")
+        << "Program Files-" << QString() << "ProgramFilesFolder (CSIDL_PROGRAM_FILES)";
+    QTest::newRow("program files a file, a target in the drive")
+        << "Program Files" << "{root}/drive/Apps/Marl/" << "ProgramFilesFolder (CSIDL_PROGRAM_FILES)";
+    QTest::newRow("common application data a file")
+        << "ProgramData" << QString() << "CommonAppDataFolder (CSIDL_COMMON_APPDATA)";
+}
+
+void tst_WindowsInstaller::systemFolderThatCannotBeGivenFailsTheCall()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, installDir);
+    QFETCH(QString, named);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const bool missing = folder.endsWith(QLatin1Char('-'));
+    folder.chop(missing ? 1 : 0);
+    const QString path = m_root->filePath(QStringLiteral("drive/") + folder);
+    QVERIFY(QDir(path).removeRecursively());
+    if (!missing)
+        QVERIFY(testsupport::writeFile(path, "a person's own"));
+    installDir.replace(QLatin1String("{root}"), m_root->path());
+    const QStringList before = entriesBelow(m_root->filePath(QStringLiteral("drive")));
+
+    DebugOutputCapture output;
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(
+                 package, installDir.isEmpty() ? QString()
+                                               : MsiCommandLine::quotedPair(QStringLiteral("INSTALLDIR"), installDir)),
+             long(ERROR_INSTALL_FAILURE));
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).text, QStringLiteral("The system cannot give the folder %1.").arg(named));
+    const QString said = output.lines().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("Windows Installer: The system cannot give the folder %1, error 1; nothing "
+                                          "is changed")
+                               .arg(named)),
+             qPrintable(said));
+    QCOMPARE(entriesBelow(m_root->filePath(QStringLiteral("drive"))), before);
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
 }
 
 void tst_WindowsInstaller::installFolderForms_data()
@@ -1032,7 +1086,7 @@ void tst_WindowsInstaller::largeFilesArriveWhole()
 void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
 {
     QTest::addColumn<bool>("firstGoesFirst");  // the product installed first is removed first
-    QTest::addColumn<QString>("olderRecord");  // "gone", "stays": that one's record as an older build wrote it
+    QTest::addColumn<QString>("olderRecord");  // "gone", "stays", "both": those records as an older build wrote them
     QTest::addColumn<bool>("rolledBack");      // the first removal is rolled back once before it is done
     QTest::addColumn<bool>("otherFilesStay");  // the shared component's files beside its key path stay
                                                // with the first removal
@@ -1051,6 +1105,10 @@ void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()
     // Another product holds a component by its code: what its record says
     // of the component's files plays no part.
     QTest::newRow("the record of the one that stays of an older build") << true << "stays" << false << true;
+    // Neither record knows a component's files: the files that the other
+    // record lists stay.
+    QTest::newRow("both records of an older build") << true << "both" << false << true;
+    QTest::newRow("both records of an older build, removed in the other order") << false << "both" << false << true;
     // The record that a rollback puts back keeps its files by component.
     QTest::newRow("the first removal rolled back once") << true << QString() << true << true;
 }
@@ -1102,8 +1160,12 @@ void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct()
             QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         QCOMPARE(mainComponentFiles(gone), mainFiles);
     }
-    if (!olderRecord.isEmpty()) {
-        const QString code = olderRecord == QLatin1String("gone") ? gone : stays;
+    QStringList older;
+    if (olderRecord == QLatin1String("gone") || olderRecord == QLatin1String("both"))
+        older << gone;
+    if (olderRecord == QLatin1String("stays") || olderRecord == QLatin1String("both"))
+        older << stays;
+    for (const QString &code : std::as_const(older)) {
         QCOMPARE(registry()->RegDeleteTree(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Products\\")
                                                                    + code + QStringLiteral("\\ComponentFiles")),
                  long(ERROR_SUCCESS));
