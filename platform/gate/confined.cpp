@@ -52,6 +52,13 @@ void closeKeepingErrno(int fd)
     errno = error;
 }
 
+// Whether an open file can be named "/proc/self/fd/<n>".
+bool procFds()
+{
+    static const bool visible = ::access("/proc/self/fd", X_OK) == 0;
+    return visible;
+}
+
 QString drivePath()
 {
     return systemRootPath(QStringLiteral("drive"));
@@ -276,35 +283,136 @@ bool succeeded(int result)
     return result == 0;
 }
 
-// Removes the entry name of folder with everything in it, no link followed.
-bool removeEntryTree(int folder, const QByteArray &name)
+// The names in the folder open at fd, without "." and "..".
+bool readNames(int fd, QByteArrayList *names)
 {
-    struct stat st {};
-    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            return size == 0;
+        for (ssize_t at = 0; at < size;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names->append(QByteArray(entry->d_name));
+        }
+    }
+}
+
+// The folders of a tree being removed that it holds open at most, however
+// deep it goes.
+constexpr qsizetype kHeldFolders = 16;
+
+// Removes the entry name of folder with everything in it, no link
+// followed. The folders on the way down are held open, the deepest
+// kHeldFolders of them; one let go is opened again on the way back up as
+// ".." of the folder below it, and must be the folder it was. An entry
+// gone meanwhile is no failure; errno is the first failure's.
+bool removeEntryTree(int top, const QByteArray &name)
+{
+    struct Level
+    {
+        QByteArray name; // in the folder above
+        int fd = -1;     // -1 once let go
+        QByteArrayList entries;
+        qsizetype next = 0;
+        bool whole = true; // every entry went
+        dev_t dev = 0;     // what it was, once let go
+        ino_t ino = 0;
+    };
+    std::vector<Level> levels;
+    qsizetype firstHeld = 0; // levels from here on are held open
+    int firstError = 0;
+    const auto fail = [&firstError](int error) {
+        if (firstError == 0)
+            firstError = error;
         return false;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        closeKeepingErrno(fd);
+    };
+    const auto closeAll = [&] {
+        for (const Level &level : levels)
+            closeKeepingErrno(level.fd);
+    };
+    // Removes the entry, or goes down into it when it is a folder; false
+    // when it failed.
+    const auto enter = [&](int folder, const QByteArray &entry) {
+        struct stat st {};
+        if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT || fail(errno);
+        if (!S_ISDIR(st.st_mode))
+            return ::unlinkat(folder, entry.constData(), 0) == 0 || errno == ENOENT || fail(errno);
+        const int fd = ::openat(folder, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT || fail(errno);
+        Level level;
+        level.name = entry;
+        level.fd = fd;
+        if (!readNames(fd, &level.entries)) {
+            fail(errno);
+            level.whole = false;
+            level.entries.clear();
+        }
+        levels.push_back(std::move(level));
+        if (qsizetype(levels.size()) - firstHeld > kHeldFolders) {
+            Level &oldest = levels[firstHeld++];
+            struct stat held {};
+            ::fstat(oldest.fd, &held);
+            oldest.dev = held.st_dev;
+            oldest.ino = held.st_ino;
+            ::close(oldest.fd);
+            oldest.fd = -1;
+        }
+        return true;
+    };
+
+    if (!enter(top, name)) {
+        errno = firstError;
         return false;
     }
-    bool ok = true;
-    QByteArrayList entries;
-    while (dirent *entry = ::readdir(dir)) {
-        const QByteArray entryName(entry->d_name);
-        if (entryName != "." && entryName != "..")
-            entries.append(entryName);
+    while (!levels.empty()) {
+        const qsizetype here = qsizetype(levels.size()) - 1;
+        if (levels[here].next < levels[here].entries.size()) {
+            const QByteArray entry = levels[here].entries.at(levels[here].next++);
+            if (!enter(levels[here].fd, entry))
+                levels[here].whole = false;
+            continue;
+        }
+        // Done with this folder: back up to the one above, removing it
+        // from there when everything in it went.
+        int above = top;
+        if (here > 0) {
+            Level &parent = levels[here - 1];
+            if (parent.fd < 0) {
+                parent.fd = ::openat(levels[here].fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                struct stat st {};
+                if (parent.fd < 0 || ::fstat(parent.fd, &st) != 0) {
+                    fail(errno);
+                    closeAll();
+                    errno = firstError;
+                    return false;
+                }
+                if (st.st_dev != parent.dev || st.st_ino != parent.ino) {
+                    fail(ESTALE); // moved meanwhile: what is above now is another folder
+                    closeAll();
+                    errno = firstError;
+                    return false;
+                }
+                firstHeld = here - 1;
+            }
+            above = parent.fd;
+        }
+        Level done = std::move(levels[here]);
+        levels.pop_back();
+        ::close(done.fd);
+        const bool removed = done.whole
+            && (::unlinkat(above, done.name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail(errno));
+        if (!removed && here > 0)
+            levels[here - 1].whole = false;
     }
-    for (const QByteArray &entryName : std::as_const(entries))
-        ok = removeEntryTree(::dirfd(dir), entryName) && ok;
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    return ok && (::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+    errno = firstError;
+    return firstError == 0;
 }
 
 // Opens name in folder with flags (O_NOFOLLOW unless follow, and O_CLOEXEC
@@ -633,17 +741,36 @@ bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
 bool setMode(const QString &path, mode_t mode)
 {
     return succeeded(atParent(path, [mode](int folder, const QByteArray &name) {
-        struct stat st {};
-        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return -1;
-        if (S_ISLNK(st.st_mode)) {
-            errno = ELOOP;
-            return -1;
-        }
-        const int fd = openEntry(folder, name, S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0);
+        // Opened as a place only: that needs no permission on the entry
+        // itself, and a link at the name is the link. What is looked at is
+        // what is changed.
+        const int fd = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return -1;
-        const int result = ::fchmod(fd, mode);
+        struct stat st {};
+        int result = ::fstat(fd, &st);
+        if (result == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+            result = -1;
+        }
+        if (result == 0) {
+            if (procFds()) {
+                result = ::chmod(("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode);
+            } else {
+                // Without /proc: through a descriptor for reading, which
+                // must be the entry looked at.
+                const int opened = openEntry(folder, name, S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0);
+                struct stat again {};
+                result = opened < 0 || ::fstat(opened, &again) != 0 ? -1 : 0;
+                if (result == 0 && (again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
+                    errno = ENOENT;
+                    result = -1;
+                }
+                if (result == 0)
+                    result = ::fchmod(opened, mode);
+                closeKeepingErrno(opened);
+            }
+        }
         closeKeepingErrno(fd);
         return result;
     }));
@@ -773,8 +900,7 @@ bool NewFile::open(const QString &path, mode_t mode)
     // A file without a name leaves nothing behind when the process dies
     // before it is put in place; where the file system has none, a fresh
     // hidden name in the same folder.
-    static const bool canNameLater = ::access("/proc/self/fd", X_OK) == 0;
-    if (canNameLater) {
+    if (procFds()) {
         m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd >= 0) {
             m_temporary.clear();

@@ -78,7 +78,10 @@ bool removeFolder(const QString &path);
 // Removes the entry at path that is not a folder (a link itself).
 bool removeFile(const QString &path);
 // Removes the entry at path with everything in it; links inside are
-// removed, never followed. Nothing there is a success.
+// removed, never followed. Nothing there is a success, and neither is an
+// entry that goes meanwhile. However deep the tree, only a few descriptors
+// are held at a time. What cannot go stays, with the folders above it;
+// errno is then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
 // replace, an entry at to makes it fail (EEXIST).
@@ -108,8 +111,9 @@ bool copyFile(const QString &source, const QString &target, int mode = -1, bool 
 // descriptor's own offset does not move. What is copied is the file that
 // was opened, whatever stands at its name meanwhile.
 bool copyFile(int source, const QString &target, int mode = -1, bool replace = true, Keep keep = Keep::AsWritten);
-// Sets the permission bits of the file or folder at path; a link there is
-// left as it is (ELOOP).
+// Sets the permission bits of the file or folder at path, which need not
+// be readable; a link there is left as it is (ELOOP), anything else fails
+// with EINVAL.
 bool setMode(const QString &path, mode_t mode);
 
 // Opens the folder at path for reading (to list or sync it, say),

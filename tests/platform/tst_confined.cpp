@@ -16,7 +16,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -67,6 +70,72 @@ bool isLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+bool setModeOf(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// Who file permissions hold for where the tests run as root: nobody.
+constexpr uid_t kOtherUser = 65534;
+
+// Gives the entry at path to the user work runs as (below); the tests run
+// as that user already where they do not run as root.
+bool giveAway(const QString &path)
+{
+    return ::geteuid() != 0 || ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
+// Runs work in a child process as a user who is not root (kOtherUser where
+// the tests run as root): 0 when it worked, else its errno; -1 when no
+// such user can be had, -2 when the child did not end by itself (within
+// ten seconds).
+int asUserNotRoot(const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::alarm(10);
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
+                || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
+            ::_exit(255);
+        errno = 0;
+        const bool worked = work();
+        ::_exit(worked ? 0 : errno > 0 && errno < 254 ? errno : 254);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status))
+        return -2;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+// The descriptors this process has open.
+int openDescriptors()
+{
+    return entriesIn("/proc/self/fd") - 1; // less the one that lists them
+}
+
+// The names in a folder in the order the system lists them.
+QStringList listedOrder(const QString &folder)
+{
+    QStringList names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (dirent *entry = ::readdir(dir))
+            names.append(QFile::decodeName(entry->d_name));
+        ::closedir(dir);
+    }
+    return names;
+}
+
 } // namespace
 
 class tst_Confined : public QObject
@@ -85,6 +154,11 @@ private slots:
     void nothingIsMadeBeforeARefusal();
     void settingAsideNeverReplaces();
     void treesAreRemovedWithoutFollowingLinks();
+    void treesDeeperThanTheDescriptorLimitAreRemoved();
+    void removalAnswersTheFirstFailure_data();
+    void removalAnswersTheFirstFailure();
+    void modesAreSetWithoutReadPermission_data();
+    void modesAreSetWithoutReadPermission();
     void newFileLeavesNothingUntilCommitted();
     void copiesAreNewFiles();
     void copiesFromAHeldFileIgnoreItsName();
@@ -308,6 +382,118 @@ void tst_Confined::treesAreRemovedWithoutFollowingLinks()
     QVERIFY(!confined::removeTree(drive(QStringLiteral("Linked/keep.txt"))));
     QCOMPARE(errno, EACCES);
     checkOutsideUntouched();
+}
+
+void tst_Confined::treesDeeperThanTheDescriptorLimitAreRemoved()
+{
+    // Deeper than the process may open descriptors, with links out and a
+    // file at every level.
+    struct rlimit before {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const rlim_t limit = rlim_t(openDescriptors() + 32);
+    const int depth = int(limit) + 20;
+    const QString tree = drive(QStringLiteral("Config.Msi/{1}"));
+    QString folder = tree;
+    for (int level = 0; level < depth; ++level) {
+        folder += QStringLiteral("/d");
+        QVERIFY(testsupport::writeFile(folder + QStringLiteral("/f.txt"), "f"));
+        if (level % 25 == 0)
+            plant(QStringLiteral("link out"), folder + QStringLiteral("/out"));
+    }
+    plant(QStringLiteral("link out"), folder + QStringLiteral("/out"));
+    plant(QStringLiteral("link to a person's file"), folder + QStringLiteral("/victim.txt"));
+
+    struct rlimit low = before;
+    low.rlim_cur = limit;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    errno = 0;
+    const bool removed = confined::removeTree(tree);
+    const int error = errno;
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    QVERIFY2(removed, qPrintable(qt_error_string(error)));
+    QVERIFY(!QFileInfo::exists(tree));
+    checkOutsideUntouched();
+}
+
+void tst_Confined::removalAnswersTheFirstFailure_data()
+{
+    QTest::addColumn<int>("depth"); // of the folders that cannot be emptied
+
+    QTest::newRow("at the top") << 1;
+    QTest::newRow("below the folders held open") << 40;
+}
+
+void tst_Confined::removalAnswersTheFirstFailure()
+{
+    QFETCH(int, depth);
+
+    // Two folders whose files cannot go, each for a reason of its own: one
+    // without write permission (EACCES), one whose sticky bit keeps what
+    // belongs to another user (EPERM); and one that can go.
+    QVERIFY(setModeOf(m_root->path(), 0755));
+    const QString tree = drive(QStringLiteral("ProgramData/Old"));
+    QString folder = tree;
+    for (int level = 1; level < depth; ++level)
+        folder += QStringLiteral("/d");
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/locked/f.txt"), "f"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/sticky/f.txt"), "f"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/plain/f.txt"), "f"));
+    for (QString at = folder; at.size() >= tree.size(); at = QFileInfo(at).path())
+        QVERIFY(giveAway(at));
+    for (const QString &entry : {QStringLiteral("locked"), QStringLiteral("locked/f.txt"), QStringLiteral("plain"),
+                                 QStringLiteral("plain/f.txt")})
+        QVERIFY(giveAway(folder + QLatin1Char('/') + entry));
+    QVERIFY(setModeOf(folder + QStringLiteral("/locked"), 0500));
+    QVERIFY(setModeOf(folder + QStringLiteral("/sticky"), 01777));
+    if (::geteuid() != 0)
+        QSKIP("the sticky folder must belong to another user than the one who removes it");
+
+    const QStringList order = listedOrder(folder);
+    const int first = order.indexOf(QStringLiteral("locked")) < order.indexOf(QStringLiteral("sticky")) ? EACCES : EPERM;
+    const int error = asUserNotRoot([&tree] { return confined::removeTree(tree); });
+    if (error == -1)
+        QSKIP("no user but root can be had here");
+    QCOMPARE(error, first);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/plain")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/locked/f.txt")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/sticky/f.txt")));
+}
+
+void tst_Confined::modesAreSetWithoutReadPermission_data()
+{
+    QTest::addColumn<QString>("hazard"); // what stands at the name
+    QTest::addColumn<int>("mode");       // its mode before
+    QTest::addColumn<int>("error");      // 0: the mode is set
+
+    QTest::newRow("folder at 0000") << "folder" << 0000 << 0;
+    QTest::newRow("folder at 0100") << "folder" << 0100 << 0;
+    QTest::newRow("file at 0000") << "file" << 0000 << 0;
+    QTest::newRow("link to a folder") << "link inside" << 0755 << ELOOP;
+}
+
+void tst_Confined::modesAreSetWithoutReadPermission()
+{
+    QFETCH(QString, hazard);
+    QFETCH(int, mode);
+    QFETCH(int, error);
+
+    // As the entry's owner, who is not root.
+    QVERIFY(setModeOf(m_root->path(), 0755));
+    const QString path = drive(QStringLiteral("Cache"));
+    if (hazard == QLatin1String("file"))
+        QVERIFY(testsupport::writeFile(path, "setup"));
+    else
+        plant(hazard, path);
+    const QString entry = hazard == QLatin1String("link inside") ? drive(QStringLiteral("Inside")) : path;
+    QVERIFY(giveAway(path) && giveAway(entry));
+    QVERIFY(setModeOf(entry, mode_t(mode)));
+
+    const int answered = asUserNotRoot([&path] { return confined::setMode(path, 0700); });
+    if (answered == -1)
+        QSKIP("no user but root can be had here");
+    QCOMPARE(answered, error);
+    QCOMPARE(modeOf(entry), mode_t(error == 0 ? 0700 : mode));
+    QCOMPARE(isLink(path), hazard == QLatin1String("link inside"));
 }
 
 void tst_Confined::newFileLeavesNothingUntilCommitted()
