@@ -370,6 +370,9 @@ private:
     // payload's copies are unpacked, and puts them back over those.
     QStringList SetAsideDownloads(const QString &packageDirectory);
     void RestoreDownloads(const QStringList &paths);
+    // Whether the downloaded installer, read through the held file, is
+    // still signed by the maker and the newer installer of this suite.
+    bool IsDownloadedInstallerTrusted();
 
     // Languages, licence texts and teasers.
     friend class tst_ControllerResources;
@@ -404,6 +407,10 @@ private:
     std::atomic<bool> m_cancelRequested{false};
     std::vector<std::unique_ptr<teaserUiInfo_t>> m_teasers; // owns what teasersReady hands out
     QString m_downloadedInstaller;
+    // The downloaded installer itself, held open since the client's checks
+    // read it: what is checked again and started, whatever stands at its
+    // name meanwhile.
+    CHeldFile m_downloadedInstallerFile;
     uint m_stepCount = 0;
     uint m_caTicks = 0;
     quint64 m_caDurationMs = 0;

@@ -43,11 +43,17 @@ void CInstallationController::downloadStatus(int status, const QString &path)
     trace.SetResult(qint64(status));
     m_downloading = false;
     if (!path.isEmpty()) {
-        if (status == CWebUpdateCore::DOWNLOAD_OK && platform::confined::isFile(path)) {
+        // The installer is the file the client checked, held open since:
+        // its name is never used again to read or start it.
+        CHeldFile installer =
+            status == CWebUpdateCore::DOWNLOAD_OK ? m_webUpdate.TakeDownloadedInstaller(path) : CHeldFile();
+        if (installer.IsOpen()) {
             m_downloadedInstaller = path;
-            if (m_utils.IsSignedByManufacturer(path)) {
+            m_downloadedInstallerFile = std::move(installer);
+            if (IsDownloadedInstallerTrusted()) {
                 emit fullWebUpdateDownloaded();
             } else {
+                m_downloadedInstallerFile.Close();
                 RemoveDownloadedInstaller(path);
                 emit fullWebUpdateCorrupted();
             }
@@ -64,16 +70,24 @@ void CInstallationController::downloadStatus(int status, const QString &path)
     emit wuFinished(status);
 }
 
+bool CInstallationController::IsDownloadedInstallerTrusted()
+{
+    const QString held = m_downloadedInstallerFile.Path();
+    return !held.isEmpty() && m_utils.IsSignedByManufacturer(held) && m_webUpdate.IsClaimedInstaller(held);
+}
+
 bool CInstallationController::StartDownloadedInstaller()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::StartDownloadedInstaller()"));
     const QString path = m_downloadedInstaller;
-    if (path.isEmpty() || !platform::confined::isFile(path))
+    if (path.isEmpty() || !m_downloadedInstallerFile.IsOpen())
         return false;
     // Checked once more right before it runs: the file may have been
-    // changed since it was downloaded.
-    if (!m_utils.IsSignedByManufacturer(path)) {
-        TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() signature check failed: ") + path);
+    // changed since it was downloaded. What runs is the held file that
+    // passed these checks, not what stands at its name.
+    if (!IsDownloadedInstallerTrusted()) {
+        TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() signature or identity check failed: ") + path);
+        m_downloadedInstallerFile.Close();
         RemoveDownloadedInstaller(path);
         return false;
     }
@@ -88,7 +102,8 @@ bool CInstallationController::StartDownloadedInstaller()
     // exit(), not quit(): a GUI application's quit() first asks every window
     // to close, and the installer's window answers a close with its question
     // whether to leave.
-    if (!platform::session()->CreateProcess(path, commandLine, 0, &info)) {
+    if (!platform::session()->CreateProcessFromFile(m_downloadedInstallerFile.Handle(), path, commandLine, 0,
+                                                    &info)) {
         TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() could not start: ") + path);
         return false;
     }

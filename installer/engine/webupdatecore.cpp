@@ -241,6 +241,15 @@ QVector<updateFileInfo_t> CWebUpdateCore::GetDownloadedPackages() const
     return m_downloadedPackages;
 }
 
+CHeldFile CWebUpdateCore::TakeDownloadedInstaller(const QString &path)
+{
+    QMutexLocker lock(&m_dataMutex);
+    if (path.isEmpty() || path != m_downloadedInstallerPath)
+        return CHeldFile();
+    m_downloadedInstallerPath.clear();
+    return std::move(m_downloadedInstaller);
+}
+
 void CWebUpdateCore::WebUpdateThread(quint32 served)
 {
     static constexpr quint32 kOrder[] = {EVENT_CHECK, EVENT_DOWNLOAD, EVENT_STOP, EVENT_DOWNLOAD_TEASERS,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "heldfile.h"
 #include "webrequest.h"
 
 #include "platform/internet/internet.h"
@@ -134,6 +135,16 @@ public:
     // The records of the last download run of package updates that ended
     // with every file downloaded and verified; empty otherwise.
     QVector<updateFileInfo_t> GetDownloadedPackages() const;
+    // The full installer of the last download run, when that run reported
+    // path as its installer (downloadStatus): the very file its checks
+    // read, held open for reading. The caller takes it over; nothing is
+    // held when path is another one or the installer was taken already.
+    CHeldFile TakeDownloadedInstaller(const QString &path);
+    // Whether the installer read at path is the newer installer of this
+    // suite: its payload's configuration names the maker, the main package
+    // (its upgrade code or product code) and a newer version of it. A
+    // trace line names what did not match.
+    bool IsClaimedInstaller(const QString &path) const;
     // Rewrites the package sections of the cached configuration so that they
     // describe the downloaded packages of the records (the install that
     // takes the downloads asks for it, on its own thread); true when the
@@ -243,7 +254,6 @@ private:
     // Whether the verified download at path is what its record claims; a
     // trace line names what did not match.
     bool IsClaimedPackage(const QString &path, const updateFileInfo_t &file) const;
-    bool IsClaimedInstaller(const QString &path) const;
     void _DownloadTeasers();
     void _UpdateTeaserInfo();
     bool DownloadTeaserFile(const QUrl &url, const QString &localPath, bool parse);
@@ -292,6 +302,9 @@ private:
     mutable QMutex m_dataMutex;
     QVector<updateFileInfo_t> m_publishedUpdateList;
     QVector<updateFileInfo_t> m_downloadedPackages;
+    // The full installer the last download run verified, and its path.
+    CHeldFile m_downloadedInstaller;
+    QString m_downloadedInstallerPath;
 
     std::atomic<bool> m_downloadCancel{false};
     std::atomic<bool> m_teaserCancel{false};

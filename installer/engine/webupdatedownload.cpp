@@ -108,21 +108,30 @@ public:
         return m_fd >= 0;
     }
     bool write(const char *data, qint64 size) { return platform::writeAll(m_fd, data, size); }
-    // A name by which the file this process wrote is read again, whatever
-    // stands at its name meanwhile.
-    QString readPath() const
+    // Ends the writing: from here on the file this process wrote is held
+    // by a read-only descriptor of its own, whatever stands at its name
+    // meanwhile. The checks read it through that descriptor, and the
+    // installer is started from it; no descriptor that could write it stays
+    // open (a program open for writing cannot be started).
+    bool finishWriting()
     {
-        const QString own = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
-        struct stat st {};
-        return ::stat(QFile::encodeName(own).constData(), &st) == 0 ? own : m_path;
+        m_held = CHeldFile(confined::openPlain(QStringLiteral("/proc/self/fd/%1").arg(m_fd)));
+        if (!m_held.IsOpen())
+            return false;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return true;
     }
+    // The name by which the checks read the file this process wrote.
+    QString readPath() const { return m_held.Path(); }
     // Puts the file in place of target, when the entry at its name is
     // still the file this process wrote.
     bool commit(const QString &target)
     {
         struct stat written {}, there {};
-        if (::fstat(m_fd, &written) != 0 || !confined::statEntry(m_path, &there) || written.st_dev != there.st_dev
-            || written.st_ino != there.st_ino) {
+        if (::fstat(m_held.Handle(), &written) != 0 || !confined::statEntry(m_path, &there)
+            || written.st_dev != there.st_dev || written.st_ino != there.st_ino) {
             errno = ESTALE;
             return false;
         }
@@ -131,6 +140,9 @@ public:
         m_done = true;
         return true;
     }
+    // The file put in place, still held open for reading; the caller takes
+    // it over.
+    CHeldFile takeHeld() { return std::move(m_held); }
     bool remove()
     {
         close();
@@ -142,11 +154,13 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
+        m_held.Close();
     }
 
 private:
     QString m_path;
     int m_fd = -1;
+    CHeldFile m_held;
     bool m_done = false;
 };
 
@@ -163,6 +177,11 @@ void CWebUpdateCore::_DownloadUpdate()
     bool fullInstaller = false;
     QString fullPath;
     int done = 0;
+    {
+        QMutexLocker lock(&m_dataMutex);
+        m_downloadedInstaller.Close();
+        m_downloadedInstallerPath.clear();
+    }
     try {
         // Every request is opened before the first byte moves, so that the
         // total is known from the start.
@@ -367,6 +386,11 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
 
     // The checks read the file this process wrote, whatever stands at its
     // name meanwhile.
+    if (!output.finishWriting()) {
+        output.remove();
+        WebUpdateDebug(kDownload + QStringLiteral(" CreateFile() failed for reading: ") + target);
+        return DOWNLOAD_WRITE_FAILED;
+    }
     const QString wholeFile = output.readPath();
     // Nothing from the web replaces a file or is started unless the maker
     // signed it.
@@ -391,6 +415,13 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         return DOWNLOAD_WRITE_FAILED;
     }
     folder.keep();
+    // The installer that is started later is the file that passed the
+    // checks: it stays held from here until it is started.
+    if (!file.fullTargetPath.isEmpty()) {
+        QMutexLocker lock(&m_dataMutex);
+        m_downloadedInstaller = output.takeHeld();
+        m_downloadedInstallerPath = target;
+    }
     return DOWNLOAD_OK;
 }
 

@@ -166,6 +166,13 @@ public:
     virtual bool CreateProcess(const QString &applicationName, const QString &commandLine,
                                quint32 creationFlags, ProcessInformation *info,
                                const QString &currentDirectory = QString()) = 0;
+    // CreateProcess for a program file held open: what starts is the file
+    // open at programFd (opened for reading, with its run bit), whatever
+    // stands at applicationName meanwhile; applicationName is the name the
+    // start is known by. The descriptor stays the caller's.
+    virtual bool CreateProcessFromFile(int programFd, const QString &applicationName, const QString &commandLine,
+                                       quint32 creationFlags, ProcessInformation *info,
+                                       const QString &currentDirectory = QString()) = 0;
 };
 
 // Splits a Windows command line into its items as CommandLineToArgvW does.

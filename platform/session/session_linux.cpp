@@ -638,26 +638,43 @@ bool LinuxSession::CreateProcessWithToken(HANDLE token, quint32 logonFlags, cons
                          currentDirectory, info);
 }
 
+void LinuxSession::ownToken(QString *user, quint32 *level)
+{
+    QMutexLocker lock(&m_mutex);
+    syncWithRoot();
+    const Process *own = processById(GetCurrentProcessId());
+    *user = own ? own->token->user : QString();
+    *level = own ? own->token->level : 0;
+}
+
 bool LinuxSession::CreateProcess(const QString &applicationName, const QString &commandLine, quint32 creationFlags,
                                  ProcessInformation *info, const QString &currentDirectory)
 {
     Q_UNUSED(creationFlags)
     QString user;
     quint32 level = 0;
-    {
-        QMutexLocker lock(&m_mutex);
-        syncWithRoot();
-        const Process *own = processById(GetCurrentProcessId());
-        user = own ? own->token->user : QString();
-        level = own ? own->token->level : 0;
-    }
+    ownToken(&user, &level);
     return startRecorded(QStringLiteral("CreateProcess"), user, level, applicationName, commandLine,
                          currentDirectory, info);
 }
 
+bool LinuxSession::CreateProcessFromFile(int programFd, const QString &applicationName, const QString &commandLine,
+                                         quint32 creationFlags, ProcessInformation *info,
+                                         const QString &currentDirectory)
+{
+    Q_UNUSED(creationFlags)
+    if (programFd < 0)
+        return setError(ERROR_INVALID_PARAMETER);
+    QString user;
+    quint32 level = 0;
+    ownToken(&user, &level);
+    return startRecorded(QStringLiteral("CreateProcess"), user, level, applicationName, commandLine,
+                         currentDirectory, info, programFd);
+}
+
 bool LinuxSession::startRecorded(const QString &call, const QString &user, quint32 level,
                                  const QString &applicationName, const QString &commandLine,
-                                 const QString &currentDirectory, ProcessInformation *info)
+                                 const QString &currentDirectory, ProcessInformation *info, int programFd)
 {
     if (!info)
         return setError(ERROR_INVALID_PARAMETER);
@@ -672,8 +689,21 @@ bool LinuxSession::startRecorded(const QString &call, const QString &user, quint
     const QStringList arguments = items.mid(1);
 
     qint64 pid = 0;
-    const bool started = !program.isEmpty()
-                         && QProcess::startDetached(program, arguments, folder, &pid);
+    bool started = false;
+    if (programFd >= 0) {
+        // The program is the held file, reached through a copy of its
+        // descriptor that the child keeps across its start (no
+        // close-on-exec): the interpreter of a script opens the script by
+        // that name only after the start. The parent's copy goes at once.
+        const int inherited = ::fcntl(programFd, F_DUPFD, 3);
+        if (inherited >= 0) {
+            started = QProcess::startDetached(QStringLiteral("/proc/self/fd/%1").arg(inherited), arguments, folder,
+                                              &pid);
+            ::close(inherited);
+        }
+    } else {
+        started = !program.isEmpty() && QProcess::startDetached(program, arguments, folder, &pid);
+    }
     QString line = QStringLiteral("%1 user=%2 integrityLevel=%3 program=%4 commandLine=%5 currentDirectory=%6")
                        .arg(call, user)
                        .arg(level)

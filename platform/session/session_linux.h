@@ -72,6 +72,9 @@ public:
                                 ProcessInformation *info, const QString &currentDirectory = QString()) override;
     bool CreateProcess(const QString &applicationName, const QString &commandLine, quint32 creationFlags,
                        ProcessInformation *info, const QString &currentDirectory = QString()) override;
+    bool CreateProcessFromFile(int programFd, const QString &applicationName, const QString &commandLine,
+                               quint32 creationFlags, ProcessInformation *info,
+                               const QString &currentDirectory = QString()) override;
 
     struct Token;
     struct Process;
@@ -85,8 +88,13 @@ private:
     Process *processById(quint32 processId);
     std::shared_ptr<Token> tokenForHandle(HANDLE handle, quint32 neededAccess, quint32 *error);
     HANDLE newHandle(const Object &object);
+    // The user and level of the program's own process.
+    void ownToken(QString *user, quint32 *level);
+    // Starts the program (the file open at programFd when that is not -1)
+    // and records the start.
     bool startRecorded(const QString &call, const QString &user, quint32 level, const QString &applicationName,
-                       const QString &commandLine, const QString &currentDirectory, ProcessInformation *info);
+                       const QString &commandLine, const QString &currentDirectory, ProcessInformation *info,
+                       int programFd = -1);
     void appendLog(const QString &line);
 
     QMutex m_mutex;

@@ -14,7 +14,9 @@
 
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -87,6 +89,8 @@ private slots:
     void commandLineSplitting_data();
     void commandLineSplitting();
     void startsInTheGivenFolder();
+    void startsTheHeldFile_data();
+    void startsTheHeldFile();
 };
 
 void tst_Session::impersonationChangesHkcuPerThread()
@@ -372,6 +376,66 @@ void tst_Session::startsInTheGivenFolder()
                               folder + QStringLiteral("/missing")));
     QCOMPARE(s->GetLastError(), quint32(ERROR_DIRECTORY));
     QCOMPARE(none.dwProcessId, 0u);
+}
+
+void tst_Session::startsTheHeldFile_data()
+{
+    QTest::addColumn<bool>("script");
+    // A script is read again by its interpreter after the start; a compiled
+    // program is not.
+    QTest::newRow("script") << true;
+    QTest::newRow("compiled program") << false;
+}
+
+void tst_Session::startsTheHeldFile()
+{
+    QFETCH(bool, script);
+    testsupport::TempSystemRoot root;
+    Session *s = session();
+    const QString program = root.filePath(QStringLiteral("drive/Temp/held/setup"));
+    const QString marker = root.filePath(QStringLiteral("started"));
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+    if (script) {
+        QVERIFY(testsupport::writeFile(program, "#!/bin/sh\necho held > \"$1\"\n"));
+    } else {
+        const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
+        QVERIFY(!touch.isEmpty());
+        QVERIFY(QFile::copy(touch, program));
+    }
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const int held = ::open(QFile::encodeName(program).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+
+    // Another program takes the name while the file is held.
+    const QString other = program + QStringLiteral(".other");
+    QVERIFY(testsupport::writeFile(other, "#!/bin/sh\necho other > \"$1.other\"\n"));
+    QVERIFY(QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(program).constData()) == 0);
+
+    ProcessInformation info;
+    const QString commandLine = QStringLiteral("\"%1\" \"%2\"").arg(program, marker);
+    const bool started = s->CreateProcessFromFile(held, program, commandLine, 0, &info);
+    // The descriptor stays the caller's.
+    const bool stillOpen = ::fcntl(held, F_GETFD) >= 0;
+    ::close(held);
+    QVERIFY(started);
+    QVERIFY(stillOpen);
+    QVERIFY(info.dwProcessId != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
+    if (script)
+        QTRY_COMPARE(testsupport::readFile(marker), QByteArray("held\n"));
+    QVERIFY(!QFile::exists(marker + QStringLiteral(".other")));
+
+    // Recorded as a start of the program by its name.
+    const QStringList log = sessionLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().startsWith(QStringLiteral("CreateProcess user=Administrator integrityLevel=12288 "
+                                                   "program=\"%1\"")
+                                        .arg(program)),
+             qPrintable(log.first()));
+    QVERIFY(log.first().endsWith(QStringLiteral(" result=started pid=%1").arg(info.dwProcessId)));
+    s->CloseHandle(info.hProcess);
+    s->CloseHandle(info.hThread);
 }
 
 void tst_Session::failedStartIsRecorded()

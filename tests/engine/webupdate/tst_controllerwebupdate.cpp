@@ -31,6 +31,8 @@
 
 #include <atomic>
 
+#include <cstdio>
+
 using testsupport::ControllerPtr;
 using testsupport::HttpResponse;
 using testsupport::PayloadFactory;
@@ -595,6 +597,12 @@ void tst_ControllerWebUpdate::fullInstaller_data()
     QTest::newRow("the installer of another suite") << "other suite" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("an installer that is not newer") << "not newer" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("changed after the download") << "changed" << "fullWebUpdateDownloaded" << false;
+    // After the checks, another program the maker signed comes to the
+    // installer's name: the checked installer starts all the same.
+    QTest::newRow("another signed program put at its name") << "replaced" << "fullWebUpdateDownloaded" << true;
+    // The checked file itself rewritten with another program the maker
+    // signed: not the newer installer any more, so nothing starts.
+    QTest::newRow("rewritten with another signed program") << "rewritten" << "fullWebUpdateDownloaded" << false;
     // A name that is no plain file name is not offered at all.
     QTest::newRow("hostile name") << "hostile" << "" << false;
     QTest::newRow("signed") << "signed" << "fullWebUpdateDownloaded" << true;
@@ -675,6 +683,24 @@ void tst_ControllerWebUpdate::fullInstaller()
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.seek(20);
         file.write("x");
+    }
+    if (kind == QLatin1String("replaced") || kind == QLatin1String("rewritten")) {
+        // Signed by the maker, but no installer of this suite: it notes
+        // that it ran instead of the installer's arguments.
+        const QString otherScript = m_work.filePath(QStringLiteral("other-program.sh"));
+        QVERIFY(testsupport::writeFile(otherScript, "#!/bin/sh\necho other > \"$INSTALLER_TEST_MARKER\"\nexit 0\n"));
+        const QByteArray other = signedFile(otherScript);
+        QVERIFY(!other.isEmpty());
+        if (kind == QLatin1String("replaced")) {
+            const QString fresh = downloaded + QStringLiteral(".new");
+            QVERIFY(testsupport::writeFile(fresh, other));
+            QVERIFY(QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(downloaded).constData()) == 0);
+        } else {
+            QFile file(downloaded);
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(file.write(other), qint64(other.size()));
+        }
     }
 
     controller->StartDownloadedInstaller();
