@@ -276,14 +276,32 @@ private:
     void RemoveUnusedTargetFolder();
     void UnpackAllCommand();
     // The target folder; with make, missing folders of the default one are
-    // made (and remembered for RemoveUnusedTargetFolder).
-    void GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make);
+    // made (and remembered for RemoveUnusedTargetFolder). False, with no
+    // folder, when the default one is asked for and the system cannot give
+    // its program files folder.
+    bool GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make);
     // When a folder on the way to folder is a link that leads out of the
     // root's drive: reports the refusal (1327, naming the folder) for the
     // start-up mode and answers true; nothing has been made.
     bool RefuseFolderLeadingOut(quint8 mode, const QString &folder);
-    void GetCacheRoot(QString &folder);
-    void GetUnpackRoot(QString &folder, CInstallationSettings *settings);
+    // Ends the run at start-up, before anything is made, with the failure
+    // and its cause (see GetFailureCause): the window reports it; a
+    // web-update check ends as one that did not take place.
+    void RefuseStart(quint8 mode, uint code, const QString &cause);
+    // The checks of what the run builds its paths from, made before
+    // anything is made: the system folders it looks up and the folder of a
+    // forced unpack (unpackTarget, the folder as it is reached once the
+    // links on its way are followed, on success). Reports the first failure
+    // (RefuseStart) and answers false.
+    bool CheckStartFolders(quint8 mode, QString &unpackRoot, bool lookUpUnpackRoot, QString &unpackTarget);
+    // The graphic folder of the unpack root, only named; empty when the
+    // system cannot give the folder the unpack root lies in.
+    QString NamedGraphicFolder();
+    // The cache root and the unpack root; false, with no folder, when the
+    // system cannot give its common application data folder (no path is
+    // built from a lookup that failed).
+    bool GetCacheRoot(QString &folder);
+    bool GetUnpackRoot(QString &folder, CInstallationSettings *settings);
     void SetUnpackFolder(const QString &folder);
     void ForcedUnpack();
 
@@ -449,8 +467,9 @@ private:
     std::atomic<bool> m_lockRefused{false};
     // The installed products could not be read for the web-update check.
     std::atomic<bool> m_storeUnreadable{false};
-    // A folder the run would make leads out of the drive: this run makes
-    // nothing.
+    // The run was refused at start-up (a folder it would make leads out of
+    // the drive, a system folder it needs cannot be given, its own file is
+    // not the one that runs): this run makes nothing.
     std::atomic<bool> m_folderRefused{false};
     // The folders GetDefaultTargetFolder made (controller thread, read once
     // it stopped), and whether the run reported a failure.

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -89,34 +90,94 @@ bool LeadsOutOfDrive(const QString &path)
     return confined::leadsOut(QDir::cleanPath(path));
 }
 
-} // namespace
-
-void CInstallationController::GetCacheRoot(QString &folder)
+// Why a known folder's lookup failed, in words that name what stands in
+// its way.
+QString SystemFolderCause(int csidl)
 {
-    QString common;
-    platform::system()->SHGetFolderPath(platform::CSIDL_COMMON_APPDATA, &common);
-    folder = WithSlash(common) + QLatin1String(kCacheFolder);
+    const QString problem = platform::knownFolderProblem(csidl);
+    if (!problem.isEmpty())
+        return problem;
+    return QStringLiteral("The system cannot give its %1 folder.")
+        .arg(csidl == platform::CSIDL_PROGRAM_FILES ? QStringLiteral("program files")
+                                                    : QStringLiteral("common application data"));
 }
 
-void CInstallationController::GetUnpackRoot(QString &folder, CInstallationSettings *settings)
+// The absolute path as the system reaches it from outside the root: every
+// link on its way followed (one that leads nowhere too: what would be made
+// is made where it points) until the way enters the root, from where on
+// the rest is named as it is, for the gate to walk by the root's rules. A
+// link that cannot be followed (a loop) is left in the path, where the walk
+// fails on it.
+QString ReachedPath(const QString &absolute)
 {
-    GetCacheRoot(folder);
+    constexpr int kMaxLinks = 40;
+    QStringList pending = QDir::cleanPath(absolute).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList reached;
+    int links = 0;
+    auto path = [](const QStringList &names) { return QLatin1Char('/') + names.join(QLatin1Char('/')); };
+    while (!pending.isEmpty() && confined::placeOf(path(reached)) == confined::Place::Outside) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            if (!reached.isEmpty())
+                reached.removeLast();
+            continue;
+        }
+        // symLinkTarget() names the target by an absolute path.
+        const QString target = QFile::symLinkTarget(path(reached + QStringList{name}));
+        if (target.isEmpty() || ++links > kMaxLinks) {
+            reached.append(name);
+            continue;
+        }
+        pending = target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+        reached.clear();
+    }
+    return QDir::cleanPath(path(reached + pending));
+}
+
+} // namespace
+
+bool CInstallationController::GetCacheRoot(QString &folder)
+{
+    QString common;
+    if (platform::system()->SHGetFolderPath(platform::CSIDL_COMMON_APPDATA, &common) != 0 || common.isEmpty()) {
+        folder.clear();
+        return false;
+    }
+    folder = WithSlash(common) + QLatin1String(kCacheFolder);
+    return true;
+}
+
+bool CInstallationController::GetUnpackRoot(QString &folder, CInstallationSettings *settings)
+{
+    if (!GetCacheRoot(folder))
+        return false;
     if (!settings)
-        return;
+        return true;
     pkgInfo_t *main = nullptr;
     if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
-        return;
+        return true;
     if (main->productCode.isEmpty())
-        return;
+        return true;
     if (!IsGuidText(main->productCode)) {
         TraceLine(QStringLiteral("CInstallationController::GetUnpackRoot() product code refused as a folder: ")
                   + main->productCode);
-        return;
+        return true;
     }
     folder = WithSlash(folder + main->productCode);
+    return true;
 }
 
-void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make)
+QString CInstallationController::NamedGraphicFolder()
+{
+    QString unpackRoot;
+    if (!GetUnpackRoot(unpackRoot, Settings()))
+        return QString();
+    return unpackRoot + QLatin1String(kGraphicFolder);
+}
+
+bool CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make)
 {
     bool fromCommandLine = false;
     QString configured;
@@ -124,16 +185,16 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         settings->GetTargetFolder(configured, fromCommandLine);
     if (fromCommandLine) {
         folder = WithSlash(ProgramSeparators(configured));
-        return;
+        return true;
     }
+    // Without a program files folder the system can give there is no
+    // default target: the run ends with the cause (see CheckStartFolders).
     QString programFiles;
     if (platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES, &programFiles) != 0
         && platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES | platform::CSIDL_FLAG_CREATE,
                                                &programFiles) != 0) {
-        // Without one the system can give (a file in its place, say): the
-        // folder Windows names by default, where the install then fails,
-        // naming it.
-        programFiles = QStringLiteral("C:/Program Files");
+        folder.clear();
+        return false;
     }
     QString name = ProgramSeparators(configured);
     if (!IsRelativeInside(name)) {
@@ -143,8 +204,7 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         name.clear();
     }
     folder = WithSlash(programFiles) + name;
-    // Only a folder in the drive is made here (without a program-files
-    // folder the name alone is no place).
+    // Only a folder in the drive is made here.
     if (make && confined::placeOf(QDir::cleanPath(folder)) == confined::Place::Drive && !confined::isFolder(folder)) {
         // The folders this makes, deepest first: a run that fails before
         // it uses them takes them away again (Shutdown). Nothing is made
@@ -166,6 +226,7 @@ void CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallat
         }
     }
     folder = WithSlash(folder);
+    return true;
 }
 
 void CInstallationController::RemoveUnusedTargetFolder()
@@ -185,16 +246,20 @@ bool CInstallationController::RefuseFolderLeadingOut(quint8 mode, const QString 
 {
     if (!LeadsOutOfDrive(folder))
         return false;
-    const QString cause = InvalidDriveText(QDir::cleanPath(folder));
+    RefuseStart(mode, ERROR_INSTALL_INVALID_DRIVE, InvalidDriveText(QDir::cleanPath(folder)));
+    return true;
+}
+
+void CInstallationController::RefuseStart(quint8 mode, uint code, const QString &cause)
+{
     {
         QMutexLocker lock(&m_queueMutex);
-        m_failureCode = ERROR_INSTALL_INVALID_DRIVE;
+        m_failureCode = code;
         m_failureCause = cause;
     }
     m_folderRefused = true;
-    const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
-                             .arg(cause)
-                             .arg(ERROR_INSTALL_INVALID_DRIVE);
+    const QString line =
+        QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)").arg(cause).arg(code);
     if (mode == STARTUP_WEB_UPDATE_CHECK) {
         // No check takes place, and nothing is made: the window ends the run
         // as one that did not check. The line says why, so it is always
@@ -202,15 +267,51 @@ bool CInstallationController::RefuseFolderLeadingOut(quint8 mode, const QString 
         platform::session()->OutputDebugString(line + QLatin1Char('\n'));
         m_startUpMode = mode;
         emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
-        return true;
+        return;
     }
-    // The window reports the failure with the link to remove, as it reports
-    // a lock file that cannot be used.
+    // The window reports the failure with what stands in the way, as it
+    // reports a lock file that cannot be used.
     TraceLine(line);
-    QString unpackRoot;
-    GetUnpackRoot(unpackRoot, Settings());
-    emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));
-    emit fatalError(ERROR_INSTALL_INVALID_DRIVE);
+    emit graphicFolderDetected(NamedGraphicFolder());
+    emit fatalError(code);
+}
+
+bool CInstallationController::CheckStartFolders(quint8 mode, QString &unpackRoot, bool lookUpUnpackRoot,
+                                                QString &unpackTarget)
+{
+    // The system folders the run builds its paths from, looked up as the
+    // start-up always looks them up: one the system cannot give (a file in
+    // its place, a drive that is a link) ends the run, naming what stands
+    // there; no path is built from a lookup that failed.
+    QString cacheRoot;
+    if (!GetCacheRoot(cacheRoot) || (lookUpUnpackRoot && !GetUnpackRoot(unpackRoot, Settings()))) {
+        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_COMMON_APPDATA));
+        return false;
+    }
+    if (!GetDefaultTargetFolder(m_targetFolder, Settings(), false)) {
+        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_PROGRAM_FILES));
+        return false;
+    }
+    if (mode != STARTUP_FORCED_UNPACK)
+        return true;
+    // The folder a person named for an unpack is theirs, but for the root's
+    // own folders, which hold the root's own files only: judged where the
+    // system reaches it (through a link of the person's, say), and used as
+    // it was judged.
+    const QString named = ProgramSeparators(unpackTarget);
+    if (!QDir::isAbsolutePath(named))
+        return true;
+    const QString reached = ReachedPath(named);
+    if (confined::placeOf(reached) == confined::Place::Root) {
+        const QString via =
+            QDir::cleanPath(named) == reached ? QString() : QStringLiteral(" (reached as %1)").arg(reached);
+        RefuseStart(mode, platform::ERROR_ACCESS_DENIED,
+                    QStringLiteral("%1%2 lies in the system root %3, outside its drive: the root's own folders hold "
+                                   "only its own files. Name a folder outside the root, or in its drive.")
+                        .arg(named, via, platform::systemRoot()));
+        return false;
+    }
+    unpackTarget = reached;
     return true;
 }
 
@@ -228,18 +329,24 @@ void CInstallationController::InitCommand()
 
     // Without a payload the program runs from an unpacked folder.
     unpacker->Init(this);
+    // A program that cannot name its own file, or whose file at that name
+    // is not the one that runs, reads nothing beside it and copies nothing
+    // of it: the run ends once the command line is known.
+    const QString programProblem = unpacker->ProgramFileProblem();
 
     CUnicodeLineBuffer buffer;
     const QString configName = QLatin1String(kConfigurationFile);
     const QString configFolder = QLatin1String(kInstallerFolder);
-    unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
+    if (programProblem.isEmpty())
+        unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
     // After an install that took a web update of its packages, the cache
     // describes what is installed, and the payload's configuration no
     // longer does.
     CUnicodeLineBuffer cached;
     QString cachedRoot;
     QStringList updatedFolders;
-    const bool fromCache = TakeCachedConfiguration(buffer, cached, cachedRoot, updatedFolders);
+    const bool fromCache =
+        programProblem.isEmpty() && TakeCachedConfiguration(buffer, cached, cachedRoot, updatedFolders);
     settings->LoadSettings(fromCache ? cached : buffer);
     settings->ParseCommandLine();
 
@@ -263,10 +370,14 @@ void CInstallationController::InitCommand()
     // folders, the cache and every change to the machine come after the lock.
     if (!TakeInstanceLock(mode))
         return;
+    if (!programProblem.isEmpty()) {
+        RefuseStart(mode, platform::ERROR_FILE_NOT_FOUND, programProblem);
+        return;
+    }
 
     QString unpackRoot = cachedRoot;
-    if (!fromCache)
-        GetUnpackRoot(unpackRoot, settings);
+    if (!CheckStartFolders(mode, unpackRoot, !fromCache, unpackTarget))
+        return;
     const bool modeFromInstalled = mode == 0;
     if (!ReadInstalledProducts(mode, unpackRoot + QLatin1String(kGraphicFolder)))
         return;
@@ -277,16 +388,20 @@ void CInstallationController::InitCommand()
     // the drive-letter form or below the drive) or not. A target outside the
     // drive is Windows Installer's to refuse.
     const bool mayInstall = mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT;
-    GetDefaultTargetFolder(m_targetFolder, settings, false);
     const QString targetInDrive = platform::localDrivePath(m_targetFolder);
     if (RefuseFolderLeadingOut(mode, unpackRoot)
         || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive)))
         return;
-    if (mayInstall)
-        GetDefaultTargetFolder(m_targetFolder, settings, true);
+    if (mayInstall && !GetDefaultTargetFolder(m_targetFolder, settings, true)) {
+        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_PROGRAM_FILES));
+        return;
+    }
     m_unpackRoot = unpackRoot;
     QString cacheRoot;
-    GetCacheRoot(cacheRoot);
+    if (!GetCacheRoot(cacheRoot)) {
+        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_COMMON_APPDATA));
+        return;
+    }
     if (!PrepareCacheRoot(cacheRoot)) {
         emit operationTypeDetected(OPERATION_INIT_FAILED);
         return;
@@ -435,9 +550,7 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     // failure of the start-up: the graphic folder comes first. The folder
     // is only named, not made.
     TraceLine(line);
-    QString unpackRoot;
-    GetUnpackRoot(unpackRoot, Settings());
-    emit graphicFolderDetected(unpackRoot + QLatin1String(kGraphicFolder));
+    emit graphicFolderDetected(NamedGraphicFolder());
     emit fatalError(uint(result));
     return false;
 }
@@ -459,10 +572,12 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     CInstallationSettings fromPayload;
     CUnicodeLineBuffer payloadText(payload.Data());
     fromPayload.LoadSettings(payloadText);
+    // Nothing is read where the system cannot give the folder the cache lies
+    // in; the start-up then ends with the cause.
     QString root;
-    GetUnpackRoot(root, &fromPayload);
     QString cacheRoot;
-    GetCacheRoot(cacheRoot);
+    if (!GetUnpackRoot(root, &fromPayload) || !GetCacheRoot(cacheRoot))
+        return false;
     // Only a cache that is this user's alone is read (it does not exist
     // before the first run).
     if (root == cacheRoot || !confined::isFolder(cacheRoot) || !PrepareCacheRoot(cacheRoot))

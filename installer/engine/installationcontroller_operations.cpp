@@ -169,8 +169,12 @@ void CInstallationController::CleanOldInstallations()
     CInstallationPackageHandler *handler = PackageHandler();
     if (!handler)
         return;
+    // Nothing is cleaned where the system no longer gives the cache's folder.
     QString cacheRoot;
-    GetCacheRoot(cacheRoot);
+    if (!GetCacheRoot(cacheRoot)) {
+        TraceLine(QStringLiteral("CInstallationController::CleanOldInstallations() no cache folder to clean"));
+        return;
+    }
     // While the clean-up runs, a cancel reaches it through the handler.
     handler->ResetCancel();
     m_busy = true;

@@ -74,15 +74,6 @@ mode_t unpackedPermissions(quint32 storedMode)
     return mode_t((storedMode & 0755) | 0600);
 }
 
-// The permission bits of the open program file.
-mode_t programPermissions(const QFile &program)
-{
-    struct stat st {};
-    if (::fstat(program.handle(), &st) != 0)
-        return 0755;
-    return mode_t(st.st_mode & 07777);
-}
-
 // A configuration file the unpacker writes itself is read-only.
 constexpr mode_t kReadOnlyFile = 0444;
 
@@ -205,6 +196,8 @@ CUnpacker::CUnpacker()
 
 CUnpacker::~CUnpacker()
 {
+    if (m_programFd >= 0)
+        ::close(m_programFd);
     if (--g_liveUnpackers <= 0)
         PackerClose();
 }
@@ -214,11 +207,54 @@ QString CUnpacker::ProgramFilePath() const
     return QCoreApplication::applicationFilePath();
 }
 
+QString CUnpacker::RunningProgramPath() const
+{
+    return QStringLiteral("/proc/self/exe");
+}
+
 QString CUnpacker::ApplicationDir() const
 {
-    if (m_applicationDir.isEmpty())
-        m_applicationDir = withTrailingSlash(QFileInfo(ProgramFilePath()).absolutePath());
+    // A program that cannot name its file has no folder of its own (the
+    // current folder is not it).
+    if (m_applicationDir.isEmpty()) {
+        const QString program = ProgramFilePath();
+        if (!program.isEmpty())
+            m_applicationDir = withTrailingSlash(QFileInfo(program).absolutePath());
+    }
     return m_applicationDir;
+}
+
+int CUnpacker::ProgramFile()
+{
+    if (m_programFd >= 0 || !m_programProblem.isEmpty())
+        return m_programFd;
+    const QString path = ProgramFilePath();
+    if (path.isEmpty()) {
+        m_programProblem = QStringLiteral("The program cannot tell its own file: it was moved, removed or replaced "
+                                          "since it started. Start the setup program again.");
+        return -1;
+    }
+    // A plain file, read as the system reads it; then the file that runs,
+    // and no other that took its name since the start.
+    const int fd = platform::confined::openPlain(path);
+    if (fd < 0) {
+        const int error = errno;
+        m_programProblem = QStringLiteral("%1, the program's own file, cannot be opened: %2.")
+                               .arg(path, qt_error_string(error));
+        return -1;
+    }
+    struct stat opened {};
+    struct stat running {};
+    if (::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(RunningProgramPath()).constData(), &running) != 0
+        || opened.st_dev != running.st_dev || opened.st_ino != running.st_ino) {
+        ::close(fd);
+        m_programProblem = QStringLiteral("%1 is not the program that runs: it was replaced since the program "
+                                          "started. Start the setup program again.")
+                               .arg(path);
+        return -1;
+    }
+    m_programFd = fd;
+    return fd;
 }
 
 bool CUnpacker::IsPacked() const
@@ -248,9 +284,18 @@ int CUnpacker::Init(QObject *owner)
     if (m_packed)
         return trace.Return(UNPACK_OK);
     m_applicationDir.clear();
+    const int program = ProgramFile();
+    if (program < 0) {
+        TraceLine(m_programProblem);
+        TraceLine(QStringLiteral("Packer Init failed"));
+        m_fileCount = 0;
+        return trace.Return(UNPACK_NO_PAYLOAD_INIT);
+    }
     ApplicationDir();
 
-    if (!PackerInit(ProgramFilePath(), &m_fileCount)) {
+    // The payload is read from the file held open, whatever stands at its
+    // name by now.
+    if (!PackerInit(QStringLiteral("/proc/self/fd/%1").arg(program), &m_fileCount)) {
         TraceLine(QStringLiteral("Packer Init failed"));
         m_fileCount = 0;
         return trace.Return(UNPACK_NO_PAYLOAD_INIT);
@@ -607,9 +652,14 @@ int CUnpacker::UnpackInOnePass(const QList<FileRequest> &requests)
 bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload)
 {
     CTraceScope trace(QStringLiteral("CUnpacker::CopyInstallerExecutable()"));
-    const QString source = ProgramFilePath();
     if (folder.isEmpty())
         return trace.Return(false);
+    const int program = ProgramFile();
+    if (program < 0) {
+        TraceLine(m_programProblem);
+        return trace.Return(false);
+    }
+    const QString source = ProgramFilePath();
     const QString targetFolder = withTrailingSlash(folder);
     const QString target = targetFolder + QFileInfo(source).fileName();
     // In place the target is the running program itself.
@@ -618,38 +668,40 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     if (!CreatePathTree(targetFolder))
         return trace.Return(false);
 
-    // The program's own file, read as the system reads it.
-    QFile program(source);
-    if (!program.open(QIODevice::ReadOnly))
+    // What later repairs and removals start: written whole or not at all,
+    // and synced before it is put in place, so that neither a run cut
+    // short nor a power cut leaves a broken program behind.
+    struct stat st {};
+    if (::fstat(program, &st) != 0)
         return trace.Return(false);
-    const mode_t permissions = programPermissions(program);
-    if (IsPacked() && stripPayload) {
-        const qint64 size = program.size();
-        const uchar *image = size > 0 ? program.map(0, size) : nullptr;
+    const mode_t permissions = mode_t(st.st_mode & 07777);
+    if (IsPacked() && stripPayload && st.st_size > 0) {
+        QFile file;
+        const uchar *image = file.open(program, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+            ? file.map(0, st.st_size)
+            : nullptr;
         if (image) {
             const QByteArray marker = PackerMarker();
-            const QByteArrayView view(reinterpret_cast<const char *>(image), size);
+            const QByteArrayView view(reinterpret_cast<const char *>(image), st.st_size);
             const qsizetype markerAt = view.indexOf(marker);
             if (markerAt == 0)
                 return trace.Return(false);
             if (markerAt > 0) {
-                // Written whole or not at all, so that a run cut short leaves
-                // no broken program behind.
                 platform::confined::NewFile out;
                 const bool written = out.open(target, permissions) && ::fchmod(out.handle(), permissions) == 0
-                    && out.write(reinterpret_cast<const char *>(image), markerAt) && out.commit();
+                    && out.write(reinterpret_cast<const char *>(image), markerAt)
+                    && out.commit(true, platform::confined::Keep::Durable);
                 if (!written)
                     NoteWriteError(errno, target);
                 return trace.Return(written);
             }
         }
     }
-    program.close();
     // The copy keeps a program that is already there; anything else at its
     // name (a link, say) is replaced.
     if (platform::confined::isFile(target))
         return trace.Return(true);
-    if (!platform::confined::copyFile(source, target, int(permissions))) {
+    if (!platform::confined::copyFile(program, target, int(permissions), true, platform::confined::Keep::Durable)) {
         NoteWriteError(errno, target);
         return trace.Return(false);
     }

@@ -95,9 +95,19 @@ public:
     // folder.
     virtual int UnpackInOnePass(const QList<FileRequest> &requests);
     // Copies the running program into the folder; with stripPayload, only
-    // the bytes before the payload marker. True when the folder holds the
-    // program afterwards (in place: nothing to do).
+    // the bytes before the payload marker. The copy is made from the file
+    // held open since the start (see ProgramFileProblem), whatever stands
+    // at its name meanwhile, and is synced before it is put in place. True
+    // when the folder holds the program afterwards (in place: nothing to
+    // do).
     virtual bool CopyInstallerExecutable(const QString &folder, bool stripPayload);
+    // Why the program's own file cannot be used, in words that name it and
+    // say what to do; empty when it can. The file is opened by its name
+    // once (by Init, or the first copy), and is used only when it is the
+    // one that runs: a name that cannot be told, or a file replaced at its
+    // name since the program started, leaves nothing to read the payload
+    // from or to copy.
+    QString ProgramFileProblem() const { return m_programProblem; }
     // Creates the folders of a path: the path itself when its last part is
     // empty or has no dot, else the folder that holds it.
     virtual bool CreatePathTree(const QString &path);
@@ -130,11 +140,18 @@ signals:
 protected:
     // The running program's file; tests point it elsewhere.
     virtual QString ProgramFilePath() const;
+    // The file that runs, whatever stands at its name (the system's own
+    // link to it); tests that point ProgramFilePath() at a file of theirs
+    // point this there too.
+    virtual QString RunningProgramPath() const;
 
 private:
     class EntryWriter;
 
     QString ApplicationDir() const;
+    // The program's file, opened once (see ProgramFileProblem); -1 when it
+    // cannot be used.
+    int ProgramFile();
     // The positions in m_fileNames of the files a request asks for, in
     // archive order.
     std::vector<int> RequestedPositions(const FileRequest &request) const;
@@ -162,6 +179,8 @@ private:
     bool m_unpackFolderIsSource = false;
     QObject *m_owner = nullptr;
     quint32 m_fileCount = 0;
+    int m_programFd = -1;
+    QString m_programProblem;
     mutable QString m_applicationDir;
     QMutex m_lock;
     // The payload's file entries (folders left out) as stored, in archive

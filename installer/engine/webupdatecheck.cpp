@@ -146,7 +146,13 @@ void CWebUpdateCore::CheckInstaller(const QString &configUrl, bool &installerFou
     if (web->useFullUpgrade != QLatin1String("ALWAYS") && CompareVersions(main->version, web->useFullUpgrade) <= 0)
         return;
 
+    // The installer is downloaded into the temporary folder: without one
+    // the system can give, none is offered.
     QString tempFolder = platform::system()->GetTempPath();
+    if (tempFolder.isEmpty()) {
+        TraceLine(kCheck + QStringLiteral(" no temporary folder to download the installer into"));
+        return;
+    }
     const QString longForm = platform::system()->GetLongPathName(tempFolder);
     if (!longForm.isEmpty())
         tempFolder = longForm;

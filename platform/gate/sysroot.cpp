@@ -161,6 +161,79 @@ QString systemRootPath(const QString &relativePath)
 
 namespace {
 
+// What an entry that is not a folder is, in words.
+QString entryKind(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return QStringLiteral("a plain file");
+    case S_IFIFO:
+        return QStringLiteral("a fifo");
+    case S_IFSOCK:
+        return QStringLiteral("a socket");
+    case S_IFCHR:
+    case S_IFBLK:
+        return QStringLiteral("a device");
+    default:
+        return QStringLiteral("no folder");
+    }
+}
+
+} // namespace
+
+QString layoutFolderProblem(const QString &relativePath)
+{
+    const QString root = systemRoot();
+    const QString remedy = QStringLiteral("remove it (the next run makes the folder).");
+    int folder = openSystemRoot();
+    if (folder < 0) {
+        const int error = errno;
+        const QString problem = systemRootProblem();
+        return problem.isEmpty() ? QStringLiteral("%1 cannot be opened: %2.").arg(root, qt_error_string(error))
+                                 : problem;
+    }
+    QString path = root;
+    QString problem;
+    const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < names.size() && problem.isEmpty(); ++i) {
+        path += QLatin1Char('/') + names.at(i);
+        const QByteArray name = QFile::encodeName(names.at(i));
+        struct stat st {};
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            problem = error == ENOENT ? QStringLiteral("%1 does not exist (the next run makes it).").arg(path)
+                                      : QStringLiteral("%1 cannot be read: %2.").arg(path, qt_error_string(error));
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // Below drive/, where the folder is used tells where it leads.
+            if (i > 0 && i == names.size() - 1)
+                break;
+            const QString target = QFile::symLinkTarget(path);
+            problem = QStringLiteral("%1 is a symbolic link%2, and the root's own folders are never reached through "
+                                     "one; %3")
+                          .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target, remedy);
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            problem = QStringLiteral("%1 is %2, not a folder; %3").arg(path, entryKind(st.st_mode), remedy);
+            break;
+        }
+        const int next = ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            problem = QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));
+            break;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    ::close(folder);
+    return problem;
+}
+
+namespace {
+
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');

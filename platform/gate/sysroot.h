@@ -23,6 +23,15 @@ int openSystemRoot();
 // A path below the root; relativePath uses '/'.
 QString systemRootPath(const QString &relativePath);
 
+// Why the folder of the root's fixed layout at relativePath ("drive",
+// "drive/ProgramData") is no folder the system can give, in words that name
+// the entry in the way, what stands there and what to do; empty when every
+// entry on the way is a folder. drive/ is never reached through a link (the
+// gate does not open it through one); a link at the place of a folder
+// below it is left to where the folder is used, which judges where it
+// leads.
+QString layoutFolderProblem(const QString &relativePath);
+
 // Paths below the root's drive/ folder in the form Windows writes them:
 // "C:\" and the rest with backslashes ("<root>/drive/Program Files/X/" is
 // "C:\Program Files\X\"). What the stand-ins keep beyond one call (product

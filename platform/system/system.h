@@ -53,9 +53,11 @@ public:
     virtual bool HasGetProductInfo() = 0;
     virtual quint16 GetSystemDefaultUILanguage() = 0;
     // SHGetFolderPathW for CSIDL_PROGRAM_FILES and CSIDL_COMMON_APPDATA,
-    // optionally with CSIDL_FLAG_CREATE. Answers an HRESULT-like 0 or 1.
+    // optionally with CSIDL_FLAG_CREATE. Answers an HRESULT-like 0 or 1;
+    // path is set only with 0.
     virtual long SHGetFolderPath(int csidl, QString *path) = 0;
-    // GetTempPathW, ending with '/'.
+    // GetTempPathW, ending with '/'; empty when there is no temporary
+    // folder to give (the call's 0).
     virtual QString GetTempPath() = 0;
     // GetLongPathNameW: the path itself when it exists, else empty.
     virtual QString GetLongPathName(const QString &path) = 0;
@@ -68,6 +70,11 @@ public:
 
 System *system();
 void setSystem(System *replacement);
+
+// Why SHGetFolderPath cannot give the folder that csidl stands for, in
+// words that name the folder, the entry in its way and what stands there;
+// empty when nothing stands in its way.
+QString knownFolderProblem(int csidl);
 
 // ExpandEnvironmentStringsW over the process's environment: each %NAME%
 // becomes the variable's value. Names are not case-sensitive on the system

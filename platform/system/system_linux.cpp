@@ -173,27 +173,45 @@ quint16 LinuxSystem::GetSystemDefaultUILanguage()
     return quint16(iniNumber(QStringLiteral("system/uiLanguage"), 2057));
 }
 
-long LinuxSystem::SHGetFolderPath(int csidl, QString *path)
+namespace {
+
+// The folder of the root's layout that a known folder stands for; empty
+// for one the stand-in does not keep.
+QString knownFolderPath(int csidl)
 {
-    QString relative;
     switch (csidl & ~CSIDL_FLAG_CREATE) {
     case CSIDL_PROGRAM_FILES:
-        relative = QStringLiteral("drive/Program Files");
-        break;
+        return QStringLiteral("drive/Program Files");
     case CSIDL_COMMON_APPDATA:
-        relative = QStringLiteral("drive/ProgramData");
-        break;
+        return QStringLiteral("drive/ProgramData");
     default:
-        return 1;
+        return QString();
     }
+}
+
+// The folder at relative below the root when the system can give it: a
+// folder, or a link at its place (a folder moved to another disk), where
+// the link leads being judged where the folder is used, so that one leading
+// out of the drive, or nowhere, is named there. Made first when create.
+bool knownFolder(const QString &relative, bool create, QString *path)
+{
     const QString folder = systemRootPath(relative);
-    if (csidl & CSIDL_FLAG_CREATE)
+    if (create)
         confined::makeFolders(folder);
-    // A folder, or a link at its place (a folder moved to another disk):
-    // where the link leads is judged where the folder is used, so that one
-    // leading out of the drive, or nowhere, is named there.
     struct stat st {};
     if (!confined::statEntry(folder, &st) || !(S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
+        return false;
+    *path = folder;
+    return true;
+}
+
+} // namespace
+
+long LinuxSystem::SHGetFolderPath(int csidl, QString *path)
+{
+    const QString relative = knownFolderPath(csidl);
+    QString folder;
+    if (relative.isEmpty() || !knownFolder(relative, csidl & CSIDL_FLAG_CREATE, &folder))
         return 1;
     if (path)
         *path = folder;
@@ -202,9 +220,26 @@ long LinuxSystem::SHGetFolderPath(int csidl, QString *path)
 
 QString LinuxSystem::GetTempPath()
 {
-    const QString folder = systemRootPath(QStringLiteral("drive/Temp"));
-    confined::makeFolders(folder);
+    // Made when missing; without a folder there (a file in its place, a
+    // drive that cannot be opened) there is none to give.
+    QString folder;
+    if (!knownFolder(QStringLiteral("drive/Temp"), true, &folder))
+        return QString();
     return folder + QLatin1Char('/');
+}
+
+QString knownFolderProblem(int csidl)
+{
+    const QString relative = knownFolderPath(csidl);
+    const QString name = (csidl & ~CSIDL_FLAG_CREATE) == CSIDL_PROGRAM_FILES
+        ? QStringLiteral("program files folder")
+        : QStringLiteral("common application data folder");
+    if (relative.isEmpty())
+        return QStringLiteral("The system keeps no folder %1.").arg(csidl);
+    const QString problem = layoutFolderProblem(relative);
+    if (problem.isEmpty())
+        return QString();
+    return QStringLiteral("The system cannot give its %1: %2").arg(name, problem);
 }
 
 QString LinuxSystem::GetLongPathName(const QString &path)

@@ -2,12 +2,14 @@
 // where the setup program keeps its own files: the unpack cache (its
 // setup copy, configuration, packages, resources and teasers), another
 // product's cached configuration that the clean-up reads, the folders on
-// the way to the cache and to the target folder. Whatever stands there,
-// nothing outside the drive is made, written or removed, no run waits on a
-// fifo (each run has a bounded wait: one that does not end fails), and a
-// folder on the way that leads out of the drive refuses the run (1327)
-// before anything is made. A web-update check makes nothing but the
-// teasers in the cache.
+// the way to the cache and to the target folder, the drive itself.
+// Whatever stands there, nothing outside the drive is made, written or
+// removed, no run waits on a fifo (each run has a bounded wait: one that
+// does not end fails), and a folder on the way that leads out of the drive
+// (1327), or a system folder that is no folder (3), refuses the run before
+// anything is made. A web-update check makes nothing but the teasers in
+// the cache. An unpack goes where the person says, but for the root's own
+// folders.
 
 #include "e2esuite.h"
 #include "suitefixture.h"
@@ -53,10 +55,11 @@ private slots:
 
     void plantedInTheCache_data();
     void plantedInTheCache();
-    void folderLeadingOut_data();
-    void folderLeadingOut();
+    void folderInTheWay_data();
+    void folderInTheWay();
     void checkMakesOnlyTheTeasers();
-    void unpackToAPersonsFolder();
+    void unpackFolder_data();
+    void unpackFolder();
 
 private:
     QString drivePath(const QString &relative) const { return m_root->filePath(QStringLiteral("drive/") + relative); }
@@ -228,81 +231,124 @@ void tst_ConfinedRuns::plantedInTheCache()
     }
 }
 
-void tst_ConfinedRuns::folderLeadingOut_data()
+void tst_ConfinedRuns::folderInTheWay_data()
 {
-    QTest::addColumn<QString>("link");   // below the drive, made a link
-    QTest::addColumn<QString>("to");     // "outside" the root, "nowhere" outside it (dangling), or "drive"
+    QTest::addColumn<QString>("entry");  // below the drive ("" for drive/ itself), made what "what" says
+    QTest::addColumn<QString>("what");   // a link to "outside" the root, to "nowhere" outside it (dangling),
+                                         // or into the "drive"; a plain "file" or a "fifo"
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("madeNothing"); // refused at the start, before anything is made in the drive
+    QTest::addColumn<QString>("cause");    // what the output says after the entry's path
 
     const QStringList install{QStringLiteral("/S=1")};
+    const QStringList removal{QStringLiteral("/S=1"), QStringLiteral("/X")};
     const QStringList check{QStringLiteral("/CHECK_WU")};
-    QTest::newRow("ProgramData: install") << "ProgramData" << "outside" << install << 1 << true;
-    QTest::newRow("ProgramData: removal")
-        << "ProgramData" << "outside" << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 1 << true;
-    QTest::newRow("ProgramData: check") << "ProgramData" << "outside" << check << 2 << true;
-    QTest::newRow("the cache root: install") << "ProgramData/MarlInstallerCache" << "outside" << install << 1 << true;
+    const QString leadsOut = QStringLiteral(" is a link that leads out of the drive) (1327)");
+    QTest::newRow("ProgramData: install") << "ProgramData" << "outside" << install << 1 << true << leadsOut;
+    QTest::newRow("ProgramData: removal") << "ProgramData" << "outside" << removal << 1 << true << leadsOut;
+    QTest::newRow("ProgramData: check") << "ProgramData" << "outside" << check << 2 << true << leadsOut;
+    QTest::newRow("the cache root: install")
+        << "ProgramData/MarlInstallerCache" << "outside" << install << 1 << true << leadsOut;
     QTest::newRow("the unpack folder: install")
-        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << "outside" << install << 1 << true;
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << "outside" << install << 1 << true
+        << leadsOut;
     // Met when the resources are written: the run stops there.
     QTest::newRow("a folder in the unpack folder: install")
         << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Installer") << "outside"
-        << install << 1 << false;
-    QTest::newRow("Program Files: install") << "Program Files" << "outside" << install << 1 << true;
+        << install << 1 << false << leadsOut;
+    QTest::newRow("Program Files: install") << "Program Files" << "outside" << install << 1 << true << leadsOut;
     QTest::newRow("a folder named with /T=: install")
-        << "Apps" << "outside" << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")} << 1 << true;
-    QTest::newRow("Program Files: check") << "Program Files" << "outside" << check << 0 << false;
-    QTest::newRow("ProgramData in the drive: install") << "ProgramData" << "drive" << install << 0 << false;
+        << "Apps" << "outside" << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")} << 1
+        << true << leadsOut;
+    QTest::newRow("Program Files: check") << "Program Files" << "outside" << check << 0 << false << QString();
+    QTest::newRow("ProgramData in the drive: install")
+        << "ProgramData" << "drive" << install << 0 << false << QString();
     // A link to nothing is judged as what its text names: a place outside.
-    QTest::newRow("Program Files to nowhere: install") << "Program Files" << "nowhere" << install << 1 << true;
-    QTest::newRow("ProgramData to nowhere: install") << "ProgramData" << "nowhere" << install << 1 << true;
+    QTest::newRow("Program Files to nowhere: install")
+        << "Program Files" << "nowhere" << install << 1 << true << leadsOut;
+    QTest::newRow("ProgramData to nowhere: install") << "ProgramData" << "nowhere" << install << 1 << true << leadsOut;
+
+    // A system folder the system cannot give: the run ends with the cause
+    // (3, the path cannot be found), never with a path built without it.
+    const QString notAFile = QStringLiteral(" is a plain file, not a folder");
+    const QString notAFifo = QStringLiteral(" is a fifo, not a folder");
+    const QString aLink = QStringLiteral(" is a symbolic link");
+    QTest::newRow("ProgramData a plain file: install") << "ProgramData" << "file" << install << 1 << true << notAFile;
+    QTest::newRow("ProgramData a plain file: removal") << "ProgramData" << "file" << removal << 1 << true << notAFile;
+    QTest::newRow("ProgramData a plain file: check") << "ProgramData" << "file" << check << 2 << true << notAFile;
+    QTest::newRow("ProgramData a fifo: install") << "ProgramData" << "fifo" << install << 1 << true << notAFifo;
+    QTest::newRow("ProgramData a fifo: check") << "ProgramData" << "fifo" << check << 2 << true << notAFifo;
+    QTest::newRow("Program Files a plain file: install")
+        << "Program Files" << "file" << install << 1 << true << notAFile;
+    QTest::newRow("Program Files a plain file: check") << "Program Files" << "file" << check << 2 << true << notAFile;
+    // The drive itself is never reached through a link, and is a folder.
+    QTest::newRow("the drive a link: install") << "" << "outside" << install << 1 << true << aLink;
+    QTest::newRow("the drive a link: removal") << "" << "outside" << removal << 1 << true << aLink;
+    QTest::newRow("the drive a link: check") << "" << "outside" << check << 2 << true << aLink;
+    QTest::newRow("the drive a link to nothing: install") << "" << "nowhere" << install << 1 << true << aLink;
+    QTest::newRow("the drive a plain file: install") << "" << "file" << install << 1 << true << notAFile;
+    QTest::newRow("the drive a plain file: removal") << "" << "file" << removal << 1 << true << notAFile;
+    QTest::newRow("the drive a plain file: check") << "" << "file" << check << 2 << true << notAFile;
 }
 
-void tst_ConfinedRuns::folderLeadingOut()
+void tst_ConfinedRuns::folderInTheWay()
 {
-    QFETCH(QString, link);
-    QFETCH(QString, to);
+    QFETCH(QString, entry);
+    QFETCH(QString, what);
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(bool, madeNothing);
+    QFETCH(QString, cause);
 
-    const QString folder = drivePath(link);
+    const QString folder = QDir::cleanPath(drivePath(entry));
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
     QVERIFY(QDir(folder).removeRecursively());
-    const bool out = to != QLatin1String("drive");
-    const QString target = to == QLatin1String("outside") ? outside(QStringLiteral("folder"))
-        : to == QLatin1String("nowhere")                  ? outside(QStringLiteral("missing"))
-                                                          : drivePath(QStringLiteral("Elsewhere"));
-    if (to != QLatin1String("nowhere"))
-        QVERIFY(QDir().mkpath(target));
-    QVERIFY(QFile::link(target, folder));
+    const bool link = what == QLatin1String("outside") || what == QLatin1String("nowhere")
+        || what == QLatin1String("drive");
+    const bool out = what == QLatin1String("outside") || what == QLatin1String("nowhere");
+    const QString target = what == QLatin1String("outside") ? outside(QStringLiteral("folder"))
+        : what == QLatin1String("nowhere")                  ? outside(QStringLiteral("missing"))
+                                                            : drivePath(QStringLiteral("Elsewhere"));
+    if (link) {
+        if (what != QLatin1String("nowhere"))
+            QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(target, folder));
+    } else if (what == QLatin1String("file")) {
+        QVERIFY(testsupport::writeFile(folder, "not a folder"));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(folder).constData(), 0644), 0);
+    }
     const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drivePath(QString()));
+    // What stands where a path built without the system's folder would lie.
+    const QString top = QStringLiteral("/MarlInstallerCache");
+    const QMap<QString, QByteArray> topBefore = testsupport::treeBelow(top);
+    const bool topThere = QFileInfo::exists(top);
 
     const RunResult result = run(m_program, m_root->path(), arguments, kRunLimitMs);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
+    // Nothing was made outside the drive: where a link leads, at the top of
+    // the file system.
     if (out) {
-        // Nothing was made outside the drive, there or at the top of the
-        // file system.
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
-        QCOMPARE(QFileInfo::exists(target), to != QLatin1String("nowhere"));
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/Corvane Marl Suite")));
+        QCOMPARE(QFileInfo::exists(target), what != QLatin1String("nowhere"));
     }
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/Corvane Marl Suite")));
+    QCOMPARE(QFileInfo::exists(top), topThere);
+    QCOMPARE(testsupport::treeBelow(top), topBefore);
     if (madeNothing)
         QCOMPARE(testsupport::treeBelow(drivePath(QString())), driveBefore);
-    if (exitCode == 1) {
-        // The person is told which link to remove.
-        QVERIFY2(result.output.contains(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(result.output));
-        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive) (1327)")),
-                 qPrintable(result.output));
-    } else if (exitCode == 2) {
-        // No check took place, and the debug output says why.
-        QVERIFY2(result.output.contains(folder + QStringLiteral(" is a link that leads out of the drive) (1327)")),
-                 qPrintable(result.output));
-    } else if (!out) {
+    if (exitCode != 0) {
+        // The person is told what stands in the way: the link to remove,
+        // the file in the folder's place; a check that did not take place
+        // says why in the debug output.
+        if (exitCode == 1 && cause.contains(QLatin1String("1327")))
+            QVERIFY2(result.output.contains(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(result.output));
+        QVERIFY2(result.output.contains(folder + cause), qPrintable(result.output));
+    } else if (what == QLatin1String("drive")) {
         // A link that stays in the drive is followed.
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/MarlInstallerCache/") + kStudioCode
                                   + QStringLiteral("/Installer/Configuration.icf")));
@@ -335,20 +381,64 @@ void tst_ConfinedRuns::checkMakesOnlyTheTeasers()
         QCOMPARE(after.value(it.key()), it.value());
 }
 
-void tst_ConfinedRuns::unpackToAPersonsFolder()
+void tst_ConfinedRuns::unpackFolder_data()
 {
-    // A folder the person names with /U=, outside the root and reached
-    // through a link of the person's own: the unpack goes where it says.
+    QTest::addColumn<QString>("named");      // the folder named with /U=: @ROOT@ the system root, @OUT@ a folder
+                                             // outside it, where "named" is a link to "real"
+    QTest::addColumn<QString>("linkTo");     // when not empty, @OUT@/named is a link to it (else to @OUT@/real)
+    QTest::addColumn<QString>("unpackedIn"); // where the payload lands; empty: the run is refused
+
+    // A folder outside the root reached through a link of the person's
+    // own: the unpack goes where it says.
+    QTest::newRow("a person's folder through a person's link")
+        << "@OUT@/named/Suite" << QString() << "@OUT@/real/Suite";
+    // The root's own folders hold the root's own files only: named so, or
+    // reached through a link.
+    QTest::newRow("the root") << "@ROOT@" << QString() << QString();
+    QTest::newRow("the root's registry folder") << "@ROOT@/registry" << QString() << QString();
+    QTest::newRow("the root's trust folder") << "@ROOT@/trust" << QString() << QString();
+    QTest::newRow("a person's link to the root's registry folder")
+        << "@OUT@/named" << "@ROOT@/registry" << QString();
+    QTest::newRow("a person's link to a missing folder in the root")
+        << "@OUT@/named/Suite" << "@ROOT@/unpacked" << QString();
+}
+
+void tst_ConfinedRuns::unpackFolder()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, linkTo);
+    QFETCH(QString, unpackedIn);
+    auto expand = [this](QString path) {
+        return path.replace(QStringLiteral("@ROOT@"), m_root->path())
+            .replace(QStringLiteral("@OUT@"), QDir::cleanPath(outside()));
+    };
     const QString real = outside(QStringLiteral("real"));
     QVERIFY(QDir().mkpath(real));
-    QVERIFY(QFile::link(real, outside(QStringLiteral("named"))));
-    const RunResult result = run(m_program, m_root->path(),
-                                 {QStringLiteral("/S=1"), QStringLiteral("/U=") + outside(QStringLiteral("named/Suite"))},
-                                 kRunLimitMs);
+    QVERIFY(QFile::link(linkTo.isEmpty() ? real : expand(linkTo), outside(QStringLiteral("named"))));
+    // The root's own folders, as they stand.
+    const QStringList own{m_root->path(), m_root->filePath(QStringLiteral("registry")),
+                          m_root->filePath(QStringLiteral("trust"))};
+    const QMap<QString, QByteArray> trustBefore = testsupport::treeBelow(own.last());
+
+    const RunResult result =
+        run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/U=") + expand(named)}, kRunLimitMs);
     QVERIFY(result.finished);
-    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
-    QVERIFY(QFileInfo(real + QStringLiteral("/Suite/Installer/Configuration.icf")).isFile());
-    QVERIFY(QFileInfo(real + QStringLiteral("/Suite/Packages/Studio/Setup/studio.msi")).isFile());
+    QCOMPARE(result.status, QProcess::NormalExit);
+    if (!unpackedIn.isEmpty()) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QVERIFY(QFileInfo(expand(unpackedIn) + QStringLiteral("/Installer/Configuration.icf")).isFile());
+        QVERIFY(QFileInfo(expand(unpackedIn) + QStringLiteral("/Packages/Studio/Setup/studio.msi")).isFile());
+        return;
+    }
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral(" lies in the system root ")), qPrintable(result.output));
+    // Nothing of the payload among the root's own files.
+    for (const QString &folder : own) {
+        QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/Installer")), qPrintable(folder));
+        QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/Packages")), qPrintable(folder));
+    }
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("unpacked"))));
+    QCOMPARE(testsupport::treeBelow(own.last()), trustBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_ConfinedRuns)

@@ -294,7 +294,9 @@ void tst_SilentRuns::otherModes()
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 
-    const QString unpacked = m_root->filePath(QStringLiteral("unpacked"));
+    // A folder of the person's, outside the root.
+    QTemporaryDir persons;
+    const QString unpacked = persons.filePath(QStringLiteral("unpacked"));
     result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked});
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
@@ -361,7 +363,8 @@ void tst_SilentRuns::withoutManufacturer()
     // Only the installed language is kept below the maker's key: nothing
     // else in a run needs the name.
     if (mode == QLatin1String("unpack")) {
-        const QString unpacked = m_root->filePath(QStringLiteral("unpacked"));
+        QTemporaryDir persons;
+        const QString unpacked = persons.filePath(QStringLiteral("unpacked"));
         const RunResult result =
             run(m_withoutManufacturer, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked});
         QVERIFY(result.finished);

@@ -28,6 +28,7 @@ public:
 
 protected:
     QString ProgramFilePath() const override { return m_program; }
+    QString RunningProgramPath() const override { return m_program; }
 
 private:
     QString m_program;

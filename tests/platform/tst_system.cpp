@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -24,6 +25,8 @@ private slots:
     void systemIniThatIsNotAFileIsNeverRead_data();
     void systemIniThatIsNotAFileIsNeverRead();
     void knownFolders();
+    void knownFolderThatIsNoFolder_data();
+    void knownFolderThatIsNoFolder();
     void drivePaths_data();
     void drivePaths();
     void messageTexts();
@@ -144,6 +147,44 @@ void tst_System::knownFolders()
     QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES, &folder), 1L);
     QCOMPARE(system()->SHGetFolderPath(CSIDL_PROGRAM_FILES | CSIDL_FLAG_CREATE, &folder), 0L);
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_System::knownFolderThatIsNoFolder_data()
+{
+    QTest::addColumn<QString>("entry"); // below the root
+    QTest::addColumn<QString>("what");  // a plain "file", a "fifo", a "link" to a folder outside the root
+
+    QTest::newRow("Temp a plain file") << "drive/Temp" << "file";
+    QTest::newRow("Temp a fifo") << "drive/Temp" << "fifo";
+    QTest::newRow("the drive a plain file") << "drive" << "file";
+    QTest::newRow("the drive a link") << "drive" << "link";
+}
+
+void tst_System::knownFolderThatIsNoFolder()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, what);
+    testsupport::TempSystemRoot root;
+    QTemporaryDir outside;
+    const QString path = root.filePath(entry);
+    QVERIFY(QDir(path).removeRecursively());
+    if (what == QLatin1String("file"))
+        QVERIFY(testsupport::writeFile(path, "not a folder"));
+    else if (what == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link(outside.path(), path));
+
+    // No folder is given where there is none (a path built from nothing
+    // would lie elsewhere), and none is made in its place or behind a link.
+    QCOMPARE(system()->GetTempPath(), QString());
+    QString folder = QStringLiteral("unset");
+    const long common = system()->SHGetFolderPath(CSIDL_COMMON_APPDATA, &folder);
+    QCOMPARE(common == 0, entry != QLatin1String("drive"));
+    if (common != 0)
+        QCOMPARE(folder, QStringLiteral("unset"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QFileInfo(path).isDir(), what == QLatin1String("link"));
 }
 
 void tst_System::drivePaths_data()

@@ -451,8 +451,10 @@ void tst_InstallerMainWindow::silentRuns()
         m_root->writeSystemIni("[system]\nportableDevices=false\n");
         script.configuration.replace(QStringLiteral("[GENERAL]\n"), QStringLiteral("[GENERAL]\nEXECUTEWMFCHECK=1\n"));
     }
+    // A folder of the person's, outside the root.
+    QTemporaryDir persons;
     arguments.replaceInStrings(QStringLiteral("/U=unpacked"),
-                               QStringLiteral("/U=") + m_root->filePath(QStringLiteral("unpacked")));
+                               QStringLiteral("/U=") + persons.filePath(QStringLiteral("unpacked")));
     script.arguments = arguments;
     script.startUpMode = quint8(startUpMode);
     script.packed = QByteArray(QTest::currentDataTag()).contains("payload");
@@ -522,8 +524,10 @@ void tst_InstallerMainWindow::failuresOutsideAWizard()
     QFETCH(QStringList, boxes);
 
     Script script;
+    // A folder of the person's, outside the root.
+    QTemporaryDir persons;
     arguments.replaceInStrings(QStringLiteral("/U=unpacked"),
-                               QStringLiteral("/U=") + m_root->filePath(QStringLiteral("unpacked")));
+                               QStringLiteral("/U=") + persons.filePath(QStringLiteral("unpacked")));
     script.arguments = arguments;
     script.startUpMode = 0;
     script.unpackAllOk = unpackAllOk;

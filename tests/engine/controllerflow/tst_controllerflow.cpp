@@ -141,6 +141,15 @@ public:
     int progressResets = 0;
 };
 
+// Engine objects of a program that cannot tell its own file (it was moved
+// away since it started).
+class NamelessProgramFactory : public PayloadFactory
+{
+public:
+    using PayloadFactory::PayloadFactory;
+    std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(QString()); }
+};
+
 } // namespace
 
 class tst_ControllerFlow : public QObject
@@ -163,6 +172,8 @@ private slots:
     void onePassOverThePayload_data();
     void onePassOverThePayload();
     void secondRunOnTheRootIsRefused();
+    void programWithoutItsFileIsRefused_data();
+    void programWithoutItsFileIsRefused();
 
 private:
     ControllerPtr startController(const QStringList &arguments = {}, const QString &program = QString());
@@ -310,7 +321,10 @@ void tst_ControllerFlow::startUpModes()
     QFETCH(QString, lastSignal);
     QFETCH(QStringList, expected);
 
-    const QString unpackTarget = m_root->filePath(QStringLiteral("unpacked"));
+    // A folder of the person's, outside the root (the root's own folders
+    // are no place for an unpack).
+    QTemporaryDir persons;
+    const QString unpackTarget = persons.filePath(QStringLiteral("unpacked"));
     arguments.replaceInStrings(QStringLiteral("@UNPACK@"), unpackTarget);
     if (!installedFirst.isEmpty()) {
         const QString package = installedFirst == QLatin1String("newer") ? m_newerStudio : m_otherStudio;
@@ -604,6 +618,38 @@ void tst_ControllerFlow::secondRunOnTheRootIsRefused()
     SignalLog nextLog(next.get());
     next->Start();
     QVERIFY(nextLog.waitFor(QStringLiteral("type 3")));
+}
+
+void tst_ControllerFlow::programWithoutItsFileIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("install") << QStringList()
+                             << QStringList{QStringLiteral("graphicFolder"), QStringLiteral("fatalError 2")};
+    QTest::newRow("check") << QStringList{QStringLiteral("/CHECK_WU")} << QStringList{QStringLiteral("type 6")};
+}
+
+void tst_ControllerFlow::programWithoutItsFileIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    // No folder of its own to read the configuration from, nothing to copy
+    // into the cache: the run ends before it makes anything, and the window
+    // learns why (a check, that it did not take place).
+    const QMap<QString, QByteArray> before = testsupport::treeBelow(m_root->filePath(QStringLiteral("drive")));
+    ControllerPtr controller(
+        new CInstallationController(std::make_unique<NamelessProgramFactory>(m_program, arguments)));
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY2(log.waitFor(expected.last()), qPrintable(log.entries.join(QStringLiteral(", "))));
+    QString cause;
+    QCOMPARE(controller->GetFailureCause(&cause), uint(ERROR_FILE_NOT_FOUND));
+    QVERIFY2(cause.contains(QStringLiteral("cannot tell its own file")), qPrintable(cause));
+    QVERIFY(controller->IsWebUpdateCheckImpossible());
+    QVERIFY(controller->Shutdown(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(log.entries, expected);
+    QCOMPARE(testsupport::treeBelow(m_root->filePath(QStringLiteral("drive"))), before);
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerFlow)

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include "config/trace.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/diskspace.h"
 #include "platform/session/session.h"
 
@@ -18,10 +19,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using payloadfixture::Entry;
 using testsupport::readFile;
@@ -80,6 +83,8 @@ private slots:
     void onePassWritesEveryRequest();
     void copyInstallerExecutable_data();
     void copyInstallerExecutable();
+    void programThatIsNotTheOneRunning_data();
+    void programThatIsNotTheOneRunning();
     void createPathTree_data();
     void createPathTree();
     void updateAndAppendConfiguration();
@@ -753,15 +758,31 @@ void tst_Unpacker::copyInstallerExecutable_data()
     QTest::addColumn<bool>("strip");
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("replaced"); // another file moved over the program after its payload was read
     QTest::addColumn<QString>("expected"); // "image", "whole", "existing"
 
-    QTest::newRow("strip") << true << true << false << false << "image";
-    QTest::newRow("strip replaces an existing copy") << true << true << false << true << "image";
-    QTest::newRow("no strip") << true << false << false << false << "whole";
-    QTest::newRow("no strip keeps an existing copy") << true << false << false << true << "existing";
-    QTest::newRow("strip without payload copies whole") << false << true << false << false << "whole";
-    QTest::newRow("in place: nothing changes") << true << true << true << false << "whole";
+    QTest::newRow("strip") << true << true << false << false << false << "image";
+    QTest::newRow("strip replaces an existing copy") << true << true << false << true << false << "image";
+    QTest::newRow("no strip") << true << false << false << false << false << "whole";
+    QTest::newRow("no strip keeps an existing copy") << true << false << false << true << false << "existing";
+    QTest::newRow("strip without payload copies whole") << false << true << false << false << false << "whole";
+    QTest::newRow("in place: nothing changes") << true << true << true << false << false << "whole";
+    // The copy is the program that runs, never what took its name since.
+    QTest::newRow("strip, the program replaced") << true << true << false << false << true << "image";
+    QTest::newRow("no strip, the program replaced") << true << false << false << false << true << "whole";
+    QTest::newRow("without payload, the program replaced") << false << false << false << false << true << "whole";
 }
+
+namespace {
+
+// The descriptors a durable write syncs.
+std::atomic<int> g_syncs{0};
+void countSync(int)
+{
+    ++g_syncs;
+}
+
+} // namespace
 
 void tst_Unpacker::copyInstallerExecutable()
 {
@@ -769,6 +790,7 @@ void tst_Unpacker::copyInstallerExecutable()
     QFETCH(bool, strip);
     QFETCH(bool, inPlace);
     QFETCH(bool, existing);
+    QFETCH(bool, replaced);
     QFETCH(QString, expected);
 
     const QString program = makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")}, payload);
@@ -781,7 +803,20 @@ void tst_Unpacker::copyInstallerExecutable()
 
     ProgramFileUnpacker unpacker(program);
     unpacker.Init(this);
-    QVERIFY(unpacker.CopyInstallerExecutable(folder, strip));
+    if (replaced) {
+        // One move over it, as anyone who may write its folder can make.
+        const QString other = programFolder() + QStringLiteral("other");
+        QVERIFY(testsupport::writeFile(other, "another program"));
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(program).constData()), 0);
+    }
+    g_syncs = 0;
+    platform::confined::setSyncObserver(countSync);
+    const bool copied = unpacker.CopyInstallerExecutable(folder, strip);
+    platform::confined::setSyncObserver(nullptr);
+    QVERIFY(copied);
+    // A new copy is synced before it is put in place, and its folder after.
+    const bool written = !inPlace && expected != QLatin1String("existing");
+    QCOMPARE(g_syncs.load(), written ? 2 : 0);
     const QByteArray result = readFile(target);
     if (expected == QLatin1String("image"))
         QCOMPARE(result, payloadfixture::programImage());
@@ -791,6 +826,39 @@ void tst_Unpacker::copyInstallerExecutable()
         QCOMPARE(result, QByteArray("existing"));
     if (!existing || expected != QLatin1String("existing"))
         QVERIFY(QFileInfo(target).permissions() & QFileDevice::ExeOwner);
+}
+
+void tst_Unpacker::programThatIsNotTheOneRunning_data()
+{
+    QTest::addColumn<bool>("named"); // the program can tell its file's name
+    QTest::newRow("no name for the program's file") << false;
+    QTest::newRow("the program replaced before it was opened") << true;
+}
+
+void tst_Unpacker::programThatIsNotTheOneRunning()
+{
+    QFETCH(bool, named);
+    const QString program = makeProgram({payloadfixture::file(QStringLiteral("a.txt"), "a")});
+    // The file that runs keeps a name of its own; another one is moved over
+    // the program's name.
+    const QString running = m_dir->filePath(QStringLiteral("running"));
+    QCOMPARE(::link(QFile::encodeName(program).constData(), QFile::encodeName(running).constData()), 0);
+    QVERIFY(testsupport::writeFile(programFolder() + QStringLiteral("other"), readFile(program)));
+    QCOMPARE(::rename(QFile::encodeName(programFolder() + QStringLiteral("other")).constData(),
+                      QFile::encodeName(program).constData()),
+             0);
+
+    ProgramFileUnpacker unpacker(named ? program : QString(), running);
+    // Nothing is read from the file at that name, nothing beside it, and no
+    // copy is made: the payload counts as missing, and the reason names it.
+    QCOMPARE(unpacker.Init(this), int(CUnpacker::UNPACK_NO_PAYLOAD_INIT));
+    QVERIFY(!unpacker.IsPacked());
+    QVERIFY(!unpacker.ProgramFileProblem().isEmpty());
+    if (named)
+        QVERIFY2(unpacker.ProgramFileProblem().contains(program), qPrintable(unpacker.ProgramFileProblem()));
+    QVERIFY(!unpacker.CopyInstallerExecutable(cacheFolder(), false));
+    QVERIFY(!unpacker.CopyInstallerExecutable(cacheFolder(), true));
+    QCOMPARE(filesBelow(cacheFolder()), QStringList());
 }
 
 void tst_Unpacker::createPathTree_data()
