@@ -182,6 +182,25 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Why a file of the store with more than one name is not used.
+QString otherNameText()
+{
+    return QStringLiteral("has another name (a hard link), so that a write to it would change another file");
+}
+
+// What stands at a name of the store's files (lstat) that SQLite cannot
+// use, in words for a person.
+QString standing(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("is a folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("is not a plain file (a fifo, a socket or a device)");
+    return otherNameText();
+}
+
 // The name SQLite opens a file by: a URI, so that the mode says whether it
 // may make the file ("rwc") or must find it ("rw"), with the registry's
 // file layer, which takes the name as it stands.
@@ -334,6 +353,14 @@ struct RegistryDatabase::Private
     long failed(const QSqlError &error)
     {
         const long code = errorFromSql(error, folder);
+        // A file the file layer would not open, as it found it.
+        RegistryFileRefusal refusal;
+        if (takeRegistryFileRefusal(&refusal) && code == ERROR_ACCESS_DENIED)
+            return unusable(code, folderPath() + QLatin1Char('/') + QFile::decodeName(refusal.name)
+                                      + QLatin1Char(' ')
+                                      + (refusal.cause == RegistryFileRefusal::OtherNames
+                                             ? otherNameText()
+                                             : QStringLiteral("is not a plain file")));
         if (code == ERROR_REGISTRY_CORRUPT)
             return markDamaged(error.text());
         trace(QStringLiteral("%1 failed: %2 (%3)").arg(path, error.text()).arg(code));
@@ -361,6 +388,7 @@ struct RegistryDatabase::Private
 
     long openInPlace(bool create);
     long usableAsItStands();
+    long besideUsable();
     long openFile(const QByteArray &name, bool create, bool keepHivesAside);
     long createFile();
     void removeLeftovers();
@@ -421,6 +449,11 @@ long RegistryDatabase::Private::openInPlace(bool create)
         const long scanned = import.scan(&pending);
         if (scanned != ERROR_SUCCESS)
             return unusable(scanned, import.problem());
+        // What stands beside its place is looked at all the same: a new
+        // database would meet it.
+        const long beside = besideUsable();
+        if (beside != ERROR_SUCCESS)
+            return beside;
         // A read does not make the database: the registry of a fresh root
         // is empty until the first write.
         absent = !create && !pending;
@@ -448,8 +481,8 @@ long RegistryDatabase::Private::openInPlace(bool create)
 // Whether SQLite can use the held folder and the database in it as they
 // stand, told before it opens (and so makes) anything: the folder must take
 // the log and the shared-memory index SQLite keeps beside the database, the
-// database must open for writing, and what stands at the names of its log,
-// index and journal must be plain files it can write.
+// database must open for writing and have no other name, and what stands at
+// the names of its log, index and journal must be usable (besideUsable).
 long RegistryDatabase::Private::usableAsItStands()
 {
     auto refused = [this](const QString &what) {
@@ -461,20 +494,43 @@ long RegistryDatabase::Private::usableAsItStands()
     // Asked, not tried: a descriptor of the database closed in this
     // process would drop the locks SQLite holds on it for this process.
     struct stat st {};
-    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0
-        && ::faccessat(folder, kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        return refused(QStringLiteral("it cannot be opened for writing"));
+    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::faccessat(folder, kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return refused(QStringLiteral("it cannot be opened for writing"));
+        // SQLite writes the database in place: with another name it would
+        // write into whatever file that name is.
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+            return unusable(ERROR_ACCESS_DENIED, QStringLiteral("it ") + otherNameText()
+                                                     + QStringLiteral("; give it a file of its own (a copy put in "
+                                                                      "its place)"));
+    }
+    return besideUsable();
+}
+
+// Whether what stands at the names of the database's log, index and
+// journal can be used by SQLite, which opens them by name and writes them
+// in place: nothing, or a plain file with one name that it can write. Told
+// also where the folder has no database yet, as a new one would meet them.
+long RegistryDatabase::Private::besideUsable()
+{
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         const QByteArray name = QByteArray(kDatabaseName) + suffix;
+        const QString file = folderPath() + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat st {};
         if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
+            const int error = errno;
+            if (error == ENOENT)
                 continue;
-            return refused(QFile::decodeName(name) + QStringLiteral(" cannot be read"));
+            return unusable(registryFileError(error), file + QStringLiteral(" cannot be read: ") + errnoText(error));
         }
-        if (!S_ISREG(st.st_mode))
-            return unusable(ERROR_ACCESS_DENIED, QFile::decodeName(name) + QStringLiteral(" beside it is not a plain file"));
-        if (::faccessat(folder, name.constData(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            return refused(QFile::decodeName(name) + QStringLiteral(" beside it cannot be written"));
+        if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
+            return unusable(ERROR_ACCESS_DENIED, file + QStringLiteral(" beside it ") + standing(st)
+                                                     + QStringLiteral("; remove it"));
+        if (::faccessat(folder, name.constData(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            return unusable(registryFileError(error),
+                            file + QStringLiteral(" beside it cannot be written: ") + errnoText(error));
+        }
     }
     return ERROR_SUCCESS;
 }
@@ -502,6 +558,8 @@ long RegistryDatabase::Private::openFile(const QByteArray &name, bool create, bo
     // Another process's write transaction is waited for, not failed on.
     const int wait = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(wait));
+    RegistryFileRefusal stale;
+    takeRegistryFileRefusal(&stale);
     if (!db.open()) {
         const long code = failed(db.lastError());
         closeConnection();

@@ -37,8 +37,14 @@ namespace platform {
 // ERROR_REGISTRY_CORRUPT until the file changes. A database or folder that
 // cannot be read answers its own error (registryFileError): 5 when access
 // is denied (a folder in the database's place included), 1016 for other
-// causes (a file in the folder's place). The database keeps a write-ahead
-// log; one that cannot (another journal mode) is not used and answers
+// causes (a file in the folder's place). SQLite writes the database, its
+// log, its shared-memory index and its journal in place: one of them with
+// another name (a hard link), or anything but a plain file at the name of
+// the log, the index or the journal (also where no database is there yet,
+// for a new one would meet it), answers 5 before anything is opened or
+// written, and the file layer refuses such a file when SQLite opens it
+// (registryfilelayer.h). The database keeps a write-ahead log; one that
+// cannot (another journal mode) is not used and answers
 // ERROR_REGISTRY_IO_FAILED.
 //
 // Errors: ERROR_DISK_FULL (112) when the disk has no room, ERROR_ACCESS_DENIED

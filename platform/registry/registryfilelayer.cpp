@@ -1,17 +1,75 @@
 #include "platform/registry/registryfilelayer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
 
 constexpr char kLayerName[] = "platform-registry";
 
+// The start of every name the registry gives SQLite (heldFolderFileName).
+constexpr char kHeldFolderPrefix[] = "/proc/self/fd/";
+
 sqlite3_vfs g_layer;
+
+// The system call SQLite's own layer opens every file with.
+using SystemOpen = int (*)(const char *, int, int);
+SystemOpen g_systemOpen = nullptr;
+
+thread_local RegistryFileRefusal t_refusal;
+thread_local bool t_refused = false;
+
+bool inHeldFolder(const char *name)
+{
+    return name && std::strncmp(name, kHeldFolderPrefix, sizeof kHeldFolderPrefix - 1) == 0;
+}
+
+void refuse(const char *name, RegistryFileRefusal::Cause cause)
+{
+    const char *slash = std::strrchr(name, '/');
+    t_refusal.name = QByteArray(slash ? slash + 1 : name);
+    t_refusal.cause = cause;
+    t_refused = true;
+}
+
+// SQLite's open of every file (the database, its log, its journal, its
+// shared-memory index, and the folder to sync it): a name in the held
+// folder is opened without blocking, and is used only when the descriptor
+// shows a plain file with one name (or the folder itself).
+int openChecked(const char *name, int flags, int mode)
+{
+    if (!inHeldFolder(name))
+        return g_systemOpen(name, flags, mode);
+    const int fd = g_systemOpen(name, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode))
+        return fd;
+    if (S_ISREG(st.st_mode) && st.st_nlink <= 1) {
+        if (!(flags & O_NONBLOCK))
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    const bool plain = S_ISREG(st.st_mode);
+    ::close(fd);
+    refuse(name, plain ? RegistryFileRefusal::OtherNames : RegistryFileRefusal::NotPlainFile);
+    errno = plain ? EMLINK : EINVAL;
+    return -1;
+}
 
 // The layer whose files this one opens: SQLite's default one (the
 // system's "unix" layer, unless a test set another one as the default).
@@ -33,8 +91,10 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int
     // SQLite opens with O_NOFOLLOW, so a link put there meanwhile fails.
     if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL))) {
         struct stat st {};
-        if (::lstat(name, &st) == 0 && !S_ISREG(st.st_mode))
+        if (::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+            refuse(name, RegistryFileRefusal::NotPlainFile);
             return SQLITE_CANTOPEN;
+        }
     }
     return base->xOpen(base, name, file, flags, outFlags);
 }
@@ -72,7 +132,14 @@ const char *registryFileLayer()
         sqlite3_vfs *system = sqlite3_vfs_find("unix");
         if (!system)
             system = sqlite3_vfs_find(nullptr);
-        if (!system)
+        if (!system || system->iVersion < 3 || !system->xGetSystemCall || !system->xSetSystemCall)
+            return;
+        // Every file the system's layer opens passes openChecked (its
+        // names in a held folder, that is: other names are left alone).
+        g_systemOpen = reinterpret_cast<SystemOpen>(system->xGetSystemCall(system, "open"));
+        if (!g_systemOpen
+            || system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openChecked))
+                != SQLITE_OK)
             return;
         // The system's layer with its own name, and names, opening and
         // removal of files as above; the rest (time, randomness, sleep)
@@ -91,7 +158,16 @@ const char *registryFileLayer()
 
 QByteArray heldFolderFileName(int folder, const QByteArray &name)
 {
-    return "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
+    return kHeldFolderPrefix + QByteArray::number(folder) + '/' + name;
+}
+
+bool takeRegistryFileRefusal(RegistryFileRefusal *refusal)
+{
+    if (!t_refused)
+        return false;
+    t_refused = false;
+    *refusal = t_refusal;
+    return true;
 }
 
 } // namespace platform

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 
 namespace platform {
 namespace {
@@ -46,18 +48,36 @@ long hiveFiles(const QString &folder, QStringList *files, QString *errorText)
     return ERROR_SUCCESS;
 }
 
+// The most a hive file of an older build may hold. Those builds kept every
+// hive whole in memory and wrote it whole on every change: the machine's
+// hive, with every product's records and the rollback journal, stays well
+// below a few MiB. The bound leaves room for many times that, and keeps what
+// one import holds at once (the text, its parsed form and the tree) to a
+// few hundred MiB at most.
+constexpr qint64 kHiveMaxBytes = 64 * 1024 * 1024;
+
 // The whole of a hive file, a plain file opened without following a link
 // or waiting: ERROR_SUCCESS, ERROR_REGISTRY_CORRUPT for anything else at
-// its name (a link, a fifo, a folder), or the error that kept it from being
+// its name (a link, a fifo, a folder) and for a file beyond kHiveMaxBytes
+// (told before anything is read), or the error that kept it from being
 // read; errorText says why.
 long readWhole(const QString &path, QByteArray *bytes, QString *errorText)
 {
     bytes->clear();
-    if (confined::readFile(path, bytes))
-        return ERROR_SUCCESS;
+    struct stat st {};
+    if (confined::statPlain(path, &st)) {
+        if (st.st_size > kHiveMaxBytes)
+            errno = EFBIG;
+        else if (confined::readFile(path, bytes, kHiveMaxBytes))
+            return ERROR_SUCCESS;
+    }
     const int error = errno;
     bytes->clear();
     switch (error) {
+    case EFBIG:
+        *errorText = QStringLiteral("it is larger than the %1 MiB a hive file holds")
+                         .arg(kHiveMaxBytes / (1024 * 1024));
+        return ERROR_REGISTRY_CORRUPT;
     case ELOOP:
         *errorText = QStringLiteral("a symbolic link stands in its place");
         return ERROR_REGISTRY_CORRUPT;

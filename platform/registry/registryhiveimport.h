@@ -35,7 +35,8 @@ public:
 
     // Reads every hive file: ERROR_SUCCESS, or the error that keeps one from
     // being read, and nothing is imported then: ERROR_REGISTRY_CORRUPT for
-    // a file that is no hive (an empty one included), the file's own error
+    // a file that is no hive (an empty one included, and one larger than an
+    // older build ever wrote, which is not read), the file's own error
     // (registryFileError) when the folder or the file cannot be read.
     long read();
     const std::vector<Hive> &hives() const { return m_hives; }

@@ -156,11 +156,12 @@ bool flagFromText(const QString &text)
     return word == QLatin1String("true") || word == QLatin1String("1") || word == QLatin1String("yes");
 }
 
-// system.ini as it stands, when it is a plain file (see rootIniProblem).
+// system.ini as it stands, when it is a plain file within its bound (see
+// rootIniProblem).
 QByteArray systemIniBytes()
 {
     QByteArray bytes;
-    return confined::readFile(systemRootPath(QStringLiteral("system.ini")), &bytes) ? bytes : QByteArray();
+    return readRootIniBytes(QStringLiteral("system.ini"), &bytes) ? bytes : QByteArray();
 }
 
 QString ownProcessName()
@@ -745,18 +746,30 @@ void LinuxSession::appendLog(const QString &line)
     static QMutex logMutex;
     QMutexLocker lock(&logMutex);
     // Appended to a plain file only, opened without following a link or
-    // waiting on a fifo.
-    const int fd = confined::open(systemRootPath(QStringLiteral("session.log")), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    // waiting on a fifo, and only while it has no other name: a hard link
+    // to a file elsewhere would have the line written into that file.
+    const QString path = systemRootPath(QStringLiteral("session.log"));
+    const int fd = confined::open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0) {
         OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n")
-                              .arg(systemRootPath(QStringLiteral("session.log")), qt_error_string(errno)));
+                              .arg(path, qt_error_string(errno)));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink > 1) {
+        const QString why = st.st_nlink > 1
+            ? QStringLiteral("it has another name (a hard link), so that a line written to it would change another "
+                             "file; remove it")
+            : qt_error_string(errno);
+        ::close(fd);
+        OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n").arg(path, why));
         return;
     }
     // One write per line, so that lines of several processes never mix.
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     if (::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
         OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n")
-                              .arg(systemRootPath(QStringLiteral("session.log")), qt_error_string(errno)));
+                              .arg(path, qt_error_string(errno)));
     ::close(fd);
 }
 

@@ -79,7 +79,7 @@ QString readRootIni(const QString &fileName, const QString &sectionAndKey, const
     const QString section = sectionAndKey.left(slash);
     const QString key = sectionAndKey.mid(slash + 1);
     QByteArray bytes;
-    if (!confined::readFile(systemRootPath(fileName), &bytes))
+    if (!readRootIniBytes(fileName, &bytes))
         return defaultValue;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     QString current;
@@ -106,19 +106,46 @@ QString readRootIni(const QString &fileName, const QString &sectionAndKey, const
     return defaultValue;
 }
 
+bool readRootIniBytes(const QString &fileName, QByteArray *bytes)
+{
+    bytes->clear();
+    // Its size is looked at before a byte is read, and the read stops at
+    // the bound all the same, whatever took the file's place meanwhile.
+    const QString path = systemRootPath(fileName);
+    struct stat st {};
+    if (!confined::statPlain(path, &st))
+        return false;
+    if (st.st_size > kRootIniMaxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    return confined::readFile(path, bytes, kRootIniMaxBytes);
+}
+
 QString rootIniProblem(const QString &fileName, int *errorOut)
 {
     const QString path = systemRootPath(fileName);
     const int fd = confined::openPlain(path);
+    struct stat st {};
     if (fd >= 0) {
+        const bool looked = ::fstat(fd, &st) == 0;
+        const int error = looked ? 0 : errno;
         ::close(fd);
-        return QString();
+        if (looked && st.st_size <= kRootIniMaxBytes)
+            return QString();
+        errno = looked ? EFBIG : error;
     }
     const int error = errno;
     if (errorOut)
         *errorOut = error;
     const QString remedy = QStringLiteral("remove it, or put a file in its place.");
     switch (error) {
+    case EFBIG:
+        return QStringLiteral("%1 holds %2 bytes, more than the %3 MiB an ini file of the system root may hold; "
+                              "remove it, or put a smaller file in its place.")
+            .arg(path)
+            .arg(qint64(st.st_size))
+            .arg(kRootIniMaxBytes / (1024 * 1024));
     case ENOENT:
         return QString();
     case ELOOP:

@@ -2,24 +2,97 @@
 
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
+#include "platform/session/session.h"
+
+#include <QByteArrayList>
+#include <QFile>
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
+namespace {
+
+// The most one file of the folder may hold: a PEM bundle of every authority
+// a system trusts is a few hundred KiB, one certificate a few KiB.
+constexpr qint64 kFileMaxBytes = 1024 * 1024;
+// The most entries the folder may hold: a folder of anchors holds a few,
+// a copy of a system's whole hashed folder of authorities a few hundred.
+// A folder with more is not read at all (none of its certificates is
+// trusted), so that what is trusted never depends on which of its entries
+// a listing happened to give first.
+constexpr int kMaxEntries = 512;
+
+void trace(const QString &text)
+{
+    session()->OutputDebugString(QStringLiteral("Trust: ") + text + QLatin1Char('\n'));
+}
+
+// The names in the folder, by name, at most kMaxEntries of them; false
+// when it cannot be read or holds more (tooMany set then).
+bool entryNames(const QString &folder, QByteArrayList *names, bool *tooMany)
+{
+    *tooMany = false;
+    const int fd = confined::openFolder(folder);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (names->size() == kMaxEntries) {
+            *tooMany = true;
+            break;
+        }
+        names->append(name);
+    }
+    ::closedir(dir);
+    std::sort(names->begin(), names->end());
+    return !*tooMany;
+}
+
+} // namespace
 
 void addTrustFolderCertificates(X509_STORE *store)
 {
     // The root's own folder: its plain files only, none reached through a
-    // link, none read in a way that can wait.
+    // link, none read in a way that can wait, none beyond its bound.
     const QString folder = systemRootPath(QStringLiteral("trust"));
-    QList<confined::Entry> entries;
-    if (!confined::list(folder, &entries))
+    QByteArrayList names;
+    bool tooMany = false;
+    if (!entryNames(folder, &names, &tooMany)) {
+        if (tooMany)
+            trace(QStringLiteral("the folder %1 holds more than %2 entries; none of its certificates is trusted")
+                      .arg(folder)
+                      .arg(kMaxEntries));
         return;
-    for (const confined::Entry &entry : std::as_const(entries)) {
-        QByteArray bytes;
-        if (!entry.isFile() || !confined::readFile(folder + QLatin1Char('/') + entry.name, &bytes))
+    }
+    for (const QByteArray &name : std::as_const(names)) {
+        const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat st {};
+        if (!confined::statPlain(path, &st))
             continue;
+        QByteArray bytes;
+        if (st.st_size > kFileMaxBytes || !confined::readFile(path, &bytes, kFileMaxBytes)) {
+            if (st.st_size > kFileMaxBytes || errno == EFBIG)
+                trace(QStringLiteral("%1 is larger than the %2 MiB a certificate file holds; its certificates are "
+                                     "not trusted")
+                          .arg(path)
+                          .arg(kFileMaxBytes / (1024 * 1024)));
+            continue;
+        }
         const bool pem = bytes.contains("-----BEGIN");
         BIO *bio = BIO_new_mem_buf(bytes.constData(), int(bytes.size()));
         while (bio) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace e2esuite {
@@ -255,6 +256,53 @@ bool spoilStore(const QString &systemRoot, UnreadableStore kind, std::unique_ptr
         if (!testsupport::writeFile(person, QByteArray("a person's own words\n"))
             || !QFile::link(person, database + QStringLiteral("-shm"))) {
             *error = QStringLiteral("cannot put a link beside ") + database;
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::LogHardLink:
+    case UnreadableStore::IndexHardLink:
+    case UnreadableStore::JournalHardLink:
+    case UnreadableStore::DatabaseHardLink: {
+        const QString person = systemRoot + QStringLiteral("/elsewhere/a person's file");
+        const QString suffix = kind == UnreadableStore::LogHardLink       ? QStringLiteral("-wal")
+            : kind == UnreadableStore::IndexHardLink                      ? QStringLiteral("-shm")
+            : kind == UnreadableStore::JournalHardLink                    ? QStringLiteral("-journal")
+                                                                          : QString();
+        const QString from = suffix.isEmpty() ? database : person;
+        const QString to = suffix.isEmpty() ? systemRoot + QStringLiteral("/elsewhere/registry copy.db")
+                                            : database + suffix;
+        if (!QDir().mkpath(systemRoot + QStringLiteral("/elsewhere"))
+            || (!suffix.isEmpty() && !testsupport::writeFile(person, QByteArray("a person's own words\n")))
+            || ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+            *error = QStringLiteral("cannot make a hard link beside ") + database;
+            return false;
+        }
+        return true;
+    }
+    case UnreadableStore::NoDatabaseLogLink:
+    case UnreadableStore::NoDatabaseLogFifo:
+    case UnreadableStore::NoDatabaseLogFolder:
+    case UnreadableStore::NoDatabaseIndexLink:
+    case UnreadableStore::NoDatabaseIndexFifo:
+    case UnreadableStore::NoDatabaseIndexFolder:
+    case UnreadableStore::NoDatabaseJournalLink:
+    case UnreadableStore::NoDatabaseJournalFifo:
+    case UnreadableStore::NoDatabaseJournalFolder: {
+        const int index = int(kind) - int(UnreadableStore::NoDatabaseLogLink);
+        const QString beside = database + (index / 3 == 0 ? QStringLiteral("-wal")
+                                           : index / 3 == 1 ? QStringLiteral("-shm")
+                                                            : QStringLiteral("-journal"));
+        const QString person = systemRoot + QStringLiteral("/elsewhere/a person's file");
+        bool planted = QFile::remove(database) && testsupport::writeFile(person, QByteArray("a person's own words\n"));
+        if (planted && index % 3 == 0)
+            planted = QFile::link(person, beside);
+        else if (planted && index % 3 == 1)
+            planted = ::mkfifo(QFile::encodeName(beside).constData(), 0644) == 0;
+        else if (planted)
+            planted = QDir().mkdir(beside);
+        if (!planted) {
+            *error = QStringLiteral("cannot leave only ") + beside + QStringLiteral(" in ") + folder;
             return false;
         }
         return true;

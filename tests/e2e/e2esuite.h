@@ -82,6 +82,24 @@ enum class UnreadableStore {
     DatabaseReadOnly, // the database's mode 0444, in a folder that can be written
     FolderWriteOnly,  // the registry folder's mode 0300 (written, not read)
     IndexLink,        // a link where SQLite keeps the database's index (-shm)
+    // Files SQLite writes in place with another name (a hard link to a
+    // person's file outside the registry folder, or a second name of the
+    // database there): 5
+    LogHardLink,      // the log (-wal) a person's file
+    IndexHardLink,    // the index (-shm) a person's file
+    JournalHardLink,  // the journal (-journal) a person's file
+    DatabaseHardLink, // the database with a second name
+    // No database (a new root's registry folder), and beside its place
+    // something SQLite would open once it is made: 5
+    NoDatabaseLogLink,       // -wal a link to a person's file
+    NoDatabaseLogFifo,       // -wal a fifo
+    NoDatabaseLogFolder,     // -wal a folder
+    NoDatabaseIndexLink,     // -shm a link to a person's file
+    NoDatabaseIndexFifo,     // -shm a fifo
+    NoDatabaseIndexFolder,   // -shm a folder
+    NoDatabaseJournalLink,   // -journal a link to a person's file
+    NoDatabaseJournalFifo,   // -journal a fifo
+    NoDatabaseJournalFolder, // -journal a folder
 };
 
 // Whether a run on a store spoiled so must meet file permissions as any

@@ -365,6 +365,11 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
         {"database read-only", UnreadableStore::DatabaseReadOnly, ERROR_ACCESS_DENIED, true},
         {"folder written, not read", UnreadableStore::FolderWriteOnly, ERROR_ACCESS_DENIED, false},
         {"index a link", UnreadableStore::IndexLink, ERROR_ACCESS_DENIED, false},
+        // SQLite would write into the file of the other name.
+        {"log a hard link", UnreadableStore::LogHardLink, ERROR_ACCESS_DENIED, true},
+        {"index a hard link", UnreadableStore::IndexHardLink, ERROR_ACCESS_DENIED, false},
+        {"journal a hard link", UnreadableStore::JournalHardLink, ERROR_ACCESS_DENIED, false},
+        {"database a hard link", UnreadableStore::DatabaseHardLink, ERROR_ACCESS_DENIED, false},
     };
     // A forced removal, a run on the installed suite (maintenance, which a
     // silent run answers with a removal) and an install's start-up checks.
@@ -375,6 +380,26 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
                     << int(store.store) << QString::fromLatin1(operation) << store.code;
         }
     }
+    // A root without a database (nothing installed), with something beside
+    // its place that a new database would meet: an install's start-up.
+    const struct
+    {
+        const char *name;
+        UnreadableStore store;
+    } beside[] = {
+        {"no database, the log a link", UnreadableStore::NoDatabaseLogLink},
+        {"no database, the log a fifo", UnreadableStore::NoDatabaseLogFifo},
+        {"no database, the log a folder", UnreadableStore::NoDatabaseLogFolder},
+        {"no database, the index a link", UnreadableStore::NoDatabaseIndexLink},
+        {"no database, the index a fifo", UnreadableStore::NoDatabaseIndexFifo},
+        {"no database, the index a folder", UnreadableStore::NoDatabaseIndexFolder},
+        {"no database, the journal a link", UnreadableStore::NoDatabaseJournalLink},
+        {"no database, the journal a fifo", UnreadableStore::NoDatabaseJournalFifo},
+        {"no database, the journal a folder", UnreadableStore::NoDatabaseJournalFolder},
+    };
+    for (const auto &store : beside)
+        QTest::addRow("install, %s", store.name) << int(store.store) << QStringLiteral("install")
+                                                  << long(ERROR_ACCESS_DENIED);
 }
 
 void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()

@@ -223,6 +223,29 @@ void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing_data()
     QTest::newRow("folder written, not read") << int(UnreadableStore::FolderWriteOnly)
                                               << long(platform::ERROR_ACCESS_DENIED);
     QTest::newRow("index a link") << int(UnreadableStore::IndexLink) << long(platform::ERROR_ACCESS_DENIED);
+    // Files SQLite writes in place with another name; a root without a
+    // database, with something beside its place that a new one would meet.
+    const struct
+    {
+        const char *name;
+        UnreadableStore store;
+    } deniedRows[] = {
+        {"log a hard link", UnreadableStore::LogHardLink},
+        {"index a hard link", UnreadableStore::IndexHardLink},
+        {"journal a hard link", UnreadableStore::JournalHardLink},
+        {"database a hard link", UnreadableStore::DatabaseHardLink},
+        {"no database, the log a link", UnreadableStore::NoDatabaseLogLink},
+        {"no database, the log a fifo", UnreadableStore::NoDatabaseLogFifo},
+        {"no database, the log a folder", UnreadableStore::NoDatabaseLogFolder},
+        {"no database, the index a link", UnreadableStore::NoDatabaseIndexLink},
+        {"no database, the index a fifo", UnreadableStore::NoDatabaseIndexFifo},
+        {"no database, the index a folder", UnreadableStore::NoDatabaseIndexFolder},
+        {"no database, the journal a link", UnreadableStore::NoDatabaseJournalLink},
+        {"no database, the journal a fifo", UnreadableStore::NoDatabaseJournalFifo},
+        {"no database, the journal a folder", UnreadableStore::NoDatabaseJournalFolder},
+    };
+    for (const auto &row : deniedRows)
+        QTest::newRow(row.name) << int(row.store) << long(platform::ERROR_ACCESS_DENIED);
 }
 
 void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing()

@@ -253,6 +253,9 @@ void tst_InstanceLock::rootThatCannotBeUsedIsNotLocked_data()
     QTest::newRow("system.ini a fifo") << QStringLiteral("fifo") << long(ERROR_WRITE_FAULT);
     QTest::newRow("system.ini a link") << QStringLiteral("link") << long(ERROR_WRITE_FAULT);
     QTest::newRow("system.ini a folder") << QStringLiteral("folder") << long(ERROR_WRITE_FAULT);
+    // Nor one larger than it may hold, which is never read (a sparse file).
+    QTest::newRow("system.ini beyond its bound") << QStringLiteral("beyond its bound") << long(ERROR_WRITE_FAULT);
+    QTest::newRow("system.ini of 20 GiB") << QStringLiteral("20 GiB") << long(ERROR_WRITE_FAULT);
 }
 
 void tst_InstanceLock::rootThatCannotBeUsedIsNotLocked()
@@ -285,11 +288,19 @@ void tst_InstanceLock::rootThatCannotBeUsedIsNotLocked()
         } else if (how == QLatin1String("link")) {
             QVERIFY(QFile::link(elsewhere, ini));
             cause = ini + QStringLiteral(" is a symbolic link; ");
+        } else if (how == QLatin1String("beyond its bound") || how == QLatin1String("20 GiB")) {
+            const qint64 size = how == QLatin1String("20 GiB") ? qint64(20) << 30 : 1024 * 1024 + 1;
+            QVERIFY(testsupport::writeSparseFile(ini, "[version]\nmajor=10\n", size));
+            cause = ini
+                + QStringLiteral(" holds %1 bytes, more than the 1 MiB an ini file of the system root may hold; "
+                                 "remove it, or put a smaller file in its place.")
+                      .arg(size);
         } else {
             QVERIFY(QDir().mkdir(ini));
             cause = ini + QStringLiteral(" is a folder; ");
         }
-        cause += QStringLiteral("remove it, or put a file in its place.");
+        if (!cause.endsWith(QLatin1Char('.')))
+            cause += QStringLiteral("remove it, or put a file in its place.");
     }
     const auto restored = qScopeGuard([this] {
         qunsetenv("INSTALLER_SYSROOT");

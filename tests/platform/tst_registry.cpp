@@ -3,6 +3,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_linux.h"
 #include "platform/registry/registrydatabase.h"
+#include "platform/registry/registryfilelayer.h"
 #include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTextStream>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -297,6 +299,10 @@ private slots:
     void olderHiveIsSetAsideByARename();
     void storeThatCannotBeWrittenIsNotOpened_data();
     void storeThatCannotBeWrittenIsNotOpened();
+    void storeFileBesideNoDatabaseIsTold_data();
+    void storeFileBesideNoDatabaseIsTold();
+    void fileLayerOpensNoFileWithAnotherName_data();
+    void fileLayerOpensNoFileWithAnotherName();
     void fullDiskRollsBackWhole();
     void transactionShowsItsChangesAtCommit();
     void transactionEndedWithoutCommit_data();
@@ -1015,6 +1021,12 @@ void tst_Registry::hiveFileThatCannotBeReadIsNotImported_data()
     QTest::newRow("fifo") << QStringLiteral("fifo") << long(ERROR_REGISTRY_CORRUPT);
     QTest::newRow("symbolic link") << QStringLiteral("symbolic link") << long(ERROR_REGISTRY_CORRUPT);
     QTest::newRow("folder") << QStringLiteral("folder") << long(ERROR_REGISTRY_CORRUPT);
+    // Larger than an older build ever wrote: damage, refused before it is
+    // read (a hole after a hive's start, so the test needs no disk space),
+    // and never read whole, however large.
+    QTest::newRow("beyond its bound") << QStringLiteral("beyond its bound") << long(ERROR_REGISTRY_CORRUPT);
+    QTest::newRow("beyond what an int holds") << QStringLiteral("beyond what an int holds")
+                                              << long(ERROR_REGISTRY_CORRUPT);
 }
 
 void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
@@ -1030,6 +1042,7 @@ void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
         : QByteArray(R"({"name": "", "keys": [ { "name": "SOFTWARE", "ke)");
     const bool special = how == QLatin1String("fifo") || how == QLatin1String("symbolic link")
         || how == QLatin1String("folder");
+    qint64 sparseSize = -1; // a file with a hole after a whole hive
     if (how == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
     } else if (how == QLatin1String("symbolic link")) {
@@ -1037,6 +1050,9 @@ void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
         QVERIFY(QFile::link(elsewhere, file));
     } else if (how == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(file + QStringLiteral("/x")));
+    } else if (how.startsWith(QLatin1String("beyond"))) {
+        sparseSize = how == QLatin1String("beyond its bound") ? qint64(64) * 1024 * 1024 + 1 : (qint64(1) << 32) + 1;
+        QVERIFY(testsupport::writeSparseFile(file, whole, sparseSize));
     } else {
         QVERIFY(testsupport::writeFile(file, written));
     }
@@ -1073,8 +1089,18 @@ void tst_Registry::hiveFileThatCannotBeReadIsNotImported()
     QCOMPARE(created, code);
     QVERIFY2(!said.filter(QStringLiteral("Registry: the hive file ") + file).isEmpty(),
              qPrintable(said.join(QLatin1Char('\n'))));
-    if (!special)
+    if (sparseSize >= 0) {
+        QVERIFY2(!said.filter(QStringLiteral("Registry: the hive file ") + file
+                              + QStringLiteral(" cannot be read: it is larger than the 64 MiB a hive file holds"))
+                      .isEmpty(),
+                 qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(QFileInfo(file).size(), sparseSize);
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.read(whole.size()), whole);
+    } else if (!special) {
         QCOMPARE(testsupport::readFile(file), written);
+    }
     QCOMPARE(QFileInfo(file).isSymLink(), how == QLatin1String("symbolic link"));
     QCOMPARE(testsupport::readFile(elsewhere), how == QLatin1String("symbolic link") ? whole : QByteArray());
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("registry/registry.db"))));
@@ -1132,6 +1158,13 @@ void tst_Registry::storeThatCannotBeWrittenIsNotOpened_data()
     QTest::newRow("index a link") << QStringLiteral("index a link");
     QTest::newRow("log a link") << QStringLiteral("log a link");
     QTest::newRow("index a fifo") << QStringLiteral("index a fifo");
+    // SQLite writes these files in place: one with another name (a hard
+    // link to a person's file, or to a copy of the database elsewhere)
+    // would have its writes land in that file.
+    QTest::newRow("log a hard link") << QStringLiteral("log a hard link");
+    QTest::newRow("index a hard link") << QStringLiteral("index a hard link");
+    QTest::newRow("journal a hard link") << QStringLiteral("journal a hard link");
+    QTest::newRow("database a hard link") << QStringLiteral("database a hard link");
 }
 
 void tst_Registry::storeThatCannotBeWrittenIsNotOpened()
@@ -1162,6 +1195,7 @@ void tst_Registry::storeThatCannotBeWrittenIsNotOpened()
     };
     const auto restore = qScopeGuard(restorePermissions);
     QString fifo;
+    QString otherName; // a hard link made
     bool withoutPermissions = false;
     if (how == QLatin1String("database read-only")) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -1173,6 +1207,16 @@ void tst_Registry::storeThatCannotBeWrittenIsNotOpened()
         QVERIFY(QFile::link(outside, path + QStringLiteral("-shm")));
     } else if (how == QLatin1String("log a link")) {
         QVERIFY(QFile::link(outside, path + QStringLiteral("-wal")));
+    } else if (how.endsWith(QLatin1String("a hard link"))) {
+        const QString suffix = how.startsWith(QLatin1String("log"))       ? QStringLiteral("-wal")
+            : how.startsWith(QLatin1String("index"))                      ? QStringLiteral("-shm")
+            : how.startsWith(QLatin1String("journal"))                    ? QStringLiteral("-journal")
+                                                                          : QString();
+        // The database's other name lies outside the registry folder.
+        otherName = suffix.isEmpty() ? m_root->filePath(QStringLiteral("a person's copy.db")) : path + suffix;
+        QVERIFY(::link(QFile::encodeName(suffix.isEmpty() ? path : outside).constData(),
+                       QFile::encodeName(otherName).constData())
+                == 0);
     } else {
         fifo = path + QStringLiteral("-shm");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
@@ -1239,12 +1283,188 @@ void tst_Registry::storeThatCannotBeWrittenIsNotOpened()
         QVERIFY(QFile::remove(path + QStringLiteral("-shm")));
     if (QFileInfo(path + QStringLiteral("-wal")).isSymLink())
         QVERIFY(QFile::remove(path + QStringLiteral("-wal")));
+    if (!otherName.isEmpty())
+        QVERIFY(QFile::remove(otherName));
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
              long(ERROR_SUCCESS));
     QByteArray data;
     QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("v"), nullptr, &data), long(ERROR_SUCCESS));
     QCOMPARE(regStringFromData(data), QStringLiteral("kept"));
     registry()->RegCloseKey(key);
+}
+
+void tst_Registry::storeFileBesideNoDatabaseIsTold_data()
+{
+    QTest::addColumn<QString>("suffix"); // the file beside the database's place
+    QTest::addColumn<QString>("kind");   // what stands there
+
+    // A root without a database, but with something at the name of its
+    // log, index or journal that SQLite would open (and write) once the
+    // database is made: told at once, as where the database is there,
+    // before anything is made; a read finds no "new root" either.
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        for (const char *kind : {"symbolic link", "fifo", "folder", "hard link"})
+            QTest::addRow("%s a %s", suffix, kind) << QString::fromLatin1(suffix) << QString::fromLatin1(kind);
+    }
+}
+
+void tst_Registry::storeFileBesideNoDatabaseIsTold()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    const QString folder = m_root->filePath(QStringLiteral("registry"));
+    const QString path = folder + QStringLiteral("/registry.db");
+    const QString beside = path + suffix;
+    const QString outside = m_root->filePath(QStringLiteral("a person's file"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(testsupport::writeFile(outside, QByteArray("a person's own words\n")));
+    if (kind == QLatin1String("symbolic link"))
+        QVERIFY(QFile::link(outside, beside));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(beside).constData(), 0644) == 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(beside));
+    else
+        QVERIFY(::link(QFile::encodeName(outside).constData(), QFile::encodeName(beside).constData()) == 0);
+    const auto entries = [&folder] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+
+    RegKey key = 0;
+    long opened = -1;
+    long created = -1;
+    QString problem;
+    QStringList said;
+    QVERIFY2(testsupport::finishesWithin(
+                 20000,
+                 [&] {
+                     DebugOutputCapture output;
+                     opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, &key);
+                     created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"),
+                                                          KEY_ALL_ACCESS, &key);
+                     problem = registry()->storeProblem();
+                     said = output.lines();
+                 },
+                 kind == QLatin1String("fifo") ? beside : QString()),
+             "the store's files were waited on");
+    // Access denied for the read as for the write, said once, and the
+    // person is told which file stands in the way; nothing was made (no
+    // database), written or followed.
+    QCOMPARE(opened, long(ERROR_ACCESS_DENIED));
+    QCOMPARE(created, long(ERROR_ACCESS_DENIED));
+    const QStringList lines = said.filter(QStringLiteral("Registry: ")).filter(beside);
+    QVERIFY2(lines.size() == 1 && lines.first().endsWith(QStringLiteral(" fails with 5")),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY2(problem.contains(beside), qPrintable(problem));
+    QCOMPARE(entries(), before);
+    QCOMPARE(testsupport::readFile(outside), QByteArray("a person's own words\n"));
+
+    // Once it is removed, the root is a new one again: a read finds
+    // nothing, a write makes the database.
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(beside));
+    else
+        QVERIFY(QFile::remove(beside));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kept"), KEY_READ, &key),
+             long(ERROR_FILE_NOT_FOUND));
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(testsupport::readFile(outside), QByteArray("a person's own words\n"));
+}
+
+void tst_Registry::fileLayerOpensNoFileWithAnotherName_data()
+{
+    QTest::addColumn<QString>("suffix"); // the file with another name: "" the database, or beside it
+    QTest::addColumn<QString>("kind");   // what it is: "hard link", "fifo"
+
+    // What the registry's file layer finds when SQLite opens a file, looked
+    // at through the descriptor SQLite will use (whatever the start-up
+    // check saw before): a file with another name is never opened, so
+    // nothing is written into the file of that name; nor is anything but a
+    // plain file, never waited on.
+    QTest::newRow("database a hard link") << QString() << QStringLiteral("hard link");
+    QTest::newRow("log a hard link") << QStringLiteral("-wal") << QStringLiteral("hard link");
+    QTest::newRow("index a hard link") << QStringLiteral("-shm") << QStringLiteral("hard link");
+    QTest::newRow("index a fifo") << QStringLiteral("-shm") << QStringLiteral("fifo");
+}
+
+void tst_Registry::fileLayerOpensNoFileWithAnotherName()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    const char *layer = registryFileLayer();
+    QVERIFY(layer);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("x.db"));
+    {
+        // A database that keeps a write-ahead log, closed (no log beside it).
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-registry-made"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char *statement :
+             {"PRAGMA journal_mode=WAL", "CREATE TABLE t (v TEXT)", "INSERT INTO t VALUES ('x')"})
+            QVERIFY2(query.exec(QString::fromLatin1(statement)), statement);
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-registry-made"));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    const QString person = m_root->filePath(QStringLiteral("a person's file"));
+    QVERIFY(testsupport::writeFile(person, QByteArray("a person's own words\n")));
+    const QString planted = path + suffix;
+    // The database's second name is a person's copy; a file beside it, a
+    // person's own file.
+    const QString copy = person + QStringLiteral(".db");
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(planted).constData(), 0644) == 0);
+    else if (suffix.isEmpty())
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()) == 0);
+    else
+        QVERIFY(::link(QFile::encodeName(person).constData(), QFile::encodeName(planted).constData()) == 0);
+    const QByteArray database = testsupport::readFile(path);
+
+    // Opened as the registry opens its database: by a name in the folder
+    // held open, through the layer.
+    const int held = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const auto closeHeld = qScopeGuard([held] { ::close(held); });
+    bool read = true;
+    QString error;
+    RegistryFileRefusal refusal;
+    bool refused = false;
+    QVERIFY2(testsupport::finishesWithin(
+                 20000,
+                 [&] {
+                     {
+                         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                     QStringLiteral("tst-registry-layer"));
+                         db.setDatabaseName(QStringLiteral("file:")
+                                            + QFile::decodeName(heldFolderFileName(held, "x.db"))
+                                            + QStringLiteral("?mode=rw&vfs=") + QLatin1String(layer));
+                         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+                         QSqlQuery query(db);
+                         read = db.open() && query.exec(QStringLiteral("INSERT INTO t VALUES ('y')"));
+                         error = db.isOpen() ? query.lastError().text() : db.lastError().text();
+                         query = QSqlQuery();
+                         db.close();
+                     }
+                     QSqlDatabase::removeDatabase(QStringLiteral("tst-registry-layer"));
+                     refused = takeRegistryFileRefusal(&refusal);
+                 },
+                 kind == QLatin1String("fifo") ? planted : QString()),
+             "the file layer waited on a file");
+    QVERIFY2(!read, "the database was written");
+    QVERIFY2(refused, qPrintable(error));
+    QCOMPARE(refusal.name, QFile::encodeName(QFileInfo(planted).fileName()));
+    QCOMPARE(refusal.cause, kind == QLatin1String("fifo") ? RegistryFileRefusal::NotPlainFile
+                                                          : RegistryFileRefusal::OtherNames);
+    QCOMPARE(testsupport::readFile(person), QByteArray("a person's own words\n"));
+    QCOMPARE(testsupport::readFile(path), database);
 }
 
 void tst_Registry::fullDiskRollsBackWhole()

@@ -169,6 +169,8 @@ void tst_Session::sessionLogIsOnlyAppendedToAsAFile_data()
     QTest::newRow("symbolic link") << QStringLiteral("symbolic link");
     QTest::newRow("fifo") << QStringLiteral("fifo");
     QTest::newRow("folder") << QStringLiteral("folder");
+    // Appended to in place: the other name's file would get the line.
+    QTest::newRow("hard link") << QStringLiteral("hard link");
 }
 
 void tst_Session::sessionLogIsOnlyAppendedToAsAFile()
@@ -182,6 +184,8 @@ void tst_Session::sessionLogIsOnlyAppendedToAsAFile()
         QVERIFY(QFile::link(outside, log));
     else if (kind == QLatin1String("fifo"))
         QVERIFY(::mkfifo(QFile::encodeName(log).constData(), 0644) == 0);
+    else if (kind == QLatin1String("hard link"))
+        QVERIFY(::link(QFile::encodeName(outside).constData(), QFile::encodeName(log).constData()) == 0);
     else
         QVERIFY(QDir().mkdir(log));
 
@@ -191,8 +195,9 @@ void tst_Session::sessionLogIsOnlyAppendedToAsAFile()
     quint64 luid = 0;
     QVERIFY(s->LookupPrivilegeValue(QString(), QStringLiteral("SeShutdownPrivilege"), &luid));
     QVERIFY(s->AdjustTokenPrivileges(token, false, luid, SE_PRIVILEGE_ENABLED));
-    // The request is not written through the link, nor waited on a fifo
-    // for: the debug output says it could not be recorded.
+    // The request is not written through the link (nor into the file of a
+    // hard link's other name), nor waited on a fifo for: the debug output
+    // says it could not be recorded.
     bool requested = false;
     QStringList said;
     QVERIFY2(testsupport::finishesWithin(
@@ -218,20 +223,30 @@ void tst_Session::levels_data()
     QTest::addColumn<quint32>("ownLevel");
     QTest::addColumn<quint32>("shellLevel"); // 0: no shell
     QTest::addColumn<bool>("shellOpens");
+    QTest::addColumn<qint64>("size"); // the file made that large with a hole after ini; 0: as it is
 
     QTest::newRow("defaults: elevated installer, medium shell")
-        << QByteArray() << quint32(SECURITY_MANDATORY_HIGH_RID) << quint32(SECURITY_MANDATORY_MEDIUM_RID) << true;
+        << QByteArray() << quint32(SECURITY_MANDATORY_HIGH_RID) << quint32(SECURITY_MANDATORY_MEDIUM_RID) << true
+        << qint64(0);
     QTest::newRow("not an administrator")
         << QByteArray("[system]\nadministrator=false\n") << quint32(SECURITY_MANDATORY_MEDIUM_RID)
-        << quint32(SECURITY_MANDATORY_MEDIUM_RID) << true;
+        << quint32(SECURITY_MANDATORY_MEDIUM_RID) << true << qint64(0);
     QTest::newRow("medium installer, elevated shell")
         << QByteArray("[session]\nintegrityLevel=medium\nshellIntegrityLevel=high ; UAC off\n")
-        << quint32(SECURITY_MANDATORY_MEDIUM_RID) << quint32(SECURITY_MANDATORY_HIGH_RID) << false;
+        << quint32(SECURITY_MANDATORY_MEDIUM_RID) << quint32(SECURITY_MANDATORY_HIGH_RID) << false << qint64(0);
     QTest::newRow("numeric levels") << QByteArray("[session]\nintegrityLevel=0x4000\nshellIntegrityLevel=4096\n")
                                     << quint32(SECURITY_MANDATORY_SYSTEM_RID) << quint32(SECURITY_MANDATORY_LOW_RID)
-                                    << true;
+                                    << true << qint64(0);
     QTest::newRow("no shell") << QByteArray("[session]\nshell=false\n") << quint32(SECURITY_MANDATORY_HIGH_RID)
-                              << quint32(0) << false;
+                              << quint32(0) << false << qint64(0);
+    // Larger than it may hold: never read, so the defaults, however large.
+    const QByteArray ignored("[session]\nintegrityLevel=low\nshell=false\n");
+    QTest::newRow("system.ini beyond its bound: the defaults")
+        << ignored << quint32(SECURITY_MANDATORY_HIGH_RID) << quint32(SECURITY_MANDATORY_MEDIUM_RID) << true
+        << qint64(1024 * 1024 + 1);
+    QTest::newRow("system.ini of 20 GiB: the defaults")
+        << ignored << quint32(SECURITY_MANDATORY_HIGH_RID) << quint32(SECURITY_MANDATORY_MEDIUM_RID) << true
+        << (qint64(20) << 30);
 }
 
 void tst_Session::levels()
@@ -239,15 +254,25 @@ void tst_Session::levels()
     QFETCH(QByteArray, ini);
     QFETCH(quint32, shellLevel);
     QFETCH(bool, shellOpens);
+    QFETCH(qint64, size);
     testsupport::TempSystemRoot root;
-    if (!ini.isEmpty())
+    if (size > 0)
+        QVERIFY(testsupport::writeSparseFile(root.filePath(QStringLiteral("system.ini")), ini, size));
+    else if (!ini.isEmpty())
         root.writeSystemIni(ini);
     Session *s = session();
 
     HANDLE own = 0;
-    QVERIFY(s->OpenProcessToken(s->GetCurrentProcess(), TOKEN_QUERY, &own));
     quint32 level = 0;
-    QVERIFY(s->GetTokenIntegrityLevel(own, &level));
+    bool looked = false;
+    QVERIFY2(testsupport::finishesWithin(20000,
+                                         [&] {
+                                             looked = s->OpenProcessToken(s->GetCurrentProcess(), TOKEN_QUERY, &own)
+                                                 && s->GetTokenIntegrityLevel(own, &level);
+                                         },
+                                         QString()),
+             "system.ini was read whole");
+    QVERIFY(looked);
     QTEST(level, "ownLevel");
     s->CloseHandle(own);
 

@@ -22,8 +22,8 @@ private slots:
     void defaultsOfNewRoot();
     void systemIniOverrides_data();
     void systemIniOverrides();
-    void systemIniThatIsNotAFileIsNeverRead_data();
-    void systemIniThatIsNotAFileIsNeverRead();
+    void systemIniThatCannotBeUsedIsNeverRead_data();
+    void systemIniThatCannotBeUsedIsNeverRead();
     void knownFolders();
     void knownFolderThatIsNoFolder_data();
     void knownFolderThatIsNoFolder();
@@ -86,16 +86,20 @@ void tst_System::systemIniOverrides()
     QTEST(system()->GetSystemDefaultUILanguage(), "uiLanguage");
 }
 
-void tst_System::systemIniThatIsNotAFileIsNeverRead_data()
+void tst_System::systemIniThatCannotBeUsedIsNeverRead_data()
 {
     QTest::addColumn<QString>("kind"); // what stands in system.ini's place
 
     QTest::newRow("fifo") << QStringLiteral("fifo");
     QTest::newRow("symbolic link") << QStringLiteral("symbolic link");
     QTest::newRow("folder") << QStringLiteral("folder");
+    // Larger than an ini file of the root may hold (1 MiB), with keys at
+    // its start and a hole after them: never read, however large.
+    QTest::newRow("beyond its bound") << QStringLiteral("beyond its bound");
+    QTest::newRow("beyond what an int holds") << QStringLiteral("beyond what an int holds");
 }
 
-void tst_System::systemIniThatIsNotAFileIsNeverRead()
+void tst_System::systemIniThatCannotBeUsedIsNeverRead()
 {
     QFETCH(QString, kind);
     testsupport::TempSystemRoot root;
@@ -108,11 +112,15 @@ void tst_System::systemIniThatIsNotAFileIsNeverRead()
         QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
     else if (kind == QLatin1String("symbolic link"))
         QVERIFY(QFile::link(elsewhere, ini));
+    else if (kind == QLatin1String("beyond its bound"))
+        QVERIFY(testsupport::writeSparseFile(ini, "[version]\nmajor=10\nminor=0\n", 1024 * 1024 + 1));
+    else if (kind == QLatin1String("beyond what an int holds"))
+        QVERIFY(testsupport::writeSparseFile(ini, "[version]\nmajor=10\nminor=0\n", qint64(20) << 30));
     else
         QVERIFY(QDir().mkdir(ini));
 
-    // The answers do not wait on a fifo and do not come through a link:
-    // they are the defaults (and the run that reads them does not start,
+    // The answers do not wait on a fifo, do not come through a link and do
+    // not come from a file larger than its bound: they are the defaults (and the run that reads them does not start,
     // see tst_instancelock).
     OsVersionInfo info;
     bool answered = false;

@@ -200,6 +200,14 @@ void tst_Trust::anchorsAreThePlainFilesOfTheTrustFolder_data()
     QTest::newRow("a folder beside the anchor") << "folder" << qint32(0);
     QTest::newRow("the anchor a link to its file outside") << "link" << CERT_E_UNTRUSTEDROOT;
     QTest::newRow("the trust folder a link to a folder outside") << "folder link" << CERT_E_UNTRUSTEDROOT;
+    // A file larger than a certificate file may hold (1 MiB) is not read:
+    // the anchor followed by a hole, so the test needs no disk space.
+    QTest::newRow("the anchor beyond its bound") << "beyond its bound" << CERT_E_UNTRUSTEDROOT;
+    QTest::newRow("the anchor beyond what an int holds") << "beyond what an int holds" << CERT_E_UNTRUSTEDROOT;
+    // A folder of more entries than it may hold (512) is not read at all;
+    // one of as many is.
+    QTest::newRow("as many entries as the folder may hold") << "512 entries" << qint32(0);
+    QTest::newRow("more entries than the folder may hold") << "513 entries" << CERT_E_UNTRUSTEDROOT;
 }
 
 // The trust anchors are the plain files in the root's trust folder: a
@@ -224,6 +232,17 @@ void tst_Trust::anchorsAreThePlainFilesOfTheTrustFolder()
     } else if (what == QLatin1String("folder link")) {
         QVERIFY(QDir().rename(trustFolder, outside.filePath(QStringLiteral("trust"))));
         QVERIFY(QFile::link(outside.filePath(QStringLiteral("trust")), trustFolder));
+    } else if (what.startsWith(QLatin1String("beyond"))) {
+        const QByteArray pem = testsupport::readFile(anchor);
+        QVERIFY(!pem.isEmpty());
+        QVERIFY(testsupport::writeSparseFile(
+            anchor, pem, what == QLatin1String("beyond its bound") ? 1024 * 1024 + 1 : (qint64(1) << 32) + 1));
+    } else if (what.endsWith(QLatin1String(" entries"))) {
+        // The anchor and empty files beside it.
+        const int count = what.section(QLatin1Char(' '), 0, 0).toInt();
+        for (int i = 1; i < count; ++i)
+            QVERIFY(testsupport::writeFile(trustFolder + QStringLiteral("/other-%1.pem").arg(i), QByteArray()));
+        QCOMPARE(int(QDir(trustFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()), count);
     }
     const QString path = writeTemp(QStringLiteral("anchored.exe"), signedBytes(m_maker, QByteArray("program")));
     HRESULT status = -1;

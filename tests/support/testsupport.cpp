@@ -146,6 +146,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size();
 }
 
+bool writeSparseFile(const QString &path, const QByteArray &head, qint64 size)
+{
+    if (!writeFile(path, head))
+        return false;
+    return ::truncate(QFile::encodeName(path).constData(), off_t(size)) == 0;
+}
+
 QStringList registryValues(platform::RegKey root, const QString &key)
 {
     using namespace platform;

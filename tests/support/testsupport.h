@@ -77,6 +77,9 @@ QByteArray readFile(const QString &path);
 
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Writes head, then makes the file size bytes long with a hole after it
+// (ftruncate): a file as large as a test needs, without the disk space.
+bool writeSparseFile(const QString &path, const QByteArray &head, qint64 size);
 
 // Every entry below folder as it stands, by path relative to it: a plain
 // file's bytes, "<folder>", "<link to TARGET>" (a link is never followed)
