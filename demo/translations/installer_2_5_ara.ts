@@ -726,7 +726,7 @@
         <translation>%1 اتفاقية الترخيص.txt</translation>
     </message>
     <message>
-        <source>Text files (*.txt)</source>
+        <source>(*.txt)</source>
         <translation>ملفات نصية (*.txt)</translation>
     </message>
     <message>

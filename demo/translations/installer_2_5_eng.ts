@@ -726,7 +726,7 @@
         <translation>%1 Licence Agreement.txt</translation>
     </message>
     <message>
-        <source>Text files (*.txt)</source>
+        <source>(*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
     <message>

@@ -726,7 +726,7 @@
         <translation>%1 Lizenzvereinbarung.txt</translation>
     </message>
     <message>
-        <source>Text files (*.txt)</source>
+        <source>(*.txt)</source>
         <translation>Textdateien (*.txt)</translation>
     </message>
     <message>

@@ -6,6 +6,7 @@
 #include "completepage.h"
 #include "installerwizard.h"
 #include "installerwizardpage.h"
+#include "windowactivation.h"
 
 #include "config/trace.h"
 #include "platform/errors.h"
@@ -267,11 +268,8 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
         connect(this, &CInstallerMainWindow::closeMessageBox, &box, &QDialog::reject);
     connect(this, &CInstallerMainWindow::terminating, &box, &QDialog::reject);
     const int answer = box.exec();
-    // Without a window manager the keyboard focus falls back to the screen's
-    // root window when the box closes: the window asks for it again (X11
-    // lets a program set the input focus itself there).
-    if (isVisible() && !m_ending)
-        activateWindow();
+    if (!m_ending)
+        reactivateAfterDialog(this);
     return answer < 0 ? 0 : answer;
 }
 

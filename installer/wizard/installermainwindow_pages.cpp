@@ -28,6 +28,9 @@ namespace {
 // Right-to-left languages: Arabic and Hebrew.
 constexpr uint LanguageArabic = 1025;
 constexpr uint LanguageHebrew = 1037;
+// What the controller proposes when the installed suite has no installed
+// language stored (or a forced removal finds no suite).
+constexpr uint NoLanguage = 0xFFFFFFFFu;
 // Page ids the window titles.
 constexpr int PageIdLimit = 10;
 
@@ -384,10 +387,27 @@ void CInstallerMainWindow::setLanguage(uint language)
     if (m_controller) {
         QString folder, fileName;
         m_controller->GetLanguageFile(folder, fileName);
-        if (!loadCatalogue(folder, fileName))
-            platform::session()->OutputDebugString(
-                QStringLiteral("CInstallerMainWindow::setLanguage() failed to load %1 from %2\n")
-                    .arg(fileName, folder));
+        if (!loadCatalogue(folder, fileName)) {
+            // Without a language code there is no catalogue to name: a run
+            // on the installed suite with no installed language stored has
+            // no language at all, and an id the installer does not know has
+            // no code.
+            uint languageId = 0;
+            QString code;
+            m_controller->GetLanguageCode(languageId, code);
+            QString line;
+            if (language == NoLanguage)
+                line = QStringLiteral("CInstallerMainWindow::setLanguage() no language chosen: the texts stay in "
+                                      "their source language\n");
+            else if (code.isEmpty())
+                line = QStringLiteral("CInstallerMainWindow::setLanguage() language %1 is not one the installer "
+                                      "knows: the texts stay in their source language\n")
+                           .arg(language);
+            else
+                line = QStringLiteral("CInstallerMainWindow::setLanguage() failed to load %1 from %2\n")
+                           .arg(fileName, folder);
+            platform::session()->OutputDebugString(line);
+        }
     }
     // Installed also when empty: the texts then stay in their source language.
     QCoreApplication::installTranslator(m_translator);

@@ -1,6 +1,7 @@
 #include "licensepage.h"
 
 #include "installerwizard.h"
+#include "windowactivation.h"
 
 #include "config/trace.h"
 #include "engine/installerutils.h"
@@ -314,7 +315,9 @@ void CLicensePage::onSaveAsTextFile()
         documents + QLatin1Char('/')
         + tr("%1 Licence Agreement.txt", "%1 = Name of the product; file name for license agreement")
               .arg(QLatin1String(kProductName));
-    const QString fileName = m_fileChooser(defaultFile, tr("Text files (*.txt)"));
+    // The filter's key is the bare pattern; the catalogues give it its label.
+    const QString fileName = m_fileChooser(defaultFile, tr("(*.txt)"));
+    reactivateAfterDialog(window());
     // A cancelled dialog writes nothing and says nothing.
     if (fileName.isEmpty()) {
         TraceLine(QStringLiteral("Could not open %1 for writing").arg(fileName));
@@ -340,4 +343,5 @@ void CLicensePage::onSaveAsTextFile()
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+    reactivateAfterDialog(window());
 }

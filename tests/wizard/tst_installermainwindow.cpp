@@ -778,6 +778,22 @@ void tst_InstallerMainWindow::languageOfTheRun()
     window.setLanguage(2057);
     QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     QCOMPARE(window.wizard()->languageCode(), QStringLiteral("eng"));
+
+    // Without a language code there is no catalogue to name: the line says
+    // what happened instead, for no language at all (the installed suite
+    // has none stored) and for an id the installer does not know.
+    debug.clear();
+    window.setLanguage(0xFFFFFFFFu);
+    window.setLanguage(4096);
+    const QStringList lines = debug.lines();
+    QVERIFY2(lines.contains(QStringLiteral("CInstallerMainWindow::setLanguage() no language chosen: the texts stay in "
+                                           "their source language")),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.contains(QStringLiteral("CInstallerMainWindow::setLanguage() language 4096 is not one the "
+                                           "installer knows: the texts stay in their source language")),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.filter(QStringLiteral("failed to load")).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(window.wizard()->languageCode(), QString());
 }
 
 void tst_InstallerMainWindow::toolkitSpeaksTheRunsLanguage_data()

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -64,6 +65,51 @@ std::unique_ptr<teaserUiInfo_t> teaser(const QString &text, bool withPicture = t
         record->texts.insert(2057, text);
     return record;
 }
+
+// A catalogue with the one text of the licence page's save filter, made to
+// its key: the context, the source text and no comment.
+class FilterKeyCatalogue : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int) const override
+    {
+        if (qstrcmp(context, "CLicensePage") == 0 && qstrcmp(sourceText, "(*.txt)") == 0
+            && (!disambiguation || !*disambiguation))
+            return QStringLiteral("Plain text (*.txt)");
+        return QString();
+    }
+};
+
+// A catalogue installed for as long as it lives: "key" for the filter key's
+// own, else one of the demo's compiled catalogues by its file name.
+class InstalledCatalogue
+{
+public:
+    explicit InstalledCatalogue(const QString &name)
+    {
+        if (name == QLatin1String("key")) {
+            m_translator = std::make_unique<FilterKeyCatalogue>();
+        } else {
+            m_translator = std::make_unique<QTranslator>();
+            if (!m_translator->load(name, QStringLiteral(TEST_CATALOGUE_DIR)))
+                m_translator.reset();
+        }
+        if (m_translator)
+            QCoreApplication::installTranslator(m_translator.get());
+    }
+    ~InstalledCatalogue()
+    {
+        if (m_translator)
+            QCoreApplication::removeTranslator(m_translator.get());
+    }
+    bool isInstalled() const { return m_translator != nullptr; }
+
+private:
+    Q_DISABLE_COPY(InstalledCatalogue)
+    std::unique_ptr<QTranslator> m_translator;
+};
 
 void invokeFrameChange(CTeaserWidget *widget)
 {
@@ -101,6 +147,10 @@ private slots:
     void licenceSavedAsUtf8_data();
     void licenceSavedAsUtf8();
     void licenceSaveDialogSpeaksTheRunsLocale();
+    void licenceSaveFilterLabel_data();
+    void licenceSaveFilterLabel();
+    void licenceSaveGivesTheKeyboardBack_data();
+    void licenceSaveGivesTheKeyboardBack();
 
     void teaserOrder();
     void teaserTextChoice_data();
@@ -649,7 +699,8 @@ void tst_WizardPages::licenceSavedAsUtf8()
     answerer.stop();
 
     QVERIFY(offered.endsWith(QStringLiteral("/Corvane Marl Suite Licence Agreement.txt")));
-    QCOMPARE(filter, QStringLiteral("Text files (*.txt)"));
+    // No catalogue here: the filter's key itself.
+    QCOMPARE(filter, QStringLiteral("(*.txt)"));
     QCOMPARE(QFileInfo(path).isFile(), written);
     if (told) {
         // The file and the system's reason, over the installer's window.
@@ -691,6 +742,8 @@ void tst_WizardPages::licenceSaveDialogSpeaksTheRunsLocale()
     const auto restored = qScopeGuard([before] { QLocale::setDefault(before); });
     const QLocale german(QStringLiteral("de_DE"));
     QLocale::setDefault(german);
+    const InstalledCatalogue catalogue(QStringLiteral("installer_2_5_ger.qm"));
+    QVERIFY(catalogue.isInstalled());
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("older.txt"));
@@ -700,6 +753,7 @@ void tst_WizardPages::licenceSaveDialogSpeaksTheRunsLocale()
 
     QString shown;
     QStringList filters;
+    QStringList patterns;
     QWidget *dialogParent = nullptr;
     QTimer looker;
     looker.setInterval(5);
@@ -721,6 +775,7 @@ void tst_WizardPages::licenceSaveDialogSpeaksTheRunsLocale()
         if (shown.isEmpty())
             return;
         filters = dialog->nameFilters();
+        patterns = files->nameFilters();
         dialogParent = dialog->parentWidget();
         dialog->reject();
     });
@@ -729,8 +784,122 @@ void tst_WizardPages::licenceSaveDialogSpeaksTheRunsLocale()
     looker.stop();
 
     QCOMPARE(shown, expected);
-    QCOMPARE(filters, QStringList{QStringLiteral("Text files (*.txt)")});
+    // The catalogue's label, whose pattern the list filters by.
+    QCOMPARE(filters, QStringList{QStringLiteral("Textdateien (*.txt)")});
+    QCOMPARE(patterns, QStringList{QStringLiteral("*.txt")});
     QCOMPARE(dialogParent, page->window());
+}
+
+// The save dialog's filter is looked up by its key, the bare pattern; the
+// demo's catalogues give it its label. Without a catalogue the pattern
+// alone is the filter.
+void tst_WizardPages::licenceSaveFilterLabel_data()
+{
+    QTest::addColumn<QString>("catalogue"); // "" none, "key" one made to the key, else a demo catalogue
+    QTest::addColumn<QString>("filter");
+
+    QTest::newRow("no catalogue") << QString() << QStringLiteral("(*.txt)");
+    QTest::newRow("a catalogue made to the key") << QStringLiteral("key") << QStringLiteral("Plain text (*.txt)");
+    QTest::newRow("the demo's English") << QStringLiteral("installer_2_5_eng.qm")
+                                        << QStringLiteral("Text files (*.txt)");
+    QTest::newRow("the demo's German") << QStringLiteral("installer_2_5_ger.qm")
+                                       << QStringLiteral("Textdateien (*.txt)");
+    QTest::newRow("the demo's Arabic") << QStringLiteral("installer_2_5_ara.qm")
+                                       << QStringLiteral("ملفات نصية (*.txt)");
+}
+
+void tst_WizardPages::licenceSaveFilterLabel()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, filter);
+
+    std::unique_ptr<InstalledCatalogue> installed;
+    if (!catalogue.isEmpty()) {
+        installed = std::make_unique<InstalledCatalogue>(catalogue);
+        QVERIFY2(installed->isInstalled(), qPrintable(catalogue));
+    }
+    writeEula(QStringLiteral("Licence_eng.htm"), QByteArray("<p>Licence</p>"));
+    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
+                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
+    m_wizard->setPage(PAGE_LICENSE, page);
+    m_wizard->setLanguage(2057, QStringLiteral("eng"));
+    showHost();
+
+    QStringList offered;
+    page->setFileChooser([&](const QString &, const QString &filterText) {
+        offered << filterText;
+        return QString();
+    });
+    page->onSaveAsTextFile();
+    QCOMPARE(offered, QStringList{filter});
+}
+
+// After the save dialog, and after the message of a save that failed, the
+// installer's window has the keyboard again, on the link that opened the
+// dialog: also where nobody gives it back when a dialog closes (a display
+// without a window manager, and the offscreen platform of the tests).
+void tst_WizardPages::licenceSaveGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<QString>("chosen"); // in a temporary folder unless absolute; "-" cancels
+    QTest::addColumn<bool>("told");      // a message says the file was not saved
+
+    QTest::newRow("dialog cancelled") << QStringLiteral("-") << false;
+    QTest::newRow("saved") << QStringLiteral("terms.txt") << false;
+    QTest::newRow("not saved, and told") << QStringLiteral("/proc/terms.txt") << true;
+}
+
+void tst_WizardPages::licenceSaveGivesTheKeyboardBack()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, told);
+
+    writeEula(QStringLiteral("Licence_eng.htm"), QByteArray("<p>Licence</p>"));
+    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
+                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
+    m_wizard->setPage(PAGE_LICENSE, page);
+    m_wizard->setLanguage(2057, QStringLiteral("eng"));
+    showHost();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    page->saveLabel()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), page->saveLabel());
+
+    QTemporaryDir target;
+    const QString path = chosen == QLatin1String("-") ? QString()
+                         : QDir::isAbsolutePath(chosen) ? chosen
+                                                        : target.filePath(chosen);
+    // Answers the toolkit's dialog (the page's own) and the message.
+    int dialogs = 0;
+    int messages = 0;
+    QTimer answerer;
+    answerer.setInterval(5);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            ++dialogs;
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(path);
+                // As the Save button does (the dialog's own accept).
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        } else if (auto *box = qobject_cast<CMarlMessageBox *>(modal)) {
+            ++messages;
+            box->accept();
+        }
+    });
+    answerer.start();
+    page->onSaveAsTextFile();
+    answerer.stop();
+
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(messages, told ? 1 : 0);
+    QCOMPARE(QFileInfo(path).isFile(), !path.isEmpty() && !told);
+    QTRY_COMPARE(QApplication::activeWindow(), page->window());
+    QCOMPARE(QApplication::focusWidget(), page->saveLabel());
 }
 
 // ---------------------------------------------------------------------------
