@@ -183,11 +183,15 @@ private:
     std::unique_ptr<Host> m_host;
     CInstallerWizard *m_wizard = nullptr;
     QTemporaryDir m_eulaDir;
+    // The home folder of the run: the toolkit's dialogs keep their state
+    // (the folder visited last) there, never in the real one.
+    QTemporaryDir m_home;
 };
 
 void tst_WizardPages::initTestCase()
 {
-    QVERIFY(m_eulaDir.isValid());
+    QVERIFY(m_eulaDir.isValid() && m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     QStandardPaths::setTestModeEnabled(true);
 }
 
@@ -845,7 +849,7 @@ void tst_WizardPages::licenceSaveGivesTheKeyboardBack_data()
 
     QTest::newRow("dialog cancelled") << QStringLiteral("-") << false;
     QTest::newRow("saved") << QStringLiteral("terms.txt") << false;
-    QTest::newRow("not saved, and told") << QStringLiteral("/proc/terms.txt") << true;
+    QTest::newRow("not saved, and told") << QStringLiteral("missing/terms.txt") << true;
 }
 
 void tst_WizardPages::licenceSaveGivesTheKeyboardBack()
