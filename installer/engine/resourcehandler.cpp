@@ -1,5 +1,6 @@
 #include "resourcehandler.h"
 
+#include "enginetypes.h"
 #include "unpacker.h"
 
 #include "config/pathrules.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -377,10 +379,16 @@ void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pic
     QList<confined::Entry> files;
     confined::list(QDir::cleanPath(folder), &files);
     for (const confined::Entry &file : std::as_const(files)) {
-        // Only plain files are read, and none of them makes the read wait.
+        // Only plain files are read, and none of them makes the read wait;
+        // one beyond the bound is refused unread.
         QByteArray bytes;
-        if (!file.isFile() || !confined::readFile(folder + file.name, &bytes))
+        if (!file.isFile())
             continue;
+        if (!confined::readFile(folder + file.name, &bytes, kMaxTeaserPictureFileBytes)) {
+            if (errno == EFBIG)
+                RefuseTooLargeFile(folder + file.name, kMaxTeaserPictureFileBytes, QStringLiteral("teaser picture"));
+            continue;
+        }
         const QImage picture = QImage::fromData(bytes);
         if (!picture.isNull())
             pictures.append(picture);

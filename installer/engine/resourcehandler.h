@@ -29,6 +29,9 @@ public:
         COPY_PACKED = 9, // the resources come from the payload
     };
 
+    // The most a teaser picture's file may hold, whoever supplied it.
+    static constexpr qint64 kMaxTeaserPictureFileBytes = 1024 * 1024;
+
     explicit CResourceHandler(CUnpacker *unpacker);
     // Stops a running copy thread and waits for it (bounded).
     ~CResourceHandler() override;

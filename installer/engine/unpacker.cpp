@@ -340,6 +340,10 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
                   + QStringLiteral(" END, retCode = ") + QString::number(status));
         return status;
     };
+    {
+        QMutexLocker lock(&m_failureLock);
+        m_refusedConfiguration.clear();
+    }
     if (strFileName.isEmpty() || strFileName == QLatin1String("Installer_0.txt"))
         return finish(UNPACK_OK);
     TraceLine(QStringLiteral("Configuration file: ") + strFileName);
@@ -367,7 +371,14 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
                 quint32 size = 0;
                 quint32 offset = 0;
                 try {
-                    if (PackerExtractFile(request, &data, &size, &offset) == PACKER_OK) {
+                    const int extracted = PackerExtractFile(request, &data, &size, &offset, kMaxConfigurationFileBytes);
+                    if (extracted == PACKER_TOO_LARGE) {
+                        // The entry's stored size alone refuses it: nothing
+                        // of it is decoded.
+                        NoteRefusedConfiguration(QStringLiteral("payload entry ") + request);
+                        return finish(UNPACK_NOT_FOUND);
+                    }
+                    if (extracted == PACKER_OK) {
                         inArchive = true;
                         buffer.Reserve(buffer.Size() + qsizetype(size));
                         if (size)
@@ -387,10 +398,15 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
     TraceLine(QStringLiteral("Unpacked configuration"));
     const QString source = ConfigurationSourcePath(strFileName, strRelativePath);
     // Only a plain file is read, and nothing that stands in its place (a
-    // fifo, a device) makes the read wait.
+    // fifo, a device) makes the read wait; one beyond the bound is refused
+    // unread.
     QByteArray bytes;
-    if (!platform::confined::readFile(source, &bytes)) {
+    if (!platform::confined::readFile(source, &bytes, kMaxConfigurationFileBytes)) {
         const int error = errno;
+        if (error == EFBIG) {
+            NoteRefusedConfiguration(source);
+            return finish(UNPACK_NOT_FOUND);
+        }
         TraceLine(QStringLiteral("CreateFile failed for file ") + source);
         TraceLine(QStringLiteral("Error code: ")
                   + QString::number(error == ENOENT ? platform::ERROR_FILE_NOT_FOUND
@@ -402,6 +418,24 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
     if (IsUnpackFolderSource() || m_unpackFolder.isEmpty())
         return finish(UNPACK_OK);
     return finish(CopyConfigurationFile(source, strFileName, strRelativePath, removeExisting));
+}
+
+QString CUnpacker::RefuseConfiguration(const QString &file)
+{
+    return RefuseTooLargeFile(file, kMaxConfigurationFileBytes, QStringLiteral("configuration file"));
+}
+
+void CUnpacker::NoteRefusedConfiguration(const QString &file)
+{
+    const QString text = RefuseConfiguration(file);
+    QMutexLocker lock(&m_failureLock);
+    m_refusedConfiguration = text;
+}
+
+QString CUnpacker::LastRefusedConfiguration() const
+{
+    QMutexLocker lock(&m_failureLock);
+    return m_refusedConfiguration;
 }
 
 int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFileName,
@@ -685,7 +719,9 @@ int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString
     const QString path = folder + strFileName;
     // The file with the text added is written anew and put in its place.
     QByteArray bytes;
-    if (!platform::confined::readFile(path, &bytes)) {
+    if (!platform::confined::readFile(path, &bytes, kMaxConfigurationFileBytes)) {
+        if (errno == EFBIG)
+            RefuseConfiguration(path);
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed, ec = ")
                   + QString::number(errno == ENOENT ? platform::ERROR_FILE_NOT_FOUND : platform::ERROR_ACCESS_DENIED));
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed for source: ") + path);

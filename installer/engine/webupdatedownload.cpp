@@ -2,6 +2,7 @@
 
 #include "configurationrewriter.h"
 #include "installerutils.h"
+#include "unpacker.h"
 #include "webupdatecore_p.h"
 
 #include "config/installationsettings.h"
@@ -405,11 +406,16 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
     CInstallationSettings *settings = m_settings;
     if (!settings)
         return trace.Return(false);
-    // Only a plain file is read, and nothing in its place makes it wait.
+    // Only a plain file is read, and nothing in its place makes it wait;
+    // one beyond the bound of a configuration is left as it is, unread.
     QByteArray text;
     struct stat before {};
-    if (!confined::statEntry(m_configPath, &before) || !confined::readFile(m_configPath, &text)) {
-        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(errno));
+    if (!confined::statEntry(m_configPath, &before)
+        || !confined::readFile(m_configPath, &text, CUnpacker::kMaxConfigurationFileBytes)) {
+        const int error = errno;
+        if (error == EFBIG)
+            CUnpacker::RefuseConfiguration(m_configPath);
+        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(error));
         return trace.Return(false);
     }
 

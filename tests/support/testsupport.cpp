@@ -349,4 +349,16 @@ bool dropPermissionOverrideForChildren()
     return dropped && (!inheritable || writeCapabilities(data));
 }
 
+bool makeSparse(const QString &path, qint64 size)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool grown = ::ftruncate(fd, off_t(size)) == 0;
+    ::close(fd);
+    return grown;
+}
+
 } // namespace testsupport

@@ -118,4 +118,9 @@ bool addFilesToPackageSource(const QString &wxs, const QString &keyFile, const Q
 bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringList &defines, const QString &output,
              QString *error);
 
+// Makes the file at path (and its folder) hold size bytes, zeros beyond
+// what it held, without taking room on the disk (ftruncate); false on
+// failure.
+bool makeSparse(const QString &path, qint64 size);
+
 } // namespace testsupport
