@@ -153,8 +153,9 @@ private:
     // archive order.
     std::vector<int> RequestedPositions(const FileRequest &request) const;
     // Writes the files at the given positions of m_fileNames in one pass
-    // over the archive; 0 or 9.
-    int WriteEntries(const std::vector<int> &positions);
+    // over the archive; 0 or 9. intoCache: the unpack folder is the unpack
+    // cache, whose configuration and packages are written durably.
+    int WriteEntries(const std::vector<int> &positions, bool intoCache = true);
     // The file below the unpack folder for an entry name; empty when the
     // name is absolute or climbs out of the folder.
     QString EntryTargetPath(const QString &entryName) const;

@@ -436,8 +436,9 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
 
     // The new text, with the file's permissions, replaces the file in one
     // step, never leaving it half written or missing, and never written
-    // through what stands at its name.
-    if (!confined::writeFile(m_configPath, text, before.st_mode & 07777)) {
+    // through what stands at its name. Later runs start from it: it is on
+    // the disk before it takes the old one's place.
+    if (!confined::writeFile(m_configPath, text, before.st_mode & 07777, confined::Keep::Durable)) {
         WebUpdateDebug(QStringLiteral("WriteFile() failed, error code: ") + QString::number(errno));
         return trace.Return(false);
     }

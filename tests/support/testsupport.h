@@ -123,4 +123,21 @@ bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringLis
 // failure.
 bool makeSparse(const QString &path, qint64 size);
 
+// While it lives, records the files and folders the file gate syncs for a
+// durable write (platform::confined::setSyncObserver), by inode, in order.
+// One at a time.
+class SyncRecorder
+{
+public:
+    SyncRecorder();
+    ~SyncRecorder();
+    SyncRecorder(const SyncRecorder &) = delete;
+    SyncRecorder &operator=(const SyncRecorder &) = delete;
+
+    // Whether the file at path (as it stands now) was synced.
+    bool synced(const QString &path) const;
+    // Whether it was synced, and the folder that holds it right after it.
+    bool syncedWithItsFolder(const QString &path) const;
+};
+
 } // namespace testsupport

@@ -64,6 +64,8 @@ private slots:
     void configurationSpecialNames();
     void configurationWithinItsBound_data();
     void configurationWithinItsBound();
+    void durableInTheCache_data();
+    void durableInTheCache();
     void fallbackFolderThroughTheModel();
     void failedCopyIsAFailure();
     void unpackAll();
@@ -384,6 +386,65 @@ void tst_Unpacker::configurationWithinItsBound()
     QVERIFY2(capture.texts().join(QString()).contains(refused), qPrintable(capture.texts().join(QString())));
     QCOMPARE(PackerDecoderStarts(), decoderStarts);
     QVERIFY(!QFileInfo::exists(cached));
+}
+
+void tst_Unpacker::durableInTheCache_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("file"); // below the folder written
+    QTest::addColumn<bool>("durable");
+
+    QTest::newRow("resources: the configuration")
+        << "resources" << "Installer/Configuration.icf" << true;
+    QTest::newRow("resources: a catalogue")
+        << "resources" << "Installer/Language/installer_2_5_eng.qm" << false;
+    QTest::newRow("a package's file") << "package" << "Packages/Tools/Setup/Tools.msi" << true;
+    QTest::newRow("the teasers") << "teasers" << "Installer/Teasers/Teasers.icf" << false;
+    QTest::newRow("the configuration copied from beside the program")
+        << "copy" << "Installer/Configuration.icf" << true;
+    QTest::newRow("an unpack alone: a package's file") << "unpack alone" << "Packages/Tools/Setup/Tools.msi" << false;
+}
+
+void tst_Unpacker::durableInTheCache()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, file);
+    QFETCH(bool, durable);
+
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), config(QStringLiteral("archive"))),
+        payloadfixture::file(QStringLiteral("Installer/Language/installer_2_5_eng.qm"), "qm"),
+        payloadfixture::file(QStringLiteral("Installer/Teasers/Teasers.icf"), "t"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"),
+    };
+    const bool copy = operation == QLatin1String("copy");
+    const QString program = makeProgram(entries, !copy);
+    if (copy)
+        QVERIFY(testsupport::writeFile(programFolder() + file, config(QStringLiteral("disk"))));
+    ProgramFileUnpacker unpacker(program);
+    unpacker.Init(this);
+    unpacker.SetUnpackFolder(cacheFolder());
+
+    const testsupport::SyncRecorder recorder;
+    CUnicodeLineBuffer buffer;
+    if (operation == QLatin1String("resources"))
+        QCOMPARE(unpacker.UnpackResources({file}), 0);
+    else if (operation == QLatin1String("package"))
+        QCOMPARE(unpacker.UnpackPackageFiles(QStringLiteral("Tools.msi")), 0);
+    else if (operation == QLatin1String("teasers"))
+        QCOMPARE(unpacker.UnpackMatchingFiles(QStringLiteral("Teasers")), 0);
+    else if (copy)
+        QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                                  buffer, false),
+                 0);
+    else
+        QCOMPARE(unpacker.UnpackAll(), 0);
+
+    // A durable file is synced, then its folder after it is put in place.
+    const QString written = cacheFolder() + file;
+    QVERIFY(QFileInfo(written).isFile());
+    QCOMPARE(recorder.synced(written), durable);
+    QCOMPARE(recorder.syncedWithItsFolder(written), durable);
 }
 
 void tst_Unpacker::unpackAll()

@@ -643,7 +643,13 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
     // The download alone changes no configuration: the install that takes
     // the downloaded files has it rewritten.
     QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf"))), configBefore);
-    QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
+    {
+        const testsupport::SyncRecorder recorder;
+        QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
+        // Later runs start from it: the new file reached the disk before
+        // its name did, and its folder after.
+        QVERIFY(recorder.syncedWithItsFolder(cacheFile(QStringLiteral("Installer/Configuration.icf"))));
+    }
 
     // The configuration now describes the new studio; the codecs' section
     // is the same bytes.
