@@ -1,6 +1,7 @@
 #include "enginetypes.h"
 
 #include "platform/gate/confined.h"
+#include "platform/session/session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,16 @@ QString InvalidDriveText(const QString &path)
     if (link.isEmpty())
         return QStringLiteral("Error 1327. Invalid Drive: %1").arg(path);
     return QStringLiteral("Error 1327. Invalid Drive: %1 (%2 is a link that leads out of the drive)").arg(path, link);
+}
+
+QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &what)
+{
+    const QString text = QStringLiteral("%1 was not read: it holds more than %2 bytes, the most a %3 may hold.")
+                             .arg(path)
+                             .arg(maxBytes)
+                             .arg(what);
+    platform::session()->OutputDebugString(text + QLatin1Char('\n'));
+    return text;
 }
 
 void CAutoResetEvent::Set()

@@ -20,6 +20,16 @@ constexpr uint ERROR_INSTALL_INVALID_DRIVE = 1327;
 // The text that names such a folder (or file), as the person sees it.
 QString InvalidDriveText(const QString &path);
 
+// A file that holds more than its kind may: Windows' "The file size
+// exceeds the limit allowed".
+constexpr uint ERROR_FILE_TOO_LARGE = 223;
+// Tells that the file at path was not read: it holds more than maxBytes
+// bytes, the most a file of its kind (what: "configuration", "catalogue",
+// ...) may hold. The line goes to the debug output whatever the trace
+// switch says; its text (without the line feed) is answered, for a
+// message that names the file.
+QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &what);
+
 // An auto-reset event: Set releases one waiter, or the next Wait when
 // nobody waits yet.
 class CAutoResetEvent

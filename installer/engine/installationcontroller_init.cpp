@@ -339,6 +339,14 @@ void CInstallationController::InitCommand()
     const QString configFolder = QLatin1String(kInstallerFolder);
     if (programProblem.isEmpty())
         unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
+    // A configuration refused for its size leaves the model empty; a run
+    // that ends for want of one names the file.
+    const QString refused = unpacker->LastRefusedConfiguration();
+    if (!refused.isEmpty()) {
+        QMutexLocker lock(&m_queueMutex);
+        m_failureCode = ERROR_FILE_TOO_LARGE;
+        m_failureCause = refused;
+    }
     // After an install that took a web update of its packages, the cache
     // describes what is installed, and the payload's configuration no
     // longer does.
@@ -583,10 +591,16 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     if (root == cacheRoot || !confined::isFolder(cacheRoot) || !PrepareCacheRoot(cacheRoot))
         return false;
     // Only a plain file is read, and nothing in its place makes the read
-    // wait.
+    // wait. One beyond the bound is not read: the payload's configuration
+    // stays in use.
     const QString path = root + QLatin1String(kInstallerFolder) + QLatin1String(kConfigurationFile);
     QByteArray bytes;
-    if (!confined::readFile(path, &bytes) || bytes.isEmpty() || bytes == payload.Data())
+    if (!confined::readFile(path, &bytes, CUnpacker::kMaxConfigurationFileBytes)) {
+        if (errno == EFBIG)
+            CUnpacker::RefuseConfiguration(path);
+        return false;
+    }
+    if (bytes.isEmpty() || bytes == payload.Data())
         return false;
     // An unpack alone unpacks the payload as it is, and reads no store to
     // tell whether the cache's configuration describes what is installed.

@@ -69,14 +69,22 @@ QString DecodeTeaserText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
+// The most a teaser's text file may hold: a few lines shown beside a
+// picture, and the web update takes no larger teaser file either.
+constexpr qint64 kMaxTeaserTextFileBytes = 1024 * 1024;
+
 // Each line: leading decimal digits give the number (none: 0), the rest,
 // trimmed, the text; a later line with the same number replaces the text.
 void ReadTeaserTexts(const QString &path, QMap<int, QString> &texts)
 {
-    // Only a plain file is read, and nothing in its place makes it wait.
+    // Only a plain file is read, and nothing in its place makes it wait;
+    // one beyond the bound is refused unread, and its teaser has no texts.
     QByteArray bytes;
-    if (!platform::confined::readFile(path, &bytes))
+    if (!platform::confined::readFile(path, &bytes, kMaxTeaserTextFileBytes)) {
+        if (errno == EFBIG)
+            RefuseTooLargeFile(path, kMaxTeaserTextFileBytes, QStringLiteral("teaser text file"));
         return;
+    }
     QString content = DecodeTeaserText(bytes);
     QTextStream in(&content, QIODevice::ReadOnly);
     while (!in.atEnd()) {
@@ -102,9 +110,10 @@ QString TeaserFile(const QString &folder, const QString &name)
     return folder + name;
 }
 
-// The bounds of teaser pictures, whoever supplied them: the file, its
-// size in pixels, and what all pictures of a run may take once decoded.
-constexpr qint64 kMaxTeaserPictureFileBytes = 1024 * 1024;
+// The bounds of teaser pictures, whoever supplied them: the file
+// (CResourceHandler::kMaxTeaserPictureFileBytes), its size in pixels, and
+// what all pictures of a run may take once decoded.
+constexpr qint64 kMaxTeaserPictureFileBytes = CResourceHandler::kMaxTeaserPictureFileBytes;
 constexpr int kMaxTeaserPictureSide = 4096;
 constexpr qint64 kTeaserPictureBudgetBytes = 64 * 1024 * 1024;
 // Qt's own limit for one decoded image, in MiB: a 4096 x 4096 picture
@@ -128,7 +137,7 @@ QImage TeaserPicture(const QString &folder, const QString &name, qint64 &budget)
     QByteArray bytes;
     if (!platform::confined::readFile(path, &bytes, kMaxTeaserPictureFileBytes)) {
         if (errno == EFBIG)
-            return refuse(QStringLiteral("more than %1 bytes").arg(kMaxTeaserPictureFileBytes));
+            RefuseTooLargeFile(path, kMaxTeaserPictureFileBytes, QStringLiteral("teaser picture"));
         return QImage();
     }
     QBuffer file(&bytes);

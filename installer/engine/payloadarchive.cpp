@@ -473,7 +473,7 @@ bool PackerReadEntryOf(const QString &programPath, const QString &request, qint6
 }
 
 int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *size,
-                      quint32 *offset)
+                      quint32 *offset, qint64 maxSize)
 {
     PackerState &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -483,8 +483,11 @@ int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *s
         return PACKER_FAILED;
     const QString wanted = lookupForm(request);
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
-        if (tailMatches(s.entries[i].lookupName, wanted))
-            return extractLocked(s, quint32(i), buffer, size, offset);
+        if (!tailMatches(s.entries[i].lookupName, wanted))
+            continue;
+        if (maxSize >= 0 && qint64(s.entries[i].size) > maxSize)
+            return PACKER_TOO_LARGE;
+        return extractLocked(s, quint32(i), buffer, size, offset);
     }
     return PACKER_FAILED;
 }

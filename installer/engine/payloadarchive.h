@@ -57,6 +57,7 @@ enum : int {
     PACKER_OK = 0,
     PACKER_FAILED = 1,      // no entry matches, the entry could not be decoded, or it is no plain file
     PACKER_END_OF_LIST = 2, // the index equals the entry count
+    PACKER_TOO_LARGE = 3,   // the entry holds more bytes than the caller takes; nothing was decoded
 };
 
 // The 16 marker bytes, assembled at run time so that no program that uses
@@ -73,9 +74,10 @@ int PackerInit(const QString &programPath, quint32 *fileCount);
 // folder boundary. The buffer (null on entry) receives a block from
 // std::malloc holding the data at *offset; the caller hands it to
 // PackerFreeBuffer in every case. An entry without data yields PACKER_OK
-// with size 0 and a null buffer.
+// with size 0 and a null buffer. An entry whose stored size is more than
+// maxSize (when it is not negative) is not decoded: PACKER_TOO_LARGE.
 int PackerExtractFile(const QString &request, unsigned char **buffer, quint32 *size,
-                      quint32 *offset);
+                      quint32 *offset, qint64 maxSize = -1);
 
 // Extracts the entry at an index as above; name and isFile are set on
 // success. PACKER_END_OF_LIST for the index equal to the count, PACKER_FAILED

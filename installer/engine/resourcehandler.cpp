@@ -1,5 +1,6 @@
 #include "resourcehandler.h"
 
+#include "enginetypes.h"
 #include "unpacker.h"
 
 #include "config/pathrules.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -68,21 +70,23 @@ bool sameEntry(const struct stat &a, const struct stat &b)
 }
 
 // Replaces target (a file or a link, never followed) by a copy of source: a
-// new file put in its place, read-only or not. A folder there stays.
-bool copyFile(const QString &source, const QString &target)
+// new file put in its place, read-only or not, kept as keep says. A folder
+// there stays.
+bool copyFile(const QString &source, const QString &target, confined::Keep keep)
 {
     struct stat from {}, to {};
     // A file copied onto itself is already in place.
     if (entryAt(source, &from) && entryAt(target, &to) && sameEntry(from, to))
         return true;
-    return confined::copyFile(source, target);
+    return confined::copyFile(source, target, -1, true, keep);
 }
 
 // Copies the content of source into target. Links in the source are left
 // out and a target that is a link is not written through, so a copy never
 // leaves the two trees; the target's own folder, met inside the source, is
 // not copied into itself. Stops between two files when asked.
-bool copyTree(const QString &source, const QString &target, const struct stat &top, const std::atomic<bool> *stop)
+bool copyTree(const QString &source, const QString &target, const struct stat &top, const std::atomic<bool> *stop,
+              confined::Keep keep)
 {
     QList<confined::Entry> items;
     if (!confined::list(QDir::cleanPath(source), &items))
@@ -108,15 +112,16 @@ bool copyTree(const QString &source, const QString &target, const struct stat &t
                 ok = false;
                 continue;
             }
-            ok = copyTree(from, to, top, stop) && ok;
+            ok = copyTree(from, to, top, stop, keep) && ok;
         } else if (item.isFile()) {
-            ok = copyFile(from, to) && ok;
+            ok = copyFile(from, to, keep) && ok;
         }
     }
     return ok;
 }
 
-bool copyTree(const QString &source, const QString &target, const std::atomic<bool> *stop)
+bool copyTree(const QString &source, const QString &target, const std::atomic<bool> *stop,
+              confined::Keep keep = confined::Keep::AsWritten)
 {
     // The link itself is looked at rather than what it points to.
     struct stat from {};
@@ -137,7 +142,7 @@ bool copyTree(const QString &source, const QString &target, const std::atomic<bo
     }
     if (!confined::makeFolders(QDir::cleanPath(target)) || !entryAt(target, &to) || !S_ISDIR(to.st_mode))
         return false;
-    return copyTree(source, target, to, stop);
+    return copyTree(source, target, to, stop, keep);
 }
 
 // Folder of a "*" pattern or of a folder path.
@@ -292,7 +297,8 @@ bool CResourceHandler::CopyFolder(CResourceHandler *handler, const QString &sour
         return trace.Return(false);
     if (!handler->MakePath(withTrailingSlash(target)))
         return trace.Return(false);
-    return trace.Return(copyTree(patternFolder(source), withTrailingSlash(target), nullptr));
+    return trace.Return(
+        copyTree(patternFolder(source), withTrailingSlash(target), nullptr, confined::Keep::Durable));
 }
 
 bool CResourceHandler::GetRoot(QString &root)
@@ -377,10 +383,16 @@ void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pic
     QList<confined::Entry> files;
     confined::list(QDir::cleanPath(folder), &files);
     for (const confined::Entry &file : std::as_const(files)) {
-        // Only plain files are read, and none of them makes the read wait.
+        // Only plain files are read, and none of them makes the read wait;
+        // one beyond the bound is refused unread.
         QByteArray bytes;
-        if (!file.isFile() || !confined::readFile(folder + file.name, &bytes))
+        if (!file.isFile())
             continue;
+        if (!confined::readFile(folder + file.name, &bytes, kMaxTeaserPictureFileBytes)) {
+            if (errno == EFBIG)
+                RefuseTooLargeFile(folder + file.name, kMaxTeaserPictureFileBytes, QStringLiteral("teaser picture"));
+            continue;
+        }
         const QImage picture = QImage::fromData(bytes);
         if (!picture.isNull())
             pictures.append(picture);

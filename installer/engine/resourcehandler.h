@@ -29,6 +29,9 @@ public:
         COPY_PACKED = 9, // the resources come from the payload
     };
 
+    // The most a teaser picture's file may hold, whoever supplied it.
+    static constexpr qint64 kMaxTeaserPictureFileBytes = 1024 * 1024;
+
     explicit CResourceHandler(CUnpacker *unpacker);
     // Stops a running copy thread and waits for it (bounded).
     ~CResourceHandler() override;
@@ -47,6 +50,8 @@ public:
     virtual int StartResourceCopy(int mode, const QString &target, const QString &packageFolder);
     // Copies the content of source into target, replacing existing files.
     // False without a handler, when source is missing or anything failed.
+    // It copies package folders, which later runs install from: each copy
+    // is on the disk before it takes its place.
     virtual bool CopyFolder(CResourceHandler *handler, const QString &source, const QString &target);
 
     bool GetRoot(QString &root);

@@ -77,6 +77,17 @@ mode_t unpackedPermissions(quint32 storedMode)
 // A configuration file the unpacker writes itself is read-only.
 constexpr mode_t kReadOnlyFile = 0444;
 
+// Whether a file of the unpack cache, by its path below the unpack folder,
+// is one that later runs start from: the configuration, and the packages a
+// repair or a removal installs from. These are on the disk before they
+// take their place; the catalogues, licence texts, teasers and the rest are
+// written as they come.
+bool LaterRunsStartFrom(const QString &relative)
+{
+    return relative.compare(QLatin1String("Installer/Configuration.icf"), Qt::CaseInsensitive) == 0
+        || relative.startsWith(QLatin1String("Packages/"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 // Writes the entries of one bulk extraction as the decoder hands them out.
@@ -87,8 +98,12 @@ constexpr mode_t kReadOnlyFile = 0444;
 class CUnpacker::EntryWriter : public CPackerEntrySink
 {
 public:
-    explicit EntryWriter(CUnpacker &unpacker)
+    // intoCache: the unpack folder is the unpack cache (not a folder named
+    // for an unpack alone), whose configuration and packages later runs
+    // start from.
+    EntryWriter(CUnpacker &unpacker, bool intoCache)
         : m_unpacker(unpacker)
+        , m_intoCache(intoCache)
     {
     }
 
@@ -120,6 +135,9 @@ public:
         }
         m_target = target;
         m_writeFailed = false;
+        m_keep = m_intoCache && LaterRunsStartFrom(target.mid(m_unpacker.m_unpackFolder.size()))
+            ? platform::confined::Keep::Durable
+            : platform::confined::Keep::AsWritten;
         // Its stored permissions are set before it is put in place.
         if (!m_file.open(target, 0666)) {
             const int error = errno;
@@ -156,7 +174,7 @@ public:
             } else {
                 if ((mode & 0777) != 0 && ::fchmod(m_file.handle(), unpackedPermissions(mode)) != 0)
                     TraceLine(QStringLiteral("CUnpacker: cannot set the permissions of ") + m_target);
-                if (!m_file.commit()) {
+                if (!m_file.commit(true, m_keep)) {
                     const int error = errno;
                     m_unpacker.NoteWriteError(error, m_target);
                     TraceLine(QStringLiteral("CUnpacker: cannot write ") + m_target + QStringLiteral(", ec = ")
@@ -185,6 +203,8 @@ private:
     std::map<quint32, quint32> m_modes;
     platform::confined::NewFile m_file;
     QString m_target;
+    const bool m_intoCache;
+    platform::confined::Keep m_keep = platform::confined::Keep::AsWritten;
     bool m_writeFailed = false;
     bool m_failed = false;
 };
@@ -385,6 +405,10 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
                   + QStringLiteral(" END, retCode = ") + QString::number(status));
         return status;
     };
+    {
+        QMutexLocker lock(&m_failureLock);
+        m_refusedConfiguration.clear();
+    }
     if (strFileName.isEmpty() || strFileName == QLatin1String("Installer_0.txt"))
         return finish(UNPACK_OK);
     TraceLine(QStringLiteral("Configuration file: ") + strFileName);
@@ -412,7 +436,14 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
                 quint32 size = 0;
                 quint32 offset = 0;
                 try {
-                    if (PackerExtractFile(request, &data, &size, &offset) == PACKER_OK) {
+                    const int extracted = PackerExtractFile(request, &data, &size, &offset, kMaxConfigurationFileBytes);
+                    if (extracted == PACKER_TOO_LARGE) {
+                        // The entry's stored size alone refuses it: nothing
+                        // of it is decoded.
+                        NoteRefusedConfiguration(QStringLiteral("payload entry ") + request);
+                        return finish(UNPACK_NOT_FOUND);
+                    }
+                    if (extracted == PACKER_OK) {
                         inArchive = true;
                         buffer.Reserve(buffer.Size() + qsizetype(size));
                         if (size)
@@ -432,10 +463,15 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
     TraceLine(QStringLiteral("Unpacked configuration"));
     const QString source = ConfigurationSourcePath(strFileName, strRelativePath);
     // Only a plain file is read, and nothing that stands in its place (a
-    // fifo, a device) makes the read wait.
+    // fifo, a device) makes the read wait; one beyond the bound is refused
+    // unread.
     QByteArray bytes;
-    if (!platform::confined::readFile(source, &bytes)) {
+    if (!platform::confined::readFile(source, &bytes, kMaxConfigurationFileBytes)) {
         const int error = errno;
+        if (error == EFBIG) {
+            NoteRefusedConfiguration(source);
+            return finish(UNPACK_NOT_FOUND);
+        }
         TraceLine(QStringLiteral("CreateFile failed for file ") + source);
         TraceLine(QStringLiteral("Error code: ")
                   + QString::number(error == ENOENT ? platform::ERROR_FILE_NOT_FOUND
@@ -449,6 +485,24 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
     return finish(CopyConfigurationFile(source, strFileName, strRelativePath, removeExisting));
 }
 
+QString CUnpacker::RefuseConfiguration(const QString &file)
+{
+    return RefuseTooLargeFile(file, kMaxConfigurationFileBytes, QStringLiteral("configuration file"));
+}
+
+void CUnpacker::NoteRefusedConfiguration(const QString &file)
+{
+    const QString text = RefuseConfiguration(file);
+    QMutexLocker lock(&m_failureLock);
+    m_refusedConfiguration = text;
+}
+
+QString CUnpacker::LastRefusedConfiguration() const
+{
+    QMutexLocker lock(&m_failureLock);
+    return m_refusedConfiguration;
+}
+
 int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFileName,
                                      const QString &strRelativePath, bool removeExisting)
 {
@@ -459,9 +513,10 @@ int CUnpacker::CopyConfigurationFile(const QString &source, const QString &strFi
     const QString target = folder + strFileName;
     // The copy is a new file put in place of the old copy (read-only or
     // not, and never written through a link that stands there), whether or
-    // not the caller asked for its removal.
+    // not the caller asked for its removal. Later runs start from it: it
+    // is on the disk before it takes the old one's place.
     Q_UNUSED(removeExisting)
-    if (platform::confined::copyFile(source, target))
+    if (platform::confined::copyFile(source, target, -1, true, platform::confined::Keep::Durable))
         return UNPACK_OK;
     // A copy that failed leaves the old one as it was: not this
     // installation's.
@@ -507,11 +562,11 @@ QString CUnpacker::LastWriteFailure() const
     return m_lastWriteFailure;
 }
 
-int CUnpacker::WriteEntries(const std::vector<int> &positions)
+int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)
 {
     if (positions.empty())
         return UNPACK_OK;
-    EntryWriter writer(*this);
+    EntryWriter writer(*this, intoCache);
     for (const int position : positions)
         writer.Add(m_fileIndices.at(position), m_fileNames.at(position), m_fileModes.at(position));
     const int result = PackerExtractEntries(writer.Indices(), writer);
@@ -529,7 +584,8 @@ int CUnpacker::UnpackAll()
     std::vector<int> positions(std::size_t(m_fileNames.size()));
     for (int i = 0; i < m_fileNames.size(); ++i)
         positions[std::size_t(i)] = i;
-    int status = m_unpackFolder.isEmpty() ? UNPACK_WRITE_FAILED : WriteEntries(positions);
+    // The folder of an unpack alone is the person's, not the cache.
+    int status = m_unpackFolder.isEmpty() ? UNPACK_WRITE_FAILED : WriteEntries(positions, false);
     if (!CopyInstallerExecutable(m_unpackFolder, true))
         status = UNPACK_WRITE_FAILED;
     emit unpackAllFinished(status == UNPACK_OK);
@@ -718,7 +774,7 @@ int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString
     const QString path = folder + strFileName;
     // A new read-only file put in place of the old one, read-only or not.
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + utf16leBytes(text);
-    if (!platform::confined::writeFile(path, bytes, kReadOnlyFile)) {
+    if (!platform::confined::writeFile(path, bytes, kReadOnlyFile, platform::confined::Keep::Durable)) {
         TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed, ec = ")
                   + QString::number(platform::writeErrorFromErrno(errno)));
         TraceLine(QStringLiteral("CUnpacker::UpdateConfigurationFile() WriteFile failed for source: ") + path);
@@ -737,13 +793,17 @@ int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString
     const QString path = folder + strFileName;
     // The file with the text added is written anew and put in its place.
     QByteArray bytes;
-    if (!platform::confined::readFile(path, &bytes)) {
+    if (!platform::confined::readFile(path, &bytes, kMaxConfigurationFileBytes)) {
+        if (errno == EFBIG)
+            RefuseConfiguration(path);
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed, ec = ")
                   + QString::number(errno == ENOENT ? platform::ERROR_FILE_NOT_FOUND : platform::ERROR_ACCESS_DENIED));
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() CreateFile failed for source: ") + path);
         return UNPACK_COPY_FAILED;
     }
-    if (bytes.isEmpty() || !platform::confined::writeFile(path, bytes + utf16leBytes(text), kReadOnlyFile)) {
+    if (bytes.isEmpty()
+        || !platform::confined::writeFile(path, bytes + utf16leBytes(text), kReadOnlyFile,
+                                          platform::confined::Keep::Durable)) {
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed, ec = ")
                   + QString::number(platform::ERROR_WRITE_FAULT));
         TraceLine(QStringLiteral("CUnpacker::AppendConfigurationFile() WriteFile failed for source: ") + path);

@@ -39,6 +39,16 @@ public:
         UNPACK_WRITE_FAILED = 9,    // an entry could not be written or decoded
     };
 
+    // The most bytes a configuration file read into memory may hold (the
+    // setup configuration, cached or in the payload, and the other small
+    // text files read through UnpackConfigurationFile): a suite's
+    // configuration is UTF-16 text of some kilobytes, a few hundred with
+    // a hundred packages; a larger file is refused, never read.
+    static constexpr qint64 kMaxConfigurationFileBytes = 4 * 1024 * 1024;
+    // Tells (see RefuseTooLargeFile) that the configuration file was not
+    // read for its size; answers the text.
+    static QString RefuseConfiguration(const QString &file);
+
     CUnpacker();
     ~CUnpacker() override;
 
@@ -118,6 +128,10 @@ public:
     long LastWriteError() const { return m_lastWriteError.load(); }
     // The file or folder of that failure.
     QString LastWriteFailure() const;
+    // What the last UnpackConfigurationFile that refused its file for its
+    // size said about it (it names the file and the bound); empty when the
+    // last call refused none.
+    QString LastRefusedConfiguration() const;
 
     // Writes text as a new UTF-16LE file (with byte-order mark) below the
     // unpack folder and marks it read-only; 0 or 4.
@@ -156,8 +170,9 @@ private:
     // archive order.
     std::vector<int> RequestedPositions(const FileRequest &request) const;
     // Writes the files at the given positions of m_fileNames in one pass
-    // over the archive; 0 or 9.
-    int WriteEntries(const std::vector<int> &positions);
+    // over the archive; 0 or 9. intoCache: the unpack folder is the unpack
+    // cache, whose configuration and packages are written durably.
+    int WriteEntries(const std::vector<int> &positions, bool intoCache = true);
     // The file below the unpack folder for an entry name; empty when the
     // name is absolute or climbs out of the folder.
     QString EntryTargetPath(const QString &entryName) const;
@@ -168,11 +183,15 @@ private:
 
     // Keeps the error of a failed write of path (see LastWriteError).
     void NoteWriteError(int error, const QString &path);
+    // Tells that the configuration file was refused for its size, and keeps
+    // the text (see LastRefusedConfiguration).
+    void NoteRefusedConfiguration(const QString &file);
 
     QString m_unpackFolder;
     std::atomic<long> m_lastWriteError{0};
     mutable QMutex m_failureLock; // taken by writers of both, and to read m_lastWriteFailure
     QString m_lastWriteFailure;
+    QString m_refusedConfiguration; // under m_failureLock
     QString m_secondFolder;
     QString m_fallbackSourceFolder;
     bool m_packed = false;

@@ -2,6 +2,7 @@
 
 #include "configurationrewriter.h"
 #include "installerutils.h"
+#include "unpacker.h"
 #include "webupdatecore_p.h"
 
 #include "config/installationsettings.h"
@@ -436,11 +437,16 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
     CInstallationSettings *settings = m_settings;
     if (!settings)
         return trace.Return(false);
-    // Only a plain file is read, and nothing in its place makes it wait.
+    // Only a plain file is read, and nothing in its place makes it wait;
+    // one beyond the bound of a configuration is left as it is, unread.
     QByteArray text;
     struct stat before {};
-    if (!confined::statEntry(m_configPath, &before) || !confined::readFile(m_configPath, &text)) {
-        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(errno));
+    if (!confined::statEntry(m_configPath, &before)
+        || !confined::readFile(m_configPath, &text, CUnpacker::kMaxConfigurationFileBytes)) {
+        const int error = errno;
+        if (error == EFBIG)
+            CUnpacker::RefuseConfiguration(m_configPath);
+        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(error));
         return trace.Return(false);
     }
 
@@ -461,8 +467,9 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
 
     // The new text, with the file's permissions, replaces the file in one
     // step, never leaving it half written or missing, and never written
-    // through what stands at its name.
-    if (!confined::writeFile(m_configPath, text, before.st_mode & 07777)) {
+    // through what stands at its name. Later runs start from it: it is on
+    // the disk before it takes the old one's place.
+    if (!confined::writeFile(m_configPath, text, before.st_mode & 07777, confined::Keep::Durable)) {
         WebUpdateDebug(QStringLiteral("WriteFile() failed, error code: ") + QString::number(errno));
         return trace.Return(false);
     }

@@ -1,5 +1,6 @@
 #include "webupdatecore.h"
 
+#include "enginetypes.h"
 #include "webupdatecore_p.h"
 
 #include "config/installationsettings.h"
@@ -9,6 +10,8 @@
 
 #include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -263,6 +266,8 @@ bool CWebUpdateCore::readLocalTeasers(const QString &path)
     // device) makes the read wait.
     QByteArray bytes;
     if (!confined::readFile(path, &bytes, kMaxSmallFileBytes)) {
+        if (errno == EFBIG)
+            RefuseTooLargeFile(path, kMaxSmallFileBytes, QStringLiteral("teaser list"));
         WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
         return false;
     }

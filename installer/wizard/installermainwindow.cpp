@@ -90,10 +90,16 @@ void CInstallerMainWindow::setOperationType(CInstallationController::operationTy
 {
     m_operationType = type;
     switch (type) {
-    case CInstallationController::OPERATION_INIT_FAILED:
-        showFinalMessage(3, tr("Initialising failed"), tr("Unable to proceed with the Installer execution."), true,
-                         EXIT_FAILED);
+    case CInstallationController::OPERATION_INIT_FAILED: {
+        // A configuration the controller could not take (one too large to
+        // read) is named.
+        QString text = tr("Unable to proceed with the Installer execution.");
+        QString cause;
+        if (m_controller && m_controller->GetFailureCause(&cause) != 0 && !cause.isEmpty())
+            text += QStringLiteral("\n\n") + cause;
+        showFinalMessage(3, tr("Initialising failed"), text, true, EXIT_FAILED);
         return;
+    }
     case CInstallationController::OPERATION_UNPACK_RESOURCES: {
         if (!m_controller)
             return;

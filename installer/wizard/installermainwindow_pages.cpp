@@ -14,6 +14,7 @@
 #include "welcomepage.h"
 
 #include "config/trace.h"
+#include "engine/enginetypes.h"
 #include "platform/gate/confined.h"
 #include "platform/session/session.h"
 
@@ -22,6 +23,9 @@
 #include <QLocale>
 #include <QMargins>
 #include <QTranslator>
+
+#include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -33,6 +37,13 @@ constexpr uint LanguageHebrew = 1037;
 constexpr uint NoLanguage = 0xFFFFFFFFu;
 // Page ids the window titles.
 constexpr int PageIdLimit = 10;
+
+// The most a translation catalogue may hold: the installer's texts in one
+// language take some tens of kilobytes, the toolkit's largest catalogues a
+// few hundred. A larger one is refused unread, and its size always fits
+// the toolkit's int.
+constexpr qint64 kMaxCatalogueBytes = 4 * 1024 * 1024;
+static_assert(kMaxCatalogueBytes <= std::numeric_limits<int>::max());
 
 // The toolkit's locale of each language the installer knows, by Windows
 // language identifier (1052 is Filipino here).
@@ -346,12 +357,18 @@ void CInstallerMainWindow::retranslateUi()
 bool CInstallerMainWindow::loadCatalogue(const QString &folder, const QString &fileName)
 {
     // The catalogue lies in the unpack cache: it is read through the file
-    // gate, only when it is a plain file, and nothing in its place makes
-    // the read wait. The name with ".qm" first, then as it is.
+    // gate, only when it is a plain file and within its bound, and nothing
+    // in its place makes the read wait. The name with ".qm" first, then as
+    // it is.
     for (const QString &name : {fileName + QStringLiteral(".qm"), fileName}) {
         QByteArray data;
-        if (fileName.isEmpty() || !platform::confined::readFile(folder + name, &data))
+        if (fileName.isEmpty())
             continue;
+        if (!platform::confined::readFile(folder + name, &data, kMaxCatalogueBytes)) {
+            if (errno == EFBIG)
+                RefuseTooLargeFile(folder + name, kMaxCatalogueBytes, QStringLiteral("catalogue"));
+            continue;
+        }
         const bool loaded =
             m_translator->load(reinterpret_cast<const uchar *>(data.constData()), int(data.size()), folder);
         // The translator reads the bytes where they lie for as long as it

@@ -4,6 +4,7 @@
 #include "windowactivation.h"
 
 #include "config/trace.h"
+#include "engine/enginetypes.h"
 #include "engine/installerutils.h"
 #include "platform/gate/confined.h"
 #include "widgets/marlmessagebox.h"
@@ -28,13 +29,21 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
 
+// The most a licence text may hold (an agreement of some pages takes tens
+// of kilobytes), and the most a picture it shows may.
+constexpr qint64 kMaxLicenceTextBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxLicencePictureBytes = 1024 * 1024;
+
 // The licence text and what it shows (its pictures) are read through the
-// file gate: only plain files, and nothing that stands in their place (a
-// fifo, a device) makes the page wait.
+// file gate: only plain files within their bound, and nothing that stands
+// in their place (a fifo, a device) makes the page wait. What cannot be
+// read shows nothing.
 class CLicenceBrowser : public QTextBrowser
 {
 public:
@@ -45,9 +54,15 @@ public:
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (!url.isLocalFile())
             return QTextBrowser::loadResource(type, name);
+        const bool picture = type == QTextDocument::ImageResource;
+        const qint64 maxBytes = picture ? kMaxLicencePictureBytes : kMaxLicenceTextBytes;
         QByteArray bytes;
-        if (!platform::confined::readFile(url.toLocalFile(), &bytes))
+        if (!platform::confined::readFile(url.toLocalFile(), &bytes, maxBytes)) {
+            if (errno == EFBIG)
+                RefuseTooLargeFile(url.toLocalFile(), maxBytes,
+                                   picture ? QStringLiteral("licence picture") : QStringLiteral("licence text"));
             return QVariant();
+        }
         return bytes;
     }
 };

@@ -9,7 +9,8 @@
 // (1327), or a system folder that is no folder (3), refuses the run before
 // anything is made. A web-update check makes nothing but the teasers in
 // the cache. An unpack goes where the person says, but for the root's own
-// folders.
+// folders. A file there far beyond what its kind may hold is refused
+// unread, and named.
 
 #include "e2esuite.h"
 #include "suitefixture.h"
@@ -36,6 +37,8 @@ constexpr int kRunLimitMs = 60000;
 const QString kCache = QStringLiteral("drive/ProgramData/MarlInstallerCache/");
 const QString kOtherProduct = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000042}");
 
+constexpr qint64 kGiB = qint64(1) << 30;
+
 mode_t entryType(const QString &path)
 {
     struct stat st {};
@@ -55,6 +58,8 @@ private slots:
 
     void plantedInTheCache_data();
     void plantedInTheCache();
+    void tooLargeInTheCache_data();
+    void tooLargeInTheCache();
     void folderInTheWay_data();
     void folderInTheWay();
     void checkMakesOnlyTheTeasers();
@@ -229,6 +234,96 @@ void tst_ConfinedRuns::plantedInTheCache()
         for (const QString &relative : std::as_const(where))
             QVERIFY2(entryType(m_root->filePath(kCache + relative)) == S_IFREG, qPrintable(relative));
     }
+}
+
+void tst_ConfinedRuns::tooLargeInTheCache_data()
+{
+    QTest::addColumn<QString>("program");     // installer, cleanup (the clean-up asked for), setup copy (in the
+                                              // cache), unpacked (without payload, in a forced unpack's folder)
+    QTest::addColumn<QString>("before");      // install, unpack (into a folder of the person's), or none
+    QTest::addColumn<QStringList>("files");   // grown, below the cache root (the unpack folder for unpacked)
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<qint64>("bound");        // named in the line that refuses each file
+
+    const QStringList install{QStringLiteral("/S=1")};
+    const QStringList removal{QStringLiteral("/S=1"), QStringLiteral("/X")};
+    const QString studio = kStudioCode + QLatin1Char('/');
+    const QString configuration = QStringLiteral("Installer/Configuration.icf");
+    constexpr qint64 kConfigurationBound = 4 * 1024 * 1024;
+    constexpr qint64 kCatalogueBound = 4 * 1024 * 1024;
+    // The payload's configuration stands in for the cache's.
+    QTest::newRow("the cached configuration, 20 GB: removal")
+        << "installer" << "install" << QStringList{studio + configuration} << 20 * kGiB << removal << 0
+        << kConfigurationBound;
+    QTest::newRow("the cached configuration, 20 GB: removal by the setup copy in the cache")
+        << "setup copy" << "install" << QStringList{studio + configuration} << 20 * kGiB << removal << 0
+        << kConfigurationBound;
+    // Without a configuration the run cannot start, and says which file
+    // stands in its way.
+    QTest::newRow("the configuration beside a program without payload, 20 GB: install")
+        << "unpacked" << "unpack" << QStringList{configuration} << 20 * kGiB << install << 1 << kConfigurationBound;
+    // The texts stay in their source language.
+    QTest::newRow("the catalogue of the installed language, 20 GB: removal")
+        << "installer" << "install" << QStringList{studio + QStringLiteral("Installer/Language/installer_2_5_eng.qm")}
+        << 20 * kGiB << removal << 0 << kCatalogueBound;
+    // A folder without a configuration that can be read goes unless an
+    // installed product refers to it.
+    QTest::newRow("another product's cached configuration, 2 GB: install with clean-up")
+        << "cleanup" << "" << QStringList{kOtherProduct + QLatin1Char('/') + configuration} << 2 * kGiB << install
+        << 0 << kConfigurationBound;
+}
+
+void tst_ConfinedRuns::tooLargeInTheCache()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, before);
+    QFETCH(QStringList, files);
+    QFETCH(qint64, size);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(qint64, bound);
+    const QString installer = program == QLatin1String("cleanup") ? m_withCleanup : m_program;
+    const QString unpacked = outside(QStringLiteral("suite"));
+
+    if (!before.isEmpty()) {
+        const QStringList first = before == QLatin1String("install")
+            ? QStringList{QStringLiteral("/S=1")}
+            : QStringList{QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked};
+        const RunResult result = run(installer, m_root->path(), first, kRunLimitMs);
+        QVERIFY(result.finished);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    }
+    const QString base = program == QLatin1String("unpacked") ? unpacked + QLatin1Char('/') : m_root->filePath(kCache);
+    for (const QString &relative : std::as_const(files))
+        QVERIFY(testsupport::makeSparse(base + relative, size));
+    const QString name = QFileInfo(installer).fileName();
+    const QString started = program == QLatin1String("setup copy")
+        ? m_root->filePath(kCache + kStudioCode + QLatin1Char('/') + name)
+        : program == QLatin1String("unpacked") ? unpacked + QLatin1Char('/') + name
+                                               : installer;
+    QVERIFY(QFileInfo(started).isExecutable());
+
+    // A file read whole would take this run minutes and gigabytes.
+    const RunResult result = run(started, m_root->path(), arguments, kRunLimitMs);
+    QVERIFY2(result.finished, "the run did not end: it reads what is too large to read");
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
+    // Each file is named with its bound, and so in the message the person
+    // sees where the run ends for it.
+    for (const QString &relative : std::as_const(files)) {
+        const QString refused =
+            base + relative + QStringLiteral(" was not read: it holds more than %1 bytes").arg(bound);
+        QVERIFY2(result.output.contains(refused), qPrintable(result.output));
+        if (exitCode != 0) {
+            const QString message =
+                QStringLiteral("Initialising failed: Unable to proceed with the Installer execution. ") + refused;
+            QVERIFY2(result.output.contains(message), qPrintable(result.output));
+        }
+    }
+    if (program == QLatin1String("cleanup"))
+        QCOMPARE(entryType(m_root->filePath(kCache + kOtherProduct)), mode_t(0));
 }
 
 void tst_ConfinedRuns::folderInTheWay_data()

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 
 #include <QDir>
@@ -354,6 +355,74 @@ bool dropPermissionOverrideForChildren()
         data[capability / 32].inheritable &= ~(1u << (capability % 32));
     }
     return dropped && (!inheritable || writeCapabilities(data));
+}
+
+bool makeSparse(const QString &path, qint64 size)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool grown = ::ftruncate(fd, off_t(size)) == 0;
+    ::close(fd);
+    return grown;
+}
+
+namespace {
+
+using Inode = QPair<dev_t, ino_t>;
+
+std::mutex g_syncedMutex;
+QList<Inode> g_synced;
+
+void recordSync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    g_synced.append({st.st_dev, st.st_ino});
+}
+
+Inode inodeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
+} // namespace
+
+SyncRecorder::SyncRecorder()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_syncedMutex);
+        g_synced.clear();
+    }
+    platform::confined::setSyncObserver(recordSync);
+}
+
+SyncRecorder::~SyncRecorder()
+{
+    platform::confined::setSyncObserver(nullptr);
+}
+
+bool SyncRecorder::syncedWithItsFolder(const QString &path) const
+{
+    const Inode file = inodeOf(path);
+    const Inode folder = inodeOf(QFileInfo(path).absolutePath());
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    const qsizetype at = g_synced.indexOf(file);
+    return file != Inode() && at >= 0 && at + 1 < g_synced.size() && g_synced.at(at + 1) == folder;
+}
+
+bool SyncRecorder::synced(const QString &path) const
+{
+    const Inode file = inodeOf(path);
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    return file != Inode() && g_synced.contains(file);
 }
 
 } // namespace testsupport

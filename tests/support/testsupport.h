@@ -121,4 +121,26 @@ bool addFilesToPackageSource(const QString &wxs, const QString &keyFile, const Q
 bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringList &defines, const QString &output,
              QString *error);
 
+// Makes the file at path (and its folder) hold size bytes, zeros beyond
+// what it held, without taking room on the disk (ftruncate); false on
+// failure.
+bool makeSparse(const QString &path, qint64 size);
+
+// While it lives, records the files and folders the file gate syncs for a
+// durable write (platform::confined::setSyncObserver), by inode, in order.
+// One at a time.
+class SyncRecorder
+{
+public:
+    SyncRecorder();
+    ~SyncRecorder();
+    SyncRecorder(const SyncRecorder &) = delete;
+    SyncRecorder &operator=(const SyncRecorder &) = delete;
+
+    // Whether the file at path (as it stands now) was synced.
+    bool synced(const QString &path) const;
+    // Whether it was synced, and the folder that holds it right after it.
+    bool syncedWithItsFolder(const QString &path) const;
+};
+
 } // namespace testsupport

@@ -144,6 +144,8 @@ private slots:
     void licenceLoadsInItsLanguage();
     void licenceLoadsLateForArabic();
     void licenceMissingFile();
+    void licenceTooLarge_data();
+    void licenceTooLarge();
     void licenceSavedAsUtf8_data();
     void licenceSavedAsUtf8();
     void licenceSaveDialogSpeaksTheRunsLocale();
@@ -641,6 +643,50 @@ void tst_WizardPages::licenceMissingFile()
     const QString missing = m_eulaDir.filePath(QStringLiteral("Licence_fre.htm"));
     QVERIFY2(debug.lines().contains(QStringLiteral("CLicensePage: licence file not found: ") + missing),
              qPrintable(debug.lines().join(QLatin1Char('\n'))));
+}
+
+void tst_WizardPages::licenceTooLarge_data()
+{
+    QTest::addColumn<QString>("file");   // grown beyond its bound
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("bound");   // named in the line that refuses it
+    QTest::addColumn<QString>("shown");  // the text the page shows
+
+    // A licence text may hold 4 MiB, a picture it shows 1 MiB.
+    QTest::newRow("the licence text") << QStringLiteral("Licence_eng.htm") << qint64(4 * 1024 * 1024 + 1)
+                                      << qint64(4 * 1024 * 1024) << QString();
+    QTest::newRow("a picture in it") << QStringLiteral("logo.png") << qint64(1024 * 1024 + 1) << qint64(1024 * 1024)
+                                     << QStringLiteral("English terms");
+}
+
+void tst_WizardPages::licenceTooLarge()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(qint64, bound);
+    QFETCH(QString, shown);
+
+    // The licence text grows by a comment, the picture by a hole in it.
+    QByteArray licence("<p>English terms</p><img src=\"logo.png\">");
+    if (file == QLatin1String("Licence_eng.htm"))
+        licence += "<!--" + QByteArray(size - licence.size() - 7, 'x') + "-->";
+    writeEula(QStringLiteral("Licence_eng.htm"), licence);
+    writeEula(QStringLiteral("logo.png"), QByteArray());
+    QVERIFY(testsupport::makeSparse(m_eulaDir.filePath(file), size));
+    platform::DebugOutputCapture debug;
+    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
+                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
+    m_wizard->setPage(PAGE_LICENSE, page);
+    m_wizard->setLanguage(2057, QStringLiteral("eng"));
+    showHost();
+
+    // Shown is what could be read; the page goes on as without the file.
+    QTRY_VERIFY2(debug.texts().join(QString()).contains(m_eulaDir.filePath(file)
+                                                        + QStringLiteral(" was not read: it holds more than %1 bytes")
+                                                              .arg(bound)),
+                 qPrintable(debug.texts().join(QString())));
+    QCOMPARE(page->browser()->toPlainText().remove(QChar::ObjectReplacementCharacter), shown);
+    QCOMPARE(visibleButtons(m_wizard), QStringList({QStringLiteral("I accept"), QStringLiteral("Cancel")}));
 }
 
 void tst_WizardPages::licenceSavedAsUtf8_data()

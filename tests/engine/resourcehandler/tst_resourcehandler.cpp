@@ -181,8 +181,12 @@ void tst_ResourceHandler::copyFolderReplacesFiles()
 
     ProgramFileUnpacker unpacker(program());
     CResourceHandler handler(&unpacker);
-    // Both the folder and its "*" pattern name the folder's content.
+    // Both the folder and its "*" pattern name the folder's content. The
+    // copies (of package folders, which later runs install from) reach the
+    // disk before they take their place, and their folder after.
+    const testsupport::SyncRecorder recorder;
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/*"), target() + QStringLiteral("Data/")));
+    QVERIFY(recorder.syncedWithItsFolder(old));
     QCOMPARE(readFile(old), QByteArray("new"));
     QCOMPARE(readFile(target() + QStringLiteral("Data/kept.txt")), QByteArray("kept"));
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Copy")));

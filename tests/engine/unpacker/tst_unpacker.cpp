@@ -36,6 +36,9 @@ QByteArray config(const QString &origin)
     return testsupport::utf16le(QStringLiteral("[GENERAL]\r\nOrigin=") + origin + QStringLiteral("\r\n"));
 }
 
+// The most a configuration file may hold.
+constexpr qint64 kConfigurationBound = 4 * 1024 * 1024;
+
 QStringList filesBelow(const QString &folder)
 {
     QStringList files;
@@ -62,6 +65,10 @@ private slots:
     void configuration();
     void configurationSpecialNames_data();
     void configurationSpecialNames();
+    void configurationWithinItsBound_data();
+    void configurationWithinItsBound();
+    void durableInTheCache_data();
+    void durableInTheCache();
     void fallbackFolderThroughTheModel();
     void failedCopyIsAFailure();
     void unpackAll();
@@ -325,6 +332,124 @@ void tst_Unpacker::configurationSpecialNames()
     CUnicodeLineBuffer buffer;
     QCOMPARE(unpacker.UnpackConfigurationFile(name, QStringLiteral("Installer/"), buffer, true), status);
     QCOMPARE(buffer.Size(), qsizetype(0));
+}
+
+void tst_Unpacker::configurationWithinItsBound_data()
+{
+    QTest::addColumn<QString>("where"); // in the payload, beside the program (copy mode), in place
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("in the payload, at the bound") << "payload" << kConfigurationBound << true;
+    QTest::newRow("in the payload, a byte beyond") << "payload" << kConfigurationBound + 1 << false;
+    QTest::newRow("beside the program, at the bound") << "beside" << kConfigurationBound << true;
+    QTest::newRow("beside the program, a byte beyond") << "beside" << kConfigurationBound + 1 << false;
+    QTest::newRow("beside the program, 3 GB") << "beside" << (qint64(3) << 30) << false;
+    // The payload's copy is not taken instead of the one beside the program.
+    QTest::newRow("in place, a byte beyond") << "in place" << kConfigurationBound + 1 << false;
+}
+
+void tst_Unpacker::configurationWithinItsBound()
+{
+    QFETCH(QString, where);
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+
+    const QString name = QStringLiteral("Configuration.icf");
+    const bool payload = where != QLatin1String("beside");
+    // The payload's entry is as large as the row says, unless a copy beside
+    // the program stands in for it.
+    const QByteArray entry = where == QLatin1String("payload") ? QByteArray(size, ' ') : config(QStringLiteral("archive"));
+    const QString program = makeProgram({payloadfixture::file(QStringLiteral("Installer/") + name, entry)}, payload);
+    const QString beside = programFolder() + QStringLiteral("Installer/") + name;
+    if (where != QLatin1String("payload"))
+        QVERIFY(testsupport::makeSparse(beside, size));
+
+    ProgramFileUnpacker unpacker(program);
+    unpacker.Init(this);
+    unpacker.SetUnpackFolder(where == QLatin1String("in place") ? programFolder() : cacheFolder());
+    const quint64 decoderStarts = PackerDecoderStarts();
+    platform::DebugOutputCapture capture;
+    CUnicodeLineBuffer buffer(QByteArray("kept"));
+    int status = -1;
+    QVERIFY2(testsupport::finishesWithin(
+                 30000,
+                 [&] { status = unpacker.UnpackConfigurationFile(name, QStringLiteral("Installer/"), buffer, false); },
+                 beside),
+             "the configuration is read whole");
+    QCOMPARE(status, read ? int(CUnpacker::UNPACK_OK) : int(CUnpacker::UNPACK_NOT_FOUND));
+    QCOMPARE(buffer.Size(), read ? qsizetype(4 + size) : qsizetype(4));
+    const QString cached = cacheFolder() + QStringLiteral("Installer/") + name;
+    if (read) {
+        QCOMPARE(QFileInfo::exists(cached), where == QLatin1String("beside"));
+        return;
+    }
+    // Refused unread and named with its bound; nothing of it is decoded,
+    // nor copied into the cache.
+    const QString named = where == QLatin1String("payload") ? QStringLiteral("Installer/") + name : beside;
+    const QString refused = named + QStringLiteral(" was not read: it holds more than %1 bytes").arg(kConfigurationBound);
+    QVERIFY2(capture.texts().join(QString()).contains(refused), qPrintable(capture.texts().join(QString())));
+    QCOMPARE(PackerDecoderStarts(), decoderStarts);
+    QVERIFY(!QFileInfo::exists(cached));
+}
+
+void tst_Unpacker::durableInTheCache_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("file"); // below the folder written
+    QTest::addColumn<bool>("durable");
+
+    QTest::newRow("resources: the configuration")
+        << "resources" << "Installer/Configuration.icf" << true;
+    QTest::newRow("resources: a catalogue")
+        << "resources" << "Installer/Language/installer_2_5_eng.qm" << false;
+    QTest::newRow("a package's file") << "package" << "Packages/Tools/Setup/Tools.msi" << true;
+    QTest::newRow("the teasers") << "teasers" << "Installer/Teasers/Teasers.icf" << false;
+    QTest::newRow("the configuration copied from beside the program")
+        << "copy" << "Installer/Configuration.icf" << true;
+    QTest::newRow("an unpack alone: a package's file") << "unpack alone" << "Packages/Tools/Setup/Tools.msi" << false;
+}
+
+void tst_Unpacker::durableInTheCache()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, file);
+    QFETCH(bool, durable);
+
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), config(QStringLiteral("archive"))),
+        payloadfixture::file(QStringLiteral("Installer/Language/installer_2_5_eng.qm"), "qm"),
+        payloadfixture::file(QStringLiteral("Installer/Teasers/Teasers.icf"), "t"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"),
+    };
+    const bool copy = operation == QLatin1String("copy");
+    const QString program = makeProgram(entries, !copy);
+    if (copy)
+        QVERIFY(testsupport::writeFile(programFolder() + file, config(QStringLiteral("disk"))));
+    ProgramFileUnpacker unpacker(program);
+    unpacker.Init(this);
+    unpacker.SetUnpackFolder(cacheFolder());
+
+    const testsupport::SyncRecorder recorder;
+    CUnicodeLineBuffer buffer;
+    if (operation == QLatin1String("resources"))
+        QCOMPARE(unpacker.UnpackResources({file}), 0);
+    else if (operation == QLatin1String("package"))
+        QCOMPARE(unpacker.UnpackPackageFiles(QStringLiteral("Tools.msi")), 0);
+    else if (operation == QLatin1String("teasers"))
+        QCOMPARE(unpacker.UnpackMatchingFiles(QStringLiteral("Teasers")), 0);
+    else if (copy)
+        QCOMPARE(unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
+                                                  buffer, false),
+                 0);
+    else
+        QCOMPARE(unpacker.UnpackAll(), 0);
+
+    // A durable file is synced, then its folder after it is put in place.
+    const QString written = cacheFolder() + file;
+    QVERIFY(QFileInfo(written).isFile());
+    QCOMPARE(recorder.synced(written), durable);
+    QCOMPARE(recorder.syncedWithItsFolder(written), durable);
 }
 
 void tst_Unpacker::unpackAll()

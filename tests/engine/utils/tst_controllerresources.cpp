@@ -361,6 +361,10 @@ void tst_ControllerResources::teaserTexts_data()
     QTest::newRow("8-bit UTF-8") << QByteArray("7 Gr\xc3\xbc\xc3\x9f" "e\n")
                                  << Texts{{7, QStringLiteral("Gr\u00fc\u00dfe")}};
     QTest::newRow("empty file") << QByteArray() << Texts{};
+    // A teaser file may hold 1 MiB, as the web update takes it.
+    const QByteArray oneLine = QByteArray("9 ") + QByteArray(1024 * 1024 - 2, 'x');
+    QTest::newRow("one line of 1 MiB, no line end") << oneLine << Texts{{9, QString::fromLatin1(oneLine.mid(2))}};
+    QTest::newRow("a byte beyond 1 MiB: not read") << oneLine + 'x' << Texts{};
 }
 
 void tst_ControllerResources::teaserTexts()

@@ -193,6 +193,7 @@ private slots:
     void eachPackageMeetsItsOwnEntry();
 
     void packageDownloadAndRewrite();
+    void rewriteLeavesATooLargeConfiguration();
     void untrustedDownloadReplacesNothing_data();
     void untrustedDownloadReplacesNothing();
     void cancelInTheMiddle();
@@ -642,7 +643,13 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
     // The download alone changes no configuration: the install that takes
     // the downloaded files has it rewritten.
     QCOMPARE(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf"))), configBefore);
-    QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
+    {
+        const testsupport::SyncRecorder recorder;
+        QVERIFY(m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
+        // Later runs start from it: the new file reached the disk before
+        // its name did, and its folder after.
+        QVERIFY(recorder.syncedWithItsFolder(cacheFile(QStringLiteral("Installer/Configuration.icf"))));
+    }
 
     // The configuration now describes the new studio; the codecs' section
     // is the same bytes.
@@ -655,6 +662,31 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
     QCOMPARE(pkg->version, QStringLiteral("2.6.0"));
     const QByteArray codecs = testsupport::utf16le(QStringLiteral("[PKG2]"), false);
     QCOMPARE(after.mid(after.indexOf(codecs)), configBefore.mid(configBefore.indexOf(codecs)));
+}
+
+void tst_WebUpdateCore::rewriteLeavesATooLargeConfiguration()
+{
+    // The cached configuration grew beyond what a configuration may hold
+    // (4 MiB) after the check: it is not read, and stays as it is.
+    const QByteArray package = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+    QVERIFY(!package.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), HttpResponse::ok(package));
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(newerStudio()));
+    start(baseConfiguration());
+    QVERIFY(runCheck());
+    int status = -1;
+    QVERIFY(runDownload(&status));
+    QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+    const QString path = cacheFile(QStringLiteral("Installer/Configuration.icf"));
+    constexpr qint64 kTooLarge = 4 * 1024 * 1024 + 1;
+    QVERIFY(testsupport::makeSparse(path, kTooLarge));
+
+    platform::DebugOutputCapture capture;
+    QVERIFY(!m_client->RewriteConfigurationFile(m_client->GetDownloadedPackages()));
+    QCOMPARE(QFileInfo(path).size(), kTooLarge);
+    QVERIFY(!readFile(path).contains(testsupport::utf16le(QStringLiteral("Version=2.6.0"), false)));
+    QVERIFY2(capture.texts().join(QString()).contains(path + QStringLiteral(" was not read: it holds more than 4194304 bytes")),
+             qPrintable(capture.texts().join(QString())));
 }
 
 void tst_WebUpdateCore::untrustedDownloadReplacesNothing_data()
