@@ -642,6 +642,13 @@ bool readFile(const QString &path, QByteArray *data, qint64 maxBytes)
     if (fd < 0)
         return false;
     data->clear();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
+        const int error = errno;
+        ::close(fd);
+        errno = st.st_size > maxBytes ? EFBIG : error;
+        return false;
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -653,7 +660,7 @@ bool readFile(const QString &path, QByteArray *data, qint64 maxBytes)
         }
         if (n == 0)
             break;
-        if (maxBytes >= 0 && data->size() + n > maxBytes) {
+        if (data->size() + n > maxBytes) {
             ::close(fd);
             errno = EFBIG;
             return false;

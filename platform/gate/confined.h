@@ -96,9 +96,10 @@ int open(const QString &path, int flags, mode_t mode = 0);
 int openPlain(const QString &path);
 // The plain file at path as a read finds it (see the rule).
 bool statPlain(const QString &path, struct stat *st);
-// Reads the whole plain file at path; at most maxBytes (EFBIG beyond),
-// none when negative.
-bool readFile(const QString &path, QByteArray *data, qint64 maxBytes = -1);
+// Reads the whole plain file at path, which may hold maxBytes at most: one
+// that holds more fails with EFBIG, before a byte is read when its size
+// already says so. Every kind of file has its bound.
+bool readFile(const QString &path, QByteArray *data, qint64 maxBytes);
 // Writes the file at path anew with data (see NewFile), made with mode.
 bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644, Keep keep = Keep::AsWritten);
 // Copies the plain file at source to a new file at target (see NewFile),

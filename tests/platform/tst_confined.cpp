@@ -306,7 +306,7 @@ void tst_Confined::readsTakeOnlyPlainFilesAndNeverWait()
         5000,
         [&] {
             errno = 0;
-            read = confined::readFile(path, &data);
+            read = confined::readFile(path, &data, 1 << 20);
             readError = errno;
         },
         hazard == QLatin1String("fifo") ? m_root->filePath(at) : QString()));
@@ -317,10 +317,15 @@ void tst_Confined::readsTakeOnlyPlainFilesAndNeverWait()
     // A plain file is read, and a limit is kept.
     const QString plain = drive(QStringLiteral("plain.txt"));
     QVERIFY(testsupport::writeFile(plain, "0123456789"));
-    QVERIFY(confined::readFile(plain, &data));
+    QVERIFY(confined::readFile(plain, &data, 10));
     QCOMPARE(data, QByteArray("0123456789"));
     QVERIFY(!confined::readFile(plain, &data, 9));
     QCOMPARE(errno, EFBIG);
+    // One far beyond its bound is refused by its size.
+    QVERIFY(testsupport::makeSparse(plain, qint64(20) << 30));
+    QVERIFY(!confined::readFile(plain, &data, 1 << 20));
+    QCOMPARE(errno, EFBIG);
+    QVERIFY(data.isEmpty());
 }
 
 void tst_Confined::nothingIsMadeBeforeARefusal_data()
@@ -647,7 +652,7 @@ void tst_Confined::placesOutsideTheRootAreThePersons()
     // it (a package this process holds is named "/proc/self/fd/<n>").
     QVERIFY(QFile::link(outside(QStringLiteral("victim.txt")), person.filePath(QStringLiteral("package.msi"))));
     QByteArray data;
-    QVERIFY(confined::readFile(person.filePath(QStringLiteral("package.msi")), &data));
+    QVERIFY(confined::readFile(person.filePath(QStringLiteral("package.msi")), &data, 1 << 20));
     QCOMPARE(data, QByteArray("precious"));
     struct stat st {};
     QVERIFY(confined::statPlain(person.filePath(QStringLiteral("package.msi")), &st));

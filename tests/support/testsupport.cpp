@@ -149,9 +149,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 bool writeSparseFile(const QString &path, const QByteArray &head, qint64 size)
 {
-    if (!writeFile(path, head))
-        return false;
-    return ::truncate(QFile::encodeName(path).constData(), off_t(size)) == 0;
+    return writeFile(path, head) && makeSparse(path, size);
 }
 
 QStringList registryValues(platform::RegKey root, const QString &key)
