@@ -127,7 +127,8 @@ public:
     // The name by which the checks read the file this process wrote.
     QString readPath() const { return m_held.Path(); }
     // Puts the file in place of target, when the entry at its name is
-    // still the file this process wrote.
+    // still the file this process wrote: durable, for a package in the
+    // unpack cache is what later repairs and removals start from.
     bool commit(const QString &target)
     {
         struct stat written {}, there {};
@@ -136,7 +137,8 @@ public:
             errno = ESTALE;
             return false;
         }
-        if (!confined::rename(m_path, target, true))
+        if (!confined::syncFile(m_held.Handle())
+            || !confined::rename(m_path, target, true, confined::Keep::Durable))
             return false;
         m_done = true;
         return true;

@@ -52,6 +52,19 @@ void closeKeepingErrno(int fd)
     errno = error;
 }
 
+// Syncs the folder held at fd, which holds a name a durable write just put
+// in place. A folder held as a place to walk from cannot be synced: it is
+// opened for reading to sync it.
+bool syncFolderDurably(int fd)
+{
+    const int folder = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = syncDurably(folder);
+    closeKeepingErrno(folder);
+    return synced;
+}
+
 // Whether an open file can be named "/proc/self/fd/<n>".
 bool procFds()
 {
@@ -599,11 +612,18 @@ bool fromTo(const QString &from, const QString &to, Act act)
 
 } // namespace
 
-bool rename(const QString &from, const QString &to, bool replace)
+bool rename(const QString &from, const QString &to, bool replace, Keep keep)
 {
-    return fromTo(from, to, [replace](int sourceFolder, const char *source, int folder, const char *name) {
-        return ::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE);
+    return fromTo(from, to, [replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
+        if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0)
+            return -1;
+        return keep == Keep::AsWritten || syncFolderDurably(folder) ? 0 : -1;
     });
+}
+
+bool syncFile(int fd)
+{
+    return syncDurably(fd);
 }
 
 bool link(const QString &from, const QString &to)
@@ -970,16 +990,8 @@ bool NewFile::commit(bool replace, Keep keep)
         return false;
     m_temporary.clear();
     m_committed = true;
-    if (keep == Keep::AsWritten)
-        return true;
-    // Then the name: the folder that now holds it (held as a place to
-    // walk from, which cannot be synced; opened for reading to sync it).
-    const int folder = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const bool synced = syncDurably(folder);
-    closeKeepingErrno(folder);
-    return synced;
+    // Then the name: the folder that now holds it.
+    return keep == Keep::AsWritten || syncFolderDurably(m_folder);
 }
 
 void NewFile::discard()

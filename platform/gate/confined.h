@@ -84,8 +84,13 @@ bool removeFile(const QString &path);
 // errno is then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
-// replace, an entry at to makes it fail (EEXIST).
-bool rename(const QString &from, const QString &to, bool replace);
+// replace, an entry at to makes it fail (EEXIST). Durable syncs the folder
+// of to once the name stands there; the file's own bytes are the caller's
+// to sync first (syncFile).
+bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
+// Syncs the bytes of the file open at fd, as a durable write does before
+// its rename.
+bool syncFile(int fd);
 // A hard link at to for the file at from.
 bool link(const QString &from, const QString &to);
 // Opens the entry at path (never through a link at its place); O_NOFOLLOW

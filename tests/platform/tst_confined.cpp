@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,24 +45,6 @@ int entriesIn(const QByteArray &folder)
         ::closedir(dir);
     }
     return count;
-}
-
-// The files and folders the gate synced, by inode, in order.
-QList<QPair<dev_t, ino_t>> g_synced;
-
-void recordSync(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        g_synced.append({st.st_dev, st.st_ino});
-}
-
-QPair<dev_t, ino_t> inodeOf(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {st.st_dev, st.st_ino};
 }
 
 bool isLink(const QString &path)
@@ -594,8 +577,8 @@ void tst_Confined::durableWritesSyncFileThenFolder()
     const QString target = drive(QStringLiteral("ProgramData/Cache/setup"));
     QVERIFY(confined::makeFolders(drive(QStringLiteral("ProgramData/Cache"))));
 
-    g_synced.clear();
-    confined::setSyncObserver(recordSync);
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
     bool written = false;
     if (call == QLatin1String("writeFile")) {
         written = confined::writeFile(target, QByteArray(70000, 's'), 0644, keep);
@@ -609,14 +592,13 @@ void tst_Confined::durableWritesSyncFileThenFolder()
         confined::NewFile file;
         written = file.open(target) && file.write(QByteArray(70000, 's')) && file.commit(true, keep);
     }
-    confined::setSyncObserver(nullptr);
     QVERIFY(written);
     QCOMPARE(testsupport::readFile(target), QByteArray(70000, 's'));
-
-    const QList<QPair<dev_t, ino_t>> expected = durable
-        ? QList<QPair<dev_t, ino_t>>{inodeOf(target), inodeOf(drive(QStringLiteral("ProgramData/Cache")))}
-        : QList<QPair<dev_t, ino_t>>{};
-    QCOMPARE(g_synced, expected);
+    // Durable: the file, then the folder that holds it; else neither.
+    QCOMPARE(recorder->syncedWithItsFolder(target), durable);
+    QCOMPARE(recorder->synced(target), durable);
+    QCOMPARE(recorder->synced(drive(QStringLiteral("ProgramData/Cache"))), durable);
+    recorder.reset();
 }
 
 void tst_Confined::listingShowsEntriesAsTheyStand()

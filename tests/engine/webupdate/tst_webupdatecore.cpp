@@ -630,7 +630,14 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
 
     int status = -1;
     QString path = QStringLiteral("unset");
-    QVERIFY(runDownload(&status, &path));
+    {
+        const testsupport::SyncRecorder recorder;
+        QVERIFY(runDownload(&status, &path));
+        // The cached packages are what later runs start from: each reached
+        // the disk before its name did, and its folder after.
+        QVERIFY(recorder.syncedWithItsFolder(target));
+        QVERIFY(recorder.syncedWithItsFolder(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst"))));
+    }
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
     QCOMPARE(path, QString());
     QCOMPARE(readFile(target), package);
