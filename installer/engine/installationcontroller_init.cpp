@@ -292,8 +292,21 @@ bool CInstallationController::CheckStartFolders(quint8 mode, QString &unpackRoot
         RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_PROGRAM_FILES));
         return false;
     }
-    if (mode != STARTUP_FORCED_UNPACK)
+    if (mode != STARTUP_FORCED_UNPACK) {
+        // The temporary folder is made where it is used (Windows Installer's
+        // TempFolder, the web update's download), when missing; an entry
+        // there that is no folder and no link ends the run now, before
+        // anything is made, rather than half-way through an install.
+        struct stat temp {};
+        const QString tempFolder = platform::systemRootPath(QStringLiteral("drive/Temp"));
+        if (confined::statEntry(tempFolder, &temp) && !S_ISDIR(temp.st_mode) && !S_ISLNK(temp.st_mode)) {
+            const QString problem = platform::layoutFolderProblem(QStringLiteral("drive/Temp"));
+            RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND,
+                        QStringLiteral("The system cannot give its temporary folder: %1").arg(problem));
+            return false;
+        }
         return true;
+    }
     // The folder a person named for an unpack is theirs, but for the root's
     // own folders, which hold the root's own files only: judged where the
     // system reaches it (through a link of the person's, say), and used as

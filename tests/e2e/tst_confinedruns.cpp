@@ -377,6 +377,11 @@ void tst_ConfinedRuns::folderInTheWay_data()
     QTest::newRow("Program Files a plain file: install")
         << "Program Files" << "file" << install << 1 << true << notAFile;
     QTest::newRow("Program Files a plain file: check") << "Program Files" << "file" << check << 2 << true << notAFile;
+    // The temporary folder is made where it is used, but a file in its place
+    // ends the run before anything is made.
+    QTest::newRow("Temp a plain file: install") << "Temp" << "file" << install << 1 << true << notAFile;
+    QTest::newRow("Temp a fifo: removal") << "Temp" << "fifo" << removal << 1 << true << notAFifo;
+    QTest::newRow("Temp a plain file: check") << "Temp" << "file" << check << 2 << true << notAFile;
     // The drive itself is never reached through a link, and is a folder.
     QTest::newRow("the drive a link: install") << "" << "outside" << install << 1 << true << aLink;
     QTest::newRow("the drive a link: removal") << "" << "outside" << removal << 1 << true << aLink;
