@@ -345,6 +345,18 @@ bool needsPermissionsHold(UnreadableStore kind)
         || kind == UnreadableStore::FolderWriteOnly;
 }
 
+QList<QPair<QByteArray, UnreadableStore>> storesWithoutDatabase()
+{
+    // In the order of the kinds: each file a link, a fifo, a folder.
+    static const char *const files[] = {"log", "index", "journal"};
+    static const char *const entries[] = {"link", "fifo", "folder"};
+    QList<QPair<QByteArray, UnreadableStore>> stores;
+    for (int index = 0; index < 9; ++index)
+        stores.append({QByteArray("no database, the ") + files[index / 3] + " a " + entries[index % 3],
+                       UnreadableStore(int(UnreadableStore::NoDatabaseLogLink) + index)});
+    return stores;
+}
+
 QStringList storeEntries(const QString &systemRoot)
 {
     QStringList entries;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -105,6 +107,10 @@ enum class UnreadableStore {
 // Whether a run on a store spoiled so must meet file permissions as any
 // user does (run's permissionsHold).
 bool needsPermissionsHold(UnreadableStore kind);
+
+// The stores with no database and something beside its place, each with
+// its row name in the tables ("no database, the log a link").
+QList<QPair<QByteArray, UnreadableStore>> storesWithoutDatabase();
 
 // The entries of the registry folder as they stand (a link is a link,
 // never followed): "name", "name -> target" or "name/" for a folder.

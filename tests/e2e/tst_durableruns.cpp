@@ -382,24 +382,9 @@ void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy_data()
     }
     // A root without a database (nothing installed), with something beside
     // its place that a new database would meet: an install's start-up.
-    const struct
-    {
-        const char *name;
-        UnreadableStore store;
-    } beside[] = {
-        {"no database, the log a link", UnreadableStore::NoDatabaseLogLink},
-        {"no database, the log a fifo", UnreadableStore::NoDatabaseLogFifo},
-        {"no database, the log a folder", UnreadableStore::NoDatabaseLogFolder},
-        {"no database, the index a link", UnreadableStore::NoDatabaseIndexLink},
-        {"no database, the index a fifo", UnreadableStore::NoDatabaseIndexFifo},
-        {"no database, the index a folder", UnreadableStore::NoDatabaseIndexFolder},
-        {"no database, the journal a link", UnreadableStore::NoDatabaseJournalLink},
-        {"no database, the journal a fifo", UnreadableStore::NoDatabaseJournalFifo},
-        {"no database, the journal a folder", UnreadableStore::NoDatabaseJournalFolder},
-    };
-    for (const auto &store : beside)
-        QTest::addRow("install, %s", store.name) << int(store.store) << QStringLiteral("install")
-                                                  << long(ERROR_ACCESS_DENIED);
+    for (const auto &[name, store] : storesWithoutDatabase())
+        QTest::addRow("install, %s", name.constData()) << int(store) << QStringLiteral("install")
+                                                       << long(ERROR_ACCESS_DENIED);
 }
 
 void tst_DurableRuns::unreadableStoreEndsTheRunAndSaysWhy()

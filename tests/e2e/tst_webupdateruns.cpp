@@ -234,18 +234,11 @@ void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing_data()
         {"index a hard link", UnreadableStore::IndexHardLink},
         {"journal a hard link", UnreadableStore::JournalHardLink},
         {"database a hard link", UnreadableStore::DatabaseHardLink},
-        {"no database, the log a link", UnreadableStore::NoDatabaseLogLink},
-        {"no database, the log a fifo", UnreadableStore::NoDatabaseLogFifo},
-        {"no database, the log a folder", UnreadableStore::NoDatabaseLogFolder},
-        {"no database, the index a link", UnreadableStore::NoDatabaseIndexLink},
-        {"no database, the index a fifo", UnreadableStore::NoDatabaseIndexFifo},
-        {"no database, the index a folder", UnreadableStore::NoDatabaseIndexFolder},
-        {"no database, the journal a link", UnreadableStore::NoDatabaseJournalLink},
-        {"no database, the journal a fifo", UnreadableStore::NoDatabaseJournalFifo},
-        {"no database, the journal a folder", UnreadableStore::NoDatabaseJournalFolder},
     };
     for (const auto &row : deniedRows)
         QTest::newRow(row.name) << int(row.store) << long(platform::ERROR_ACCESS_DENIED);
+    for (const auto &[name, store] : storesWithoutDatabase())
+        QTest::newRow(name.constData()) << int(store) << long(platform::ERROR_ACCESS_DENIED);
 }
 
 void tst_WebUpdateRuns::storeThatCannotBeReadChecksNothing()

@@ -180,6 +180,9 @@ private slots:
 private:
     void showHost();
     QString writeEula(const QString &name, const QByteArray &html);
+    // A licence page of the texts writeEula wrote, alone in the wizard,
+    // shown in the language given.
+    CLicensePage *showLicencePage(int language, const QString &code);
 
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
     std::unique_ptr<Host> m_host;
@@ -226,6 +229,16 @@ QString tst_WizardPages::writeEula(const QString &name, const QByteArray &html)
     const QString path = m_eulaDir.filePath(name);
     testsupport::writeFile(path, html);
     return path;
+}
+
+CLicensePage *tst_WizardPages::showLicencePage(int language, const QString &code)
+{
+    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
+                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
+    m_wizard->setPage(PAGE_LICENSE, page);
+    m_wizard->setLanguage(language, code);
+    showHost();
+    return page;
 }
 
 // ---------------------------------------------------------------------------
@@ -632,11 +645,7 @@ void tst_WizardPages::licenceMissingFile()
 {
     SetTraceOn(true);
     platform::DebugOutputCapture debug;
-    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
-                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
-    m_wizard->setPage(PAGE_LICENSE, page);
-    m_wizard->setLanguage(1036, QStringLiteral("fre"));
-    showHost();
+    auto *page = showLicencePage(1036, QStringLiteral("fre"));
 
     QCOMPARE(page->browser()->toPlainText(), QString());
     QCOMPARE(visibleButtons(m_wizard), QStringList({QStringLiteral("I accept"), QStringLiteral("Cancel")}));
@@ -674,11 +683,7 @@ void tst_WizardPages::licenceTooLarge()
     writeEula(QStringLiteral("logo.png"), QByteArray());
     QVERIFY(testsupport::makeSparse(m_eulaDir.filePath(file), size));
     platform::DebugOutputCapture debug;
-    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
-                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
-    m_wizard->setPage(PAGE_LICENSE, page);
-    m_wizard->setLanguage(2057, QStringLiteral("eng"));
-    showHost();
+    auto *page = showLicencePage(2057, QStringLiteral("eng"));
 
     // Shown is what could be read; the page goes on as without the file.
     QTRY_VERIFY2(debug.texts().join(QString()).contains(m_eulaDir.filePath(file)
@@ -713,11 +718,7 @@ void tst_WizardPages::licenceSavedAsUtf8()
               QStringLiteral("<h3>Lizenz</h3><p>Lizenzvertrag für Größe &amp; Maß</p><p>مرحبا</p>"
                              "<ul><li>eins</li><li>zwei</li></ul><p>Ende</p>")
                   .toUtf8());
-    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
-                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
-    m_wizard->setPage(PAGE_LICENSE, page);
-    m_wizard->setLanguage(1031, QStringLiteral("ger"));
-    showHost();
+    auto *page = showLicencePage(1031, QStringLiteral("ger"));
 
     QTemporaryDir target;
     QVERIFY(QDir(target.path()).mkdir(QStringLiteral("folder")));
@@ -783,11 +784,7 @@ void tst_WizardPages::licenceSavedAsUtf8()
 void tst_WizardPages::licenceSaveDialogSpeaksTheRunsLocale()
 {
     writeEula(QStringLiteral("Licence_ger.htm"), QByteArray("<p>Lizenz</p>"));
-    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
-                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
-    m_wizard->setPage(PAGE_LICENSE, page);
-    m_wizard->setLanguage(1031, QStringLiteral("ger"));
-    showHost();
+    auto *page = showLicencePage(1031, QStringLiteral("ger"));
     const QLocale before;
     const auto restored = qScopeGuard([before] { QLocale::setDefault(before); });
     const QLocale german(QStringLiteral("de_DE"));
@@ -869,11 +866,7 @@ void tst_WizardPages::licenceSaveFilterLabel()
         QVERIFY2(installed->isInstalled(), qPrintable(catalogue));
     }
     writeEula(QStringLiteral("Licence_eng.htm"), QByteArray("<p>Licence</p>"));
-    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
-                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
-    m_wizard->setPage(PAGE_LICENSE, page);
-    m_wizard->setLanguage(2057, QStringLiteral("eng"));
-    showHost();
+    auto *page = showLicencePage(2057, QStringLiteral("eng"));
 
     QStringList offered;
     page->setFileChooser([&](const QString &, const QString &filterText) {
@@ -904,11 +897,7 @@ void tst_WizardPages::licenceSaveGivesTheKeyboardBack()
     QFETCH(bool, told);
 
     writeEula(QStringLiteral("Licence_eng.htm"), QByteArray("<p>Licence</p>"));
-    auto *page = new CLicensePage(m_wizard, true, 1, false, m_eulaDir.path() + QLatin1Char('/'),
-                                  QStringLiteral("Licence_"), QStringLiteral("htm"));
-    m_wizard->setPage(PAGE_LICENSE, page);
-    m_wizard->setLanguage(2057, QStringLiteral("eng"));
-    showHost();
+    auto *page = showLicencePage(2057, QStringLiteral("eng"));
     m_host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
     page->saveLabel()->setFocus(Qt::TabFocusReason);
