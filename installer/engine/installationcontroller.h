@@ -289,11 +289,13 @@ private:
     // web-update check ends as one that did not take place.
     void RefuseStart(quint8 mode, uint code, const QString &cause);
     // The checks of what the run builds its paths from, made before
-    // anything is made: the system folders it looks up and the folder of a
-    // forced unpack (unpackTarget, the folder as it is reached once the
-    // links on its way are followed, on success). Reports the first failure
-    // (RefuseStart) and answers false.
-    bool CheckStartFolders(quint8 mode, QString &unpackRoot, bool lookUpUnpackRoot, QString &unpackTarget);
+    // anything is made: the system folders it looks up (cacheRoot, and
+    // unpackRoot when lookUpUnpackRoot, are set from them) and the folder
+    // of a forced unpack (unpackTarget, the folder as it is reached once
+    // the links on its way are followed, on success). Reports the first
+    // failure (RefuseStart) and answers false.
+    bool CheckStartFolders(quint8 mode, QString &cacheRoot, QString &unpackRoot, bool lookUpUnpackRoot,
+                           QString &unpackTarget);
     // The graphic folder of the unpack root, only named; empty when the
     // system cannot give the folder the unpack root lies in.
     QString NamedGraphicFolder();

@@ -276,14 +276,13 @@ void CInstallationController::RefuseStart(quint8 mode, uint code, const QString 
     emit fatalError(code);
 }
 
-bool CInstallationController::CheckStartFolders(quint8 mode, QString &unpackRoot, bool lookUpUnpackRoot,
-                                                QString &unpackTarget)
+bool CInstallationController::CheckStartFolders(quint8 mode, QString &cacheRoot, QString &unpackRoot,
+                                                bool lookUpUnpackRoot, QString &unpackTarget)
 {
     // The system folders the run builds its paths from, looked up as the
     // start-up always looks them up: one the system cannot give (a file in
     // its place, a drive that is a link) ends the run, naming what stands
     // there; no path is built from a lookup that failed.
-    QString cacheRoot;
     if (!GetCacheRoot(cacheRoot) || (lookUpUnpackRoot && !GetUnpackRoot(unpackRoot, Settings()))) {
         RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_COMMON_APPDATA));
         return false;
@@ -294,15 +293,12 @@ bool CInstallationController::CheckStartFolders(quint8 mode, QString &unpackRoot
     }
     if (mode != STARTUP_FORCED_UNPACK) {
         // The temporary folder is made where it is used (Windows Installer's
-        // TempFolder, the web update's download), when missing; an entry
-        // there that is no folder and no link ends the run now, before
-        // anything is made, rather than half-way through an install.
-        struct stat temp {};
-        const QString tempFolder = platform::systemRootPath(QStringLiteral("drive/Temp"));
-        if (confined::statEntry(tempFolder, &temp) && !S_ISDIR(temp.st_mode) && !S_ISLNK(temp.st_mode)) {
-            const QString problem = platform::layoutFolderProblem(QStringLiteral("drive/Temp"));
-            RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND,
-                        QStringLiteral("The system cannot give its temporary folder: %1").arg(problem));
+        // TempFolder, the web update's download), when missing; one the
+        // system cannot give ends the run now, before anything is made,
+        // rather than half-way through an install.
+        const QString tempProblem = platform::tempFolderProblem();
+        if (!tempProblem.isEmpty()) {
+            RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, tempProblem);
             return false;
         }
         return true;
@@ -397,7 +393,8 @@ void CInstallationController::InitCommand()
     }
 
     QString unpackRoot = cachedRoot;
-    if (!CheckStartFolders(mode, unpackRoot, !fromCache, unpackTarget))
+    QString cacheRoot;
+    if (!CheckStartFolders(mode, cacheRoot, unpackRoot, !fromCache, unpackTarget))
         return;
     const bool modeFromInstalled = mode == 0;
     if (!ReadInstalledProducts(mode, unpackRoot + QLatin1String(kGraphicFolder)))
@@ -418,11 +415,6 @@ void CInstallationController::InitCommand()
         return;
     }
     m_unpackRoot = unpackRoot;
-    QString cacheRoot;
-    if (!GetCacheRoot(cacheRoot)) {
-        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_COMMON_APPDATA));
-        return;
-    }
     if (!PrepareCacheRoot(cacheRoot)) {
         emit operationTypeDetected(OPERATION_INIT_FAILED);
         return;

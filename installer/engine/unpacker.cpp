@@ -216,8 +216,6 @@ CUnpacker::CUnpacker()
 
 CUnpacker::~CUnpacker()
 {
-    if (m_programFd >= 0)
-        ::close(m_programFd);
     if (--g_liveUnpackers <= 0)
         PackerClose();
 }
@@ -246,8 +244,8 @@ QString CUnpacker::ApplicationDir() const
 
 int CUnpacker::ProgramFile()
 {
-    if (m_programFd >= 0 || !m_programProblem.isEmpty())
-        return m_programFd;
+    if (m_program.IsOpen() || !m_programProblem.isEmpty())
+        return m_program.Handle();
     const QString path = ProgramFilePath();
     if (path.isEmpty()) {
         m_programProblem = QStringLiteral("The program cannot tell its own file: it was moved, removed or replaced "
@@ -273,7 +271,7 @@ int CUnpacker::ProgramFile()
                                .arg(path);
         return -1;
     }
-    m_programFd = fd;
+    m_program = CHeldFile(fd);
     return fd;
 }
 
@@ -315,7 +313,7 @@ int CUnpacker::Init(QObject *owner)
 
     // The payload is read from the file held open, whatever stands at its
     // name by now.
-    if (!PackerInit(QStringLiteral("/proc/self/fd/%1").arg(program), &m_fileCount)) {
+    if (!PackerInit(m_program.Path(), &m_fileCount)) {
         TraceLine(QStringLiteral("Packer Init failed"));
         m_fileCount = 0;
         return trace.Return(UNPACK_NO_PAYLOAD_INIT);

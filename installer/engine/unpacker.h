@@ -1,5 +1,7 @@
 #pragma once
 
+#include "heldfile.h"
+
 #include "config/configurationsource.h"
 
 #include <QMutex>
@@ -198,7 +200,7 @@ private:
     bool m_unpackFolderIsSource = false;
     QObject *m_owner = nullptr;
     quint32 m_fileCount = 0;
-    int m_programFd = -1;
+    CHeldFile m_program;
     QString m_programProblem;
     mutable QString m_applicationDir;
     QMutex m_lock;

@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
-
 
 namespace platform {
 namespace {
@@ -64,13 +62,8 @@ constexpr qint64 kHiveMaxBytes = 64 * 1024 * 1024;
 long readWhole(const QString &path, QByteArray *bytes, QString *errorText)
 {
     bytes->clear();
-    struct stat st {};
-    if (confined::statPlain(path, &st)) {
-        if (st.st_size > kHiveMaxBytes)
-            errno = EFBIG;
-        else if (confined::readFile(path, bytes, kHiveMaxBytes))
-            return ERROR_SUCCESS;
-    }
+    if (confined::readFile(path, bytes, kHiveMaxBytes))
+        return ERROR_SUCCESS;
     const int error = errno;
     bytes->clear();
     switch (error) {

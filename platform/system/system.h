@@ -75,6 +75,10 @@ void setSystem(System *replacement);
 // words that name the folder, the entry in its way and what stands there;
 // empty when nothing stands in its way.
 QString knownFolderProblem(int csidl);
+// Why GetTempPath cannot give the temporary folder, in words that name the
+// entry in its place and what stands there; empty when it can, and when
+// nothing is there yet (GetTempPath makes it).
+QString tempFolderProblem();
 
 // ExpandEnvironmentStringsW over the process's environment: each %NAME%
 // becomes the variable's value. Names are not case-sensitive on the system

@@ -109,17 +109,7 @@ QString readRootIni(const QString &fileName, const QString &sectionAndKey, const
 bool readRootIniBytes(const QString &fileName, QByteArray *bytes)
 {
     bytes->clear();
-    // Its size is looked at before a byte is read, and the read stops at
-    // the bound all the same, whatever took the file's place meanwhile.
-    const QString path = systemRootPath(fileName);
-    struct stat st {};
-    if (!confined::statPlain(path, &st))
-        return false;
-    if (st.st_size > kRootIniMaxBytes) {
-        errno = EFBIG;
-        return false;
-    }
-    return confined::readFile(path, bytes, kRootIniMaxBytes);
+    return confined::readFile(systemRootPath(fileName), bytes, kRootIniMaxBytes);
 }
 
 QString rootIniProblem(const QString &fileName, int *errorOut)
@@ -202,6 +192,9 @@ quint16 LinuxSystem::GetSystemDefaultUILanguage()
 
 namespace {
 
+// The temporary folder of the root's layout.
+constexpr QLatin1String kTempFolder("drive/Temp");
+
 // The folder of the root's layout that a known folder stands for; empty
 // for one the stand-in does not keep.
 QString knownFolderPath(int csidl)
@@ -250,7 +243,7 @@ QString LinuxSystem::GetTempPath()
     // Made when missing; without a folder there (a file in its place, a
     // drive that cannot be opened) there is none to give.
     QString folder;
-    if (!knownFolder(QStringLiteral("drive/Temp"), true, &folder))
+    if (!knownFolder(kTempFolder, true, &folder))
         return QString();
     return folder + QLatin1Char('/');
 }
@@ -267,6 +260,16 @@ QString knownFolderProblem(int csidl)
     if (problem.isEmpty())
         return QString();
     return QStringLiteral("The system cannot give its %1: %2").arg(name, problem);
+}
+
+QString tempFolderProblem()
+{
+    // A folder, or a link at its place (judged where it is used); missing,
+    // it is made when it is first used.
+    struct stat st {};
+    if (!confined::statEntry(systemRootPath(kTempFolder), &st) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))
+        return QString();
+    return QStringLiteral("The system cannot give its temporary folder: %1").arg(layoutFolderProblem(kTempFolder));
 }
 
 QString LinuxSystem::GetLongPathName(const QString &path)

@@ -14,7 +14,6 @@
 #include <cerrno>
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -81,12 +80,9 @@ void addTrustFolderCertificates(X509_STORE *store)
     }
     for (const QByteArray &name : std::as_const(names)) {
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
-        struct stat st {};
-        if (!confined::statPlain(path, &st))
-            continue;
         QByteArray bytes;
-        if (st.st_size > kFileMaxBytes || !confined::readFile(path, &bytes, kFileMaxBytes)) {
-            if (st.st_size > kFileMaxBytes || errno == EFBIG)
+        if (!confined::readFile(path, &bytes, kFileMaxBytes)) {
+            if (errno == EFBIG)
                 trace(QStringLiteral("%1 is larger than the %2 MiB a certificate file holds; its certificates are "
                                      "not trusted")
                           .arg(path)
