@@ -42,12 +42,15 @@ function(expect_ending code outcome)
 endfunction()
 
 # The web-update check installs nothing, whatever it finds (no server, or
-# the demo's own when it runs).
+# the demo's own when it runs) or when it cannot take place (a demo that
+# runs meanwhile holds the root).
 run_demo("checks the web for updates and installs nothing" /CHECK_WU)
 if(demo_code STREQUAL "0")
     expect_ending(0 "no update on the web")
 elseif(demo_code STREQUAL "1")
     expect_ending(1 "an update was found on the web")
+elseif(demo_code STREQUAL "2")
+    expect_ending(2 "no check took place; the debug output above says why")
 else()
     message(FATAL_ERROR "scripts/demo /CHECK_WU ended with '${demo_code}':\n${demo_output}")
 endif()
