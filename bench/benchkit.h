@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -19,6 +20,15 @@ inline void writeOrDie(const QString &path, const QByteArray &bytes)
 {
     if (!testsupport::writeFile(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// Gives this process, and every program it starts from now on, a system
+// root of the benchmark's own in folder, whatever INSTALLER_SYSROOT said:
+// a benchmark never makes or changes the root of the person who runs it.
+// Call it before anything asks for the root.
+inline void useOwnSystemRoot(const QString &folder)
+{
+    qputenv("INSTALLER_SYSROOT", QFile::encodeName(folder));
 }
 
 // Runs a program to its end; its output is shown only when it fails.

@@ -265,6 +265,7 @@ int main(int argc, char *argv[])
     const QString unpacked = work + QStringLiteral("/unpacked");
     const QString root = work + QStringLiteral("/sysroot");
     const QString out = work + QStringLiteral("/out");
+    benchkit::useOwnSystemRoot(root);
 
     // Directory names in archive order: the main package first, the two
     // small ones behind it, as they are configured.

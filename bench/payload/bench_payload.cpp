@@ -10,6 +10,7 @@
 #include "payloadwriter.h"
 
 #include "benchkit.h"
+#include "programfileunpacker.h"
 #include "testsupport.h"
 
 #include <QCommandLineParser>
@@ -30,22 +31,6 @@ namespace {
 
 using benchkit::runOrDie;
 using benchkit::writeOrDie;
-
-// An unpacker whose running program is the benchmark's installer file.
-class BenchUnpacker : public CUnpacker
-{
-public:
-    explicit BenchUnpacker(const QString &program)
-        : m_program(program)
-    {
-    }
-
-protected:
-    QString ProgramFilePath() const override { return m_program; }
-
-private:
-    QString m_program;
-};
 
 // A payload tree: the configuration, a few translations and licences, and
 // package files of which a quarter are incompressible and the rest text.
@@ -87,6 +72,27 @@ void makeTree(const QString &root, int files, qint64 totalBytes)
         }
         writeOrDie(root + QStringLiteral("/Packages/P%1/Setup/f%2.bin").arg(i % 20).arg(i), data);
     }
+}
+
+// One UnpackAll of the payload behind program into out, the program file
+// checked as the installer checks its own; empty when every file was
+// written, else what went wrong.
+QString unpackAll(const QString &program, const QString &out)
+{
+    ProgramFileUnpacker unpacker(program);
+    if (unpacker.Init(nullptr) != 0) {
+        const QString problem = unpacker.ProgramFileProblem();
+        return QStringLiteral("no payload in %1%2")
+            .arg(program, problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
+    }
+    unpacker.SetUnpackFolder(out);
+    const int result = unpacker.UnpackAll();
+    if (result != 0)
+        return QStringLiteral("UnpackAll of %1 failed with %2 (%3)")
+            .arg(program)
+            .arg(result)
+            .arg(unpacker.LastWriteFailure());
+    return QString();
 }
 
 double bestOf(int runs, const std::function<void()> &prepare, const std::function<void()> &run)
@@ -176,11 +182,11 @@ int main(int argc, char *argv[])
     parser.addOptions({filesOption, sizeOption, runsOption, keepOption, unpackOnlyOption, outOption});
     parser.process(app);
     if (parser.isSet(unpackOnlyOption)) {
-        BenchUnpacker unpacker(parser.value(unpackOnlyOption));
-        unpacker.Init(nullptr);
-        unpacker.SetUnpackFolder(parser.value(outOption));
-        if (unpacker.UnpackAll() != 0)
+        const QString failure = unpackAll(parser.value(unpackOnlyOption), parser.value(outOption));
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(failure));
             return 1;
+        }
         std::printf("%ld\n", peakRssKb());
         return 0;
     }
@@ -192,6 +198,7 @@ int main(int argc, char *argv[])
     const QString work = parser.isSet(keepOption) ? parser.value(keepOption) : temp.path();
     QDir(work).removeRecursively();
     QDir().mkpath(work);
+    benchkit::useOwnSystemRoot(work + QStringLiteral("/sysroot"));
     const QString tree = work + QStringLiteral("/tree");
     const QString archive = work + QStringLiteral("/solid.7z");
     const QString image = work + QStringLiteral("/image");
@@ -223,23 +230,19 @@ int main(int argc, char *argv[])
         runOrDie(QStringLiteral("7zz"), {QStringLiteral("x"), QStringLiteral("-bd"), QStringLiteral("-y"),
                                          QStringLiteral("-o") + out, archive});
     });
-    const double unpackAll = bestOf(runs, clean, [&]() {
-        BenchUnpacker unpacker(fromSevenZip);
-        unpacker.Init(nullptr);
-        unpacker.SetUnpackFolder(out);
-        if (unpacker.UnpackAll() != 0)
-            qFatal("UnpackAll failed");
+    const double unpackAllSevenZip = bestOf(runs, clean, [&]() {
+        const QString failure = unpackAll(fromSevenZip, out);
+        if (!failure.isEmpty())
+            qFatal("%s", qPrintable(failure));
     });
     const double unpackAllTool = bestOf(runs, clean, [&]() {
-        BenchUnpacker unpacker(fromTool);
-        unpacker.Init(nullptr);
-        unpacker.SetUnpackFolder(out);
-        if (unpacker.UnpackAll() != 0)
-            qFatal("UnpackAll failed");
+        const QString failure = unpackAll(fromTool, out);
+        if (!failure.isEmpty())
+            qFatal("%s", qPrintable(failure));
     });
     auto startUp = [&](const QString &program) {
         return bestOf(runs, []() {}, [&]() {
-            BenchUnpacker unpacker(program);
+            ProgramFileUnpacker unpacker(program);
             unpacker.Init(nullptr);
             CUnicodeLineBuffer buffer;
             if (unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), QStringLiteral("Installer/"),
@@ -254,8 +257,8 @@ int main(int argc, char *argv[])
 
     std::printf("\n%-58s %10s\n", "measurement (best of runs)", "ms");
     std::printf("%-58s %10.1f\n", "7zz x, 7-Zip's archive", sevenZip);
-    std::printf("%-58s %10.1f\n", "UnpackAll, the same archive as payload", unpackAll);
-    std::printf("%-58s %10.2f\n", "  ratio UnpackAll / 7zz x", unpackAll / sevenZip);
+    std::printf("%-58s %10.1f\n", "UnpackAll, the same archive as payload", unpackAllSevenZip);
+    std::printf("%-58s %10.2f\n", "  ratio UnpackAll / 7zz x", unpackAllSevenZip / sevenZip);
     std::printf("%-58s %10.1f\n", "UnpackAll, payload made by makepayload", unpackAllTool);
     std::printf("%-58s %10.1f\n",
                 qPrintable(QStringLiteral("start-up configuration read, makepayload (entry %1)").arg(indexTool)),
@@ -270,6 +273,8 @@ int main(int argc, char *argv[])
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--unpack-only"), fromSevenZip, QStringLiteral("--out"), out});
     child.waitForFinished(-1);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qFatal("UnpackAll failed in a process of its own: %s", child.readAllStandardError().constData());
     std::printf("%-58s %10s\n", "peak resident memory of a process running UnpackAll, KB",
                 child.readAllStandardOutput().trimmed().constData());
     std::printf("%-58s %10lld\n", "  size of the installer file, KB", QFileInfo(fromSevenZip).size() / 1024);

@@ -887,34 +887,50 @@ void tst_InstallerMainWindow::runsLocaleFollowsTheLanguage()
 void tst_InstallerMainWindow::pageTitles_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("titles"); // pages 1, 4, 7, 8
 
-    QTest::newRow("maintenance") << int(CInstallationController::OPERATION_MAINTENANCE)
-                                 << QStringList{QString(), QStringLiteral("Maintenance"), QString(), QString()};
+    const QStringList maintenance{QString(), QStringLiteral("Maintenance"), QString(), QString()};
     const QString install = QStringLiteral("Install Corvane Marl Suite");
-    QTest::newRow("install") << int(CInstallationController::OPERATION_INSTALL)
+    const QStringList uninstall{QString(), QStringLiteral("Start uninstallation"),
+                                QStringLiteral("Uninstall Corvane Marl Suite"),
+                                QStringLiteral("Complete uninstallation")};
+    const QStringList repair{QString(), QStringLiteral("Maintenance"), QStringLiteral("Repair Corvane Marl Suite"),
+                             QStringLiteral("Repair Corvane Marl Suite")};
+    const QString update = QStringLiteral("Update Corvane Marl Suite");
+    const QString byUpdater = QStringLiteral("/ZVK");
+    const QString forced = QStringLiteral("/X");
+
+    QTest::newRow("maintenance") << int(CInstallationController::OPERATION_MAINTENANCE) << QStringList()
+                                 << maintenance;
+    QTest::newRow("install") << int(CInstallationController::OPERATION_INSTALL) << QStringList()
                              << QStringList{install, install, install, install};
-    QTest::newRow("uninstall") << int(CInstallationController::OPERATION_UNINSTALL)
-                               << QStringList{QString(), QStringLiteral("Start uninstallation"),
-                                              QStringLiteral("Uninstall Corvane Marl Suite"),
-                                              QStringLiteral("Complete uninstallation")};
-    QTest::newRow("repair") << int(CInstallationController::OPERATION_REPAIR)
-                            << QStringList{QString(), QStringLiteral("Maintenance"),
-                                           QStringLiteral("Repair Corvane Marl Suite"),
-                                           QStringLiteral("Repair Corvane Marl Suite")};
+    QTest::newRow("uninstall") << int(CInstallationController::OPERATION_UNINSTALL) << QStringList{forced}
+                               << uninstall;
+    QTest::newRow("repair") << int(CInstallationController::OPERATION_REPAIR) << QStringList() << repair;
+    // Started by the maker's software updater: only an install's pages take
+    // the updater's title.
+    QTest::newRow("install by the updater") << int(CInstallationController::OPERATION_INSTALL)
+                                            << QStringList{byUpdater} << QStringList{update, update, update, update};
+    QTest::newRow("maintenance by the updater")
+        << int(CInstallationController::OPERATION_MAINTENANCE) << QStringList{byUpdater} << maintenance;
+    QTest::newRow("uninstall by the updater")
+        << int(CInstallationController::OPERATION_UNINSTALL) << QStringList{forced, byUpdater} << uninstall;
+    QTest::newRow("repair by the updater")
+        << int(CInstallationController::OPERATION_REPAIR) << QStringList{byUpdater} << repair;
 }
 
 void tst_InstallerMainWindow::pageTitles()
 {
     QFETCH(int, type);
+    QFETCH(QStringList, arguments);
     QFETCH(QStringList, titles);
 
     Script script;
     script.startUpMode = type == CInstallationController::OPERATION_INSTALL
         ? CInstallationController::STARTUP_INSTALL
         : CInstallationController::STARTUP_SAME_PRODUCT;
-    if (type == CInstallationController::OPERATION_UNINSTALL)
-        script.arguments = {QStringLiteral("/X")};
+    script.arguments = arguments;
     auto controller = makeController(script);
     CInstallerMainWindow window;
     window.setController(controller.get());
@@ -922,6 +938,7 @@ void tst_InstallerMainWindow::pageTitles()
     if (type == CInstallationController::OPERATION_REPAIR)
         window.initRepair();
     QCOMPARE(window.operationType(), type);
+    QCOMPARE(controller->IsStartedByUpdater(), arguments.contains(QStringLiteral("/ZVK")));
     const int ids[] = {PAGE_WELCOME, PAGE_MAINTENANCE, PAGE_PROGRESS, PAGE_COMPLETE};
     QStringList seen;
     for (int id : ids)

@@ -1,0 +1,67 @@
+# Runs scripts/demo as a person does on a machine without a display, with
+# arguments that ask for something other than an install, and checks that
+# the script says what the run does before it runs it, and how it ended
+# after it. The demo's web server stays off (DEMO_WEB=0).
+#
+#   cmake -DSOURCE=<repository> -DBUILD=<build folder> -DSCRATCH=<scratch folder> -P checkdemoscript.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+set(ENV{BUILD_DIR} "${BUILD}")
+set(ENV{DEMO_WEB} "0")
+set(ENV{JOBS} "1")
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+unset(ENV{DEMO_FRESH})
+
+# Runs the script with the arguments after `does`; fails unless it told,
+# before the run, that the installer runs silently and does what `does`
+# says. Leaves the exit code and the output in demo_code and demo_output.
+function(run_demo does)
+    execute_process(COMMAND sh "${SOURCE}/scripts/demo" ${ARGN}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+    string(JOIN " " arguments ${ARGN})
+    set(told "demo: no display, so the installer runs silently (/S=1) and ${does}:\n")
+    string(APPEND told "                     ${BUILD}/demo/setup /S=1 ${arguments}\n")
+    string(FIND "${out}" "${told}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "scripts/demo ${arguments} did not say before the run:\n${told}\nIt said:\n${out}\n${err}")
+    endif()
+    set(demo_code "${rc}" PARENT_SCOPE)
+    set(demo_output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_ending code outcome)
+    set(line "demo: the installer ended with exit code ${code} (${outcome})\n")
+    string(FIND "${demo_output}" "${line}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "expected the closing line\n${line}in:\n${demo_output}")
+    endif()
+endfunction()
+
+# The web-update check installs nothing, whatever it finds (no server, or
+# the demo's own when it runs) or when it cannot take place (a demo that
+# runs meanwhile holds the root).
+run_demo("checks the web for updates and installs nothing" /CHECK_WU)
+if(demo_code STREQUAL "0")
+    expect_ending(0 "no update on the web")
+elseif(demo_code STREQUAL "1")
+    expect_ending(1 "an update was found on the web")
+elseif(demo_code STREQUAL "2")
+    expect_ending(2 "no check took place; the debug output above says why")
+else()
+    message(FATAL_ERROR "scripts/demo /CHECK_WU ended with '${demo_code}':\n${demo_output}")
+endif()
+
+# An unpack, with another switch character.
+run_demo("unpacks the payload into ${SCRATCH}/unpacked and installs nothing" "-U=${SCRATCH}/unpacked")
+if(NOT demo_code STREQUAL "0")
+    message(FATAL_ERROR "scripts/demo -U= ended with '${demo_code}':\n${demo_output}")
+endif()
+expect_ending(0 "success")
+if(NOT EXISTS "${SCRATCH}/unpacked/Installer/Configuration.icf")
+    message(FATAL_ERROR "the unpack left no ${SCRATCH}/unpacked/Installer/Configuration.icf")
+endif()
+file(REMOVE_RECURSE "${SCRATCH}")
