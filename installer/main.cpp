@@ -1,3 +1,4 @@
+#include "config/installationsettings.h"
 #include "engine/installationcontroller.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/terminationsignals.h"
@@ -11,7 +12,23 @@
 namespace {
 // How long the engine threads get to stop at exit.
 constexpr unsigned long kShutdownWaitMs = 20000;
+
+// A run that shows nothing (SILENT=1) needs no display: where there is none
+// and no platform is named, it takes the toolkit's offscreen platform, as a
+// script on a machine without a desktop expects. Any other run needs a
+// display, and the toolkit says so when there is none.
+void RunSilentWithoutDisplay(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (CInstallationSettings::AsksForFullySilentRun(arguments))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -24,6 +41,7 @@ int main(int argc, char *argv[])
     // stops, while the program exits) are dropped: the run ends with the
     // result it has.
     CTerminationSignals::catchForProcessLife();
+    RunSilentWithoutDisplay(argc, argv);
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -84,6 +84,10 @@ public:
     // Applies every argument after the program path; answers the number
     // of accepted arguments.
     int ParseCommandLine();
+    // Whether the arguments (program path first) ask for a run without any
+    // window or message (SILENT=1), read as ParseCommandLine reads them;
+    // the program asks this before it has an application object.
+    static bool AsksForFullySilentRun(const QStringList &arguments);
     bool StoreCmdLineSetting(const QString &key, const QStringList &values);
     bool ParseSilentMode(const QString &value);
     bool ExcludePackage(const QString &packageName, bool keep);

@@ -10,6 +10,26 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace {
+
+// An argument's key and values: the switch character ("/", "-" or any
+// other) is dropped untested, the key ends at "=", and the values after it
+// are separated by ";" (empty ones dropped).
+void SplitArgument(const QString &argument, QString &key, QStringList &values)
+{
+    const QString rest = argument.trimmed().mid(1);
+    const qsizetype equals = rest.indexOf(QLatin1Char('='));
+    values.clear();
+    if (equals < 0) {
+        key = rest;
+    } else {
+        key = rest.left(equals);
+        values = rest.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+}
+
+} // namespace
+
 void CInstallationSettings::SetArguments(const QStringList &arguments)
 {
     m_arguments = arguments;
@@ -23,22 +43,27 @@ int CInstallationSettings::ParseCommandLine()
     int accepted = 0;
     // The first entry is the program's own path, never an option.
     for (qsizetype i = 1; i < m_arguments.size(); ++i) {
-        const QString argument = m_arguments.at(i).trimmed();
-        // The switch character ("/", "-" or any other) is dropped untested.
-        const QString rest = argument.mid(1);
-        const qsizetype equals = rest.indexOf(QLatin1Char('='));
         QString key;
         QStringList values;
-        if (equals < 0) {
-            key = rest;
-        } else {
-            key = rest.left(equals);
-            values = rest.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        }
+        SplitArgument(m_arguments.at(i), key, values);
         if (StoreCmdLineSetting(key, values))
             ++accepted;
     }
     return accepted;
+}
+
+bool CInstallationSettings::AsksForFullySilentRun(const QStringList &arguments)
+{
+    // The last SILENT with a value decides, as it does for the run.
+    bool silent = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString key;
+        QStringList values;
+        SplitArgument(arguments.at(i), key, values);
+        if ((key == cmdkey::SILENT || key == cmdkey::SILENT_SHORT) && !values.isEmpty())
+            silent = values.first() == QLatin1String("1");
+    }
+    return silent;
 }
 
 bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStringList &values)

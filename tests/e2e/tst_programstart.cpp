@@ -16,22 +16,33 @@ private slots:
 void tst_ProgramStart::startsAndEndsOnItsOwn_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");
     QTest::addColumn<int>("exitCode");
 
     // Without a payload there is no configuration: initialisation fails. A
-    // fully silent run shows no message; it writes it and ends.
-    QTest::newRow("silent") << QStringList{QStringLiteral("/S=1")} << 1;
-    QTest::newRow("silent, trace on") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/TEST")} << 1;
+    // fully silent run shows no message; it writes it and ends, also on a
+    // machine without any display.
+    QTest::newRow("silent") << QStringList{QStringLiteral("/S=1")} << true << 1;
+    QTest::newRow("silent, trace on") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/TEST")} << true << 1;
+    QTest::newRow("silent, no display") << QStringList{QStringLiteral("/S=1")} << false << 1;
+    QTest::newRow("silent by its long key and another switch character, no display")
+        << QStringList{QStringLiteral("/S=PF"), QStringLiteral("-SILENT=1")} << false << 1;
 }
 
 void tst_ProgramStart::startsAndEndsOnItsOwn()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
     testsupport::TempSystemRoot root;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("INSTALLER_SYSROOT"), root.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+    }
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(INSTALLER_PROGRAM), arguments);
     QVERIFY(process.waitForFinished(60000));
