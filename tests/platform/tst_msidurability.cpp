@@ -8,12 +8,12 @@
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
-#include "platform/registry/registry_linux.h"
 #include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include "msitestpackage.h"
+#include "forwardingregistry.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ int runChild(const QString &root, const QString &command, const QString &argumen
 // The registry stand-in with deletes of one key failing, as on a disk
 // that fails under the registry; and, once failCreates is set, the making
 // of keys whose path starts with it.
-class FailingDeleteRegistry : public Registry
+class FailingDeleteRegistry : public testsupport::ForwardingRegistry
 {
 public:
     explicit FailingDeleteRegistry(const QString &failingKey)
@@ -77,55 +77,20 @@ public:
     {
         if (createFails(subKey))
             return ERROR_REGISTRY_IO_FAILED;
-        return m_registry.RegCreateKeyEx(key, subKey, access, result, created);
+        return ForwardingRegistry::RegCreateKeyEx(key, subKey, access, result, created);
     }
-    long RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result) override
-    {
-        return m_registry.RegOpenKeyEx(key, subKey, access, result);
-    }
-    long RegCloseKey(RegKey key) override { return m_registry.RegCloseKey(key); }
-    long RegQueryValueEx(RegKey key, const QString &name, quint32 *type, QByteArray *data) override
-    {
-        return m_registry.RegQueryValueEx(key, name, type, data);
-    }
-    long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
-    {
-        return m_registry.RegSetValueEx(key, name, type, data);
-    }
-    long RegDeleteValue(RegKey key, const QString &name) override { return m_registry.RegDeleteValue(key, name); }
-    long RegDeleteKey(RegKey key, const QString &subKey) override { return m_registry.RegDeleteKey(key, subKey); }
     long RegDeleteTree(RegKey key, const QString &subKey) override
     {
         if (subKey.compare(m_failingKey, Qt::CaseInsensitive) == 0)
             return ERROR_REGISTRY_IO_FAILED;
-        return m_registry.RegDeleteTree(key, subKey);
+        return ForwardingRegistry::RegDeleteTree(key, subKey);
     }
-    long RegEnumKeyEx(RegKey key, quint32 index, QString *name) override
-    {
-        return m_registry.RegEnumKeyEx(key, index, name);
-    }
-    long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type, QByteArray *data) override
-    {
-        return m_registry.RegEnumValue(key, index, name, type, data);
-    }
-    long CreateTransaction(RegTransaction *transaction) override { return m_registry.CreateTransaction(transaction); }
-    long CommitTransaction(RegTransaction transaction) override { return m_registry.CommitTransaction(transaction); }
-    long RollbackTransaction(RegTransaction transaction) override
-    {
-        return m_registry.RollbackTransaction(transaction);
-    }
-    long CloseTransaction(RegTransaction transaction) override { return m_registry.CloseTransaction(transaction); }
     long RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                                 RegKey *result, bool *created) override
     {
         if (createFails(subKey))
             return ERROR_REGISTRY_IO_FAILED;
-        return m_registry.RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
-    }
-    long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
-                              RegKey *result) override
-    {
-        return m_registry.RegOpenKeyTransacted(key, subKey, access, transaction, result);
+        return ForwardingRegistry::RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
     }
 
 private:
@@ -134,7 +99,6 @@ private:
         return !failCreates.isEmpty() && subKey.startsWith(failCreates, Qt::CaseInsensitive);
     }
 
-    LinuxRegistry m_registry;
     QString m_failingKey;
 };
 
