@@ -917,5 +917,20 @@
         <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
         <translation>تم إلغاء عملية إلغاء تثبيت %1 بعد إزالة هذه الأجزاء: %2. انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال إلغاء التثبيت.</translation>
     </message>
+    <message>
+        <source>%1 not completely installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم تثبيت %1 بالكامل</translation>
+    </message>
+    <message>
+        <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <translation>لم يتم تثبيت %1 بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %2.</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed.</source>
+        <comment>%1 = Name of the part that failed</comment>
+        <translation>تعذر تثبيت %1.</translation>
+    </message>
 </context>
 </TS>

@@ -917,5 +917,20 @@
         <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
         <translation>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</translation>
     </message>
+    <message>
+        <source>%1 not completely installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 not completely installed</translation>
+    </message>
+    <message>
+        <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <translation>%1 was not completely installed. These parts stay installed on your computer: %2.</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed.</source>
+        <comment>%1 = Name of the part that failed</comment>
+        <translation>%1 could not be installed.</translation>
+    </message>
 </context>
 </TS>

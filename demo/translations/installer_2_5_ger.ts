@@ -917,5 +917,20 @@
         <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
         <translation>Die Deinstallation von %1 wurde abgebrochen, nachdem diese Teile entfernt worden waren: %2. Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation abzuschließen.</translation>
     </message>
+    <message>
+        <source>%1 not completely installed</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 nicht vollständig installiert</translation>
+    </message>
+    <message>
+        <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <translation>%1 wurde nicht vollständig installiert. Diese Teile bleiben auf Ihrem Computer installiert: %2.</translation>
+    </message>
+    <message>
+        <source>%1 could not be installed.</source>
+        <comment>%1 = Name of the part that failed</comment>
+        <translation>%1 konnte nicht installiert werden.</translation>
+    </message>
 </context>
 </TS>

@@ -258,8 +258,10 @@ public:
 
     // ---- Registry and environment -----------------------------------------
     // HKLM\SOFTWARE\<manufacturer>\Installer\<product code>, value LangID.
-    // The product code must be a GUID in braces.
-    bool SetInstalledLanguage(const QString &productCode, quint32 languageId);
+    // The product code must be a GUID in braces. When the registry refuses
+    // the write, error (optional) receives its code; it stays 0 for a
+    // product code refused before.
+    bool SetInstalledLanguage(const QString &productCode, quint32 languageId, long *error = nullptr);
     // Sets languageId to the stored id, or to -1 when none could be read
     // (also for a value that is not a four-byte REG_DWORD); answers it.
     int GetInstalledLanguage(const QString &productCode, int &languageId) const;

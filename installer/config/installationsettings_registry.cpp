@@ -51,7 +51,7 @@ bool CInstallationSettings::CheckProductCode(const QString &productCode, const c
     return false;
 }
 
-bool CInstallationSettings::SetInstalledLanguage(const QString &productCode, quint32 languageId)
+bool CInstallationSettings::SetInstalledLanguage(const QString &productCode, quint32 languageId, long *error)
 {
     CTraceScope trace(QStringLiteral("CInstallationSettings::SetInstalledLanguage()"));
     if (!CheckProductCode(productCode, "CInstallationSettings::SetInstalledLanguage()"))
@@ -62,14 +62,17 @@ bool CInstallationSettings::SetInstalledLanguage(const QString &productCode, qui
     const long created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key);
     if (created != ERROR_SUCCESS) {
         TraceLine(QStringLiteral("RegCreateKeyEx() failed for %1 failed with ec: %2").arg(path).arg(created));
+        if (error)
+            *error = created;
         return trace.Return(false);
     }
-    const bool written = registry()->RegSetValueEx(key, kLangIdValue, REG_DWORD, regDwordData(languageId))
-                         == ERROR_SUCCESS;
-    if (written)
+    const long set = registry()->RegSetValueEx(key, kLangIdValue, REG_DWORD, regDwordData(languageId));
+    if (set == ERROR_SUCCESS)
         TraceLine(QStringLiteral("Setting installed language to: ") + QString::number(languageId));
+    else if (error)
+        *error = set;
     registry()->RegCloseKey(key);
-    return trace.Return(written);
+    return trace.Return(set == ERROR_SUCCESS);
 }
 
 int CInstallationSettings::GetInstalledLanguage(const QString &productCode, int &languageId) const

@@ -6,6 +6,8 @@
 
 #include "config/installationsettings.h"
 #include "config/trace.h"
+#include "platform/errors.h"
+#include "platform/msi/windowsinstaller.h"
 #include "platform/session/session.h"
 
 #include <QCoreApplication>
@@ -340,9 +342,9 @@ void CInstallationController::StartOperation(int type)
     m_progressStepsDone = 0;
     m_stepCount = 0;
     m_preparedPackages.clear();
-    m_removingProduct.clear();
-    m_removedProducts.clear();
-    m_allRemoved = false;
+    m_stepProduct.reset();
+    m_finishedProducts.clear();
+    m_allFinished = false;
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;
@@ -534,12 +536,35 @@ bool CInstallationController::IsWebUpdateCheckImpossible() const
     return m_lockRefused || m_storeUnreadable || m_folderRefused;
 }
 
-QStringList CInstallationController::GetRemovedProducts(bool *allRemoved)
+QStringList CInstallationController::GetFinishedProducts(bool *all, QString *failed)
 {
-    QMutexLocker lock(&m_queueMutex);
-    if (allRemoved)
-        *allRemoved = m_allRemoved;
-    return m_removedProducts;
+    std::optional<ProductStep> step;
+    QList<ProductStep> finished;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (all)
+            *all = m_allFinished;
+        step = m_stepProduct;
+        finished = m_finishedProducts;
+    }
+    // An installed product is named as its package names it; a removed one
+    // was named before it went.
+    auto nameOf = [](const ProductStep &product) {
+        QString name;
+        if (!product.packagePath.isEmpty()
+            && platform::windowsInstaller()->MsiGetProductProperty(product.packagePath, QStringLiteral("ProductName"),
+                                                                   &name)
+                == platform::ERROR_SUCCESS
+            && !name.isEmpty())
+            return name;
+        return product.name;
+    };
+    QStringList names;
+    for (const ProductStep &product : std::as_const(finished))
+        names.append(nameOf(product));
+    if (failed)
+        *failed = step ? nameOf(*step) : QString();
+    return names;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CInstallationController;
@@ -137,10 +138,12 @@ public:
     // or by one of its queries. Valid once the start-up reported the check's
     // operation type, and again once wuFound came.
     bool IsWebUpdateCheckImpossible() const;
-    // The products the last removal took away, by name, in order; with
-    // allRemoved, whether no package of the suite was left to remove (a
-    // cancel that came as the last one ended).
-    QStringList GetRemovedProducts(bool *allRemoved = nullptr);
+    // The products the last install installed or the last removal took
+    // away, by name, in the order of their steps; with all, whether no
+    // package step was left (a cancel or a failure that came after the
+    // last one had ended); with failed, the product whose step had begun
+    // when the operation ended (empty when none had).
+    QStringList GetFinishedProducts(bool *all = nullptr, QString *failed = nullptr);
     void CheckWebUpdate();
     void UpdateTeasers();
     void DownloadUpdate();
@@ -346,8 +349,12 @@ private:
     void queueNextOperation();
     // Counts the current step as done and moves on.
     void StepDone();
-    // A removal step ended: its product is gone.
-    void NoteRemovedProduct();
+    // A package step of an install or a removal begins: the product's name
+    // as it is known now, and for an install the package it comes from,
+    // whose own name for it is read when the name is asked for.
+    void BeginProductStep(const QString &name, const QString &packagePath = QString());
+    // An install or removal step ended: its product is installed or gone.
+    void NoteFinishedProduct();
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;
@@ -439,11 +446,16 @@ private:
     QSet<QString> m_preparedPackages;
     QList<operationInfo_t *> m_operations;
     int m_currentOperation = 0;
-    // Name of the product the running removal step takes away, and the
-    // products removed so far (under m_queueMutex).
-    QString m_removingProduct;
-    QStringList m_removedProducts;
-    bool m_allRemoved = false;
+    // The product of the running install or removal step, and the products
+    // installed or removed so far (under m_queueMutex).
+    struct ProductStep
+    {
+        QString name;
+        QString packagePath;
+    };
+    std::optional<ProductStep> m_stepProduct;
+    QList<ProductStep> m_finishedProducts;
+    bool m_allFinished = false;
     uint m_progressStepsDone = 0;
     QString m_targetFolder;
     QString m_unpackRoot;

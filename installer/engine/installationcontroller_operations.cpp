@@ -128,11 +128,20 @@ void CInstallationController::UninstallInitCommand()
     if (settings && handler) {
         handler->UpdateToSystemVersion(settings);
         handler->UpdatePackageStates(settings, false);
+        const uint configured = settings->GetNumberOfPackages();
         handler->RemoveNotAllowedUninstalls(settings);
         // Products that cannot be read are not "not installed": nothing is
         // left out of the removal, nothing removed, on the strength of it.
         if (EndOnQueryFailure())
             return;
+        // No package of the suite is installed (an add-on is never one to
+        // remove): nothing is removed, and the run does not pass for a
+        // removal that took place.
+        if (configured != 0 && settings->GetNumberOfPackages() == 0) {
+            TraceLine(QStringLiteral("CInstallationController: no package of the suite is installed"));
+            EndWithFailure(platform::ERROR_UNKNOWN_PRODUCT);
+            return;
+        }
         // Packages are removed in the reverse of their configured order.
         AppendPackageSteps(true);
         InsertCustomActions(OPERATION_UNINSTALL);
@@ -531,6 +540,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
     const uint language = GetLanguage();
     if (pkg->transformsRequired && language != 0xFFFFFFFFu)
         transform = setupFolder + QString::asprintf("%d.mst", int(language));
+    BeginProductStep(pkg->packageName, setupFolder + pkg->packageName);
     handler->InstallPackage(setupFolder + pkg->packageName, m_targetFolder, m_unpackRoot, ProgramFileName(),
                             request.options, transform, request.logFile);
 }
@@ -559,10 +569,7 @@ void CInstallationController::UninstallOperation(const QString &productCode)
                 name = product.name;
         }
     }
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_removingProduct = name;
-    }
+    BeginProductStep(name);
     handler->UninstallPackage(pkg->productCode, ProgramFolder(), request.options, ProgramFileName(),
                               request.logFile);
 }
@@ -616,8 +623,17 @@ bool CInstallationController::CheckAllOperationsDone()
     if (settings && settings->GetPackage(settings->GetMainPackageIndex(), main) && main
         && m_operationType == OPERATION_INSTALL) {
         const uint language = GetLanguage();
-        if (language != 0xFFFFFFFFu)
-            settings->SetInstalledLanguage(main->productCode, language);
+        long error = 0;
+        if (language != 0xFFFFFFFFu && !settings->SetInstalledLanguage(main->productCode, language, &error)
+            && error != 0) {
+            // The install is not complete without its language: the run
+            // fails with the registry's code, and what was installed stays,
+            // as after a later package's failure.
+            TraceLine(QStringLiteral("CInstallationController: the installed language could not be stored, ec = ")
+                      + QString::number(error));
+            EndWithFailure(uint(error));
+            return true;
+        }
     }
     if (settings
         && ((m_operationType == OPERATION_INSTALL && settings->GetCleanCacheAfterInstallation())
@@ -659,22 +675,28 @@ void CInstallationController::finish(bool rebootRequired)
 {
     if (rebootRequired && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR))
         m_rebootRequired = true;
-    if (m_operationType == OPERATION_UNINSTALL)
-        NoteRemovedProduct();
+    if (m_operationType == OPERATION_UNINSTALL || m_operationType == OPERATION_INSTALL)
+        NoteFinishedProduct();
     StepDone();
 }
 
-void CInstallationController::NoteRemovedProduct()
+void CInstallationController::BeginProductStep(const QString &name, const QString &packagePath)
 {
     QMutexLocker lock(&m_queueMutex);
-    if (m_removingProduct.isEmpty())
+    m_stepProduct = ProductStep{name, packagePath};
+}
+
+void CInstallationController::NoteFinishedProduct()
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (!m_stepProduct)
         return;
-    m_removedProducts.append(m_removingProduct);
-    m_removingProduct.clear();
-    m_allRemoved = true;
+    m_finishedProducts.append(*m_stepProduct);
+    m_stepProduct.reset();
+    m_allFinished = true;
     for (int i = m_currentOperation + 1; i < m_operations.size(); ++i) {
         if (!m_operations.at(i)->productCode.isEmpty())
-            m_allRemoved = false;
+            m_allFinished = false;
     }
 }
 

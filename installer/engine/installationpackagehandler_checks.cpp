@@ -381,6 +381,9 @@ int CInstallationPackageHandler::RemoveNotAllowedUninstalls(CInstallationSetting
     settings->BackupPackages();
     uninstallMode_t forcedMode = UNINSTALL_MODE_NO;
     const bool forced = settings->IsForcedUninstall(forcedMode);
+    // The main package is known by its record: once it has left the list,
+    // another package stands at its place.
+    const pkgInfo_t *const main = MainPackage(settings);
     int removed = 0;
     for (uint i = 0; i < settings->GetNumberOfPackages();) {
         pkgInfo_t *pkg = nullptr;
@@ -388,7 +391,7 @@ int CInstallationPackageHandler::RemoveNotAllowedUninstalls(CInstallationSetting
             ++i;
             continue;
         }
-        const bool isMain = i == settings->GetMainPackageIndex();
+        const bool isMain = pkg == main;
         bool stays = (isMain || pkg->type == PKG_TYPE_HIDDEN) && pkg->installedState != 0;
         if (stays && !isMain) {
             QList<installedProductInfo_t> products;

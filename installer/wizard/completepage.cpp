@@ -78,14 +78,23 @@ void CCompletePage::setResult(int result)
     }
 }
 
-void CCompletePage::setRemovedProducts(const QStringList &names)
+void CCompletePage::setFinishedProducts(const QStringList &names, const QString &failed)
 {
-    m_removedProducts = names;
+    m_finishedProducts = names;
+    m_failedProduct = failed;
 }
 
 bool CCompletePage::isRestartNowChecked() const
 {
-    return m_restartNowButton->isChecked();
+    // A choice the page does not offer is no choice.
+    return offersRestart() && m_restartNowButton->isChecked();
+}
+
+bool CCompletePage::offersRestart() const
+{
+    // Only the texts of a successful install or repair ask about a restart.
+    const int type = operation();
+    return rebootRequired() && m_result == RESULT_SUCCEEDED && (type == kInstall || type == kRepair);
 }
 
 QString CCompletePage::titleText() const
@@ -130,7 +139,15 @@ void CCompletePage::retranslate()
         title = QCoreApplication::translate("CProgressPage", status, "%1 = Name of the product").arg(product);
         message = QCoreApplication::translate("CProgressPage", "This may take several minutes. Please wait.");
     } else if (type == kInstall) {
-        if (m_result != RESULT_SUCCEEDED) {
+        if (m_result != RESULT_SUCCEEDED && !m_finishedProducts.isEmpty()) {
+            // What was installed before the failure stays installed.
+            title = withName(tr("%1 not completely installed", "%1 = Name of the product"));
+            message = tr("%1 was not completely installed. These parts stay installed on your computer: %2.",
+                         "%1 = Name of the product, %2 = names of the installed parts, separated by commas")
+                          .arg(product, m_finishedProducts.join(QStringLiteral(", ")));
+            if (!m_failedProduct.isEmpty())
+                detail = tr("%1 could not be installed.", "%1 = Name of the part that failed").arg(m_failedProduct);
+        } else if (m_result != RESULT_SUCCEEDED) {
             title = withName(tr("%1 not installed", "%1 = Name of the product"));
             message = withName(tr("%1 was not installed on your computer.", "%1 = Name of the product"));
         } else {
@@ -174,11 +191,11 @@ void CCompletePage::retranslate()
                                   "%1 = Name of the product"));
         } else {
             title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
-            if (m_result == RESULT_CANCELLED && !m_removedProducts.isEmpty())
+            if (m_result == RESULT_CANCELLED && !m_finishedProducts.isEmpty())
                 message = tr("%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go "
                              "to the maintenance menu and complete the uninstallation.",
                              "%1 = Name of the product, %2 = names of the removed parts, separated by commas")
-                              .arg(product, m_removedProducts.join(QStringLiteral(", ")));
+                              .arg(product, m_finishedProducts.join(QStringLiteral(", ")));
             else if (m_result == RESULT_CANCELLED)
                 message = withName(tr("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and "
                                       "complete the uninstallation.",
@@ -225,8 +242,7 @@ void CCompletePage::initializePage()
     right->addWidget(m_messageLabel);
     right->addSpacing(kTextSpacing);
     right->addWidget(m_detailLabel);
-    const bool offerRestart = rebootRequired() && m_result == RESULT_SUCCEEDED;
-    if (offerRestart) {
+    if (offersRestart()) {
         m_restartNowButton->setChecked(true);
         m_restartNowButton->show();
         m_restartLaterButton->show();

@@ -34,9 +34,10 @@ public:
     // page it shows at once.
     void setResult(int result);
     int result() const { return m_result; }
-    // The products a cancelled removal took away all the same (the step that
-    // ran when the cancel came); the page names them. Set before the result.
-    void setRemovedProducts(const QStringList &names);
+    // The products the operation installed or took away before it was
+    // cancelled or failed (they stay so), and the one whose step failed;
+    // the page names them. Set before the result.
+    void setFinishedProducts(const QStringList &names, const QString &failed = QString());
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -54,6 +55,7 @@ public slots:
 private:
     Q_DISABLE_COPY(CCompletePage)
     bool rebootRequired() const;
+    bool offersRestart() const;
     int operation() const;
 
     QLabel *m_iconLabel = nullptr;
@@ -66,5 +68,6 @@ private:
     int m_result = RESULT_SUCCEEDED;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_startedByUpdater = false;
-    QStringList m_removedProducts;
+    QStringList m_finishedProducts;
+    QString m_failedProduct;
 };

@@ -444,6 +444,14 @@ void CInstallerMainWindow::operationFailed(uint ec)
     }
     if (ec != 0 && flags.E)
         execMessage(KindInformation, productName(), text, QMessageBox::Ok, QMessageBox::Ok, this);
+    // The packages an install finished before it failed stay installed:
+    // the page names them, and the one that failed.
+    if (m_operationType == CInstallationController::OPERATION_INSTALL) {
+        QString failed;
+        const QStringList installed = m_controller ? m_controller->GetFinishedProducts(nullptr, &failed) : QStringList();
+        if (auto *complete = qobject_cast<CCompletePage *>(m_wizard->page(PAGE_COMPLETE)))
+            complete->setFinishedProducts(installed, failed);
+    }
     setCompletionResult(ResultFailed);
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
@@ -681,7 +689,7 @@ void CInstallerMainWindow::operationCanceled()
     QStringList removed;
     bool allRemoved = false;
     if (m_controller && m_operationType == CInstallationController::OPERATION_UNINSTALL)
-        removed = m_controller->GetRemovedProducts(&allRemoved);
+        removed = m_controller->GetFinishedProducts(&allRemoved);
     if (!removed.isEmpty() && allRemoved) {
         operationFinished();
         return;
@@ -690,7 +698,7 @@ void CInstallerMainWindow::operationCanceled()
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
     if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
-        complete->setRemovedProducts(removed);
+        complete->setFinishedProducts(removed);
     setCompletionResult(ResultCancelled);
     if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || m_terminating
         || !completionPageShows()) {
@@ -712,12 +720,17 @@ void CInstallerMainWindow::wizardFinished(bool rebootRequired, bool rebootChosen
                              true, EXIT_FAILED);
             return;
         }
-    } else if (m_operationType == CInstallationController::OPERATION_INSTALL && m_operationSucceeded && m_controller) {
+    } else if (m_operationSucceeded && m_controller) {
+        // The programs start only after an install; the restart the
+        // completion page offered is made after whatever operation it
+        // offered it for.
+        const bool install = m_operationType == CInstallationController::OPERATION_INSTALL;
         if (rebootRequired) {
-            m_controller->AddAutostartsToRunOnce();
+            if (install)
+                m_controller->AddAutostartsToRunOnce();
             if (rebootChosen)
                 m_controller->RebootSystem();
-        } else {
+        } else if (install) {
             if (!pageFlags.silent)
                 hide();
             m_controller->ExecuteAutostarts();

@@ -50,14 +50,23 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
             const bool stands = (removes || isFileStep(step.kind)) && confined::statEntry(step.path, &st);
             if (removes && !stands && errno == EACCES && confined::leadsOut(step.path)) {
                 // Behind a link that leads out of the drive (or that cannot
-                // be followed): nothing of the product is there, and
-                // nothing there is the product's. A folder that may not be
-                // searched is the product's still: its removal is tried.
-                m_log->write(INSTALLLOGMODE_WARNING,
-                             QStringLiteral("%1 lies behind a link that leads out of the system root's drive; it is "
-                                            "left as it is.")
-                                 .arg(step.path));
-                continue;
+                // be followed): what stands there is never touched, so the
+                // product cannot be removed whole. As for a file that cannot
+                // go, the removal fails before anything has changed, and the
+                // product stays installed. A folder that may not be searched
+                // is the product's still: its removal is tried.
+                const QString link = confined::linkLeadingOut(step.path);
+                const QString line = QStringLiteral("%1 lies behind %2, a link that leads out of the system root's "
+                                                    "drive; nothing is removed")
+                                         .arg(step.path, link);
+                m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+                MsiLog::trace(line);
+                send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+                     QStringLiteral("Error 1310. Error writing to file: %1. %2 is a symbolic link that leads out of "
+                                    "the system root's drive: remove the link and move the folder it stands for back "
+                                    "in its place.")
+                         .arg(step.path, link));
+                return ERROR_INSTALL_FAILURE;
             }
             // A file step acts on a file or a link, never on a folder in
             // its place: a removal leaves it, an installation stops here,

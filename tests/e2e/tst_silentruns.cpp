@@ -107,8 +107,16 @@ private slots:
     void actionThatCannotStartStopsNothing_data();
     void actionThatCannotStartStopsNothing();
     void copiedOrMovedRootActsOnItself();
+    void forcedRemovalWithoutTheSuite_data();
+    void forcedRemovalWithoutTheSuite();
+    void removalBehindALinkThatLeadsOut_data();
+    void removalBehindALinkThatLeadsOut();
 
 private:
+    // The installer of the two-package suite with this configuration, made
+    // in the work folder's folder of that name; empty with error set when
+    // it cannot be made.
+    QString suiteInstaller(const QString &folderName, const QString &configuration, QString *error);
     QString targetFile(const QString &relative) const;
     QString unpackRoot() const;
     void verifyInstalled(const QString &language);
@@ -120,6 +128,7 @@ private:
     // code of its own.
     QString m_olderStudio;
     QString m_withoutManufacturer; // the suite whose configuration names no MANUFACTURER
+    QString m_withAddOn;           // the suite with Codecs as an add-on
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
 };
 
@@ -145,6 +154,19 @@ void tst_SilentRuns::init()
 void tst_SilentRuns::cleanup()
 {
     m_root.reset();
+}
+
+QString tst_SilentRuns::suiteInstaller(const QString &folderName, const QString &configuration, QString *error)
+{
+    const QString folder = m_work.filePath(folderName);
+    Suite suite(folder);
+    if (!buildTwoPackageSuite(suite, error))
+        return QString();
+    if (!suite.setConfiguration(configuration)) {
+        *error = QStringLiteral("the configuration cannot be written");
+        return QString();
+    }
+    return suite.makePayloadProgram(error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
 }
 
 QString tst_SilentRuns::targetFile(const QString &relative) const
@@ -348,15 +370,10 @@ void tst_SilentRuns::withoutManufacturer()
 {
     QFETCH(QString, mode);
     if (m_withoutManufacturer.isEmpty()) {
-        const QString folder = m_work.filePath(QStringLiteral("nomanufacturer"));
-        Suite suite(folder);
-        QString error;
-        QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
         QString text = QStringLiteral("// A two-package suite without a maker's name\n") + twoPackageConfiguration();
         text.remove(QStringLiteral("MANUFACTURER=Corvane\n"));
-        QVERIFY(suite.setConfiguration(text));
-        m_withoutManufacturer =
-            suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
+        QString error;
+        m_withoutManufacturer = suiteInstaller(QStringLiteral("nomanufacturer"), text, &error);
         QVERIFY2(!m_withoutManufacturer.isEmpty(), qPrintable(error));
     }
 
@@ -414,15 +431,11 @@ void tst_SilentRuns::actionThatCannotStartStopsNothing()
     QFETCH(QString, actions);
     QFETCH(QStringList, removal);
     QFETCH(QString, program);
-    const QString folder = m_work.filePath(QStringLiteral("missingaction-")
-                                           + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '),
-                                                                                                  QLatin1Char('-')));
-    Suite suite(folder);
     QString error;
-    QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
-    QVERIFY(suite.setConfiguration(twoPackageConfiguration() + actions));
-    const QString setup =
-        suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
+    const QString setup = suiteInstaller(
+        QStringLiteral("missingaction-")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
+        twoPackageConfiguration() + actions, &error);
     QVERIFY2(!setup.isEmpty(), qPrintable(error));
     const QString notStarted = QStringLiteral("the program %1 could not be started: The system cannot find the file "
                                               "specified. (2)");
@@ -479,6 +492,90 @@ void tst_SilentRuns::copiedOrMovedRootActsOnItself()
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(suiteLeftIn(moved).isEmpty(), qPrintable(suiteLeftIn(moved).join(QLatin1Char('\n'))));
+}
+
+void tst_SilentRuns::forcedRemovalWithoutTheSuite_data()
+{
+    QTest::addColumn<bool>("addOnInstalled"); // the add-on is installed, the suite's main package is not
+
+    QTest::newRow("nothing installed") << false;
+    QTest::newRow("only the add-on left") << true;
+}
+
+void tst_SilentRuns::forcedRemovalWithoutTheSuite()
+{
+    // /X on a root where the suite is not installed removes nothing, the
+    // add-on least of all, and says so: Windows Installer's answer for a
+    // product that is not installed, and the run fails.
+    QFETCH(bool, addOnInstalled);
+    if (m_withAddOn.isEmpty()) {
+        QString error;
+        m_withAddOn = suiteInstaller(QStringLiteral("addon"),
+                                     twoPackageConfiguration().replace(QStringLiteral("MAINPACKAGE=PKG1\n"),
+                                                                       QStringLiteral("MAINPACKAGE=PKG1\n"
+                                                                                      "ADDONPACKAGES=PKG2\n")),
+                                     &error);
+        QVERIFY2(!m_withAddOn.isEmpty(), qPrintable(error));
+    }
+    if (addOnInstalled) {
+        RunResult installed = run(m_withAddOn, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+        QVERIFY(uninstallEntryExists(kCodecsCode));
+        // The suite itself is removed; its add-on stays.
+        installed = run(m_withAddOn, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
+        QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+        QVERIFY(!uninstallEntryExists(kStudioCode));
+        QVERIFY(uninstallEntryExists(kCodecsCode));
+    }
+
+    const RunResult result = run(m_withAddOn, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    const QStringList said = windowLines(result);
+    QVERIFY2(!said.isEmpty()
+                 && said.last().contains(
+                     QStringLiteral("This action is only valid for products that are currently installed."))
+                 && said.last().contains(QStringLiteral("(1605)")),
+             qPrintable(result.output));
+    QCOMPARE(uninstallEntryExists(kCodecsCode), addOnInstalled);
+    QCOMPARE(QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))), addOnInstalled);
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_SilentRuns::removalBehindALinkThatLeadsOut_data()
+{
+    QTest::addColumn<QString>("moved"); // below the drive: moved out of the root, a link to it left in its place
+
+    QTest::newRow("the suite's folder") << QStringLiteral("Program Files/Corvane Studio");
+    QTest::newRow("Program Files") << QStringLiteral("Program Files");
+}
+
+void tst_SilentRuns::removalBehindALinkThatLeadsOut()
+{
+    // The installed files lie outside the root, behind a link: a removal
+    // cannot take them away, so it removes nothing, fails, names the link,
+    // and the products stay recorded. Nothing outside the root changes.
+    QFETCH(QString, moved);
+    RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString link = m_root->filePath(QStringLiteral("drive/") + moved);
+    const QString away = outside.filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().rename(link, away));
+    QVERIFY(QFile::link(away, link));
+    const QMap<QString, QByteArray> outsideBefore = testsupport::treeBelow(outside.path());
+
+    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.output.contains(link + QStringLiteral(" is a ")), qPrintable(result.output));
+    QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
 }
 
 QTEST_GUILESS_MAIN(tst_SilentRuns)

@@ -8,12 +8,12 @@
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
-#include "platform/registry/registry_linux.h"
 #include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include "msitestpackage.h"
+#include "forwardingregistry.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ int runChild(const QString &root, const QString &command, const QString &argumen
 // The registry stand-in with deletes of one key failing, as on a disk
 // that fails under the registry; and, once failCreates is set, the making
 // of keys whose path starts with it.
-class FailingDeleteRegistry : public Registry
+class FailingDeleteRegistry : public testsupport::ForwardingRegistry
 {
 public:
     explicit FailingDeleteRegistry(const QString &failingKey)
@@ -77,55 +77,20 @@ public:
     {
         if (createFails(subKey))
             return ERROR_REGISTRY_IO_FAILED;
-        return m_registry.RegCreateKeyEx(key, subKey, access, result, created);
+        return ForwardingRegistry::RegCreateKeyEx(key, subKey, access, result, created);
     }
-    long RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result) override
-    {
-        return m_registry.RegOpenKeyEx(key, subKey, access, result);
-    }
-    long RegCloseKey(RegKey key) override { return m_registry.RegCloseKey(key); }
-    long RegQueryValueEx(RegKey key, const QString &name, quint32 *type, QByteArray *data) override
-    {
-        return m_registry.RegQueryValueEx(key, name, type, data);
-    }
-    long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
-    {
-        return m_registry.RegSetValueEx(key, name, type, data);
-    }
-    long RegDeleteValue(RegKey key, const QString &name) override { return m_registry.RegDeleteValue(key, name); }
-    long RegDeleteKey(RegKey key, const QString &subKey) override { return m_registry.RegDeleteKey(key, subKey); }
     long RegDeleteTree(RegKey key, const QString &subKey) override
     {
         if (subKey.compare(m_failingKey, Qt::CaseInsensitive) == 0)
             return ERROR_REGISTRY_IO_FAILED;
-        return m_registry.RegDeleteTree(key, subKey);
+        return ForwardingRegistry::RegDeleteTree(key, subKey);
     }
-    long RegEnumKeyEx(RegKey key, quint32 index, QString *name) override
-    {
-        return m_registry.RegEnumKeyEx(key, index, name);
-    }
-    long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type, QByteArray *data) override
-    {
-        return m_registry.RegEnumValue(key, index, name, type, data);
-    }
-    long CreateTransaction(RegTransaction *transaction) override { return m_registry.CreateTransaction(transaction); }
-    long CommitTransaction(RegTransaction transaction) override { return m_registry.CommitTransaction(transaction); }
-    long RollbackTransaction(RegTransaction transaction) override
-    {
-        return m_registry.RollbackTransaction(transaction);
-    }
-    long CloseTransaction(RegTransaction transaction) override { return m_registry.CloseTransaction(transaction); }
     long RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                                 RegKey *result, bool *created) override
     {
         if (createFails(subKey))
             return ERROR_REGISTRY_IO_FAILED;
-        return m_registry.RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
-    }
-    long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
-                              RegKey *result) override
-    {
-        return m_registry.RegOpenKeyTransacted(key, subKey, access, transaction, result);
+        return ForwardingRegistry::RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
     }
 
 private:
@@ -134,7 +99,6 @@ private:
         return !failCreates.isEmpty() && subKey.startsWith(failCreates, Qt::CaseInsensitive);
     }
 
-    LinuxRegistry m_registry;
     QString m_failingKey;
 };
 
@@ -1623,22 +1587,25 @@ void tst_MsiDurability::killUpgradeHalfway()
 void tst_MsiDurability::recordPathsActOnlyInTheDrive_data()
 {
     QTest::addColumn<QString>("stored"); // a file of the record; {root}, {outside} and {up} as above
-    QTest::addColumn<bool>("removable");
+    QTest::addColumn<long>("expected"); // the removal's answer
 
     // In the drive, "lnk" is a link to {outside}/sub and "Program
     // Files/link" one to {outside}, which holds a person's own victim.txt.
-    QTest::newRow("link then .., as an older build wrote it") << "{root}/drive/lnk/../victim.txt" << true;
-    QTest::newRow("link then .., drive-letter form") << "C:\\lnk\\..\\victim.txt" << true;
-    QTest::newRow("through a link that leads out") << "C:\\Program Files\\link\\victim.txt" << true;
+    QTest::newRow("link then .., as an older build wrote it") << "{root}/drive/lnk/../victim.txt"
+                                                              << long(ERROR_SUCCESS);
+    QTest::newRow("link then .., drive-letter form") << "C:\\lnk\\..\\victim.txt" << long(ERROR_SUCCESS);
+    // A file of the product's that cannot be reached cannot be removed.
+    QTest::newRow("through a link that leads out") << "C:\\Program Files\\link\\victim.txt"
+                                                   << long(ERROR_INSTALL_FAILURE);
     QTest::newRow("NUL before a way back into the drive")
-        << QStringLiteral("{outside}/victim.txt%1/../{up}{root}/drive/x").arg(QChar(0)) << false;
-    QTest::newRow("line feed") << "C:\\Program Files\\Sample App\\app.txt\n" << false;
+        << QStringLiteral("{outside}/victim.txt%1/../{up}{root}/drive/x").arg(QChar(0)) << long(ERROR_BAD_CONFIGURATION);
+    QTest::newRow("line feed") << "C:\\Program Files\\Sample App\\app.txt\n" << long(ERROR_BAD_CONFIGURATION);
 }
 
 void tst_MsiDurability::recordPathsActOnlyInTheDrive()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, removable);
+    QFETCH(long, expected);
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
     QTemporaryDir outside;
     QVERIFY(outside.isValid());
@@ -1658,14 +1625,25 @@ void tst_MsiDurability::recordPathsActOnlyInTheDrive()
         windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
     QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
     MsiProductRecord record;
-    if (removable) {
-        QCOMPARE(removed, long(ERROR_SUCCESS));
+    QCOMPARE(removed, expected);
+    if (expected == ERROR_SUCCESS) {
         QCOMPARE(MsiProductStore::read(kProductV1, &record), long(ERROR_UNKNOWN_PRODUCT));
         QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), 0);
         return;
     }
+    if (expected == ERROR_INSTALL_FAILURE) {
+        // The removal failed before anything changed, and says which link
+        // stands in its way.
+        QCOMPARE(MsiProductStore::read(kProductV1, &record), long(ERROR_SUCCESS));
+        QVERIFY2(!output.lines()
+                      .filter(drive + QStringLiteral("/Program Files/link, a link that leads out of the system "
+                                                     "root's drive; nothing is removed"))
+                      .isEmpty(),
+                 qPrintable(output.lines().join(QLatin1Char('\n'))));
+        QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+        return;
+    }
     // A record that names what it cannot have written is not acted on.
-    QCOMPARE(removed, long(ERROR_BAD_CONFIGURATION));
     QCOMPARE(MsiProductStore::read(kProductV1, &record), long(ERROR_BAD_CONFIGURATION));
     QVERIFY2(!output.lines().filter(QStringLiteral("which lies outside the system root's drive")).isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
@@ -1699,24 +1677,32 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs_data()
     QTest::addColumn<QString>("behaviour"); // msi-behaviour.ini for the operation
     QTest::addColumn<long>("expected");
     QTest::addColumn<bool>("stays");        // what stood there is as it was
-    QTest::addColumn<QString>("said");      // in an error message or the debug output; {drive}: the drive
+    QTest::addColumn<QString>("said");      // in an error message or the debug output, parts split by "|";
+                                            // {drive}: the drive
 
     // What stands at the place: "link", a link to a person's own folder
     // outside the root, which holds files with names the package installs;
     // "link to a file", a link to a person's file there; "loop", a link to
     // itself; "folder", a person's folder that holds thesis.doc.
 
-    // No call reaches into the person's folder. A removal takes a link away
-    // as what it is; its rollback puts it back.
+    // No call reaches into the person's folder. The product's files behind
+    // a link that leads out cannot be removed: the removal fails before
+    // anything changes, names the link, and the product stays installed.
+    const QString behindLink = QStringLiteral("Error 1310. Error writing to file: {drive}/%1/|{drive}/%1 is a "
+                                              "symbolic link that leads out of the system root's drive: remove the "
+                                              "link and move the folder it stands for back in its place.");
     QTest::newRow("removal, a folder of the product a link")
-        << "remove" << "Program Files/Sample App/docs" << "link" << QString() << QString() << long(ERROR_SUCCESS)
-        << false << QString();
+        << "remove" << "Program Files/Sample App/docs" << "link" << QString() << QString()
+        << long(ERROR_INSTALL_FAILURE) << true << behindLink.arg(QStringLiteral("Program Files/Sample App/docs"));
     QTest::newRow("removal rolled back, a folder of the product a link")
         << "remove" << "Program Files/Sample App/docs" << "link" << QString() << "result=1603"
         << long(ERROR_INSTALL_FAILURE) << true << QString();
     QTest::newRow("removal, the product's folder a link")
-        << "remove" << "Program Files/Sample App" << "link" << QString() << QString() << long(ERROR_SUCCESS) << false
-        << QString();
+        << "remove" << "Program Files/Sample App" << "link" << QString() << QString() << long(ERROR_INSTALL_FAILURE)
+        << true << behindLink.arg(QStringLiteral("Program Files/Sample App"));
+    QTest::newRow("removal, Program Files a link")
+        << "remove" << "Program Files" << "link" << QString() << QString() << long(ERROR_INSTALL_FAILURE) << true
+        << behindLink.arg(QStringLiteral("Program Files"));
     // An installation whose folders lead out is refused before anything
     // changes.
     QTest::newRow("repair, a folder of the product a link")
@@ -1727,11 +1713,11 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs_data()
         << true << "Error 1327. Invalid Drive: ";
     // A link that cannot be followed is taken for one that leads out.
     QTest::newRow("removal, the product's folder a link loop")
-        << "remove" << "Program Files/Sample App" << "loop" << QString() << QString() << long(ERROR_SUCCESS) << false
-        << QString();
+        << "remove" << "Program Files/Sample App" << "loop" << QString() << QString() << long(ERROR_INSTALL_FAILURE)
+        << true << behindLink.arg(QStringLiteral("Program Files/Sample App"));
     QTest::newRow("removal, a folder of the product a link loop")
-        << "remove" << "Program Files/Sample App/docs" << "loop" << QString() << QString() << long(ERROR_SUCCESS)
-        << false << QString();
+        << "remove" << "Program Files/Sample App/docs" << "loop" << QString() << QString()
+        << long(ERROR_INSTALL_FAILURE) << true << behindLink.arg(QStringLiteral("Program Files/Sample App/docs"));
     QTest::newRow("repair, a folder of the product a link loop")
         << "repair" << "Program Files/Sample App/docs" << "loop" << QString() << QString()
         << long(ERROR_INSTALL_FAILURE) << true << "Error 1327. Invalid Drive: ";
@@ -1821,8 +1807,9 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     const QString all = (answers.errors + output.lines()).join(QLatin1Char('\n'));
     QCOMPARE(result, expected);
     QCOMPARE(testsupport::treeBelow(outside.path()), outsideBefore);
-    if (!said.isEmpty())
-        QVERIFY2(all.contains(QString(said).replace(QLatin1String("{drive}"), drive)), qPrintable(all));
+    const QStringList parts = said.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &part : parts)
+        QVERIFY2(all.contains(QString(part).replace(QLatin1String("{drive}"), drive)), qPrintable(all));
     if (!place.isEmpty()) {
         if (stays)
             QCOMPARE(entryAt(at), standing);

@@ -2,13 +2,13 @@
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
-#include "platform/registry/registry_linux.h"
 #include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include "msitestpackage.h"
 #include "msitestpatch.h"
+#include "forwardingregistry.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -135,7 +135,7 @@ QString uninstallKey(const QString &productCode)
 
 // The registry stand-in, counting the commits of transactions and the
 // changes made outside any transaction.
-class CountingRegistry : public Registry
+class CountingRegistry : public testsupport::ForwardingRegistry
 {
 public:
     int commits = 0;
@@ -143,7 +143,7 @@ public:
 
     long RegCreateKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result, bool *created) override
     {
-        const long rc = m_registry.RegCreateKeyEx(key, subKey, access, result, created);
+        const long rc = ForwardingRegistry::RegCreateKeyEx(key, subKey, access, result, created);
         if (rc == ERROR_SUCCESS && m_transacted.contains(key))
             m_transacted.insert(*result);
         else
@@ -152,58 +152,36 @@ public:
     }
     long RegOpenKeyEx(RegKey key, const QString &subKey, quint32 access, RegKey *result) override
     {
-        const long rc = m_registry.RegOpenKeyEx(key, subKey, access, result);
+        const long rc = ForwardingRegistry::RegOpenKeyEx(key, subKey, access, result);
         if (rc == ERROR_SUCCESS && m_transacted.contains(key))
             m_transacted.insert(*result);
         return rc;
     }
-    long RegCloseKey(RegKey key) override { return m_registry.RegCloseKey(key); }
-    long RegQueryValueEx(RegKey key, const QString &name, quint32 *type, QByteArray *data) override
-    {
-        return m_registry.RegQueryValueEx(key, name, type, data);
-    }
     long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
     {
-        return counted(key, m_registry.RegSetValueEx(key, name, type, data));
+        return counted(key, ForwardingRegistry::RegSetValueEx(key, name, type, data));
     }
     long RegDeleteValue(RegKey key, const QString &name) override
     {
-        return counted(key, m_registry.RegDeleteValue(key, name));
+        return counted(key, ForwardingRegistry::RegDeleteValue(key, name));
     }
     long RegDeleteKey(RegKey key, const QString &subKey) override
     {
-        return counted(key, m_registry.RegDeleteKey(key, subKey));
+        return counted(key, ForwardingRegistry::RegDeleteKey(key, subKey));
     }
     long RegDeleteTree(RegKey key, const QString &subKey) override
     {
-        return counted(key, m_registry.RegDeleteTree(key, subKey));
-    }
-    long RegEnumKeyEx(RegKey key, quint32 index, QString *name) override
-    {
-        return m_registry.RegEnumKeyEx(key, index, name);
-    }
-    long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type, QByteArray *data) override
-    {
-        return m_registry.RegEnumValue(key, index, name, type, data);
-    }
-    long CreateTransaction(RegTransaction *transaction) override
-    {
-        return m_registry.CreateTransaction(transaction);
+        return counted(key, ForwardingRegistry::RegDeleteTree(key, subKey));
     }
     long CommitTransaction(RegTransaction transaction) override
     {
         ++commits;
-        return m_registry.CommitTransaction(transaction);
+        return ForwardingRegistry::CommitTransaction(transaction);
     }
-    long RollbackTransaction(RegTransaction transaction) override
-    {
-        return m_registry.RollbackTransaction(transaction);
-    }
-    long CloseTransaction(RegTransaction transaction) override { return m_registry.CloseTransaction(transaction); }
     long RegCreateKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                                 RegKey *result, bool *created) override
     {
-        const long rc = m_registry.RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
+        const long rc = ForwardingRegistry::RegCreateKeyTransacted(key, subKey, access, transaction, result, created);
         if (rc == ERROR_SUCCESS)
             m_transacted.insert(*result);
         return rc;
@@ -211,7 +189,7 @@ public:
     long RegOpenKeyTransacted(RegKey key, const QString &subKey, quint32 access, RegTransaction transaction,
                               RegKey *result) override
     {
-        const long rc = m_registry.RegOpenKeyTransacted(key, subKey, access, transaction, result);
+        const long rc = ForwardingRegistry::RegOpenKeyTransacted(key, subKey, access, transaction, result);
         if (rc == ERROR_SUCCESS)
             m_transacted.insert(*result);
         return rc;
@@ -225,7 +203,6 @@ private:
         return rc;
     }
 
-    LinuxRegistry m_registry;
     QSet<RegKey> m_transacted;
 };
 

@@ -205,7 +205,6 @@ private slots:
 
 private:
     void installSilently();
-    bool restartRequested() const;
 };
 
 void tst_WizardKeyboard::initTestCase()
@@ -242,11 +241,6 @@ void tst_WizardKeyboard::installSilently()
 {
     installSilentlyIn(QStringLiteral("2057"));
     QVERIFY(uninstallEntryExists(kStudioCode));
-}
-
-bool tst_WizardKeyboard::restartRequested() const
-{
-    return testsupport::readFile(m_root->filePath(QStringLiteral("session.log"))).contains("ExitWindowsEx");
 }
 
 // ---------------------------------------------------------------------------

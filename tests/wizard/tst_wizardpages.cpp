@@ -300,6 +300,11 @@ void tst_WizardPages::completionTextsAndButtons_data()
                                << QStringLiteral("%1 has been successfully uninstalled. Click Finish to finish the "
                                                  "uninstallation.")
                                << QString() << false << finish;
+    // A removal has no texts that ask about a restart: none is offered.
+    QTest::newRow("uninstall, restart") << int(Uninstall) << ok << true << false << QStringLiteral("%1 uninstalled")
+                                        << QStringLiteral("%1 has been successfully uninstalled. Click Finish to "
+                                                          "finish the uninstallation.")
+                                        << QString() << false << finish;
     QTest::newRow("uninstall cancelled")
         << int(Uninstall) << cancelled << false << false << QStringLiteral("%1 not uninstalled")
         << QStringLiteral("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and complete the "

@@ -16,11 +16,14 @@
 #include "engine/resourcehandler.h"
 
 #include "config/installationsettings.h"
+#include "platform/errors.h"
+#include "platform/session/session.h"
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 
+#include "forwardingregistry.h"
 #include "programfileunpacker.h"
 #include "suitefixture.h"
 #include "testsupport.h"
@@ -48,6 +51,46 @@ using Buttons = CMarlWizardButtons;
 namespace {
 
 const QString kInstalled = QStringLiteral("Corvane Marl Suite installed");
+
+// The registry of a disk that is full by the time the install stores its
+// language: every other write goes through.
+class FullDiskAtTheLanguage : public testsupport::ForwardingRegistry
+{
+public:
+    long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
+    {
+        if (name == QLatin1String("LangID"))
+            return platform::ERROR_DISK_FULL;
+        return ForwardingRegistry::RegSetValueEx(key, name, type, data);
+    }
+};
+
+// The first step of a walk that starts the operation: Next on the licence
+// page of an install, the choice on the maintenance page of a repair or a
+// removal.
+void startOperation(Walk &walk, CInstallerMainWindow &window, int operation)
+{
+    if (operation == CInstallationController::OPERATION_INSTALL) {
+        walk.step(QStringLiteral("licence"),
+                  [&window] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+                  [&window] { click(window, Buttons::NextButton); });
+        return;
+    }
+    walk.step(QStringLiteral("maintenance"),
+              [&window] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&window, operation] {
+                  auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                  if (operation == CInstallationController::OPERATION_REPAIR)
+                      maintenance->repairButton()->click();
+                  else
+                      maintenance->uninstallButton()->click();
+              });
+}
+
+QString installedLanguage()
+{
+    return machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID"));
+}
 
 } // namespace
 
@@ -77,6 +120,11 @@ private slots:
     void closedErrorBoxCancels();
     void actionThatCannotStartStopsNothing_data();
     void actionThatCannotStartStopsNothing();
+    void restartChoiceIsHonoured_data();
+    void restartChoiceIsHonoured();
+    void failedInstallSaysWhatStays_data();
+    void failedInstallSaysWhatStays();
+    void languageThatCannotBeStoredFailsTheRun();
 
 private:
     void installSilently();
@@ -743,20 +791,7 @@ void tst_WizardWalks::actionThatCannotStartStopsNothing()
     CInstallerMainWindow window;
     BoxAnswerer answerer({QMessageBox::Ok});
     Walk walk;
-    if (install) {
-        walk.step(QStringLiteral("licence"),
-                  [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
-                  [&] { click(window, Buttons::NextButton); });
-    } else {
-        walk.step(QStringLiteral("maintenance"),
-                  [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; }, [&] {
-                      auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
-                      if (operation == CInstallationController::OPERATION_REPAIR)
-                          maintenance->repairButton()->click();
-                      else
-                          maintenance->uninstallButton()->click();
-                  });
-    }
+    startOperation(walk, window, operation);
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
         QCOMPARE(complete->result(), int(CCompletePage::RESULT_SUCCEEDED));
@@ -771,6 +806,152 @@ void tst_WizardWalks::actionThatCannotStartStopsNothing()
     QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), !removed);
     QCOMPARE(uninstallEntryExists(kStudioCode), !removed);
     QCOMPARE(uninstallEntryExists(kCodecsCode), !removed);
+}
+
+// The restart the completion page offers is made when it is chosen, after
+// every operation whose page offers it; a page that does not offer one
+// restarts nothing.
+void tst_WizardWalks::restartChoiceIsHonoured_data()
+{
+    QTest::addColumn<QString>("operation"); // install, repair or remove; Studio's step answers 3010
+    QTest::addColumn<bool>("restartNow");    // the choice made when the page offers it
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("restarted");
+
+    QTest::newRow("install, restart now") << "install" << true << true << true;
+    QTest::newRow("install, restart later") << "install" << false << true << false;
+    QTest::newRow("repair, restart now") << "repair" << true << true << true;
+    QTest::newRow("repair, restart later") << "repair" << false << true << false;
+    QTest::newRow("removal") << "remove" << true << false << false;
+}
+
+void tst_WizardWalks::restartChoiceIsHonoured()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, restartNow);
+    QFETCH(bool, offered);
+    QFETCH(bool, restarted);
+
+    const bool install = operation == QLatin1String("install");
+    if (!install)
+        installSilently();
+    writeBehaviour(QStringLiteral("[%1.%2]\nresult=3010\n").arg(kStudioCode, operation));
+    auto engine = controller(install ? QStringList{QStringLiteral("/S=LPF")} : QStringList());
+    CInstallerMainWindow window;
+    Walk walk;
+    startOperation(walk, window,
+                   install ? CInstallationController::OPERATION_INSTALL
+                   : operation == QLatin1String("repair") ? CInstallationController::OPERATION_REPAIR
+                                                          : CInstallationController::OPERATION_UNINSTALL);
+    walk.step(QStringLiteral("completion"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_COMPLETE
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                == int(CCompletePage::RESULT_SUCCEEDED);
+              },
+              [&] {
+                  auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+                  QCOMPARE(complete->restartNowButton()->isVisible(), offered);
+                  QCOMPARE(complete->restartLaterButton()->isVisible(), offered);
+                  if (offered)
+                      (restartNow ? complete->restartNowButton() : complete->restartLaterButton())->click();
+                  click(window, Buttons::ExitButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(restartRequested(), restarted);
+}
+
+// A failed install whose earlier packages stay installed says so on its
+// completion page: what stays and what failed, never that nothing is.
+void tst_WizardWalks::failedInstallSaysWhatStays_data()
+{
+    QTest::addColumn<QString>("failing"); // the product code whose install answers 1603; "language": the
+                                          // language cannot be stored (a full disk)
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("studioStays");
+    QTest::addColumn<bool>("codecsStay");
+
+    QTest::newRow("first package fails")
+        << kStudioCode << "Corvane Marl Suite not installed"
+        << "Corvane Marl Suite was not installed on your computer." << QString() << false << false;
+    QTest::newRow("a later package fails")
+        << kCodecsCode << "Corvane Marl Suite not completely installed"
+        << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
+           "Corvane Studio."
+        << "Corvane Codecs could not be installed." << true << false;
+    QTest::newRow("the language cannot be stored")
+        << "language" << "Corvane Marl Suite not completely installed"
+        << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
+           "Corvane Studio, Corvane Codecs."
+        << QString() << true << true;
+}
+
+void tst_WizardWalks::failedInstallSaysWhatStays()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    QFETCH(bool, studioStays);
+    QFETCH(bool, codecsStay);
+
+    FullDiskAtTheLanguage fullDisk;
+    if (failing == QLatin1String("language"))
+        platform::setRegistry(&fullDisk);
+    else
+        writeBehaviour(QStringLiteral("[%1.install]\nresult=1603\n").arg(failing));
+    const auto realRegistry = qScopeGuard([] { platform::setRegistry(nullptr); });
+    auto engine = controller({QStringLiteral("/S=LPF"), QStringLiteral("/L=2057")});
+    CInstallerMainWindow window;
+    Walk walk;
+    startOperation(walk, window, CInstallationController::OPERATION_INSTALL);
+    walk.step(QStringLiteral("completion"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_COMPLETE
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                == int(CCompletePage::RESULT_FAILED);
+              },
+              [&] {
+                  auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+                  QCOMPARE(complete->titleText(), title);
+                  QCOMPARE(complete->messageText(), message);
+                  QCOMPARE(complete->detailText(), detail);
+                  click(window, Buttons::ExitButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 1);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    // The page tells what the machine holds.
+    QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), studioStays);
+    QCOMPARE(uninstallEntryExists(kStudioCode), studioStays);
+    QCOMPARE(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))), codecsStay);
+    QCOMPARE(uninstallEntryExists(kCodecsCode), codecsStay);
+    QCOMPARE(installedLanguage(), QString());
+}
+
+// The language an install stores is part of it: a silent install that
+// cannot store it fails with the registry's code, and what it installed
+// stays, as after a later package's failure.
+void tst_WizardWalks::languageThatCannotBeStoredFailsTheRun()
+{
+    FullDiskAtTheLanguage fullDisk;
+    platform::setRegistry(&fullDisk);
+    const auto realRegistry = qScopeGuard([] { platform::setRegistry(nullptr); });
+    platform::DebugOutputCapture output;
+    auto engine = controller({QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
+    CInstallerMainWindow window;
+    window.setController(engine.get());
+    QCOMPARE(windowtest::runLoop(), 1);
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY2(!said.isEmpty() && said.last().contains(QStringLiteral("(112)")), qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+    QCOMPARE(installedLanguage(), QString());
 }
 
 #include "tst_wizardwalks.moc"

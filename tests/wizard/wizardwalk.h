@@ -203,6 +203,13 @@ protected:
                                 + QLatin1Char('/') + relative);
     }
 
+    // Whether the run asked the system to restart (the session stand-in
+    // records it in session.log).
+    bool restartRequested() const
+    {
+        return testsupport::readFile(m_root->filePath(QStringLiteral("session.log"))).contains("ExitWindowsEx");
+    }
+
     // Scripts the Windows Installer stand-in (msi-behaviour.ini).
     void writeBehaviour(const QString &text) const
     {

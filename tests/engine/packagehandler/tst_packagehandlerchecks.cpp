@@ -550,18 +550,29 @@ void tst_PackageHandlerChecks::removeNotAllowedUninstalls_data()
     QTest::addColumn<bool>("forced");    // the command line's forced removal (X)
     QTest::addColumn<bool>("stays");
     QTest::addColumn<QString>("productCode"); // afterwards
+    QTest::addColumn<int>("mainState");  // the main package's installed state
 
     QTest::newRow("always, related product found")
-        << int(UNINSTALL_MODE_ALWAYS) << 1 << false << true << QStringLiteral("{INSTALLED}");
-    QTest::newRow("never") << int(UNINSTALL_MODE_NO) << 2 << false << false << QStringLiteral("{H}");
-    QTest::newRow("not installed") << int(UNINSTALL_MODE_ALWAYS) << 0 << false << false << QStringLiteral("{H}");
+        << int(UNINSTALL_MODE_ALWAYS) << 1 << false << true << QStringLiteral("{INSTALLED}") << 2;
+    QTest::newRow("never") << int(UNINSTALL_MODE_NO) << 2 << false << false << QStringLiteral("{H}") << 2;
+    QTest::newRow("not installed") << int(UNINSTALL_MODE_ALWAYS) << 0 << false << false << QStringLiteral("{H}")
+                                   << 2;
     QTest::newRow("same version installed")
-        << int(UNINSTALL_MODE_IF_SAME_VERSION) << 2 << false << true << QStringLiteral("{INSTALLED}");
+        << int(UNINSTALL_MODE_IF_SAME_VERSION) << 2 << false << true << QStringLiteral("{INSTALLED}") << 2;
     QTest::newRow("older version installed")
-        << int(UNINSTALL_MODE_IF_SAME_VERSION) << 1 << false << false << QStringLiteral("{H}");
+        << int(UNINSTALL_MODE_IF_SAME_VERSION) << 1 << false << false << QStringLiteral("{H}") << 2;
     QTest::newRow("forced removal keeps the package's rule")
-        << int(UNINSTALL_MODE_ALWAYS) << 3 << true << true << QStringLiteral("{INSTALLED}");
-    QTest::newRow("forced removal, never") << int(UNINSTALL_MODE_NO) << 3 << true << false << QStringLiteral("{H}");
+        << int(UNINSTALL_MODE_ALWAYS) << 3 << true << true << QStringLiteral("{INSTALLED}") << 2;
+    QTest::newRow("forced removal, never") << int(UNINSTALL_MODE_NO) << 3 << true << false << QStringLiteral("{H}")
+                                           << 2;
+    // The main package is gone already: the packages after it move up to
+    // its place, and none of them is taken for it.
+    QTest::newRow("main not installed, nothing else either")
+        << int(UNINSTALL_MODE_ALWAYS) << 0 << false << false << QStringLiteral("{H}") << 0;
+    QTest::newRow("forced removal, main not installed, nothing else either")
+        << int(UNINSTALL_MODE_ALWAYS) << 0 << true << false << QStringLiteral("{H}") << 0;
+    QTest::newRow("main not installed, hidden package installed")
+        << int(UNINSTALL_MODE_ALWAYS) << 2 << false << true << QStringLiteral("{INSTALLED}") << 0;
 }
 
 void tst_PackageHandlerChecks::removeNotAllowedUninstalls()
@@ -582,13 +593,16 @@ void tst_PackageHandlerChecks::removeNotAllowedUninstalls()
     }
     pkgInfo_t *main = package(*settings, QStringLiteral("main.msi"));
     pkgInfo_t *hidden = package(*settings, QStringLiteral("hidden.msi"));
-    main->installedState = 2;
+    QFETCH(int, mainState);
+    main->installedState = mainState;
     hidden->uninstallMode = uninstallMode_t(mode);
     hidden->installedState = state;
     package(*settings, QStringLiteral("addon.msi"))->installedState = 2; // add-ons never go along
 
     handler.RemoveNotAllowedUninstalls(settings.get());
-    QStringList expected{QStringLiteral("main.msi")};
+    QStringList expected;
+    if (mainState != 0)
+        expected << QStringLiteral("main.msi");
     if (stays)
         expected << QStringLiteral("hidden.msi");
     QCOMPARE(names(*settings), expected);
