@@ -9,8 +9,8 @@
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
-#include "platform/gate/diskspace.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
 #include "platform/system/system.h"
@@ -82,7 +82,8 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
         if (st.st_uid != ::geteuid())
             who = QStringLiteral("belongs to another user (user id %1)").arg(st.st_uid);
         else if (st.st_mode & (S_IWGRP | S_IWOTH))
-            who = QStringLiteral("may be written by other users (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            who = QStringLiteral("may be written by other users (mode %1)")
+                      .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
         else
             return QString();
         *code = platform::ERROR_ACCESS_DENIED;
@@ -383,10 +384,8 @@ bool CInstallationController::CheckWorkFolders(quint8 mode, bool removal, const 
     // Every operation has Windows Installer set files aside.
     const bool operation =
         mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT || mode == STARTUP_SAME_VERSION_OTHER_PRODUCT;
-    if (problem.isEmpty() && operation) {
-        problem = WorkRootProblem();
+    if (problem.isEmpty() && operation && !(problem = WorkRootProblem()).isEmpty())
         code = platform::ERROR_ACCESS_DENIED;
-    }
     if (!problem.isEmpty()) {
         RefuseStart(mode, code, problem);
         return false;

@@ -550,8 +550,8 @@ void tst_ConfinedRuns::folderInTheWay()
         // The run's last line says so, with the code: the window's message,
         // or why the check did not take place.
         const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
-        QVERIFY2(last.contains(folder + cause) && QRegularExpression(QStringLiteral(" \\(\\d+\\)$")).match(last).hasMatch(),
-                 qPrintable(last));
+        const bool endsWithCode = QRegularExpression(QStringLiteral(" \\(\\d+\\)$")).match(last).hasMatch();
+        QVERIFY2(last.contains(folder + cause) && endsWithCode, qPrintable(last));
     } else if (what == QLatin1String("drive")) {
         // A link that stays in the drive is followed.
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/MarlInstallerCache/") + kStudioCode

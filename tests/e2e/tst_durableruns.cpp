@@ -286,8 +286,9 @@ void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
     const QStringList said = result.output.split(QLatin1Char('\n')).filter(kDiskFull);
     QVERIFY2(!said.filter(QStringLiteral("CInstallerMainWindow: ")).isEmpty(), qPrintable(result.output));
     const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
+    const bool endsWithCode = QRegularExpression(QStringLiteral(" \\(\\d+\\)$")).match(last).hasMatch();
     QVERIFY2(last.startsWith(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "))
-                 && last.contains(kDiskFull) && QRegularExpression(QStringLiteral(" \\(\\d+\\)$")).match(last).hasMatch(),
+                 && last.contains(kDiskFull) && endsWithCode,
              qPrintable(last));
     if (beforeInstaller)
         QVERIFY2(said.filter(QStringLiteral("Installation operation failed.")).size() == 1, qPrintable(result.output));
