@@ -1,11 +1,15 @@
 #include "enginetypes.h"
 
 #include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
+
+#include <sys/stat.h>
 
 QString InvalidDriveText(const QString &path)
 {
@@ -15,6 +19,25 @@ QString InvalidDriveText(const QString &path)
     if (link.isEmpty())
         return QStringLiteral("Error 1327. Invalid Drive: %1").arg(path);
     return QStringLiteral("Error 1327. Invalid Drive: %1 (%2 is a link that leads out of the drive)").arg(path, link);
+}
+
+QString UnwrittenFileText(const QString &path)
+{
+    // The deepest entry on the way that stands; a folder's place held by
+    // something else is what kept the file from being written. A link on
+    // the way is followed while it stays in the drive, and one that leads
+    // out is told as such (InvalidDriveText).
+    const QString file = QDir::cleanPath(path);
+    for (QString walk = QFileInfo(file).path(); walk != QFileInfo(walk).path(); walk = QFileInfo(walk).path()) {
+        struct stat st {};
+        if (!platform::confined::statEntry(walk, &st))
+            continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+            return QStringLiteral("%1 cannot be written: %2 is %3, not a folder; remove it (%4).")
+                .arg(file, walk, platform::entryKind(st.st_mode), platform::folderRemedy(walk));
+        break;
+    }
+    return QStringLiteral("%1 cannot be written.").arg(file);
 }
 
 QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &what)

@@ -19,6 +19,9 @@ class QPixmap;
 constexpr uint ERROR_INSTALL_INVALID_DRIVE = 1327;
 // The text that names such a folder (or file), as the person sees it.
 QString InvalidDriveText(const QString &path);
+// The text that names a file the run could not write, and what stands in
+// its way where a folder on the way is none (a plain file, a fifo).
+QString UnwrittenFileText(const QString &path);
 
 // A file that holds more than its kind may: Windows' "The file size
 // exceeds the limit allowed".

@@ -443,11 +443,22 @@ void CInstallationController::EndWithFailure(uint ec)
 bool CInstallationController::EndOnQueryFailure(const QString &graphicFolder)
 {
     CInstallationPackageHandler *handler = PackageHandler();
-    const long failure = handler ? handler->TakeQueryFailure() : 0;
+    long failure = handler ? handler->TakeQueryFailure() : 0;
     if (failure == 0)
         return false;
     TraceLine(QStringLiteral("CInstallationController: the installed products cannot be read, ec = ")
               + QString::number(failure));
+    // What keeps Windows Installer from answering a query (a folder in the
+    // way of what it sets aside, a journal it cannot undo) is named in its
+    // error record, and keeps an install, a repair or a removal from
+    // starting as well: the run ends with the code an operation gets for
+    // it, and the one message says what stands in the way.
+    QString cause;
+    if (failure == platform::ERROR_BAD_CONFIGURATION
+        && platform::windowsInstaller()->MsiGetLastErrorRecord(&cause) == failure && !cause.isEmpty()) {
+        failure = platform::ERROR_INSTALL_FAILURE;
+        SetFailureCause(uint(failure), cause);
+    }
     if (m_operationActive) {
         EndWithFailure(uint(failure));
         return true;
@@ -533,7 +544,7 @@ bool CInstallationController::IsWebUpdateCheckFailed() const
 
 bool CInstallationController::IsWebUpdateCheckImpossible() const
 {
-    return m_lockRefused || m_storeUnreadable || m_folderRefused;
+    return m_checkDisabled || m_lockRefused || m_storeUnreadable || m_folderRefused;
 }
 
 QStringList CInstallationController::GetFinishedProducts(bool *all, QString *failed)

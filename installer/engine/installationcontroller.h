@@ -131,11 +131,12 @@ public:
     // The last web-update check could not be made (no connection, no usable
     // answer); valid once wuFound came.
     bool IsWebUpdateCheckFailed() const;
-    // The web-update check could not take place on this machine: another
-    // installer holds the system root (or its lock file cannot be used),
-    // the unpack cache is reached through a link that leads out of the
-    // drive, or the installed products could not be read, before the check
-    // or by one of its queries. Valid once the start-up reported the check's
+    // The web-update check could not take place on this machine: the web
+    // update is disabled (on the command line or in the configuration),
+    // another installer holds the system root (or its lock file cannot be
+    // used), a folder the run needs cannot be used (see RefuseStart), or
+    // the installed products could not be read, before the check or by one
+    // of its queries. Valid once the start-up reported the check's
     // operation type, and again once wuFound came.
     bool IsWebUpdateCheckImpossible() const;
     // The products the last install installed or the last removal took
@@ -164,13 +165,17 @@ public:
     // folder (Installer/Teasers/); nothing in the program asks for them.
     void GetTeaserPictures(QList<QImage> &pictures);
     void GetTeaserAnimation(QString &file);
-    // A failure the controller names itself: 0 while there is none,
-    // ERROR_INSTALL_ALREADY_RUNNING while another installer holds the
-    // system root at start-up, the error of a lock file that cannot be
-    // used, or ERROR_INSTALL_INVALID_DRIVE when the unpack cache or the
-    // target folder is reached through a link that leads out of the drive
-    // (at start-up, or met by the unpacking); cause then names the file or
-    // folder. Valid once the failure was reported.
+    // A failure the controller names itself: 0 while there is none, else
+    // its code, with cause naming the file or folder and what stands
+    // there: a start-up refusal (ERROR_INSTALL_ALREADY_RUNNING while
+    // another installer holds the system root, a lock file or a folder the
+    // run needs that cannot be used, ERROR_INSTALL_INVALID_DRIVE for a link
+    // that leads out of the drive), a file the unpacking could not write,
+    // or what keeps Windows Installer from answering the start-up's
+    // queries (the code an operation gets for it). A step whose Windows
+    // Installer error the window was given already ends with 0
+    // (fatalError); its code is kept here, without a cause. Valid once the
+    // failure was reported.
     uint GetFailureCause(QString *cause = nullptr);
     bool IsMediaFrameworkInstalled();
 
@@ -299,6 +304,16 @@ private:
     // failure (RefuseStart) and answers false.
     bool CheckStartFolders(quint8 mode, QString &cacheRoot, QString &unpackRoot, bool lookUpUnpackRoot,
                            QString &unpackTarget);
+    // The checks of what the run, its mode known, makes its files in: the
+    // program files folder unless the run is a removal (an install or a
+    // repair needs it whatever the target folder), the cache root and the
+    // unpack root, and the drive where Windows Installer keeps what it
+    // sets aside. Reports the first failure (RefuseStart) and answers
+    // false; then nothing has been made. Else makes the cache root when
+    // missing.
+    bool CheckWorkFolders(quint8 mode, bool removal, const QString &cacheRoot, const QString &unpackRoot);
+    // Keeps a failure the controller names itself (see GetFailureCause).
+    void SetFailureCause(uint code, const QString &cause);
     // The graphic folder of the unpack root, only named; empty when the
     // system cannot give the folder the unpack root lies in.
     QString NamedGraphicFolder();
@@ -485,6 +500,8 @@ private:
     // the drive, a system folder it needs cannot be given, its own file is
     // not the one that runs): this run makes nothing.
     std::atomic<bool> m_folderRefused{false};
+    // A web-update check was asked for with the web update disabled.
+    std::atomic<bool> m_checkDisabled{false};
     // The folders GetDefaultTargetFolder made (controller thread, read once
     // it stopped), and whether the run reported a failure.
     QStringList m_madeTargetFolders;

@@ -10,7 +10,9 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
 #include "platform/gate/sysroot.h"
+#include "platform/session/session.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,32 +58,61 @@ QString WithSlash(QString folder)
 
 namespace confined = platform::confined;
 
-// The cache holds programs and configurations that run with administrator
-// rights: it must belong to this user and be writable by nobody else. It is
-// made (through the gate, so nothing is made when a folder on its way leads
-// out of the drive) when missing.
-bool PrepareCacheRoot(const QString &cacheRoot)
+// Why the cache folder at folder (the cache root, or the unpack root in
+// it) cannot hold this run's cache, with the code of the failure; empty
+// while it is missing (the run makes it). The cache root holds programs
+// and configurations that run with administrator rights: it must be a
+// folder of this user's that nobody else may write to. The unpack root
+// must be a folder; a link there is followed while it stays in the drive.
+QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
 {
-    const QString path = QDir::cleanPath(cacheRoot);
+    const QString path = QDir::cleanPath(folder);
     struct stat st {};
     if (!confined::statEntry(path, &st)) {
-        if (errno != ENOENT || !confined::makeFolders(path) || !confined::setMode(path, 0700)
-            || !confined::statEntry(path, &st))
-            return false;
+        const int error = errno;
+        if (error == ENOENT)
+            return QString();
+        *code = uint(platform::writeErrorFromErrno(error));
+        return QStringLiteral("%1 cannot be looked at: %2.").arg(path, qt_error_string(error));
     }
-    if (!S_ISDIR(st.st_mode)) {
-        TraceLine(QStringLiteral("CInstallationController: cache folder is not a folder: ") + cacheRoot);
-        return false;
+    if (S_ISDIR(st.st_mode) || (!cacheRoot && S_ISLNK(st.st_mode))) {
+        if (!cacheRoot)
+            return QString();
+        QString who;
+        if (st.st_uid != ::geteuid())
+            who = QStringLiteral("belongs to another user (user id %1)").arg(st.st_uid);
+        else if (st.st_mode & (S_IWGRP | S_IWOTH))
+            who = QStringLiteral("may be written by other users (mode %1)")
+                      .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        else
+            return QString();
+        *code = platform::ERROR_ACCESS_DENIED;
+        return QStringLiteral("%1 %2, and the cache holds programs that run with administrator rights: it must be "
+                              "this user's alone; remove it (%3).")
+            .arg(path, who, platform::folderRemedy(path));
     }
-    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        TraceLine(QStringLiteral("CInstallationController: cache folder refused, it belongs to another user or "
-                                 "others may write to it: ")
-                  + cacheRoot);
-        return false;
-    }
-    if ((st.st_mode & 0777) != 0700)
-        confined::setMode(path, 0700);
-    return true;
+    *code = platform::ERROR_PATH_NOT_FOUND;
+    return QStringLiteral("%1 is %2, not a folder; remove it (%3).")
+        .arg(path, S_ISLNK(st.st_mode) ? QStringLiteral("a symbolic link") : platform::entryKind(st.st_mode),
+             platform::folderRemedy(path));
+}
+
+// Why Windows Installer could not make the folder where it keeps the files
+// it sets aside while it works (Config.Msi at the top of the drive) for
+// this user, or empty. What stands there already is Windows Installer's to
+// tell when it is first called.
+QString WorkRootProblem()
+{
+    const QString workRoot = confined::workRoots().value(0);
+    struct stat st {};
+    if (workRoot.isEmpty() || confined::statEntry(workRoot, &st) || errno != ENOENT)
+        return QString();
+    const QString drive = QFileInfo(workRoot).path();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(drive).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return QString();
+    return QStringLiteral("%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files "
+                          "it sets aside while it works; give this user the right to write to %1.")
+        .arg(drive, qt_error_string(errno), workRoot);
 }
 
 // Whether a folder on the way to path is a link that leads out of the
@@ -250,13 +282,16 @@ bool CInstallationController::RefuseFolderLeadingOut(quint8 mode, const QString 
     return true;
 }
 
+void CInstallationController::SetFailureCause(uint code, const QString &cause)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_failureCode = code;
+    m_failureCause = cause;
+}
+
 void CInstallationController::RefuseStart(quint8 mode, uint code, const QString &cause)
 {
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_failureCode = code;
-        m_failureCause = cause;
-    }
+    SetFailureCause(code, cause);
     m_folderRefused = true;
     const QString line =
         QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)").arg(cause).arg(code);
@@ -287,10 +322,9 @@ bool CInstallationController::CheckStartFolders(quint8 mode, QString &cacheRoot,
         RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_COMMON_APPDATA));
         return false;
     }
-    if (!GetDefaultTargetFolder(m_targetFolder, Settings(), false)) {
-        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_PROGRAM_FILES));
-        return false;
-    }
+    // The program files folder is judged once the mode is known
+    // (CheckWorkFolders): a removal may not need it.
+    GetDefaultTargetFolder(m_targetFolder, Settings(), false);
     if (mode != STARTUP_FORCED_UNPACK) {
         // The temporary folder is made where it is used (Windows Installer's
         // TempFolder, the web update's download), when missing; one the
@@ -321,6 +355,55 @@ bool CInstallationController::CheckStartFolders(quint8 mode, QString &cacheRoot,
         return false;
     }
     unpackTarget = reached;
+    return true;
+}
+
+bool CInstallationController::CheckWorkFolders(quint8 mode, bool removal, const QString &cacheRoot,
+                                               const QString &unpackRoot)
+{
+    // An install and a repair lay their packages out from the system's
+    // folders, the program files folder among them, whatever the target
+    // folder; a removal acts on the files its products recorded, and one
+    // whose files lie in a program files folder that is no folder fails at
+    // its first step, naming the file. Every other run looks the folder up
+    // as the start-up always did.
+    QString programFiles;
+    if (!removal
+        && platform::system()->SHGetFolderPath(platform::CSIDL_PROGRAM_FILES | platform::CSIDL_FLAG_CREATE,
+                                               &programFiles)
+            != 0) {
+        RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_PROGRAM_FILES));
+        return false;
+    }
+    // The cache: the root must be this user's alone, the unpack root a
+    // folder, each made when missing. Nothing is made before all is known.
+    uint code = 0;
+    QString problem = CacheFolderProblem(cacheRoot, true, &code);
+    if (problem.isEmpty() && confined::isFolder(cacheRoot))
+        problem = CacheFolderProblem(unpackRoot, false, &code);
+    // Every operation has Windows Installer set files aside.
+    const bool operation =
+        mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT || mode == STARTUP_SAME_VERSION_OTHER_PRODUCT;
+    if (problem.isEmpty() && operation && !(problem = WorkRootProblem()).isEmpty())
+        code = platform::ERROR_ACCESS_DENIED;
+    if (!problem.isEmpty()) {
+        RefuseStart(mode, code, problem);
+        return false;
+    }
+    const QString path = QDir::cleanPath(cacheRoot);
+    struct stat st {};
+    if (!confined::statEntry(path, &st)) {
+        if (!confined::makeFolders(path) || !confined::statEntry(path, &st)) {
+            const int error = errno;
+            const bool denied = error == EACCES || error == EPERM || error == EROFS;
+            RefuseStart(mode, uint(platform::writeErrorFromErrno(error)),
+                        denied ? QStringLiteral("%1 does not exist (%2).").arg(path, platform::folderRemedy(path))
+                               : QStringLiteral("%1 cannot be made: %2.").arg(path, qt_error_string(error)));
+            return false;
+        }
+    }
+    if ((st.st_mode & 0777) != 0700)
+        confined::setMode(path, 0700);
     return true;
 }
 
@@ -391,6 +474,18 @@ void CInstallationController::InitCommand()
         RefuseStart(mode, platform::ERROR_FILE_NOT_FOUND, programProblem);
         return;
     }
+    // A check with the web update disabled asks nothing: it does not take
+    // place, and makes nothing more. The line says why, so it is always
+    // written.
+    if (mode == STARTUP_WEB_UPDATE_CHECK && !IsWebUpdateEnabled()) {
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationController::InitCommand() the check cannot take place: the web update is "
+                           "disabled (/D=WEBUPDATE, or ENABLED in the configuration's [WEBUPDATE] is not 1)\n"));
+        m_checkDisabled = true;
+        m_startUpMode = mode;
+        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        return;
+    }
 
     QString unpackRoot = cachedRoot;
     QString cacheRoot;
@@ -405,20 +500,22 @@ void CInstallationController::InitCommand()
     // install (which alone makes it), whether named on the command line (in
     // the drive-letter form or below the drive) or not. A target outside the
     // drive is Windows Installer's to refuse.
-    const bool mayInstall = mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT;
+    // A silent run on the installed suite removes it, as /X does.
+    installerSilentMode_t flags;
+    settings->GetSilentMode(flags);
+    const bool removal =
+        mode == STARTUP_SAME_VERSION_OTHER_PRODUCT || (mode == STARTUP_SAME_PRODUCT && flags.silent);
+    const bool mayInstall = (mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT) && !removal;
     const QString targetInDrive = platform::localDrivePath(m_targetFolder);
     if (RefuseFolderLeadingOut(mode, unpackRoot)
-        || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive)))
+        || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive))
+        || !CheckWorkFolders(mode, removal, cacheRoot, unpackRoot))
         return;
     if (mayInstall && !GetDefaultTargetFolder(m_targetFolder, settings, true)) {
         RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, SystemFolderCause(platform::CSIDL_PROGRAM_FILES));
         return;
     }
     m_unpackRoot = unpackRoot;
-    if (!PrepareCacheRoot(cacheRoot)) {
-        emit operationTypeDetected(OPERATION_INIT_FAILED);
-        return;
-    }
     unpacker->SetUnpackFolder(m_unpackRoot);
     SetUnpackFolder(m_unpackRoot);
 
@@ -539,11 +636,7 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     if (result == platform::ERROR_SUCCESS)
         return true;
     const QString cause = m_instanceLock.failureText();
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_failureCode = uint(result);
-        m_failureCause = cause;
-    }
+    SetFailureCause(uint(result), cause);
     m_lockRefused = true;
     const QString text = QStringList{platform::system()->FormatMessage(uint(result)), cause}.join(QLatin1Char(' '));
     const QString line = QStringLiteral("CInstallationController::InitCommand() the run cannot start: %1 (%2)")
@@ -593,7 +686,8 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
         return false;
     // Only a cache that is this user's alone is read (it does not exist
     // before the first run).
-    if (root == cacheRoot || !confined::isFolder(cacheRoot) || !PrepareCacheRoot(cacheRoot))
+    uint refused = 0;
+    if (root == cacheRoot || !confined::isFolder(cacheRoot) || !CacheFolderProblem(cacheRoot, true, &refused).isEmpty())
         return false;
     // Only a plain file is read, and nothing in its place makes the read
     // wait. One beyond the bound is not read: the payload's configuration

@@ -404,13 +404,14 @@ uint CInstallationController::UnpackFailure()
     const long error = unpacker ? unpacker->LastWriteError() : 0;
     const uint code = error != 0 ? uint(error) : uint(platform::ERROR_WRITE_FAULT);
     TraceLine(QStringLiteral("CInstallationController: unpacking failed, ec = ") + QString::number(code));
-    if (code == ERROR_INSTALL_INVALID_DRIVE) {
-        // The person is told which link to remove, as at start-up.
-        const QString cause = InvalidDriveText(unpacker->LastWriteFailure());
-        QMutexLocker lock(&m_queueMutex);
-        m_failureCode = code;
-        m_failureCause = cause;
-    }
+    // The person is told which file could not be written and what stands
+    // in its way; for a link that leads out, which link to remove, as at
+    // start-up.
+    const QString file = unpacker ? unpacker->LastWriteFailure() : QString();
+    if (code == ERROR_INSTALL_INVALID_DRIVE)
+        SetFailureCause(code, InvalidDriveText(file));
+    else if (!file.isEmpty())
+        SetFailureCause(code, UnwrittenFileText(file));
     return code;
 }
 
@@ -703,8 +704,13 @@ void CInstallationController::NoteFinishedProduct()
 void CInstallationController::operationFailed(uint ec)
 {
     m_busy = false;
-    if (ec == platform::ERROR_INSTALL_USEREXIT)
+    if (ec == platform::ERROR_INSTALL_USEREXIT) {
         EndWithCancel();
-    else
-        EndWithFailure(m_errorShown ? 0 : ec);
+        return;
+    }
+    // The window was given the step's Windows Installer error already; the
+    // code still ends what the window says of the failure.
+    if (m_errorShown)
+        SetFailureCause(ec, QString());
+    EndWithFailure(m_errorShown ? 0 : ec);
 }

@@ -221,6 +221,9 @@ private:
     bool m_ending = false;
     // An operation was started in this run.
     bool m_operationStarted = false;
+    // The text of the last Windows Installer error of the running
+    // operation: what a failure reported with 0 stands for.
+    QString m_lastInstallerMessage;
     // The run is being ended from outside: nothing waits for the user any
     // more, and the end of the operation ends the run.
     bool m_terminating = false;

@@ -399,50 +399,64 @@ QString CInstallerMainWindow::initErrorText(uint errorId, const QString &variabl
 
 void CInstallerMainWindow::operationFailed(uint ec)
 {
-    // A failure the controller names itself (a lock file, a link that leads
-    // out of the drive). Another installer holding the root is not a
-    // failure: the system's text for that says all.
+    // A failure the controller names itself (a lock file, a folder that
+    // cannot be used, a link that leads out of the drive). Another
+    // installer holding the root is not a failure: the system's text for
+    // that says all. Code 0 stands for a step whose Windows Installer error
+    // was shown already: the controller keeps its code, and the error it
+    // sent names the cause.
     QString ownCause;
-    const bool named = m_controller && ec != 0 && m_controller->GetFailureCause(&ownCause) == ec;
+    const uint kept = m_controller ? m_controller->GetFailureCause(&ownCause) : 0;
+    const bool named = ec != 0 && kept == ec;
     const bool rootBusy = named && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
-    QString text = rootBusy ? QString() : tr("Installation operation failed.");
+    const uint code = ec != 0 ? ec : kept;
+    const QString failed = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
     m_runResult = EXIT_FAILED;
+    // The platform keeps one description per code, whatever the language.
+    QString description = code != 0 ? platform::system()->FormatMessage(code) : QString();
+    // Which file, and what is wrong: the controller's own cause, Windows
+    // Installer's record of its failure, or the error it sent.
+    QString cause;
+    if (named)
+        cause = ownCause;
+    else if (ec == 0)
+        cause = m_lastInstallerMessage;
+    else if (platform::windowsInstaller()->MsiGetLastErrorRecord(&cause) != long(ec))
+        cause.clear();
+    if (!cause.isEmpty())
+        description = description.isEmpty() ? cause : description + QLatin1Char(' ') + cause;
+    auto joined = [](const QString &first, const QString &second) {
+        return first.isEmpty() || second.isEmpty() ? first + second : first + QStringLiteral("\n\n") + second;
+    };
+    // What the debug output says, and a silent run's last line: the failure,
+    // the code's text and the cause, then the code.
+    QString line = joined(failed, description);
+    if (code != 0)
+        line += QStringLiteral(" (%1)").arg(code);
     const installerSilentMode_t flags = runFlags();
-    if (ec != 0 && (flags.E || flags.silent)) {
-        // The platform keeps one description per code, whatever the language.
-        QString description = platform::system()->FormatMessage(ec);
-        // A lock file that cannot be used or a link that leads out: which
-        // file, and what is wrong; Windows Installer's record of its
-        // failure names what stands in its way the same way.
-        QString cause;
-        if (named)
-            cause = ownCause;
-        else if (platform::windowsInstaller()->MsiGetLastErrorRecord(&cause) != long(ec))
-            cause.clear();
-        if (!cause.isEmpty())
-            description = description.isEmpty() ? cause : description + QLatin1Char(' ') + cause;
-        if (!text.isEmpty())
-            text += QStringLiteral("\n\n");
-        if (!description.isEmpty())
-            text += description;
-        // A silent run's output always names the code.
-        if (description.isEmpty() || flags.silent)
-            text += QStringLiteral(" (%1)").arg(ec);
+    if (flags.silent) {
+        showFinalMessage(KindInformation, productName(), line, true, EXIT_FAILED);
+        return;
     }
-    // Without a completion page to tell it (a fully silent run, a failure
-    // before the wizard exists, a completion page not allowed, a run ended
-    // from outside) the failure ends the run.
-    if (flags.silent || m_terminating || !completionPageShows()) {
-        if (flags.silent || (flags.E && ec != 0))
+    platform::session()->OutputDebugString(debugLine(productName(), line));
+    // The window's message gives the code's text and the cause, and the
+    // code itself where the system has no text for it.
+    const bool message = ec != 0 && flags.E && !m_terminating;
+    const QString text = joined(failed, description.isEmpty() ? QStringLiteral(" (%1)").arg(ec) : description);
+    // Without a completion page to tell it (a failure before the wizard
+    // exists, a completion page not allowed, a run ended from outside) the
+    // failure ends the run.
+    if (m_terminating || !completionPageShows()) {
+        if (message)
             showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
         else
             endRun(EXIT_FAILED);
         return;
     }
-    if (ec != 0 && flags.E)
+    if (message)
         execMessage(KindInformation, productName(), text, QMessageBox::Ok, QMessageBox::Ok, this);
     // The packages an install finished before it failed stay installed:
     // the page names them, and the one that failed.
@@ -504,6 +518,8 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
 {
     if (!pError)
         return;
+    // The error that a failure of the step reported with 0 stands for.
+    m_lastInstallerMessage = installerMessageText(*pError);
     const installerSilentMode_t flags = runFlags();
     if (m_terminating) {
         // Nobody answers any more: the answer of a box closed without a

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -159,9 +160,6 @@ QString systemRootPath(const QString &relativePath)
     return systemRoot() + QLatin1Char('/') + relativePath;
 }
 
-namespace {
-
-// What an entry that is not a folder is, in words.
 QString entryKind(mode_t mode)
 {
     switch (mode & S_IFMT) {
@@ -179,12 +177,19 @@ QString entryKind(mode_t mode)
     }
 }
 
-} // namespace
+QString folderRemedy(const QString &path)
+{
+    // Where this user may make the folder, a run makes it; elsewhere only
+    // someone who may write to the folder above can.
+    const QString parent = QFileInfo(path).path();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(parent).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return QStringLiteral("the next run makes the folder");
+    return QStringLiteral("this user cannot make the folder in %1: %2").arg(parent, qt_error_string(errno));
+}
 
 QString layoutFolderProblem(const QString &relativePath)
 {
     const QString root = systemRoot();
-    const QString remedy = QStringLiteral("remove it (the next run makes the folder).");
     int folder = openSystemRoot();
     if (folder < 0) {
         const int error = errno;
@@ -201,7 +206,7 @@ QString layoutFolderProblem(const QString &relativePath)
         struct stat st {};
         if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
-            problem = error == ENOENT ? QStringLiteral("%1 does not exist (the next run makes it).").arg(path)
+            problem = error == ENOENT ? QStringLiteral("%1 does not exist (%2).").arg(path, folderRemedy(path))
                                       : QStringLiteral("%1 cannot be read: %2.").arg(path, qt_error_string(error));
             break;
         }
@@ -211,12 +216,14 @@ QString layoutFolderProblem(const QString &relativePath)
                 break;
             const QString target = QFile::symLinkTarget(path);
             problem = QStringLiteral("%1 is a symbolic link%2, and the root's own folders are never reached through "
-                                     "one; %3")
-                          .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target, remedy);
+                                     "one; remove it (%3).")
+                          .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target,
+                               folderRemedy(path));
             break;
         }
         if (!S_ISDIR(st.st_mode)) {
-            problem = QStringLiteral("%1 is %2, not a folder; %3").arg(path, entryKind(st.st_mode), remedy);
+            problem = QStringLiteral("%1 is %2, not a folder; remove it (%3).")
+                          .arg(path, entryKind(st.st_mode), folderRemedy(path));
             break;
         }
         const int next = ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

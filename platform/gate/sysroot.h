@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // The system root is the folder under which the stand-in services keep the
 // state that Windows keeps in its registry, its folders and its services:
 // $INSTALLER_SYSROOT, else ~/.local/share/installer-sysroot. It is created
@@ -31,6 +33,15 @@ QString systemRootPath(const QString &relativePath);
 // below it is left to where the folder is used, which judges where it
 // leads.
 QString layoutFolderProblem(const QString &relativePath);
+
+// What an entry that is not a folder is, in words ("a plain file", "a
+// fifo"), for a message that names what stands where a folder should.
+QString entryKind(mode_t mode);
+
+// What becomes of the folder at path once what stands in its place is
+// removed, or while it is missing, in words: "the next run makes the
+// folder" where this user may make it, else why this user cannot.
+QString folderRemedy(const QString &path);
 
 // Paths below the root's drive/ folder in the form Windows writes them:
 // "C:\" and the rest with backslashes ("<root>/drive/Program Files/X/" is

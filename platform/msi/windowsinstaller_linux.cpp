@@ -270,6 +270,14 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
             if (checked != ERROR_SUCCESS) {
                 log.write(INSTALLLOGMODE_VERBOSE,
                           QStringLiteral("MSI (c): patch %1 refused, error %2").arg(patch).arg(checked));
+                // The person is told which file it is.
+                setErrorRecord(checked, checked == ERROR_PATCH_PACKAGE_INVALID
+                                            ? QStringLiteral("%1 is not a patch that can be applied: it is no "
+                                                             "Windows Installer patch package.")
+                                                  .arg(patch)
+                                            : QStringLiteral("%1 is not a patch that can be applied: it cannot be "
+                                                             "opened as a file.")
+                                                  .arg(patch));
                 return checked;
             }
         }

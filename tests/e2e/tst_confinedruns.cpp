@@ -21,10 +21,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace e2esuite;
 using namespace suitefixture;
@@ -38,6 +41,9 @@ const QString kCache = QStringLiteral("drive/ProgramData/MarlInstallerCache/");
 const QString kOtherProduct = QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000042}");
 
 constexpr qint64 kGiB = qint64(1) << 30;
+
+// Who owns a folder of another user's where the tests run as root: nobody.
+constexpr uid_t kOtherUser = 65534;
 
 mode_t entryType(const QString &path)
 {
@@ -62,6 +68,7 @@ private slots:
     void tooLargeInTheCache();
     void folderInTheWay_data();
     void folderInTheWay();
+    void removalNeedsNoFolderItDoesNotUse();
     void checkMakesOnlyTheTeasers();
     void unpackFolder_data();
     void unpackFolder();
@@ -330,7 +337,9 @@ void tst_ConfinedRuns::folderInTheWay_data()
 {
     QTest::addColumn<QString>("entry");  // below the drive ("" for drive/ itself), made what "what" says
     QTest::addColumn<QString>("what");   // a link to "outside" the root, to "nowhere" outside it (dangling),
-                                         // or into the "drive"; a plain "file" or a "fifo"
+                                         // or into the "drive"; a plain "file" or a "fifo"; a folder of
+                                         // "another user", or one at "mode 000" or "mode 555" (the run as a
+                                         // user who is not root); "missing" in a drive of another user
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("madeNothing"); // refused at the start, before anything is made in the drive
@@ -390,6 +399,63 @@ void tst_ConfinedRuns::folderInTheWay_data()
     QTest::newRow("the drive a plain file: install") << "" << "file" << install << 1 << true << notAFile;
     QTest::newRow("the drive a plain file: removal") << "" << "file" << removal << 1 << true << notAFile;
     QTest::newRow("the drive a plain file: check") << "" << "file" << check << 2 << true << notAFile;
+    // The install's need of the program files folder does not depend on
+    // where the suite goes.
+    QTest::newRow("Program Files a plain file, a target named with /T=: install")
+        << "Program Files" << "file" << QStringList{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")}
+        << 1 << true << notAFile;
+
+    // The cache root holds programs that run with administrator rights:
+    // a folder of this user's alone, made where this user may make it.
+    const QStringList silentCheck{QStringLiteral("/CHECK_WU"), QStringLiteral("/S=1")};
+    const QString cacheRoot = QStringLiteral("ProgramData/MarlInstallerCache");
+    const QString nextRun = QStringLiteral("; remove it (the next run makes the folder).");
+    QTest::newRow("the cache root a plain file: install")
+        << cacheRoot << "file" << install << 1 << true << notAFile + nextRun;
+    QTest::newRow("the cache root a plain file: check") << cacheRoot << "file" << check << 2 << true << notAFile;
+    QTest::newRow("the cache root a plain file: silent check")
+        << cacheRoot << "file" << silentCheck << 2 << true << notAFile;
+    QTest::newRow("the cache root a fifo: install") << cacheRoot << "fifo" << install << 1 << true << notAFifo;
+    QTest::newRow("the cache root a fifo: check") << cacheRoot << "fifo" << check << 2 << true << notAFifo;
+    const QString otherUsers = QStringLiteral(" belongs to another user (user id 65534)");
+    QTest::newRow("the cache root another user's: install")
+        << cacheRoot << "another user" << install << 1 << true << otherUsers;
+    QTest::newRow("the cache root another user's: removal")
+        << cacheRoot << "another user" << removal << 1 << true << otherUsers;
+    QTest::newRow("the cache root another user's: check")
+        << cacheRoot << "another user" << check << 2 << true << otherUsers;
+    QTest::newRow("the cache root another user's: silent check")
+        << cacheRoot << "another user" << silentCheck << 2 << true << otherUsers;
+    const QString unreadable = QStringLiteral("/MarlInstallerCache cannot be looked at: Permission denied.");
+    QTest::newRow("ProgramData at mode 000: install") << "ProgramData" << "mode 000" << install << 1 << true
+                                                      << unreadable;
+    QTest::newRow("ProgramData at mode 000: check") << "ProgramData" << "mode 000" << check << 2 << true
+                                                    << unreadable;
+    const QString cannotMake = QStringLiteral("/MarlInstallerCache does not exist (this user cannot make the folder "
+                                              "in %1: Permission denied).");
+    QTest::newRow("ProgramData at mode 555: install") << "ProgramData" << "mode 555" << install << 1 << true
+                                                      << cannotMake;
+    QTest::newRow("ProgramData at mode 555: silent check")
+        << "ProgramData" << "mode 555" << silentCheck << 2 << true << cannotMake;
+    // The suite's own folder in the cache.
+    QTest::newRow("the unpack folder a plain file: install")
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << "file" << install << 1 << true
+        << notAFile + nextRun;
+
+    // Windows Installer makes its folder for what it sets aside in the
+    // drive; a check has nothing set aside.
+    const QString driveClosed = QStringLiteral(" cannot be written by this user (Permission denied), and Windows "
+                                               "Installer makes ");
+    QTest::newRow("the drive at mode 555: install") << "" << "mode 555" << install << 1 << true << driveClosed;
+    QTest::newRow("the drive at mode 555: removal") << "" << "mode 555" << removal << 1 << true << driveClosed;
+    QTest::newRow("the drive at mode 555: check") << "" << "mode 555" << check << 0 << false << QString();
+    // The next run could not make it either.
+    const QString missing = QStringLiteral(" does not exist (this user cannot make the folder in %1: Permission "
+                                           "denied).");
+    QTest::newRow("Program Files missing in another user's drive: install")
+        << "Program Files" << "missing" << install << 1 << true << missing;
+    QTest::newRow("Program Files missing in another user's drive: check")
+        << "Program Files" << "missing" << check << 2 << true << missing;
 }
 
 void tst_ConfinedRuns::folderInTheWay()
@@ -403,7 +469,34 @@ void tst_ConfinedRuns::folderInTheWay()
 
     const QString folder = QDir::cleanPath(drivePath(entry));
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
-    QVERIFY(QDir(folder).removeRecursively());
+    const QString above = QFileInfo(folder).path();
+    cause.replace(QLatin1String("%1"), what == QLatin1String("missing") ? above : folder);
+    // A folder that stays, with an owner or a mode that keeps this user
+    // out; the run meets file permissions as any user who is not root.
+    const bool permissions = what == QLatin1String("another user") || what.startsWith(QLatin1String("mode "))
+        || what == QLatin1String("missing");
+    if (what == QLatin1String("another user") || what == QLatin1String("missing")) {
+        if (::geteuid() != 0)
+            QSKIP("another user's folder can be made only where the tests run as root");
+    }
+    if (!permissions || what == QLatin1String("missing"))
+        QVERIFY(QDir(folder).removeRecursively());
+    // The entry's folder (or the drive) is given back to this user, and its
+    // mode, so that the root can be removed.
+    const QString closed = what == QLatin1String("missing") ? above : folder;
+    const auto reopened = qScopeGuard([closed] {
+        ::lchown(QFile::encodeName(closed).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(closed).constData(), 0755);
+    });
+    if (what == QLatin1String("another user")) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::lchown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
+    } else if (what.startsWith(QLatin1String("mode "))) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(what.mid(5).toUInt(nullptr, 8))), 0);
+    } else if (what == QLatin1String("missing")) {
+        QCOMPARE(::lchown(QFile::encodeName(above).constData(), kOtherUser, kOtherUser), 0);
+    }
     const bool link = what == QLatin1String("outside") || what == QLatin1String("nowhere")
         || what == QLatin1String("drive");
     const bool out = what == QLatin1String("outside") || what == QLatin1String("nowhere");
@@ -416,7 +509,7 @@ void tst_ConfinedRuns::folderInTheWay()
         QVERIFY(QFile::link(target, folder));
     } else if (what == QLatin1String("file")) {
         QVERIFY(testsupport::writeFile(folder, "not a folder"));
-    } else {
+    } else if (what == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(folder).constData(), 0644), 0);
     }
     const QMap<QString, QByteArray> driveBefore = testsupport::treeBelow(drivePath(QString()));
@@ -425,7 +518,13 @@ void tst_ConfinedRuns::folderInTheWay()
     const QMap<QString, QByteArray> topBefore = testsupport::treeBelow(top);
     const bool topThere = QFileInfo::exists(top);
 
-    const RunResult result = run(m_program, m_root->path(), arguments, kRunLimitMs);
+    // A check asks the web, offline: one with the web update disabled
+    // would not take place whatever stands in the drive.
+    const bool checks = arguments.contains(QStringLiteral("/CHECK_WU"));
+    if (checks)
+        m_root->writeSystemIni("[system]\nonline=false\n");
+    const RunResult result =
+        run(checks ? m_withWebUpdate : m_program, m_root->path(), arguments, kRunLimitMs, permissions);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
@@ -448,11 +547,39 @@ void tst_ConfinedRuns::folderInTheWay()
         if (exitCode == 1 && cause.contains(QLatin1String("1327")))
             QVERIFY2(result.output.contains(QStringLiteral("Error 1327. Invalid Drive: ")), qPrintable(result.output));
         QVERIFY2(result.output.contains(folder + cause), qPrintable(result.output));
+        // The run's last line says so, with the code: the window's message,
+        // or why the check did not take place.
+        const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
+        const bool endsWithCode = QRegularExpression(QStringLiteral(" \\(\\d+\\)$")).match(last).hasMatch();
+        QVERIFY2(last.contains(folder + cause) && endsWithCode, qPrintable(last));
     } else if (what == QLatin1String("drive")) {
         // A link that stays in the drive is followed.
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/MarlInstallerCache/") + kStudioCode
                                   + QStringLiteral("/Installer/Configuration.icf")));
     }
+}
+
+void tst_ConfinedRuns::removalNeedsNoFolderItDoesNotUse()
+{
+    // The suite installed elsewhere; then the program files folder is no
+    // folder any more.
+    const QStringList elsewhere{QStringLiteral("/S=1"), QStringLiteral("/T=C:\\Apps\\Marl")};
+    RunResult result = run(m_program, m_root->path(), elsewhere, kRunLimitMs);
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    const QString installed = drivePath(QStringLiteral("Apps/Marl/Studio/studio.txt"));
+    QVERIFY(QFileInfo::exists(installed));
+    const QString programFiles = drivePath(QStringLiteral("Program Files"));
+    QVERIFY(QDir(programFiles).removeRecursively());
+    QVERIFY(testsupport::writeFile(programFiles, "not a folder"));
+
+    // A removal uses nothing there: it removes the suite. An install would
+    // need the folder, whatever its target.
+    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")}, kRunLimitMs);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY(!QFileInfo::exists(installed));
+    QVERIFY(!suitefixture::uninstallEntryExists(kStudioCode));
+    QCOMPARE(testsupport::readFile(programFiles), QByteArray("not a folder"));
 }
 
 void tst_ConfinedRuns::checkMakesOnlyTheTeasers()
@@ -479,6 +606,31 @@ void tst_ConfinedRuns::checkMakesOnlyTheTeasers()
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(after.value(it.key()), it.value());
+
+    // On a root that is not there yet, what every run makes of it (its
+    // layout with the default system.ini, its lock file) and the cache's
+    // folders on the way to the teasers; nothing else.
+    QTemporaryDir parent;
+    const QString fresh = parent.filePath(QStringLiteral("root"));
+    const RunResult onFresh = run(m_withWebUpdate, fresh, {QStringLiteral("/CHECK_WU")}, kRunLimitMs);
+    QVERIFY2(onFresh.finished && onFresh.exitCode == 0, qPrintable(onFresh.output));
+    const QStringList rootMade{QStringLiteral("drive"), QStringLiteral("drive/Program Files"),
+                               QStringLiteral("drive/ProgramData"), QStringLiteral("drive/Temp"),
+                               QStringLiteral("installer.lock"), QStringLiteral("registry"),
+                               QStringLiteral("system.ini"), QStringLiteral("trust")};
+    const QString freshTeasers = QStringLiteral("drive/") + teasers;
+    QDirIterator made(fresh, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    QStringList found;
+    while (made.hasNext()) {
+        const QString entry = QDir(fresh).relativeFilePath(made.next());
+        found << entry;
+        const bool toTheTeasers = freshTeasers.startsWith(entry + QLatin1Char('/')) || entry == freshTeasers
+            || entry.startsWith(freshTeasers + QLatin1Char('/'));
+        QVERIFY2(rootMade.contains(entry) || toTheTeasers, qPrintable(entry));
+    }
+    for (const QString &entry : rootMade)
+        QVERIFY2(found.contains(entry), qPrintable(entry));
 }
 
 void tst_ConfinedRuns::unpackFolder_data()

@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -280,9 +281,15 @@ void tst_DurableRuns::fullDiskEndsTheRunAndSaysSo()
     const RunResult result = run(upgrade ? m_second : m_first, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
-    // The window's line (and with it the log's) names the full disk.
+    // The window's line (and with it the log's) names the full disk; the
+    // last one, which ends the run, too, and gives the code.
     const QStringList said = result.output.split(QLatin1Char('\n')).filter(kDiskFull);
     QVERIFY2(!said.filter(QStringLiteral("CInstallerMainWindow: ")).isEmpty(), qPrintable(result.output));
+    const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
+    const bool endsWithCode = QRegularExpression(QStringLiteral(" \\(\\d+\\)$")).match(last).hasMatch();
+    QVERIFY2(last.startsWith(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "))
+                 && last.contains(kDiskFull) && endsWithCode,
+             qPrintable(last));
     if (beforeInstaller)
         QVERIFY2(said.filter(QStringLiteral("Installation operation failed.")).size() == 1, qPrintable(result.output));
     // Before Windows Installer ran, the empty target folder this run made is
@@ -524,15 +531,17 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
     const QMap<QString, QByteArray> outsideBefore = rootSnapshot(outside.path());
 
     // The silent run's line names what stands in the way and what to do,
-    // with the code the trace gives; nothing speaks of an interrupted
-    // installation where none was. Nothing is made or changed.
+    // with the code an install gets for it (the trace gives the query's);
+    // nothing speaks of an interrupted installation where none was.
+    // Nothing is made or changed.
     const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     const QString code = QString::number(ERROR_BAD_CONFIGURATION);
     QVERIFY2(result.output.contains(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation "
                                                    "failed. %1 %2 (%3)\n")
-                                        .arg(system()->FormatMessage(quint32(ERROR_BAD_CONFIGURATION)), cause, code)),
+                                        .arg(system()->FormatMessage(quint32(ERROR_INSTALL_FAILURE)), cause)
+                                        .arg(ERROR_INSTALL_FAILURE)),
              qPrintable(result.output));
     QVERIFY2(result.output.contains(QStringLiteral("Windows Installer: %1 (%2)\n").arg(cause, code)),
              qPrintable(result.output));

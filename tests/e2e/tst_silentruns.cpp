@@ -97,8 +97,8 @@ private slots:
 
     void installRemoveInstallForceRemove();
     void forcedRemovalOfAnOlderMainProduct();
-    void failingPackages_data();
-    void failingPackages();
+    void failedRunsSayWhy_data();
+    void failedRunsSayWhy();
     void otherModes();
     void hostilePayloads_data();
     void hostilePayloads();
@@ -266,40 +266,82 @@ void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
     QCOMPARE(file.readAll(), QByteArray("Corvane Studio 2.0.0\n"));
 }
 
-void tst_SilentRuns::failingPackages_data()
+void tst_SilentRuns::failedRunsSayWhy_data()
 {
-    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("behaviour");  // msi-behaviour.ini
+    QTest::addColumn<QString>("planted");    // a plain file put there before the run, below the root
+    QTest::addColumn<QStringList>("arguments"); // after /S=1; @PATCH@: a file that is no patch
     QTest::addColumn<bool>("studioInstalled");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("lines");  // the window's lines; @ROOT@: the root, @PATCH@: the file
 
-    const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
-                                          "Fatal error during installation. (1603)");
+    // The last line gives the failure, what Windows says of its code and
+    // what stands in the way, then the code.
+    const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. ");
+    const QString fatal = failed + QStringLiteral("Fatal error during installation. (1603)");
     QTest::newRow("first package fails")
-        << QStringLiteral("[%1]\nresult=1603\n").arg(kStudioCode) << false << QStringList{failed};
+        << QStringLiteral("[%1]\nresult=1603\n").arg(kStudioCode) << QString() << QStringList() << false
+        << QStringList{fatal};
     // The package that failed is rolled back; the one before it stays whole.
     QTest::newRow("second package fails")
-        << QStringLiteral("[%1]\nresult=1603\n").arg(kCodecsCode) << true << QStringList{failed};
+        << QStringLiteral("[%1]\nresult=1603\n").arg(kCodecsCode) << QString() << QStringList() << true
+        << QStringList{fatal};
     // Nobody is asked in a silent run: the question is written out and the
-    // package goes on by its own rules.
+    // package goes on by its own rules. Its failure's code ends the last
+    // line, with the error it sent.
     QTest::newRow("package asks, then fails")
         << QStringLiteral("[%1]\nresult=1603\nmessage1=error;0x0;Codecs need a newer player\n").arg(kCodecsCode)
-        << true
+        << QString() << QStringList() << true
         << QStringList{QStringLiteral("CInstallerMainWindow: Installer: Codecs need a newer player"),
-                       QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed.")};
+                       failed + QStringLiteral("Fatal error during installation. Codecs need a newer player (1603)")};
+    const QString cache =
+        QStringLiteral("@ROOT@/drive/ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Packages/");
+    QTest::newRow("a plain file at a package's folder in the cache")
+        << QString() << QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kStudioCode
+               + QStringLiteral("/Packages/Studio")
+        << QStringList() << false
+        << QStringList{failed + cache
+                       + QStringLiteral("Studio/Setup/studio.msi cannot be written: %1Studio is a plain file, not a "
+                                        "folder; remove it (the next run makes the folder). (29)")
+                             .arg(cache)};
+    // One message: what stands there and what to do, with the code an
+    // install gets for it.
+    QTest::newRow("Config.Msi a plain file")
+        << QString() << QStringLiteral("drive/Config.Msi") << QStringList() << false
+        << QStringList{failed
+                       + QStringLiteral("Fatal error during installation. @ROOT@/drive/Config.Msi is a file where "
+                                        "Windows Installer keeps the files it sets aside while it works: remove the "
+                                        "file. (1603)")};
+    QTest::newRow("a patch that is no patch")
+        << QString() << QString() << QStringList{QStringLiteral("/P=@PATCH@")} << false
+        << QStringList{failed
+                       + QStringLiteral("@PATCH@ is not a patch that can be applied: it is no Windows Installer "
+                                        "patch package. (1636)")};
 }
 
-void tst_SilentRuns::failingPackages()
+void tst_SilentRuns::failedRunsSayWhy()
 {
     QFETCH(QString, behaviour);
+    QFETCH(QString, planted);
+    QFETCH(QStringList, arguments);
     QFETCH(bool, studioInstalled);
     QFETCH(QStringList, lines);
 
-    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), behaviour.toUtf8()));
-    const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    const QString patch = m_work.filePath(QStringLiteral("notapatch.msp"));
+    QVERIFY(testsupport::writeFile(patch, "a text, not a patch"));
+    lines.replaceInStrings(QStringLiteral("@ROOT@"), m_root->path());
+    lines.replaceInStrings(QStringLiteral("@PATCH@"), patch);
+    arguments.replaceInStrings(QStringLiteral("@PATCH@"), patch);
+    if (!behaviour.isEmpty())
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), behaviour.toUtf8()));
+    if (!planted.isEmpty())
+        QVERIFY(testsupport::writeFile(m_root->filePath(planted), "a person's own"));
+    const RunResult result = run(m_program, m_root->path(), QStringList{QStringLiteral("/S=1")} + arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     QCOMPARE(windowLines(result), lines);
+    // The code goes to the debug output: the window's line is the last one.
+    QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), lines.last());
 
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
     QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
@@ -309,11 +351,11 @@ void tst_SilentRuns::failingPackages()
 
 void tst_SilentRuns::otherModes()
 {
-    // Nothing to check for on the web: no update, exit code 0, nothing
-    // installed.
+    // The suite asks for no web update: no check takes place (never "no
+    // update"), nothing is installed.
     RunResult result = run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU")});
     QVERIFY(result.finished);
-    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY2(result.exitCode == 2, qPrintable(result.output));
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 
     // A folder of the person's, outside the root.

@@ -162,7 +162,10 @@ void tst_WebUpdateRuns::disabledOnTheCommandLine()
     const RunResult result =
         run(m_program, m_root->path(), {QStringLiteral("/CHECK_WU"), QStringLiteral("/D=WEBUPDATE")});
     QVERIFY(result.finished);
-    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    // Nothing is asked, so no check took place: never "no update".
+    QVERIFY2(result.exitCode == 2, qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("the check cannot take place: the web update is disabled")),
+             qPrintable(result.output));
     QCOMPARE(m_server->requests().size(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "wizard/installerwizard.h"
 
 #include "platform/registry/registry.h"
+#include "platform/session/session.h"
 
 #include "payloadfactory.h"
 #include "suitefixture.h"
@@ -54,6 +55,7 @@ private slots:
 
     void packageQuestionAnsweredRetry();
     void cancelQuestionDuringAnInstall();
+    void failureAfterAShownErrorGivesItsCode();
     void mediaFeaturePackMessage();
 
 private:
@@ -187,6 +189,34 @@ void tst_WindowMessages::cancelQuestionDuringAnInstall()
     QVERIFY(box.hasParent);
     // The cancelled package was rolled back.
     QVERIFY(!QFile::exists(installedFile(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WindowMessages::failureAfterAShownErrorGivesItsCode()
+{
+    // The package sends an error, which the window shows, then fails.
+    const QString error = QStringLiteral("Studio needs a newer player");
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\nresult=1603\nmessage1=error;0x0;%2\n")
+                                       .arg(kStudioCode, error)
+                                       .toUtf8()));
+    auto engine = controller(m_program);
+    BoxAnswerer answerer({QMessageBox::Ok});
+    platform::DebugOutputCapture debug;
+    CInstallerMainWindow window;
+    startWizard(window, engine.get());
+    window.startOperation();
+    QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, 120000), StoppedByTest);
+
+    // The error was the one message; the completion page tells the
+    // failure, and the debug output its code, with the error it stands for.
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().text, error);
+    const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QCOMPARE(said.value(said.size() - 1),
+             QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
+                            "during installation. %1 (1603)")
+                 .arg(error));
     QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 

@@ -216,7 +216,13 @@ void tst_InstallerMainWindow::dispatch_data()
         << QStringList{QStringLiteral("Accept agreement"), QStringLiteral("Install")} << QStringList()
         << QByteArray();
     QTest::newRow("web-update check only")
-        << QStringList{QStringLiteral("/CHECK_WU")} << 0 << suite << 0
+        << QStringList{QStringLiteral("/CHECK_WU")} << 0 << suite + QStringLiteral("[WEBUPDATE]\nENABLED=1\n") << 0
+        << int(CInstallationController::OPERATION_WEB_UPDATE_CHECK) << QStringList() << QStringList()
+        << QByteArray("[system]\nonline=false\n");
+    // No check takes place, and the answer says so.
+    QTest::newRow("web-update check, the web update disabled")
+        << QStringList{QStringLiteral("/CHECK_WU"), QStringLiteral("/D=WEBUPDATE")} << 0
+        << suite + QStringLiteral("[WEBUPDATE]\nENABLED=1\n") << 2
         << int(CInstallationController::OPERATION_WEB_UPDATE_CHECK) << QStringList() << QStringList()
         << QByteArray();
     // The message ends the run; the controller goes on and offers the

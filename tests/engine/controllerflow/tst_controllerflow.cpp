@@ -288,9 +288,11 @@ void tst_ControllerFlow::startUpModes_data()
 
     const QString unpackFolder = QStringLiteral("unpackFolder");
     const QString graphicFolder = QStringLiteral("graphicFolder");
-    QTest::newRow("web-update check only")
+    // The suite asks for no web update: the check does not take place, and
+    // the run looks at no folder.
+    QTest::newRow("web-update check, no web update")
         << QStringList{QStringLiteral("/CHECK_WU")} << QString() << true << QStringLiteral("type 6")
-        << QStringList{unpackFolder, QStringLiteral("type 6")};
+        << QStringList{QStringLiteral("type 6")};
     QTest::newRow("maintenance key without values")
         << QStringList{QStringLiteral("/MAINTENANCE")} << QString() << true << QStringLiteral("unknownStartupMode")
         << QStringList{unpackFolder, graphicFolder, QStringLiteral("unknownStartupMode")};
