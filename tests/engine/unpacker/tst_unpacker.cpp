@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -898,17 +899,6 @@ void tst_Unpacker::copyInstallerExecutable_data()
     QTest::newRow("without payload, the program replaced") << false << false << false << false << true << "whole";
 }
 
-namespace {
-
-// The descriptors a durable write syncs.
-std::atomic<int> g_syncs{0};
-void countSync(int)
-{
-    ++g_syncs;
-}
-
-} // namespace
-
 void tst_Unpacker::copyInstallerExecutable()
 {
     QFETCH(bool, payload);
@@ -934,14 +924,16 @@ void tst_Unpacker::copyInstallerExecutable()
         QVERIFY(testsupport::writeFile(other, "another program"));
         QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(program).constData()), 0);
     }
-    g_syncs = 0;
-    platform::confined::setSyncObserver(countSync);
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
     const bool copied = unpacker.CopyInstallerExecutable(folder, strip);
-    platform::confined::setSyncObserver(nullptr);
     QVERIFY(copied);
-    // A new copy is synced before it is put in place, and its folder after.
+    // A new copy is synced before it is put in place, and its folder after;
+    // a copy already in place is not written again.
     const bool written = !inPlace && expected != QLatin1String("existing");
-    QCOMPARE(g_syncs.load(), written ? 2 : 0);
+    QCOMPARE(recorder->syncedWithoutName(target) && recorder->syncedWithItsFolder(target), written);
+    QCOMPARE(recorder->synced(target), written);
+    recorder.reset();
     const QByteArray result = readFile(target);
     if (expected == QLatin1String("image"))
         QCOMPARE(result, payloadfixture::programImage());
