@@ -386,10 +386,13 @@ private:
     // Keeps the files in the Setup folders of the updated packages in the
     // cache when the payload's copies of those packages are unpacked.
     void KeepUpdatedPackageFiles(const QStringList &folders);
-    // Moves the downloaded files of a package folder aside while the
-    // payload's copies are unpacked, and puts them back over those.
-    QStringList SetAsideDownloads(const QString &packageDirectory);
-    void RestoreDownloads(const QStringList &paths);
+    // Has the unpacker leave the payload's copies of the downloaded files
+    // out, so that they never replace what a download brought.
+    void KeepDownloadsFromUnpack();
+    // Puts back over the payload's copy every downloaded file that a run of
+    // an earlier build, ended early, left set aside in the cache's package
+    // folders; false when one cannot be put back.
+    bool PutBackSetAsideDownloads();
     // Whether the downloaded installer, read through the held file, is
     // still signed by the maker and the newer installer of this suite.
     bool IsDownloadedInstallerTrusted();

@@ -421,6 +421,10 @@ void CInstallationController::InitCommand()
     }
     unpacker->SetUnpackFolder(m_unpackRoot);
     SetUnpackFolder(m_unpackRoot);
+    if (!PutBackSetAsideDownloads()) {
+        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        return;
+    }
 
     if (fromCache) {
         KeepUpdatedPackageFiles(updatedFolders);

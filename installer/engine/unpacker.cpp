@@ -560,13 +560,35 @@ QString CUnpacker::LastWriteFailure() const
     return m_lastWriteFailure;
 }
 
+void CUnpacker::SetKeptFiles(const QStringList &paths)
+{
+    QStringList cleaned;
+    for (const QString &path : paths)
+        cleaned.append(QDir::cleanPath(path));
+    QMutexLocker lock(&m_keptLock);
+    m_keptFiles = cleaned;
+}
+
+QStringList CUnpacker::KeptFiles() const
+{
+    QMutexLocker lock(&m_keptLock);
+    return m_keptFiles;
+}
+
 int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)
 {
-    if (positions.empty())
-        return UNPACK_OK;
+    const QStringList kept = intoCache ? KeptFiles() : QStringList();
     EntryWriter writer(*this, intoCache);
-    for (const int position : positions)
-        writer.Add(m_fileIndices.at(position), m_fileNames.at(position), m_fileModes.at(position));
+    for (const int position : positions) {
+        const QString &name = m_fileNames.at(position);
+        if (!kept.isEmpty() && kept.contains(QDir::cleanPath(EntryTargetPath(name)))) {
+            TraceLine(QStringLiteral("CUnpacker: the downloaded file stays in place of ") + name);
+            continue;
+        }
+        writer.Add(m_fileIndices.at(position), name, m_fileModes.at(position));
+    }
+    if (writer.Indices().empty())
+        return UNPACK_OK;
     const int result = PackerExtractEntries(writer.Indices(), writer);
     return result == PACKER_OK && !writer.Failed() ? UNPACK_OK : UNPACK_WRITE_FAILED;
 }

@@ -106,6 +106,12 @@ public:
     // 0, or 9 when an entry failed; nothing happens without payload or
     // folder.
     virtual int UnpackInOnePass(const QList<FileRequest> &requests);
+    // Files of the unpack folder (full paths) that no extraction into the
+    // unpack cache writes over: the packages a download brought, newer than
+    // the payload's copies of them. Their entries are left out, as if the
+    // payload lacked them; nothing is moved aside for them.
+    void SetKeptFiles(const QStringList &paths);
+    QStringList KeptFiles() const;
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. The copy is made from the file
     // held open since the start (see ProgramFileProblem), whatever stands
@@ -194,6 +200,8 @@ private:
     mutable QMutex m_failureLock; // taken by writers of both, and to read m_lastWriteFailure
     QString m_lastWriteFailure;
     QString m_refusedConfiguration; // under m_failureLock
+    mutable QMutex m_keptLock; // guards m_keptFiles
+    QStringList m_keptFiles;   // cleaned paths
     QString m_secondFolder;
     QString m_fallbackSourceFolder;
     bool m_packed = false;
