@@ -391,11 +391,15 @@ private:
     void KeepDownloadsFromUnpack();
     // Puts back over the payload's copy every downloaded file that a run of
     // an earlier build, ended early, left set aside in the cache's package
-    // folders; false when one cannot be put back.
-    bool PutBackSetAsideDownloads();
+    // folders, and removes what downloads killed half-way left there;
+    // false when a download cannot be put back.
+    bool TidyPackageFolders();
     // Whether the downloaded installer, read through the held file, is
     // still signed by the maker and the newer installer of this suite.
     bool IsDownloadedInstallerTrusted();
+    // Removes the downloaded installer this run holds and did not start,
+    // while its name still names it, and lets it go.
+    void DropDownloadedInstaller();
 
     // Languages, licence texts and teasers.
     friend class tst_ControllerResources;

@@ -421,7 +421,7 @@ void CInstallationController::InitCommand()
     }
     unpacker->SetUnpackFolder(m_unpackRoot);
     SetUnpackFolder(m_unpackRoot);
-    if (!PutBackSetAsideDownloads()) {
+    if (!TidyPackageFolders()) {
         emit operationTypeDetected(OPERATION_INIT_FAILED);
         return;
     }

@@ -211,14 +211,15 @@ void CInstallationController::KeepDownloadsFromUnpack()
         unpacker->SetKeptFiles(paths);
 }
 
-bool CInstallationController::PutBackSetAsideDownloads()
+bool CInstallationController::TidyPackageFolders()
 {
     // An earlier build set a downloaded file aside as "<name>.download"
     // while the payload's copy was unpacked at its name, and renamed it back
     // afterwards: a run killed in between left the download aside, the
     // only copy of what the cached configuration names. It goes back over
     // the payload's copy before anything reads the package folders, and
-    // stays there through a power cut.
+    // stays there through a power cut. A download killed half-way left
+    // its ".part", which nothing reads: it goes.
     const QString packages = m_unpackRoot + QStringLiteral("Packages");
     QList<confined::Entry> folders;
     if (!confined::list(packages, &folders))
@@ -230,6 +231,12 @@ bool CInstallationController::PutBackSetAsideDownloads()
         if (!folder.isFolder() || !confined::list(setup, &files))
             continue;
         for (const confined::Entry &file : std::as_const(files)) {
+            if (file.isFile() && file.name.endsWith(kDownloadPartSuffix) && file.name.size() > kDownloadPartSuffix.size()) {
+                if (!confined::removeFile(setup + QLatin1Char('/') + file.name) && errno != ENOENT)
+                    TraceLine(QStringLiteral("CInstallationController: cannot remove ") + setup + QLatin1Char('/')
+                              + file.name);
+                continue;
+            }
             if (!file.isFile() || !file.name.endsWith(kAsideSuffix) || file.name.size() == kAsideSuffix.size())
                 continue;
             const QString aside = setup + QLatin1Char('/') + file.name;

@@ -49,6 +49,9 @@ private slots:
     void laterRunRemovesTheUpdatedSuite_data();
     void laterRunRemovesTheUpdatedSuite();
     void cachedSetupRepairsTheUpdatedSuite();
+    // A run of an earlier build killed while a download was set aside, and
+    // a download killed half-way: the repair takes the download back and
+    // leaves no part behind.
     void repairPutsBackADownloadSetAside_data();
     void repairPutsBackADownloadSetAside();
 
@@ -229,6 +232,8 @@ void tst_WebUpdateInstall::repairPutsBackADownloadSetAside()
     QVERIFY(!payloadStudio.isEmpty() && payloadStudio != m_newStudio);
     QVERIFY(QFile::rename(package, package + QStringLiteral(".download")));
     QVERIFY(testsupport::writeFile(package, payloadStudio));
+    // And a download killed half-way left its part.
+    QVERIFY(testsupport::writeFile(package + QStringLiteral(".part"), m_newStudio.left(m_newStudio.size() / 2)));
     QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
 
     repairFromTheMaintenancePage(cachedCopy ? cacheFile(QStringLiteral("setup")) : m_program);
@@ -238,6 +243,7 @@ void tst_WebUpdateInstall::repairPutsBackADownloadSetAside()
     // and the repair laid out what it holds.
     QCOMPARE(readFile(package), m_newStudio);
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".download")));
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".part")));
     QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
