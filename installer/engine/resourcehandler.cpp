@@ -266,7 +266,7 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
                 struct stat source {};
                 if (!entryAt(root + relative, &source) && errno == ENOENT)
                     continue;
-                ok = copyTree(root + relative, copyTarget + relative, &job->stop) && ok;
+                ok = copyTree(root + relative, copyTarget + relative, &job->stop, confined::Keep::Durable) && ok;
             }
             QMutexLocker lock(&job->mutex);
             if (job->handler)
@@ -282,7 +282,7 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
                 const QString relative = QLatin1String(sub);
                 struct stat source {};
                 if (entryAt(sourceFolder + relative, &source) && S_ISDIR(source.st_mode))
-                    copyTree(sourceFolder + relative, targetFolder + relative, &job->stop);
+                    copyTree(sourceFolder + relative, targetFolder + relative, &job->stop, confined::Keep::Durable);
             }
         }));
     }

@@ -179,7 +179,8 @@ private:
     std::vector<int> RequestedPositions(const FileRequest &request) const;
     // Writes the files at the given positions of m_fileNames in one pass
     // over the archive; 0 or 9. intoCache: the unpack folder is the unpack
-    // cache, whose configuration and packages are written durably.
+    // cache, whose files are written durably and whose kept files are left
+    // out.
     int WriteEntries(const std::vector<int> &positions, bool intoCache = true);
     // The file below the unpack folder for an entry name; empty when the
     // name is absolute or climbs out of the folder.
