@@ -392,8 +392,9 @@ private:
     // Puts back over the payload's copy every downloaded file that a run of
     // an earlier build, ended early, left set aside in the cache's package
     // folders, and removes what downloads killed half-way left there;
-    // false when a download cannot be put back.
-    bool TidyPackageFolders();
+    // false, with the Windows error and the reason, when a download cannot
+    // be put back.
+    bool TidyPackageFolders(uint *code, QString *cause);
     // Whether the downloaded installer, read through the held file, is
     // still signed by the maker and the newer installer of this suite.
     bool IsDownloadedInstallerTrusted();

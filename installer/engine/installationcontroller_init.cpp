@@ -421,8 +421,10 @@ void CInstallationController::InitCommand()
     }
     unpacker->SetUnpackFolder(m_unpackRoot);
     SetUnpackFolder(m_unpackRoot);
-    if (!TidyPackageFolders()) {
-        emit operationTypeDetected(OPERATION_INIT_FAILED);
+    uint tidyCode = 0;
+    QString tidyCause;
+    if (!TidyPackageFolders(&tidyCode, &tidyCause)) {
+        RefuseStart(mode, tidyCode, tidyCause);
         return;
     }
 

@@ -1,12 +1,13 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
+#include "unpacker.h"
 
 #include "config/installationsettings.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/gate/confined.h"
-#include "unpacker.h"
+#include "platform/gate/diskspace.h"
 
 #include <QMutexLocker>
 
@@ -211,7 +212,7 @@ void CInstallationController::KeepDownloadsFromUnpack()
         unpacker->SetKeptFiles(paths);
 }
 
-bool CInstallationController::TidyPackageFolders()
+bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
 {
     // An earlier build set a downloaded file aside as "<name>.download"
     // while the payload's copy was unpacked at its name, and renamed it back
@@ -245,10 +246,12 @@ bool CInstallationController::TidyPackageFolders()
                 TraceLine(QStringLiteral("CInstallationController: the downloaded file set aside by a run that "
                                          "ended early is back: ")
                           + path);
-            } else {
-                TraceLine(QStringLiteral("CInstallationController: the downloaded file set aside by a run that "
-                                         "ended early cannot be put back: %1 (%2)")
-                              .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            } else if (ok) {
+                const int error = errno;
+                *code = uint(platform::writeErrorFromErrno(error));
+                *cause = QStringLiteral("The downloaded file %1 that a run ended early left set aside cannot be put "
+                                        "back at %2 (%3).")
+                             .arg(aside, path, QString::fromLocal8Bit(strerror(error)));
                 ok = false;
             }
         }

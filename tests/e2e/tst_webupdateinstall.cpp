@@ -54,6 +54,7 @@ private slots:
     // leaves no part behind.
     void repairPutsBackADownloadSetAside_data();
     void repairPutsBackADownloadSetAside();
+    void downloadThatCannotGoBackEndsTheRun();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
@@ -248,6 +249,27 @@ void tst_WebUpdateInstall::repairPutsBackADownloadSetAside()
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
                 .contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+}
+
+void tst_WebUpdateInstall::downloadThatCannotGoBackEndsTheRun()
+{
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    // A download set aside by an earlier build's killed run, and a folder
+    // in its place that it cannot replace: the run ends before it reads the
+    // package folders, the download stays, and the run does not answer 0.
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    QVERIFY(QFile::rename(package, package + QStringLiteral(".download")));
+    QVERIFY(testsupport::writeFile(package + QStringLiteral("/someone.txt"), "someone's"));
+    const e2esuite::RunResult result =
+        e2esuite::run(cacheFile(QStringLiteral("setup")), m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.output.contains(QStringLiteral("cannot be put back at ") + package), qPrintable(result.output));
+    QCOMPARE(readFile(package + QStringLiteral(".download")), m_newStudio);
+    QCOMPARE(readFile(package + QStringLiteral("/someone.txt")), QByteArray("someone's"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
 }
 
 QTEST_MAIN(tst_WebUpdateInstall)
