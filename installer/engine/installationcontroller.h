@@ -408,13 +408,21 @@ private:
     // Keeps the files in the Setup folders of the updated packages in the
     // cache when the payload's copies of those packages are unpacked.
     void KeepUpdatedPackageFiles(const QStringList &folders);
-    // Moves the downloaded files of a package folder aside while the
-    // payload's copies are unpacked, and puts them back over those.
-    QStringList SetAsideDownloads(const QString &packageDirectory);
-    void RestoreDownloads(const QStringList &paths);
+    // Has the unpacker leave the payload's copies of the downloaded files
+    // out, so that they never replace what a download brought.
+    void KeepDownloadsFromUnpack();
+    // Puts back over the payload's copy every downloaded file that a run of
+    // an earlier build, ended early, left set aside in the cache's package
+    // folders, and removes what downloads killed half-way left there;
+    // false, with the Windows error and the reason, when a download cannot
+    // be put back.
+    bool TidyPackageFolders(uint *code, QString *cause);
     // Whether the downloaded installer, read through the held file, is
     // still signed by the maker and the newer installer of this suite.
     bool IsDownloadedInstallerTrusted();
+    // Removes the downloaded installer this run holds and did not start,
+    // while its name still names it, and lets it go.
+    void DropDownloadedInstaller();
 
     // Languages, licence texts and teasers.
     friend class tst_ControllerResources;

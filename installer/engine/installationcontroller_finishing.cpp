@@ -23,10 +23,22 @@ QString ProgramFolderOf(const QString &path)
     return separator < 0 ? QString() : path.left(separator);
 }
 
-// Deletes a downloaded installer that failed its signature check, with the
-// private folder the download made for it.
-void RemoveDownloadedInstaller(const QString &path)
+// Deletes the downloaded installer held open at held, with the private
+// folder the download made for it: only while its name still names the
+// held file (by device and inode). Anything else standing at that name is
+// left as it is, and the debug output says so.
+void RemoveDownloadedInstaller(const CHeldFile &held, const QString &path)
 {
+    struct stat file {}, there {};
+    const bool same = held.IsOpen() && ::fstat(held.Handle(), &file) == 0
+        && platform::confined::statEntry(path, &there) && file.st_dev == there.st_dev && file.st_ino == there.st_ino;
+    if (!same) {
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationController: %1 is not the downloaded installer any more; it is left as it "
+                           "is\n")
+                .arg(path));
+        return;
+    }
     platform::confined::removeFile(path);
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (folder.fileName().startsWith(QLatin1String("installer-")))
@@ -53,8 +65,7 @@ void CInstallationController::downloadStatus(int status, const QString &path)
             if (IsDownloadedInstallerTrusted()) {
                 emit fullWebUpdateDownloaded();
             } else {
-                m_downloadedInstallerFile.Close();
-                RemoveDownloadedInstaller(path);
+                DropDownloadedInstaller();
                 emit fullWebUpdateCorrupted();
             }
             return;
@@ -87,8 +98,7 @@ bool CInstallationController::StartDownloadedInstaller()
     // passed these checks, not what stands at its name.
     if (!IsDownloadedInstallerTrusted()) {
         TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() signature or identity check failed: ") + path);
-        m_downloadedInstallerFile.Close();
-        RemoveDownloadedInstaller(path);
+        DropDownloadedInstaller();
         return false;
     }
     // The program itself comes first on its command line, so that the two
@@ -107,8 +117,19 @@ bool CInstallationController::StartDownloadedInstaller()
         TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() could not start: ") + path);
         return false;
     }
+    // It runs from the file now: it stays when this run ends.
+    m_downloadedInstallerFile.Close();
+    m_downloadedInstaller.clear();
     QCoreApplication::exit(0);
     return true;
+}
+
+void CInstallationController::DropDownloadedInstaller()
+{
+    if (m_downloadedInstallerFile.IsOpen())
+        RemoveDownloadedInstaller(m_downloadedInstallerFile, m_downloadedInstaller);
+    m_downloadedInstallerFile.Close();
+    m_downloadedInstaller.clear();
 }
 
 void CInstallationController::AddAutostartsToRunOnce()

@@ -518,6 +518,12 @@ void CInstallationController::InitCommand()
     m_unpackRoot = unpackRoot;
     unpacker->SetUnpackFolder(m_unpackRoot);
     SetUnpackFolder(m_unpackRoot);
+    uint tidyCode = 0;
+    QString tidyCause;
+    if (!TidyPackageFolders(&tidyCode, &tidyCause)) {
+        RefuseStart(mode, tidyCode, tidyCause);
+        return;
+    }
 
     if (fromCache) {
         KeepUpdatedPackageFiles(updatedFolders);

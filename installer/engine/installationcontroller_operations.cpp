@@ -426,7 +426,6 @@ uint CInstallationController::UnpackForPlannedSteps()
     // (a package's own custom action may come before the package).
     QList<CUnpacker::FileRequest> requests{commonActions};
     QStringList productCodes;
-    QStringList folders;
     for (const operationInfo_t *op : std::as_const(m_operations)) {
         const QString productCode = op->productCode.isEmpty() ? op->customAction.affectedProductCode : op->productCode;
         pkgInfo_t *pkg = nullptr;
@@ -434,7 +433,6 @@ uint CInstallationController::UnpackForPlannedSteps()
             || !settings || !settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
             continue;
         productCodes.append(productCode);
-        folders.append(pkg->packageDirectory);
         requests.append({CUnpacker::FileRequest::PackageFolder, pkg->packageDirectory});
     }
     if (unpacker->FollowsPayloadOrder(requests)) {
@@ -444,12 +442,9 @@ uint CInstallationController::UnpackForPlannedSteps()
     // Asked for one by one, the packages would make the payload's solid
     // block be decoded again for each that lies behind the one before.
     TraceLine(QStringLiteral("CInstallationController: the packages are unpacked in one pass"));
-    QList<QStringList> downloads;
-    for (const QString &folder : std::as_const(folders))
-        downloads.append(SetAsideDownloads(folder));
+    // Files the web update downloaded are newer than the payload's copies.
+    KeepDownloadsFromUnpack();
     const int unpacked = unpacker->UnpackInOnePass(requests);
-    for (const QStringList &paths : std::as_const(downloads))
-        RestoreDownloads(paths);
     if (unpacked != CUnpacker::UNPACK_OK)
         return UnpackFailure();
     for (const QString &productCode : std::as_const(productCodes))
@@ -477,7 +472,7 @@ uint CInstallationController::PreparePackageFiles(const QString &productCode, co
     if (!settings->FindPackage(productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg))
         return 0;
     // Files the web update downloaded are newer than the payload's copies.
-    const QStringList downloads = SetAsideDownloads(pkg->packageDirectory);
+    KeepDownloadsFromUnpack();
     uint result = 0;
     if (unpacker->IsPacked()) {
         // A package that did not unpack whole is not installed from what
@@ -491,7 +486,6 @@ uint CInstallationController::PreparePackageFiles(const QString &productCode, co
             resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
         }
     }
-    RestoreDownloads(downloads);
     return result;
 }
 

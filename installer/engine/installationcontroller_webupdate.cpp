@@ -1,15 +1,18 @@
 #include "installationcontroller.h"
 
 #include "installationpackagehandler.h"
+#include "unpacker.h"
 
 #include "config/installationsettings.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/diskspace.h"
 
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -18,7 +21,10 @@
 
 namespace {
 
+// The suffix under which an earlier build set a downloaded file aside.
 const QString kAsideSuffix = QStringLiteral(".download");
+
+namespace confined = platform::confined;
 
 } // namespace
 
@@ -188,39 +194,67 @@ void CInstallationController::DropDownloadedPackages()
     m_downloadedFiles.clear();
 }
 
-QStringList CInstallationController::SetAsideDownloads(const QString &packageDirectory)
+void CInstallationController::KeepDownloadsFromUnpack()
 {
-    QStringList names;
+    // The payload's copies of downloaded files are not unpacked at all:
+    // nothing that a download brought is moved or replaced, so a run killed
+    // at any moment leaves every download at its name.
+    QStringList paths;
     {
         QMutexLocker lock(&m_queueMutex);
-        names = m_downloadedFiles.value(packageDirectory);
+        for (auto it = m_downloadedFiles.cbegin(); it != m_downloadedFiles.cend(); ++it) {
+            const QString setup = m_unpackRoot + QStringLiteral("Packages/") + it.key() + QStringLiteral("/Setup/");
+            for (const QString &name : it.value())
+                paths.append(setup + name);
+        }
     }
-    QStringList moved;
-    const QString setup = m_unpackRoot + QStringLiteral("Packages/") + packageDirectory + QStringLiteral("/Setup/");
-    for (const QString &name : std::as_const(names)) {
-        const QString path = setup + name;
-        struct stat st {};
-        if (!platform::confined::statEntry(path, &st))
-            continue;
-        // Set aside by a rename that replaces nothing: what an earlier run
-        // left at the name aside goes first (a link itself, never what it
-        // points to).
-        const QString aside = path + kAsideSuffix;
-        if (!platform::confined::removeFile(aside) && errno != ENOENT)
-            TraceLine(QStringLiteral("CInstallationController::SetAsideDownloads() cannot remove ") + aside);
-        if (platform::confined::rename(path, aside, false))
-            moved.append(path);
-        else
-            TraceLine(QStringLiteral("CInstallationController::SetAsideDownloads() cannot move ") + path);
-    }
-    return moved;
+    if (CUnpacker *unpacker = Unpacker())
+        unpacker->SetKeptFiles(paths);
 }
 
-void CInstallationController::RestoreDownloads(const QStringList &paths)
+bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
 {
-    for (const QString &path : paths) {
-        // The rename replaces the payload's copy in one step.
-        if (!platform::confined::rename(path + kAsideSuffix, path, true))
-            TraceLine(QStringLiteral("CInstallationController::RestoreDownloads() cannot restore ") + path);
+    // An earlier build set a downloaded file aside as "<name>.download"
+    // while the payload's copy was unpacked at its name, and renamed it back
+    // afterwards: a run killed in between left the download aside, the
+    // only copy of what the cached configuration names. It goes back over
+    // the payload's copy before anything reads the package folders, and
+    // stays there through a power cut. A download killed half-way left
+    // its ".part", which nothing reads: it goes.
+    const QString packages = m_unpackRoot + QStringLiteral("Packages");
+    QList<confined::Entry> folders;
+    if (!confined::list(packages, &folders))
+        return errno == ENOENT;
+    bool ok = true;
+    for (const confined::Entry &folder : std::as_const(folders)) {
+        const QString setup = packages + QLatin1Char('/') + folder.name + QStringLiteral("/Setup");
+        QList<confined::Entry> files;
+        if (!folder.isFolder() || !confined::list(setup, &files))
+            continue;
+        for (const confined::Entry &file : std::as_const(files)) {
+            if (file.isFile() && file.name.endsWith(kDownloadPartSuffix) && file.name.size() > kDownloadPartSuffix.size()) {
+                if (!confined::removeFile(setup + QLatin1Char('/') + file.name) && errno != ENOENT)
+                    TraceLine(QStringLiteral("CInstallationController: cannot remove ") + setup + QLatin1Char('/')
+                              + file.name);
+                continue;
+            }
+            if (!file.isFile() || !file.name.endsWith(kAsideSuffix) || file.name.size() == kAsideSuffix.size())
+                continue;
+            const QString aside = setup + QLatin1Char('/') + file.name;
+            const QString path = aside.chopped(kAsideSuffix.size());
+            if (confined::rename(aside, path, true, confined::Keep::Durable)) {
+                TraceLine(QStringLiteral("CInstallationController: the downloaded file set aside by a run that "
+                                         "ended early is back: ")
+                          + path);
+            } else if (ok) {
+                const int error = errno;
+                *code = uint(platform::writeErrorFromErrno(error));
+                *cause = QStringLiteral("The downloaded file %1 that a run ended early left set aside cannot be put "
+                                        "back at %2 (%3).")
+                             .arg(aside, path, QString::fromLocal8Bit(strerror(error)));
+                ok = false;
+            }
+        }
     }
+    return ok;
 }

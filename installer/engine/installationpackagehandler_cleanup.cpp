@@ -103,30 +103,6 @@ bool RemoveEntry(const QString &path)
     return false;
 }
 
-void RemoveTree(const QString &folder)
-{
-    // The folder's own entries can only go while it is writable.
-    struct stat st {};
-    if (EntryAt(folder, &st) && S_ISDIR(st.st_mode) && (st.st_mode & 0700) != 0700)
-        confined::setMode(folder, (st.st_mode & 07777) | 0700);
-    QList<confined::Entry> entries;
-    confined::list(folder, &entries);
-    for (const confined::Entry &entry : std::as_const(entries)) {
-        const QString path = folder + QLatin1Char('/') + entry.name;
-        if (entry.isFolder()) {
-            RemoveTree(path);
-            continue;
-        }
-        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting file: ") + path);
-        RemoveEntry(path);
-    }
-    TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder: ") + folder);
-    errno = 0;
-    if (!confined::removeFolder(folder))
-        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder failed, ec = ")
-                  + QString::number(DeleteError(errno)));
-}
-
 QString ReadStringValue(platform::RegKey key, const QString &name)
 {
     quint32 type = platform::REG_NONE;
@@ -401,7 +377,13 @@ void CInstallationPackageHandler::ReoveFilesAndFolder(const QString &rootPath, c
     }
     if (!S_ISDIR(st.st_mode))
         return;
-    RemoveTree(path);
+    // The gate's removal: however deep the folder, a few descriptors at a
+    // time, no link inside followed, nothing outside the folder touched.
+    TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder: ") + path);
+    errno = 0;
+    if (!confined::removeTree(path))
+        TraceLine(QStringLiteral("CInstallationPackageHandler::ReoveFilesAndFolder() deleting folder failed, ec = ")
+                  + QString::number(DeleteError(errno)));
 }
 
 void CInstallationPackageHandler::CleanInstallerRegistry()

@@ -84,9 +84,10 @@ bool copyFile(const QString &source, const QString &target, confined::Keep keep)
 // Copies the content of source into target. Links in the source are left
 // out and a target that is a link is not written through, so a copy never
 // leaves the two trees; the target's own folder, met inside the source, is
-// not copied into itself. Stops between two files when asked.
+// not copied into itself; the kept files of the target (cleaned paths) are
+// not written over. Stops between two files when asked.
 bool copyTree(const QString &source, const QString &target, const struct stat &top, const std::atomic<bool> *stop,
-              confined::Keep keep)
+              confined::Keep keep, const QStringList &kept)
 {
     QList<confined::Entry> items;
     if (!confined::list(QDir::cleanPath(source), &items))
@@ -112,8 +113,8 @@ bool copyTree(const QString &source, const QString &target, const struct stat &t
                 ok = false;
                 continue;
             }
-            ok = copyTree(from, to, top, stop, keep) && ok;
-        } else if (item.isFile()) {
+            ok = copyTree(from, to, top, stop, keep, kept) && ok;
+        } else if (item.isFile() && !kept.contains(QDir::cleanPath(to))) {
             ok = copyFile(from, to, keep) && ok;
         }
     }
@@ -121,7 +122,7 @@ bool copyTree(const QString &source, const QString &target, const struct stat &t
 }
 
 bool copyTree(const QString &source, const QString &target, const std::atomic<bool> *stop,
-              confined::Keep keep = confined::Keep::AsWritten)
+              confined::Keep keep = confined::Keep::AsWritten, const QStringList &kept = QStringList())
 {
     // The link itself is looked at rather than what it points to.
     struct stat from {};
@@ -142,7 +143,7 @@ bool copyTree(const QString &source, const QString &target, const std::atomic<bo
     }
     if (!confined::makeFolders(QDir::cleanPath(target)) || !entryAt(target, &to) || !S_ISDIR(to.st_mode))
         return false;
-    return copyTree(source, target, to, stop, keep);
+    return copyTree(source, target, to, stop, keep, kept);
 }
 
 // Folder of a "*" pattern or of a folder path.
@@ -265,7 +266,7 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
                 struct stat source {};
                 if (!entryAt(root + relative, &source) && errno == ENOENT)
                     continue;
-                ok = copyTree(root + relative, copyTarget + relative, &job->stop) && ok;
+                ok = copyTree(root + relative, copyTarget + relative, &job->stop, confined::Keep::Durable) && ok;
             }
             QMutexLocker lock(&job->mutex);
             if (job->handler)
@@ -281,7 +282,7 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
                 const QString relative = QLatin1String(sub);
                 struct stat source {};
                 if (entryAt(sourceFolder + relative, &source) && S_ISDIR(source.st_mode))
-                    copyTree(sourceFolder + relative, targetFolder + relative, &job->stop);
+                    copyTree(sourceFolder + relative, targetFolder + relative, &job->stop, confined::Keep::Durable);
             }
         }));
     }
@@ -297,8 +298,10 @@ bool CResourceHandler::CopyFolder(CResourceHandler *handler, const QString &sour
         return trace.Return(false);
     if (!handler->MakePath(withTrailingSlash(target)))
         return trace.Return(false);
-    return trace.Return(
-        copyTree(patternFolder(source), withTrailingSlash(target), nullptr, confined::Keep::Durable));
+    // What the unpacker keeps (the packages a download brought) a copy
+    // keeps too.
+    return trace.Return(copyTree(patternFolder(source), withTrailingSlash(target), nullptr, confined::Keep::Durable,
+                                 m_unpacker ? m_unpacker->KeptFiles() : QStringList()));
 }
 
 bool CResourceHandler::GetRoot(QString &root)

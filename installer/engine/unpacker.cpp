@@ -77,17 +77,6 @@ mode_t unpackedPermissions(quint32 storedMode)
 // A configuration file the unpacker writes itself is read-only.
 constexpr mode_t kReadOnlyFile = 0444;
 
-// Whether a file of the unpack cache, by its path below the unpack folder,
-// is one that later runs start from: the configuration, and the packages a
-// repair or a removal installs from. These are on the disk before they
-// take their place; the catalogues, licence texts, teasers and the rest are
-// written as they come.
-bool LaterRunsStartFrom(const QString &relative)
-{
-    return relative.compare(QLatin1String("Installer/Configuration.icf"), Qt::CaseInsensitive) == 0
-        || relative.startsWith(QLatin1String("Packages/"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 // Writes the entries of one bulk extraction as the decoder hands them out.
@@ -99,8 +88,8 @@ class CUnpacker::EntryWriter : public CPackerEntrySink
 {
 public:
     // intoCache: the unpack folder is the unpack cache (not a folder named
-    // for an unpack alone), whose configuration and packages later runs
-    // start from.
+    // for an unpack alone), whose files later runs start from: each is
+    // written durably.
     EntryWriter(CUnpacker &unpacker, bool intoCache)
         : m_unpacker(unpacker)
         , m_intoCache(intoCache)
@@ -135,9 +124,10 @@ public:
         }
         m_target = target;
         m_writeFailed = false;
-        m_keep = m_intoCache && LaterRunsStartFrom(target.mid(m_unpacker.m_unpackFolder.size()))
-            ? platform::confined::Keep::Durable
-            : platform::confined::Keep::AsWritten;
+        // Later runs start from what is in the unpack cache: the cached
+        // setup's configuration, the packages a repair or a removal
+        // installs from, and what it shows on its pages.
+        m_keep = m_intoCache ? platform::confined::Keep::Durable : platform::confined::Keep::AsWritten;
         // Its stored permissions are set before it is put in place.
         if (!m_file.open(target, 0666)) {
             const int error = errno;
@@ -560,13 +550,35 @@ QString CUnpacker::LastWriteFailure() const
     return m_lastWriteFailure;
 }
 
+void CUnpacker::SetKeptFiles(const QStringList &paths)
+{
+    QStringList cleaned;
+    for (const QString &path : paths)
+        cleaned.append(QDir::cleanPath(path));
+    QMutexLocker lock(&m_keptLock);
+    m_keptFiles = cleaned;
+}
+
+QStringList CUnpacker::KeptFiles() const
+{
+    QMutexLocker lock(&m_keptLock);
+    return m_keptFiles;
+}
+
 int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)
 {
-    if (positions.empty())
-        return UNPACK_OK;
+    const QStringList kept = intoCache ? KeptFiles() : QStringList();
     EntryWriter writer(*this, intoCache);
-    for (const int position : positions)
-        writer.Add(m_fileIndices.at(position), m_fileNames.at(position), m_fileModes.at(position));
+    for (const int position : positions) {
+        const QString &name = m_fileNames.at(position);
+        if (!kept.isEmpty() && kept.contains(QDir::cleanPath(EntryTargetPath(name)))) {
+            TraceLine(QStringLiteral("CUnpacker: the downloaded file stays in place of ") + name);
+            continue;
+        }
+        writer.Add(m_fileIndices.at(position), name, m_fileModes.at(position));
+    }
+    if (writer.Indices().empty())
+        return UNPACK_OK;
     const int result = PackerExtractEntries(writer.Indices(), writer);
     return result == PACKER_OK && !writer.Failed() ? UNPACK_OK : UNPACK_WRITE_FAILED;
 }

@@ -106,6 +106,12 @@ public:
     // 0, or 9 when an entry failed; nothing happens without payload or
     // folder.
     virtual int UnpackInOnePass(const QList<FileRequest> &requests);
+    // Files of the unpack folder (full paths) that no extraction into the
+    // unpack cache writes over: the packages a download brought, newer than
+    // the payload's copies of them. Their entries are left out, as if the
+    // payload lacked them; nothing is moved aside for them.
+    void SetKeptFiles(const QStringList &paths);
+    QStringList KeptFiles() const;
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. The copy is made from the file
     // held open since the start (see ProgramFileProblem), whatever stands
@@ -173,7 +179,8 @@ private:
     std::vector<int> RequestedPositions(const FileRequest &request) const;
     // Writes the files at the given positions of m_fileNames in one pass
     // over the archive; 0 or 9. intoCache: the unpack folder is the unpack
-    // cache, whose configuration and packages are written durably.
+    // cache, whose files are written durably and whose kept files are left
+    // out.
     int WriteEntries(const std::vector<int> &positions, bool intoCache = true);
     // The file below the unpack folder for an entry name; empty when the
     // name is absolute or climbs out of the folder.
@@ -194,6 +201,8 @@ private:
     mutable QMutex m_failureLock; // taken by writers of both, and to read m_lastWriteFailure
     QString m_lastWriteFailure;
     QString m_refusedConfiguration; // under m_failureLock
+    mutable QMutex m_keptLock; // guards m_keptFiles
+    QStringList m_keptFiles;   // cleaned paths
     QString m_secondFolder;
     QString m_fallbackSourceFolder;
     bool m_packed = false;

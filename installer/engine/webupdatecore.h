@@ -22,6 +22,10 @@ class CInstallerUtils;
 class QTimer;
 struct pkgInfo_t;
 
+// The suffix of a download under way, beside its target: put in place of
+// the target once whole and verified, removed otherwise.
+inline constexpr QLatin1String kDownloadPartSuffix(".part");
+
 // One file the update check found to download.
 struct updateFileInfo_t
 {

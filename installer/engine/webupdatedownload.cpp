@@ -308,7 +308,7 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
 
     // The download goes beside its target and replaces it only once it is
     // complete and verified: the file that was there stays until then.
-    const QString part = target + QStringLiteral(".part");
+    const QString part = target + kDownloadPartSuffix;
     PartFile output;
     // The installer that will be started is this user's program alone.
     if (!output.open(part, file.fullTargetPath.isEmpty() ? 0644 : 0700))

@@ -250,8 +250,9 @@ bool CWebUpdateCore::DownloadTeaserFile(const QUrl &url, const QString &localPat
         return false;
     }
     // A new file replaces what stands at the local name in one step, a
-    // link itself, never what it points to.
-    if (!confined::writeFile(localPath, body)) {
+    // link itself, never what it points to; the cached setup shows it on
+    // its pages in later runs, so it is on the disk before its name.
+    if (!confined::writeFile(localPath, body, 0644, confined::Keep::Durable)) {
         WebUpdateDebug(QStringLiteral("WriteFile() failed, ec: ") + QString::number(errno));
         return false;
     }

@@ -158,6 +158,14 @@ bool CWebUpdateCore::IsClaimedPackage(const QString &path, const updateFileInfo_
         } else {
             if (productCode.compare(web->productCode, Qt::CaseInsensitive) != 0)
                 mismatches << QStringLiteral("ProductCode %1, not %2").arg(productCode, web->productCode);
+            // The description's UpgradeCode goes into the cached
+            // configuration with its product code and version: all three
+            // are the signed package's own.
+            const QString ownUpgradeCode = upgradeResult == platform::ERROR_SUCCESS ? upgradeCode : QString();
+            if (ownUpgradeCode.compare(web->upgradeCode, Qt::CaseInsensitive) != 0)
+                mismatches << QStringLiteral("UpgradeCode %1, not %2")
+                                  .arg(ownUpgradeCode.isEmpty() ? QStringLiteral("none") : ownUpgradeCode,
+                                       web->upgradeCode.isEmpty() ? QStringLiteral("none") : web->upgradeCode);
             const bool sameProduct = productCode.compare(local->productCode, Qt::CaseInsensitive) == 0;
             const bool sameFamily = upgradeResult == platform::ERROR_SUCCESS && !upgradeCode.isEmpty()
                                     && upgradeCode.compare(local->upgradeCode, Qt::CaseInsensitive) == 0;

@@ -28,19 +28,8 @@ namespace {
 constexpr int kMaxLinks = 40;
 const QString kWorkRoot = QStringLiteral("Config.Msi");
 
-std::atomic<SyncObserver> g_syncObserver{nullptr};
-
-// Syncs a descriptor of a durable write, telling the test seam first.
-bool syncDurably(int fd)
-{
-    if (const SyncObserver observer = g_syncObserver.load())
-        observer(fd);
-    int result = 0;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
+std::atomic<SyncCall> g_syncCall{nullptr};
+std::atomic<ClimbObserver> g_climbObserver{nullptr};
 
 // Closes a descriptor, keeping errno.
 void closeKeepingErrno(int fd)
@@ -52,17 +41,51 @@ void closeKeepingErrno(int fd)
     errno = error;
 }
 
-// Syncs the folder held at fd, which holds a name a durable write just put
-// in place. A folder held as a place to walk from cannot be synced: it is
-// opened for reading to sync it.
-bool syncFolderDurably(int fd)
+// The one sync of the gate: every file and folder a durable write needs on
+// the disk goes through here (and through the tests' seam in its place).
+bool syncDurably(int fd)
 {
-    const int folder = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
+    const SyncCall call = g_syncCall.load();
+    int result = 0;
+    do {
+        result = call ? call(fd) : ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// The folder held at fd (as a place to walk from, say) opened for reading,
+// which a sync needs; -1 with errno when it cannot be read (a folder that
+// can be written and searched but not read). Got before a durable write
+// renames anything, so that a failure leaves nothing changed.
+int folderToSync(int fd)
+{
+    return ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Syncs the folder held at fd, and lets it go.
+bool syncAndClose(int folder)
+{
     const bool synced = syncDurably(folder);
     closeKeepingErrno(folder);
     return synced;
+}
+
+// Makes the folder name in the folder held at parent, and syncs parent so
+// that the new folder stays reachable after a power cut: what is later put
+// in it durably is on the disk only when its way is. A folder that stood
+// there already answers EEXIST.
+int makeAndSync(int parent, const QByteArray &name, mode_t mode)
+{
+    const int sync = folderToSync(parent);
+    if (::mkdirat(parent, name.constData(), mode) != 0) {
+        closeKeepingErrno(sync);
+        return -1;
+    }
+    // A folder that cannot be read is still made; its entry reaches the
+    // disk with the next sync of it that can be done.
+    if (sync >= 0 && !syncAndClose(sync))
+        return -1;
+    return 0;
 }
 
 // Whether an open file can be named "/proc/self/fd/<n>".
@@ -209,7 +232,7 @@ public:
                 continue;
             }
             if (errno == ENOENT && create) {
-                if (::mkdirat(top(), name.constData(), 0777) != 0 && errno != EEXIST)
+                if (makeAndSync(top(), name, 0777) != 0 && errno != EEXIST)
                     return false;
                 pending.push_front(name);
                 continue;
@@ -398,6 +421,8 @@ bool removeEntryTree(int top, const QByteArray &name)
         if (here > 0) {
             Level &parent = levels[here - 1];
             if (parent.fd < 0) {
+                if (const ClimbObserver observer = g_climbObserver.load())
+                    observer(levels[here].fd);
                 parent.fd = ::openat(levels[here].fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
                 struct stat st {};
                 if (parent.fd < 0 || ::fstat(parent.fd, &st) != 0) {
@@ -554,8 +579,13 @@ bool statPlain(const QString &path, struct stat *st)
 bool makeFolder(const QString &path, mode_t mode)
 {
     return succeeded(atParent(path, [mode](int folder, const QByteArray &name) {
-        return ::mkdirat(folder, name.constData(), mode);
+        return makeAndSync(folder, name, mode);
     }));
+}
+
+int makeFolderAt(int folder, const QByteArray &name, mode_t mode)
+{
+    return makeAndSync(folder, name, mode);
 }
 
 bool makeFolders(const QString &path)
@@ -615,9 +645,16 @@ bool fromTo(const QString &from, const QString &to, Act act)
 bool rename(const QString &from, const QString &to, bool replace, Keep keep)
 {
     return fromTo(from, to, [replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
-        if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0)
+        // What the sync needs is got first: a rename that could not be
+        // made durable is not made.
+        const int sync = keep == Keep::Durable ? folderToSync(folder) : -1;
+        if (keep == Keep::Durable && sync < 0)
             return -1;
-        return keep == Keep::AsWritten || syncFolderDurably(folder) ? 0 : -1;
+        if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
+            closeKeepingErrno(sync);
+            return -1;
+        }
+        return keep == Keep::AsWritten || syncAndClose(sync) ? 0 : -1;
     });
 }
 
@@ -959,7 +996,11 @@ bool NewFile::write(const char *data, qint64 size)
 
 bool NewFile::sync()
 {
-    return m_fd >= 0 && ::fsync(m_fd) == 0;
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return syncDurably(m_fd);
 }
 
 bool NewFile::commit(bool replace, Keep keep)
@@ -968,9 +1009,17 @@ bool NewFile::commit(bool replace, Keep keep)
         errno = EBADF;
         return false;
     }
-    // The bytes reach the disk before the name does.
-    if (keep == Keep::Durable && !syncDurably(m_fd))
-        return false;
+    // The bytes reach the disk before the name does, and what the folder's
+    // sync needs is got before the rename: a durable commit that fails
+    // leaves nothing at path changed.
+    int sync = -1;
+    if (keep == Keep::Durable) {
+        sync = folderToSync(m_folder);
+        if (sync < 0 || !syncDurably(m_fd)) {
+            closeKeepingErrno(sync);
+            return false;
+        }
+    }
     if (m_temporary.isEmpty()) {
         // Named first under a fresh name, then renamed over the target.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
@@ -981,17 +1030,22 @@ bool NewFile::commit(bool replace, Keep keep)
             const bool taken = errno == EEXIST;
             m_temporary.clear();
             if (!taken)
-                return false;
+                break;
         }
-        if (m_temporary.isEmpty())
+        if (m_temporary.isEmpty()) {
+            closeKeepingErrno(sync);
             return false;
+        }
     }
-    if (::renameat2(m_folder, m_temporary.constData(), m_folder, m_name.constData(), replace ? 0 : RENAME_NOREPLACE) != 0)
+    if (::renameat2(m_folder, m_temporary.constData(), m_folder, m_name.constData(), replace ? 0 : RENAME_NOREPLACE)
+        != 0) {
+        closeKeepingErrno(sync);
         return false;
+    }
     m_temporary.clear();
     m_committed = true;
     // Then the name: the folder that now holds it.
-    return keep == Keep::AsWritten || syncFolderDurably(m_folder);
+    return keep == Keep::AsWritten || syncAndClose(sync);
 }
 
 void NewFile::discard()
@@ -1077,9 +1131,14 @@ QStringList workRoots()
     return roots;
 }
 
-void setSyncObserver(SyncObserver observer)
+void setSyncCall(SyncCall call)
 {
-    g_syncObserver.store(observer);
+    g_syncCall.store(call);
+}
+
+void setClimbObserver(ClimbObserver observer)
+{
+    g_climbObserver.store(observer);
 }
 
 } // namespace confined

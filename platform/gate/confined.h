@@ -51,11 +51,25 @@ namespace confined {
 
 // How a new file is kept once it is put in place. What a later run starts
 // from is Durable: the setup copy in the unpack cache, a cached
-// configuration and every rewrite of it, the cached packages and Windows
-// Installer's cached copies. Their bytes are synced before the rename that
-// puts them in place, and their folder after it, so that a power cut
-// leaves the old file or the whole new one, never an empty or cut-short
-// one. Everything else is AsWritten: the system writes it out when it will.
+// configuration and every rewrite of it, the cached packages, what the
+// cached setup shows on its pages (catalogues, licences, teasers) and
+// Windows Installer's cached copies. Their bytes are synced before the
+// rename that puts them in place (while the new file has no name yet, where
+// the file system allows that), and their folder after it, so that a power
+// cut leaves the old file or the whole new one, never an empty or
+// cut-short one. Everything else is AsWritten: the system writes it out
+// when it will.
+//
+// What a durable call needs for the folder's sync (the folder opened for
+// reading) is got before the rename: a durable call that answers false has
+// changed nothing at its target, but for one case it tells apart, a sync
+// of the folder that fails (EIO, say) once the new name stands; the new
+// file is then in place, and the call still answers false.
+//
+// Every folder the gate makes (makeFolder, makeFolders, and the folders a
+// new file's way lacks) is synced into the folder that holds it once it is
+// made, so that a durable file stays reachable after a power cut; a folder
+// made in a folder that cannot be read is made all the same, unsynced.
 enum class Keep { AsWritten, Durable };
 
 // Where a path lies, by its cleaned text.
@@ -68,8 +82,12 @@ bool statEntry(const QString &path, struct stat *st);
 // is neither).
 bool isFile(const QString &path);
 bool isFolder(const QString &path);
-// Makes the folder at path (its parent must exist).
+// Makes the folder at path (its parent must exist), synced into its parent.
 bool makeFolder(const QString &path, mode_t mode = 0777);
+// Makes the folder name in the folder held open at folder (a place to walk
+// from will do), and syncs folder once it holds the new name; -1 with errno
+// (EEXIST when something stands there), else 0.
+int makeFolderAt(int folder, const QByteArray &name, mode_t mode = 0777);
 // Makes every missing folder of path. Nothing is made when a folder on the
 // way leads out (or, in the root, is a link).
 bool makeFolders(const QString &path);
@@ -80,12 +98,16 @@ bool removeFile(const QString &path);
 // Removes the entry at path with everything in it; links inside are
 // removed, never followed. Nothing there is a success, and neither is an
 // entry that goes meanwhile. However deep the tree, only a few descriptors
-// are held at a time. What cannot go stays, with the folders above it;
-// errno is then the first failure's.
+// are held at a time: a folder let go is opened again on the way back up
+// as ".." of the folder below it, and only when it is the folder it was
+// (by device and inode); one moved meanwhile stops the removal (ESTALE), so
+// that nothing is removed outside the tree. What cannot go stays, with the
+// folders above it; errno is then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
 // replace, an entry at to makes it fail (EEXIST). Durable syncs the folder
-// of to once the name stands there; the file's own bytes are the caller's
+// of to once the name stands there (a folder that cannot be read for that
+// fails the call before the rename); the file's own bytes are the caller's
 // to sync first (syncFile).
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
 // Syncs the bytes of the file open at fd, as a durable write does before
@@ -170,6 +192,7 @@ public:
     // All bytes, through the disk's write limit (diskspace.h).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
+    // Syncs the bytes written so far (as a durable commit does).
     bool sync();
     // Puts the file in place: over what stands at path with replace (a
     // file or a link, never a folder: EISDIR), else only where nothing
@@ -198,11 +221,17 @@ QString workFolderFor(const QString &path, const QString &name);
 // system mounted in the drive, <mount point>/Config.Msi (present or not).
 QStringList workRoots();
 
-// For tests: called with every descriptor the gate syncs for a durable
-// write (the file, then its folder), just before it is synced; nullptr
-// for none.
-using SyncObserver = void (*)(int fd);
-void setSyncObserver(SyncObserver observer);
+// For tests: the call that syncs every descriptor the gate syncs (a
+// durable file, while it has no name yet, then its folder; a folder once
+// the gate made a folder in it), in place of fsync(2), answering as it
+// does; nullptr for fsync(2) itself.
+using SyncCall = int (*)(int fd);
+void setSyncCall(SyncCall call);
+// For tests: called with the folder a tree removal climbs out of, just
+// before it opens that folder's ".." to go back to a folder it let go
+// (see removeTree); nullptr for none.
+using ClimbObserver = void (*)(int folder);
+void setClimbObserver(ClimbObserver observer);
 
 } // namespace confined
 } // namespace platform

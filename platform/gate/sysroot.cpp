@@ -1,5 +1,7 @@
 #include "platform/gate/sysroot.h"
 
+#include "platform/gate/confined.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,11 +68,12 @@ QString rootProblem()
     return QString();
 }
 
-// Makes the folder name in folder when missing; a link or a file standing
-// there is left for its user to tell. Answers the folder, or -1.
+// Makes the folder name in folder when missing, synced into folder (see
+// confined::makeFolderAt); a link or a file standing there is left for its
+// user to tell. Answers the folder, or -1.
 int makeAt(int folder, const char *name)
 {
-    if (::mkdirat(folder, name, 0777) != 0 && errno != EEXIST)
+    if (confined::makeFolderAt(folder, name) != 0 && errno != EEXIST)
         return -1;
     return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }

@@ -16,9 +16,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace platform {
 
@@ -48,6 +52,120 @@ struct LinuxSession::Object
 };
 
 namespace {
+
+// Writes all of size bytes to fd, in a child after fork (no allocation).
+void writeAllRaw(int fd, const void *data, std::size_t size)
+{
+    const char *at = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        at += n;
+        size -= std::size_t(n);
+    }
+}
+
+// Starts the program open at programFd (close-on-exec, as every descriptor
+// of this process) with arguments, in folder, detached from this process;
+// its process id goes to *pid. The descriptor reaches the started program
+// alone, and only for its start: a compiled program is started from the
+// descriptor itself, which the start closes; a script, which its
+// interpreter reads by the descriptor's name once started, gets a copy
+// that stays open across the start in the started process alone. Nothing
+// is made inheritable in this process, where another thread may start a
+// program at any moment.
+bool startFromDescriptor(int programFd, const QString &name, const QStringList &arguments, const QString &folder,
+                         qint64 *pid)
+{
+    // Everything the children use is made before the fork.
+    QList<QByteArray> bytes{QFile::encodeName(name)};
+    for (const QString &argument : arguments)
+        bytes.append(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const QByteArray directory = QFile::encodeName(folder);
+    char fdName[32] = {};
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started == 0) {
+            int error = 0;
+            if (::chdir(directory.constData()) != 0) {
+                error = errno;
+            } else {
+                ::fexecve(programFd, argv.data(), environ);
+                error = errno;
+                if (error == ENOENT) {
+                    // A script: its interpreter opens it by the name of a
+                    // descriptor that stays open across the start.
+                    const int open = ::fcntl(programFd, F_DUPFD, 3);
+                    if (open >= 0) {
+                        // "/proc/self/fd/<open>", made without allocating.
+                        char digits[12];
+                        int count = 0;
+                        for (int rest = open; count == 0 || rest > 0; rest /= 10)
+                            digits[count++] = char('0' + rest % 10);
+                        std::size_t at = 0;
+                        for (const char c : "/proc/self/fd/")
+                            if (c)
+                                fdName[at++] = c;
+                        while (count > 0)
+                            fdName[at++] = digits[--count];
+                        fdName[at] = 0;
+                        ::execve(fdName, argv.data(), environ);
+                    }
+                    error = errno;
+                }
+            }
+            const qint64 failed[2] = {-1, qint64(error)};
+            writeAllRaw(report[1], failed, sizeof failed);
+            ::_exit(127);
+        }
+        const qint64 id = started;
+        writeAllRaw(report[1], &id, sizeof id);
+        ::_exit(started > 0 ? 0 : 1);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The started program's id; then, from the started process, -1 and the
+    // error when its start failed, or the end of the pipe once it started.
+    qint64 words[3] = {0, 0, 0};
+    std::size_t got = 0;
+    char *into = reinterpret_cast<char *>(words);
+    while (got < sizeof words) {
+        const ssize_t n = ::read(report[0], into + got, sizeof words - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(report[0]);
+    if (got != sizeof(qint64) || words[0] <= 0) {
+        errno = got == sizeof words ? int(words[2]) : ECHILD;
+        return false;
+    }
+    *pid = words[0];
+    return true;
+}
 
 enum : quint32 {
     ERROR_CALL_NOT_IMPLEMENTED = 120,
@@ -692,16 +810,8 @@ bool LinuxSession::startRecorded(const QString &call, const QString &user, quint
     qint64 pid = 0;
     bool started = false;
     if (programFd >= 0) {
-        // The program is the held file, reached through a copy of its
-        // descriptor that the child keeps across its start (no
-        // close-on-exec): the interpreter of a script opens the script by
-        // that name only after the start. The parent's copy goes at once.
-        const int inherited = ::fcntl(programFd, F_DUPFD, 3);
-        if (inherited >= 0) {
-            started = QProcess::startDetached(QStringLiteral("/proc/self/fd/%1").arg(inherited), arguments, folder,
-                                              &pid);
-            ::close(inherited);
-        }
+        // The program is the held file, whatever stands at its name.
+        started = startFromDescriptor(programFd, program, arguments, folder, &pid);
     } else {
         started = !program.isEmpty() && QProcess::startDetached(program, arguments, folder, &pid);
     }

@@ -49,10 +49,18 @@ private slots:
     void laterRunRemovesTheUpdatedSuite_data();
     void laterRunRemovesTheUpdatedSuite();
     void cachedSetupRepairsTheUpdatedSuite();
+    // A run of an earlier build killed while a download was set aside, and
+    // a download killed half-way: the repair takes the download back and
+    // leaves no part behind.
+    void repairPutsBackADownloadSetAside_data();
+    void repairPutsBackADownloadSetAside();
+    void downloadThatCannotGoBackEndsTheRun();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
     void installWithTheUpdate();
+    // Walks the window of setup through a repair from the maintenance page.
+    void repairFromTheMaintenancePage(const QString &setup);
     void verifyNothingLeft();
 
     std::unique_ptr<ScriptedHttpServer> m_server;
@@ -162,32 +170,36 @@ void tst_WebUpdateInstall::laterRunRemovesTheUpdatedSuite()
     verifyNothingLeft();
 }
 
+void tst_WebUpdateInstall::repairFromTheMaintenancePage(const QString &setup)
+{
+    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(setup)));
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->titleText(),
+                 QStringLiteral("Corvane Marl Suite repaired"));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QVERIFY(answerer.boxes.isEmpty());
+}
+
 void tst_WebUpdateInstall::cachedSetupRepairsTheUpdatedSuite()
 {
     installWithTheUpdate();
     if (QTest::currentTestFailed())
         return;
     QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
-    {
-        // The cache's copy offers maintenance of Studio 2.6 and repairs it.
-        auto engine = ControllerPtr(new CInstallationController(
-            std::make_unique<PayloadFactory>(cacheFile(QStringLiteral("setup")))));
-        CInstallerMainWindow window;
-        BoxAnswerer answerer;
-        Walk walk;
-        walk.step(QStringLiteral("maintenance"),
-                  [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
-                  [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
-        walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
-            QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->titleText(),
-                     QStringLiteral("Corvane Marl Suite repaired"));
-            click(window, Buttons::ExitButton);
-        });
-        window.setController(engine.get());
-        QCOMPARE(walk.run(), 0);
-        QCOMPARE(walk.stepsDone(), walk.stepCount());
-        QVERIFY(answerer.boxes.isEmpty());
-    }
+    // The cache's copy offers maintenance of Studio 2.6 and repairs it.
+    repairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     // The payload's older Studio did not take the download's place.
@@ -198,6 +210,66 @@ void tst_WebUpdateInstall::cachedSetupRepairsTheUpdatedSuite()
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     verifyNothingLeft();
+}
+
+void tst_WebUpdateInstall::repairPutsBackADownloadSetAside_data()
+{
+    QTest::addColumn<bool>("cachedCopy");
+    QTest::newRow("the copy in the unpack cache") << true;
+    QTest::newRow("the setup that was run") << false;
+}
+
+void tst_WebUpdateInstall::repairPutsBackADownloadSetAside()
+{
+    QFETCH(bool, cachedCopy);
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    // What a run of an earlier build, killed (or cut by a power cut) while
+    // it unpacked the payload's Studio, left: the download set aside, the
+    // payload's 2.5 at its name, and the cache naming 2.6.
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QByteArray payloadStudio = readFile(m_work.filePath(QStringLiteral("suite/payload/Packages/Studio/Setup/studio.msi")));
+    QVERIFY(!payloadStudio.isEmpty() && payloadStudio != m_newStudio);
+    QVERIFY(QFile::rename(package, package + QStringLiteral(".download")));
+    QVERIFY(testsupport::writeFile(package, payloadStudio));
+    // And a download killed half-way left its part.
+    QVERIFY(testsupport::writeFile(package + QStringLiteral(".part"), m_newStudio.left(m_newStudio.size() / 2)));
+    QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
+
+    repairFromTheMaintenancePage(cachedCopy ? cacheFile(QStringLiteral("setup")) : m_program);
+    if (QTest::currentTestFailed())
+        return;
+    // The download is back at its name before anything read the folder,
+    // and the repair laid out what it holds.
+    QCOMPARE(readFile(package), m_newStudio);
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".download")));
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".part")));
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
+                .contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+}
+
+void tst_WebUpdateInstall::downloadThatCannotGoBackEndsTheRun()
+{
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    // A download set aside by an earlier build's killed run, and a folder
+    // in its place that it cannot replace: the run ends before it reads the
+    // package folders, the download stays, and the run does not answer 0.
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    QVERIFY(QFile::rename(package, package + QStringLiteral(".download")));
+    QVERIFY(testsupport::writeFile(package + QStringLiteral("/someone.txt"), "someone's"));
+    const e2esuite::RunResult result =
+        e2esuite::run(cacheFile(QStringLiteral("setup")), m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.output.contains(QStringLiteral("cannot be put back at ") + package), qPrintable(result.output));
+    QCOMPARE(readFile(package + QStringLiteral(".download")), m_newStudio);
+    QCOMPARE(readFile(package + QStringLiteral("/someone.txt")), QByteArray("someone's"));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
 }
 
 QTEST_MAIN(tst_WebUpdateInstall)

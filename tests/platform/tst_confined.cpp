@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -138,6 +139,7 @@ private slots:
     void settingAsideNeverReplaces();
     void treesAreRemovedWithoutFollowingLinks();
     void treesDeeperThanTheDescriptorLimitAreRemoved();
+    void removalClimbsBackOnlyIntoItsOwnFolders();
     void removalAnswersTheFirstFailure_data();
     void removalAnswersTheFirstFailure();
     void modesAreSetWithoutReadPermission_data();
@@ -147,6 +149,9 @@ private slots:
     void copiesFromAHeldFileIgnoreItsName();
     void durableWritesSyncFileThenFolder_data();
     void durableWritesSyncFileThenFolder();
+    void foldersMadeOnTheWayAreSyncedFirst();
+    void failedDurableCallsChangeNothing_data();
+    void failedDurableCallsChangeNothing();
     void listingShowsEntriesAsTheyStand();
     void placesOutsideTheRootAreThePersons();
     void rootWhoseNameIsNotTextIsRefused();
@@ -403,6 +408,60 @@ void tst_Confined::treesDeeperThanTheDescriptorLimitAreRemoved()
     checkOutsideUntouched();
 }
 
+namespace {
+
+// Where removalClimbsBackOnlyIntoItsOwnFolders moves the folder a removal
+// climbs out of.
+QByteArray g_movedTo;
+bool g_moved = false;
+
+void moveClimbedFolder(int folder)
+{
+    if (g_moved)
+        return;
+    char path[PATH_MAX] = {};
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+    const ssize_t size = ::readlink(self.constData(), path, sizeof path - 1);
+    g_moved = size > 0 && ::rename(path, g_movedTo.constData()) == 0;
+}
+
+} // namespace
+
+void tst_Confined::removalClimbsBackOnlyIntoItsOwnFolders()
+{
+    // A tree deeper than the folders a removal holds open: on the way back
+    // up it opens a folder it let go as ".." of the one below. Here the
+    // folder it climbs out of is moved into a person's folder outside the
+    // root at that moment, where ".." is the person's folder, holding
+    // files of the names the tree's folder held: nothing there goes.
+    const QString tree = drive(QStringLiteral("ProgramData/Old"));
+    QString folder = tree;
+    for (int level = 0; level < 40; ++level) {
+        folder += QStringLiteral("/d");
+        for (const char *name : {"a.txt", "m.txt", "z.txt"})
+            QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + QLatin1String(name), name));
+    }
+    const QString person = outside(QStringLiteral("folder"));
+    for (const char *name : {"a.txt", "m.txt", "z.txt"})
+        QVERIFY(testsupport::writeFile(person + QLatin1Char('/') + QLatin1String(name), "precious"));
+    const QStringList personsBefore = QDir(person).entryList(QDir::Files);
+
+    g_movedTo = QFile::encodeName(person + QStringLiteral("/d"));
+    g_moved = false;
+    confined::setClimbObserver(moveClimbedFolder);
+    const bool removed = confined::removeTree(tree);
+    const int error = errno;
+    confined::setClimbObserver(nullptr);
+    QVERIFY(g_moved);
+    QVERIFY(!removed);
+    QCOMPARE(error, ESTALE);
+    QCOMPARE(QDir(person).entryList(QDir::Files), personsBefore);
+    for (const char *name : {"a.txt", "m.txt", "z.txt"})
+        QCOMPARE(testsupport::readFile(person + QLatin1Char('/') + QLatin1String(name)), QByteArray("precious"));
+    QVERIFY(QFileInfo(person + QStringLiteral("/d")).isDir());
+    QCOMPARE(testsupport::readFile(person + QStringLiteral("/keep.txt")), QByteArray("keep"));
+}
+
 void tst_Confined::removalAnswersTheFirstFailure_data()
 {
     QTest::addColumn<int>("depth"); // of the folders that cannot be emptied
@@ -562,7 +621,7 @@ void tst_Confined::durableWritesSyncFileThenFolder_data()
     QTest::addColumn<bool>("durable");
     for (const bool durable : {true, false}) {
         const char *keep = durable ? "durable" : "as written";
-        for (const char *call : {"writeFile", "copyFile", "copy from a descriptor", "NewFile"})
+        for (const char *call : {"writeFile", "copyFile", "copy from a descriptor", "NewFile", "rename"})
             QTest::addRow("%s, %s", call, keep) << QString::fromLatin1(call) << durable;
     }
 }
@@ -588,17 +647,124 @@ void tst_Confined::durableWritesSyncFileThenFolder()
         const int held = confined::openPlain(source);
         written = held >= 0 && confined::copyFile(held, target, -1, true, keep);
         ::close(held);
-    } else {
+    } else if (call == QLatin1String("NewFile")) {
         confined::NewFile file;
         written = file.open(target) && file.write(QByteArray(70000, 's')) && file.commit(true, keep);
+    } else {
+        // The file's own bytes are the caller's to sync; the folder that
+        // takes the name is the rename's.
+        const int held = confined::openPlain(source);
+        written = held >= 0 && (!durable || confined::syncFile(held)) && confined::rename(source, target, true, keep);
+        ::close(held);
     }
     QVERIFY(written);
     QCOMPARE(testsupport::readFile(target), QByteArray(70000, 's'));
-    // Durable: the file, then the folder that holds it; else neither.
-    QCOMPARE(recorder->syncedWithItsFolder(target), durable);
-    QCOMPARE(recorder->synced(target), durable);
+    // Durable: the file, while it has no name yet, then the folder that
+    // holds it once it has; else neither.
+    const bool renamed = call == QLatin1String("rename");
+    QCOMPARE(recorder->syncedWithoutName(target), durable && !renamed);
     QCOMPARE(recorder->synced(drive(QStringLiteral("ProgramData/Cache"))), durable);
+    if (renamed)
+        QCOMPARE(recorder->order({target, drive(QStringLiteral("ProgramData/Cache"))}),
+                 durable ? QList<int>({0, 1}) : QList<int>());
+    else
+        QCOMPARE(recorder->syncedWithItsFolder(target), durable);
     recorder.reset();
+}
+
+void tst_Confined::foldersMadeOnTheWayAreSyncedFirst()
+{
+    // Each folder a new file's way lacks is synced into the folder that
+    // holds it once it is made, before the file takes its name, so that a
+    // durable file stays reachable after a power cut.
+    const QString top = drive(QStringLiteral("ProgramData"));
+    const QString file = top + QStringLiteral("/Cache/{suite}/Setup/setup.msi");
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
+    QVERIFY(confined::writeFile(file, "package", 0644, confined::Keep::Durable));
+    const QStringList way{top, top + QStringLiteral("/Cache"), top + QStringLiteral("/Cache/{suite}"), file,
+                          top + QStringLiteral("/Cache/{suite}/Setup")};
+    QCOMPARE(recorder->order(way), QList<int>({0, 1, 2, 3, 4}));
+    QVERIFY(recorder->syncedWithoutName(file));
+    recorder.reset();
+
+    // So is a folder made by itself.
+    recorder.emplace();
+    QVERIFY(confined::makeFolders(top + QStringLiteral("/Other/Deeper")));
+    QVERIFY(confined::makeFolder(top + QStringLiteral("/Other/Deeper/Deepest")));
+    QCOMPARE(recorder->order({top, top + QStringLiteral("/Other"), top + QStringLiteral("/Other/Deeper")}),
+             QList<int>({0, 1, 2}));
+    recorder.reset();
+}
+
+void tst_Confined::failedDurableCallsChangeNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("cause");
+
+    // A folder that can be written and searched but not read cannot be
+    // synced: the durable call fails before its rename (as a user who is
+    // not root).
+    for (const char *call : {"writeFile", "copyFile", "NewFile", "rename"})
+        QTest::addRow("%s, a folder that cannot be read", call) << QString::fromLatin1(call) << "0333";
+    // A sync of the new file that fails: before its rename too.
+    for (const char *call : {"writeFile", "copyFile", "NewFile"})
+        QTest::addRow("%s, the file's sync fails", call) << QString::fromLatin1(call) << "sync";
+}
+
+void tst_Confined::failedDurableCallsChangeNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, cause);
+    QVERIFY(setModeOf(m_root->path(), 0755));
+    const QString folder = drive(QStringLiteral("ProgramData/Cache"));
+    const QString target = folder + QStringLiteral("/setup.msi");
+    const QString source = call == QLatin1String("rename") ? folder + QStringLiteral("/new.msi")
+                                                          : drive(QStringLiteral("Temp/new.msi"));
+    QVERIFY(testsupport::writeFile(target, "old"));
+    QVERIFY(testsupport::writeFile(source, "new"));
+    const auto durableCall = [&](bool replace) {
+        const confined::Keep keep = confined::Keep::Durable;
+        if (call == QLatin1String("writeFile"))
+            return replace && confined::writeFile(target, "new", 0644, keep);
+        if (call == QLatin1String("copyFile"))
+            return confined::copyFile(source, target, 0644, replace, keep);
+        if (call == QLatin1String("NewFile")) {
+            confined::NewFile file;
+            return file.open(target) && file.write("new") && file.commit(replace, keep);
+        }
+        return confined::rename(source, target, replace, keep);
+    };
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    int error = 0;
+    if (cause == QLatin1String("0333")) {
+        for (const QString &entry : {folder, target, source})
+            QVERIFY(giveAway(entry));
+        QVERIFY(setModeOf(folder, 0333));
+        // A retry without replacing, as Windows Installer's package cache
+        // makes, meets what the first call left: nothing (not EEXIST).
+        error = asUserNotRoot([&] {
+            if (durableCall(true))
+                return true;
+            const int first = errno;
+            if (call != QLatin1String("writeFile") && durableCall(false))
+                return true;
+            errno = errno == EEXIST ? EEXIST : first;
+            return false;
+        });
+        QVERIFY(setModeOf(folder, 0755));
+        if (error == -1)
+            QSKIP("no user but root can be had here");
+        QCOMPARE(error, EACCES);
+    } else {
+        const testsupport::SyncRecorder failing(true);
+        QVERIFY(!durableCall(true));
+        QCOMPARE(errno, EIO);
+    }
+    QCOMPARE(testsupport::readFile(target), QByteArray("old"));
+    QCOMPARE(testsupport::readFile(source), QByteArray("new"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
 void tst_Confined::listingShowsEntriesAsTheyStand()

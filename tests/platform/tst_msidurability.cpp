@@ -30,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -835,73 +836,64 @@ void tst_MsiDurability::removalThatCannotFinishRollsBack()
     checkInvariant();
 }
 
-namespace {
-
-QList<QPair<dev_t, ino_t>> g_synced;
-
-void recordSync(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        g_synced.append({st.st_dev, st.st_ino});
-}
-
-QPair<dev_t, ino_t> inodeOf(const QString &path)
-{
-    struct stat st {};
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return {st.st_dev, st.st_ino};
-}
-
-} // namespace
-
 void tst_MsiDurability::cachedPackageIsTheOneInstalled_data()
 {
-    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("replaced"); // the action at whose start other bytes take the package's name
+    QTest::addColumn<bool>("fromCache");   // installed from the name of its cached copy
 
     // Windows Installer's copy of the package, which later repairs and
     // removals start from, is the package it opened and installed from,
     // byte for byte, and it is written durably: synced before it is put in
-    // place, and its folder after.
-    QTest::newRow("the package as it stands") << false;
+    // place (while it has no name yet), and its folder after; the folders
+    // made on its way are synced into theirs first.
+    QTest::newRow("the package as it stands") << QString() << false;
     // Other bytes renamed over the package's name once its files are laid
     // out, before it is cached.
-    QTest::newRow("the package replaced after the file steps") << true;
+    QTest::newRow("the package replaced after the file steps") << "RegisterProduct" << false;
+    // Installed from the very name its copy is cached at, and other bytes
+    // put at that name between its open and the plan: whether it is cached
+    // already is told by the file that was opened, not by its name.
+    QTest::newRow("the cache's own name, replaced before the plan") << "FindRelatedProducts" << true;
 }
 
 void tst_MsiDurability::cachedPackageIsTheOneInstalled()
 {
-    QFETCH(bool, replaced);
+    QFETCH(QString, replaced);
+    QFETCH(bool, fromCache);
     QTemporaryDir source;
     QVERIFY(source.isValid());
-    const QString package = source.filePath(QStringLiteral("package.msi"));
-    const QString other = source.filePath(QStringLiteral("other.msi"));
+    const QString cached =
+        m_root->filePath(QStringLiteral("drive/Windows/Installer/") + kProductV1 + QStringLiteral(".msi"));
+    const QString package = fromCache ? cached : source.filePath(QStringLiteral("package.msi"));
+    const QString other = (fromCache ? m_root->filePath(QStringLiteral("drive")) : source.path())
+        + QStringLiteral("/other.msi");
+    QVERIFY(QDir().mkpath(QFileInfo(package).path()));
     QVERIFY(QFile::copy(m_small, package));
     QVERIFY(QFile::copy(m_v2, other));
     const QByteArray installed = testsupport::readFile(package);
 
     Answers answers;
     bool swapped = false;
-    // The package is cached by the first step of the registration, which
-    // follows every file step.
     answers.onActionStart = [&](const QString &text) {
-        if (replaced && !swapped && text.contains(QLatin1String(": RegisterProduct.")))
+        if (!replaced.isEmpty() && !swapped && text.contains(QStringLiteral(": %1.").arg(replaced)))
             swapped = ::rename(QFile::encodeName(other).constData(), QFile::encodeName(package).constData()) == 0;
     };
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
-    g_synced.clear();
-    confined::setSyncObserver(recordSync);
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
     const long result = windowsInstaller()->MsiInstallProduct(package, QString());
-    confined::setSyncObserver(nullptr);
     QCOMPARE(result, long(ERROR_SUCCESS));
-    QCOMPARE(swapped, replaced);
+    QCOMPARE(swapped, !replaced.isEmpty());
 
-    const QString cached =
-        m_root->filePath(QStringLiteral("drive/Windows/Installer/") + kProductV1 + QStringLiteral(".msi"));
     QVERIFY(testsupport::readFile(cached) == installed);
-    const QList<QPair<dev_t, ino_t>> synced{inodeOf(cached),
-                                            inodeOf(m_root->filePath(QStringLiteral("drive/Windows/Installer")))};
-    QCOMPARE(g_synced, synced);
+    QVERIFY(recorder->syncedWithoutName(cached));
+    QVERIFY(recorder->syncedWithItsFolder(cached));
+    if (!fromCache) {
+        // Its folder was made by this install: synced into drive/Windows
+        // before the file was put in it.
+        QCOMPARE(recorder->order({m_root->filePath(QStringLiteral("drive/Windows")), cached}), QList<int>({0, 1}));
+    }
+    recorder.reset();
 
     // A repair starts from the cached copy, and lays out what was installed.
     QVERIFY(QFile::remove(appFolder() + QStringLiteral("app.txt")));

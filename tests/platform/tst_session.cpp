@@ -91,6 +91,7 @@ private slots:
     void startsInTheGivenFolder();
     void startsTheHeldFile_data();
     void startsTheHeldFile();
+    void heldFileReachesOnlyTheProgramStarted();
 };
 
 void tst_Session::impersonationChangesHkcuPerThread()
@@ -461,6 +462,44 @@ void tst_Session::startsTheHeldFile()
     QVERIFY(log.first().endsWith(QStringLiteral(" result=started pid=%1").arg(info.dwProcessId)));
     s->CloseHandle(info.hProcess);
     s->CloseHandle(info.hThread);
+}
+
+void tst_Session::heldFileReachesOnlyTheProgramStarted()
+{
+    // A compiled program started from the held file (env, which starts a
+    // shell that lists the descriptors it inherited): the held file is not
+    // among them, and this process made no copy of it that another start
+    // could inherit.
+    testsupport::TempSystemRoot root;
+    const QString program = root.filePath(QStringLiteral("drive/Temp/held/setup"));
+    const QString listed = root.filePath(QStringLiteral("listed"));
+    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    QVERIFY(!env.isEmpty());
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+    QVERIFY(QFile::copy(env, program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const int held = ::open(QFile::encodeName(program).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const int openBefore = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+
+    ProcessInformation info;
+    const QString commandLine =
+        QStringLiteral("\"%1\" sh -c \"for f in /proc/$$/fd/*; do readlink $f; done > $0.part; mv $0.part $0\" %2")
+            .arg(program, listed);
+    const bool started = session()->CreateProcessFromFile(held, program, commandLine, 0, &info);
+    const int openAfter = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+    const bool closeOnExec = (::fcntl(held, F_GETFD) & FD_CLOEXEC) != 0;
+    ::close(held);
+    QVERIFY(started);
+    QCOMPARE(openAfter, openBefore);
+    QVERIFY(closeOnExec);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listed), 20000);
+    const QList<QByteArray> targets = testsupport::readFile(listed).split('\n');
+    QVERIFY(targets.size() > 1);
+    for (const QByteArray &target : targets)
+        QVERIFY2(!target.startsWith(QFile::encodeName(program)), target.constData());
+    session()->CloseHandle(info.hProcess);
+    session()->CloseHandle(info.hThread);
 }
 
 void tst_Session::failedStartIsRecorded()

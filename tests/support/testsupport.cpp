@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -371,16 +373,35 @@ namespace {
 
 using Inode = QPair<dev_t, ino_t>;
 
-std::mutex g_syncedMutex;
-QList<Inode> g_synced;
+struct Sync
+{
+    Inode inode;
+    bool unnamed = false; // a file without a name (made with O_TMPFILE)
+    bool done = false;
+};
 
-void recordSync(int fd)
+std::mutex g_syncedMutex;
+QList<Sync> g_synced;
+std::atomic<bool> g_failFileSyncs{false};
+
+int recordSync(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return;
-    std::lock_guard<std::mutex> lock(g_syncedMutex);
-    g_synced.append({st.st_dev, st.st_ino});
+        return -1;
+    const bool file = S_ISREG(st.st_mode);
+    int result = -1;
+    if (file && g_failFileSyncs.load())
+        errno = EIO;
+    else
+        result = ::fsync(fd);
+    const int error = errno;
+    {
+        std::lock_guard<std::mutex> lock(g_syncedMutex);
+        g_synced.append({{st.st_dev, st.st_ino}, file && st.st_nlink == 0, result == 0});
+    }
+    errno = error;
+    return result;
 }
 
 Inode inodeOf(const QString &path)
@@ -391,20 +412,34 @@ Inode inodeOf(const QString &path)
     return {st.st_dev, st.st_ino};
 }
 
+// Where the entry's first successful sync stands in the record; -1 for none.
+qsizetype syncedAt(const Inode &inode)
+{
+    if (inode == Inode())
+        return -1;
+    for (qsizetype i = 0; i < g_synced.size(); ++i) {
+        if (g_synced.at(i).inode == inode && g_synced.at(i).done)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
-SyncRecorder::SyncRecorder()
+SyncRecorder::SyncRecorder(bool failFiles)
 {
     {
         std::lock_guard<std::mutex> lock(g_syncedMutex);
         g_synced.clear();
     }
-    platform::confined::setSyncObserver(recordSync);
+    g_failFileSyncs = failFiles;
+    platform::confined::setSyncCall(recordSync);
 }
 
 SyncRecorder::~SyncRecorder()
 {
-    platform::confined::setSyncObserver(nullptr);
+    platform::confined::setSyncCall(nullptr);
+    g_failFileSyncs = false;
 }
 
 bool SyncRecorder::syncedWithItsFolder(const QString &path) const
@@ -412,15 +447,38 @@ bool SyncRecorder::syncedWithItsFolder(const QString &path) const
     const Inode file = inodeOf(path);
     const Inode folder = inodeOf(QFileInfo(path).absolutePath());
     std::lock_guard<std::mutex> lock(g_syncedMutex);
-    const qsizetype at = g_synced.indexOf(file);
-    return file != Inode() && at >= 0 && at + 1 < g_synced.size() && g_synced.at(at + 1) == folder;
+    const qsizetype at = syncedAt(file);
+    return at >= 0 && at + 1 < g_synced.size() && g_synced.at(at + 1).inode == folder && g_synced.at(at + 1).done;
 }
 
 bool SyncRecorder::synced(const QString &path) const
 {
     const Inode file = inodeOf(path);
     std::lock_guard<std::mutex> lock(g_syncedMutex);
-    return file != Inode() && g_synced.contains(file);
+    return syncedAt(file) >= 0;
+}
+
+bool SyncRecorder::syncedWithoutName(const QString &path) const
+{
+    const Inode file = inodeOf(path);
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    const qsizetype at = syncedAt(file);
+    return at >= 0 && g_synced.at(at).unnamed;
+}
+
+QList<int> SyncRecorder::order(const QStringList &paths) const
+{
+    QList<Inode> inodes;
+    for (const QString &path : paths)
+        inodes.append(inodeOf(path));
+    QList<int> seen;
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    for (const Sync &sync : std::as_const(g_synced)) {
+        const int index = int(inodes.indexOf(sync.inode));
+        if (sync.done && index >= 0 && sync.inode != Inode() && !seen.contains(index))
+            seen.append(index);
+    }
+    return seen;
 }
 
 } // namespace testsupport

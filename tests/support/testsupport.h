@@ -126,21 +126,31 @@ bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringLis
 // failure.
 bool makeSparse(const QString &path, qint64 size);
 
-// While it lives, records the files and folders the file gate syncs for a
-// durable write (platform::confined::setSyncObserver), by inode, in order.
-// One at a time.
+// While it lives, it is the call the file gate syncs with
+// (platform::confined::setSyncCall): it syncs, and records the files and
+// folders synced, by inode, in order, with whether a file still had no
+// name then and what the sync answered. One at a time.
 class SyncRecorder
 {
 public:
-    SyncRecorder();
+    // With failFiles, every sync of a file fails with EIO (and syncs
+    // nothing); folders are synced.
+    explicit SyncRecorder(bool failFiles = false);
     ~SyncRecorder();
     SyncRecorder(const SyncRecorder &) = delete;
     SyncRecorder &operator=(const SyncRecorder &) = delete;
 
     // Whether the file at path (as it stands now) was synced.
     bool synced(const QString &path) const;
+    // Whether it was synced while it had no name yet (before it was put in
+    // place).
+    bool syncedWithoutName(const QString &path) const;
     // Whether it was synced, and the folder that holds it right after it.
     bool syncedWithItsFolder(const QString &path) const;
+    // The entries at paths (as they stand now) in the order they were
+    // synced, each once, by its index in paths; paths not synced are left
+    // out.
+    QList<int> order(const QStringList &paths) const;
 };
 
 } // namespace testsupport

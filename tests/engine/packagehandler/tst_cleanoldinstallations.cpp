@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <functional>
 
 using namespace platform;
@@ -212,6 +214,9 @@ void tst_CleanOldInstallations::preparedCacheRoot_data()
     QTest::newRow("failed product query keeps the folder")
         << QStringLiteral("failing") << QStringList{failing + QStringLiteral("/Packages/Busy/Setup/p.msi")}
         << QStringList();
+    // Deeper than the clean-up may open descriptors: it goes all the same.
+    QTest::newRow("stale folder deeper than the descriptor limit")
+        << QStringLiteral("deep") << QStringList() << QStringList{guid(11)};
     QTest::newRow("names that only look like product codes")
         << QStringLiteral("look-alikes") << QStringList{QStringLiteral("{ABC}"), guid(10)} << QStringList();
 }
@@ -272,6 +277,13 @@ void tst_CleanOldInstallations::preparedCacheRoot()
         writeConfiguration(guid(9), {{QStringLiteral("Busy"), guid(109)}});
         writePackage(guid(9) + QStringLiteral("/Packages/Busy"));
         m_products.failing.append(guid(109));
+    } else if (kind == QLatin1String("deep")) {
+        writeConfiguration(guid(11), {{QStringLiteral("Old"), guid(111)}});
+        QString folder = cache(guid(11) + QStringLiteral("/Packages/Old"));
+        for (int level = 0; level < 300; ++level) {
+            folder += QStringLiteral("/d");
+            QVERIFY(testsupport::writeFile(folder + QStringLiteral("/f.txt"), "f"));
+        }
     } else if (kind == QLatin1String("look-alikes")) {
         QVERIFY(QDir().mkpath(cache(QStringLiteral("{ABC}"))));
         QVERIFY(testsupport::writeFile(cache(guid(10)), "a file named like a product code"));
@@ -281,7 +293,16 @@ void tst_CleanOldInstallations::preparedCacheRoot()
 
     CInstallationPackageHandler handler(nullptr, false);
     QSignalSpy complete(&handler, &CInstallationPackageHandler::cleanCacheComplete);
+    struct rlimit before {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (kind == QLatin1String("deep")) {
+        struct rlimit low = before;
+        low.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size()
+                              + 64);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    }
     handler.CleanOldInstallations(cache(), current);
+    ::setrlimit(RLIMIT_NOFILE, &before);
     QCOMPARE(complete.count(), 1);
 
     for (const QString &path : std::as_const(kept))

@@ -191,6 +191,13 @@ void tst_ResourceHandler::copyFolderReplacesFiles()
     QCOMPARE(readFile(target() + QStringLiteral("Data/kept.txt")), QByteArray("kept"));
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Copy")));
     QCOMPARE(readFile(target() + QStringLiteral("Copy/file.txt")), QByteArray("new"));
+
+    // A file the unpacker keeps (a package a download brought) is not
+    // copied over either.
+    QVERIFY(testsupport::writeFile(target() + QStringLiteral("Copy/file.txt"), "downloaded"));
+    unpacker.SetKeptFiles({target() + QStringLiteral("Copy/file.txt")});
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Copy")));
+    QCOMPARE(readFile(target() + QStringLiteral("Copy/file.txt")), QByteArray("downloaded"));
 }
 
 void tst_ResourceHandler::copyOntoItselfKeepsFiles()

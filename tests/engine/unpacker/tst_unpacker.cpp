@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -69,6 +70,8 @@ private slots:
     void configurationWithinItsBound();
     void durableInTheCache_data();
     void durableInTheCache();
+    void downloadsAreNotUnpackedOver_data();
+    void downloadsAreNotUnpackedOver();
     void fallbackFolderThroughTheModel();
     void failedCopyIsAFailure();
     void unpackAll();
@@ -401,10 +404,12 @@ void tst_Unpacker::durableInTheCache_data()
 
     QTest::newRow("resources: the configuration")
         << "resources" << "Installer/Configuration.icf" << true;
+    // What the cached setup reads to show its pages is durable too.
     QTest::newRow("resources: a catalogue")
-        << "resources" << "Installer/Language/installer_2_5_eng.qm" << false;
+        << "resources" << "Installer/Language/installer_2_5_eng.qm" << true;
+    QTest::newRow("resources: a licence") << "resources" << "Installer/Eula/Licence_eng.htm" << true;
     QTest::newRow("a package's file") << "package" << "Packages/Tools/Setup/Tools.msi" << true;
-    QTest::newRow("the teasers") << "teasers" << "Installer/Teasers/Teasers.icf" << false;
+    QTest::newRow("the teasers") << "teasers" << "Installer/Teasers/Teasers.icf" << true;
     QTest::newRow("the configuration copied from beside the program")
         << "copy" << "Installer/Configuration.icf" << true;
     QTest::newRow("an unpack alone: a package's file") << "unpack alone" << "Packages/Tools/Setup/Tools.msi" << false;
@@ -419,6 +424,7 @@ void tst_Unpacker::durableInTheCache()
     const QList<Entry> entries{
         payloadfixture::file(QStringLiteral("Installer/Configuration.icf"), config(QStringLiteral("archive"))),
         payloadfixture::file(QStringLiteral("Installer/Language/installer_2_5_eng.qm"), "qm"),
+        payloadfixture::file(QStringLiteral("Installer/Eula/Licence_eng.htm"), "<html/>"),
         payloadfixture::file(QStringLiteral("Installer/Teasers/Teasers.icf"), "t"),
         payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "msi"),
     };
@@ -449,7 +455,41 @@ void tst_Unpacker::durableInTheCache()
     const QString written = cacheFolder() + file;
     QVERIFY(QFileInfo(written).isFile());
     QCOMPARE(recorder.synced(written), durable);
+    QCOMPARE(recorder.syncedWithoutName(written), durable);
     QCOMPARE(recorder.syncedWithItsFolder(written), durable);
+}
+
+void tst_Unpacker::downloadsAreNotUnpackedOver_data()
+{
+    QTest::addColumn<bool>("onePass");
+    QTest::newRow("the package's folder") << false;
+    QTest::newRow("in one pass") << true;
+}
+
+void tst_Unpacker::downloadsAreNotUnpackedOver()
+{
+    // A package a download brought stands in the cache: the payload's copy
+    // is left out, nothing is moved aside for it, and the package's other
+    // files are written.
+    QFETCH(bool, onePass);
+    const QList<Entry> entries{
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/Tools.msi"), "payload's package"),
+        payloadfixture::file(QStringLiteral("Packages/Tools/Setup/1031.mst"), "transform"),
+    };
+    ProgramFileUnpacker unpacker(makeProgram(entries));
+    QCOMPARE(unpacker.Init(this), 0);
+    unpacker.SetUnpackFolder(cacheFolder());
+    const QString downloaded = cacheFolder() + QStringLiteral("Packages/Tools/Setup/Tools.msi");
+    QVERIFY(testsupport::writeFile(downloaded, "downloaded package"));
+    unpacker.SetKeptFiles({downloaded});
+    if (onePass)
+        QCOMPARE(unpacker.UnpackInOnePass({{CUnpacker::FileRequest::PackageFolder, QStringLiteral("Tools")}}), 0);
+    else
+        QCOMPARE(unpacker.UnpackPackageFolder(QStringLiteral("Tools")), 0);
+    QCOMPARE(readFile(downloaded), QByteArray("downloaded package"));
+    QCOMPARE(readFile(cacheFolder() + QStringLiteral("Packages/Tools/Setup/1031.mst")), QByteArray("transform"));
+    QCOMPARE(QDir(cacheFolder() + QStringLiteral("Packages/Tools/Setup")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("1031.mst"), QStringLiteral("Tools.msi")}));
 }
 
 void tst_Unpacker::unpackAll()
@@ -898,17 +938,6 @@ void tst_Unpacker::copyInstallerExecutable_data()
     QTest::newRow("without payload, the program replaced") << false << false << false << false << true << "whole";
 }
 
-namespace {
-
-// The descriptors a durable write syncs.
-std::atomic<int> g_syncs{0};
-void countSync(int)
-{
-    ++g_syncs;
-}
-
-} // namespace
-
 void tst_Unpacker::copyInstallerExecutable()
 {
     QFETCH(bool, payload);
@@ -934,14 +963,16 @@ void tst_Unpacker::copyInstallerExecutable()
         QVERIFY(testsupport::writeFile(other, "another program"));
         QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(program).constData()), 0);
     }
-    g_syncs = 0;
-    platform::confined::setSyncObserver(countSync);
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
     const bool copied = unpacker.CopyInstallerExecutable(folder, strip);
-    platform::confined::setSyncObserver(nullptr);
     QVERIFY(copied);
-    // A new copy is synced before it is put in place, and its folder after.
+    // A new copy is synced before it is put in place, and its folder after;
+    // a copy already in place is not written again.
     const bool written = !inPlace && expected != QLatin1String("existing");
-    QCOMPARE(g_syncs.load(), written ? 2 : 0);
+    QCOMPARE(recorder->syncedWithoutName(target) && recorder->syncedWithItsFolder(target), written);
+    QCOMPARE(recorder->synced(target), written);
+    recorder.reset();
     const QByteArray result = readFile(target);
     if (expected == QLatin1String("image"))
         QCOMPARE(result, payloadfixture::programImage());

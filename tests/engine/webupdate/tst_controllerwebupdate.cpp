@@ -597,6 +597,11 @@ void tst_ControllerWebUpdate::fullInstaller_data()
     QTest::newRow("the installer of another suite") << "other suite" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("an installer that is not newer") << "not newer" << "fullWebUpdateCorrupted" << false;
     QTest::newRow("changed after the download") << "changed" << "fullWebUpdateDownloaded" << false;
+    // Changed, and another file put at its name: only the file that failed
+    // is removed; the other file stays.
+    QTest::newRow("changed, another file at its name") << "changed, moved" << "fullWebUpdateDownloaded" << false;
+    // Checked, but the run ends without starting it: it goes with the run.
+    QTest::newRow("never started") << "unused" << "fullWebUpdateDownloaded" << false;
     // After the checks, another program the maker signed comes to the
     // installer's name: the checked installer starts all the same.
     QTest::newRow("another signed program put at its name") << "replaced" << "fullWebUpdateDownloaded" << true;
@@ -678,11 +683,22 @@ void tst_ControllerWebUpdate::fullInstaller()
     QCOMPARE(temp.size(), 1);
     const QString downloaded = m_root->filePath(QStringLiteral("drive/Temp/%1/Setup_ALL.exe").arg(temp.at(0)));
     QVERIFY(QFile::exists(downloaded));
-    if (kind == QLatin1String("changed")) {
+    if (kind.startsWith(QLatin1String("changed"))) {
         QFile file(downloaded);
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.seek(20);
         file.write("x");
+    }
+    const QString someonesFile = downloaded + QStringLiteral(".someone");
+    if (kind == QLatin1String("changed, moved")) {
+        QVERIFY(::rename(QFile::encodeName(downloaded).constData(), QFile::encodeName(someonesFile).constData()) == 0);
+        QVERIFY(testsupport::writeFile(downloaded, "someone's file"));
+    }
+    if (kind == QLatin1String("unused")) {
+        controller.reset();
+        QVERIFY(!QFile::exists(downloaded));
+        QCOMPARE(QDir(tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        return;
     }
     if (kind == QLatin1String("replaced") || kind == QLatin1String("rewritten")) {
         // Signed by the maker, but no installer of this suite: it notes
@@ -703,8 +719,17 @@ void tst_ControllerWebUpdate::fullInstaller()
         }
     }
 
+    platform::DebugOutputCapture output;
     controller->StartDownloadedInstaller();
     const QString sessionLog = m_root->filePath(QStringLiteral("session.log"));
+    if (kind == QLatin1String("changed, moved")) {
+        QVERIFY(!readFile(sessionLog).contains("CreateProcess"));
+        QCOMPARE(readFile(downloaded), QByteArray("someone's file"));
+        const QString lines = output.lines().join(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(downloaded + QStringLiteral(" is not the downloaded installer any more")),
+                 qPrintable(lines));
+        return;
+    }
     if (!started) {
         QTest::qWait(200);
         QVERIFY(!readFile(sessionLog).contains("CreateProcess"));
@@ -720,6 +745,9 @@ void tst_ControllerWebUpdate::fullInstaller()
     QVERIFY2(line.contains(QStringLiteral("/L=\\\"2057\\\" /S=\\\"LRMTPF\\\"")), qPrintable(line));
     QVERIFY2(line.contains(QLatin1String("result=started")), qPrintable(line));
     QTRY_COMPARE(readFile(marker), QByteArray("/L=2057 /S=LRMTPF\n"));
+    // The new installer runs from the file: it stays when this run ends.
+    controller.reset();
+    QVERIFY(QFile::exists(downloaded));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerWebUpdate)

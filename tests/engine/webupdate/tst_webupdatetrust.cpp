@@ -166,6 +166,11 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims_data()
         << "studio 2.5 as 2.6" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << "ProductVersion 2.5.0, not 2.6.0";
     QTest::newRow("no package at all") << "signed file" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
                                        << "not a package";
+    // The unsigned description names another family than the signed
+    // package it offers: the cached configuration would take it.
+    QTest::newRow("a description of another UpgradeCode")
+        << "studio 2.6, described with the sound pack's UpgradeCode" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
+        << QStringLiteral("UpgradeCode %1, not %2").arg(kStudioUpgrade, kSoundPackUpgrade);
     QTest::newRow("a patch of the product") << "patch of studio" << int(CWebUpdateCore::DOWNLOAD_OK) << "";
     QTest::newRow("a patch of another product")
         << "patch of sound pack" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
@@ -179,8 +184,11 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     QFETCH(QString, mismatch);
     const bool patch = served.startsWith(QLatin1String("patch"));
     QByteArray body;
-    if (served == QLatin1String("studio 2.6")) {
+    QString describedUpgrade = kStudioUpgrade;
+    if (served.startsWith(QLatin1String("studio 2.6"))) {
         body = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+        if (served.endsWith(QLatin1String("UpgradeCode")))
+            describedUpgrade = kSoundPackUpgrade;
     } else if (served == QLatin1String("sound pack")) {
         body = signedPackage(kSoundPack, kSoundPackUpgrade, QStringLiteral("2.6.0"));
     } else if (served == QLatin1String("studio 2.5 as 2.6")) {
@@ -210,9 +218,10 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
                                                                  m_server->url(QStringLiteral("/dl/studio.msi")),
                                                                  {QStringLiteral("PatchVersion=2.5.1")})));
     } else {
-        m_server->setResponse(QStringLiteral("/studio.icf"),
-                              HttpResponse::ok(studioDescription(QStringLiteral("2.6.0"), kStudioNew,
-                                                                 m_server->url(QStringLiteral("/dl/studio.msi")))));
+        QByteArray description = studioDescription(QStringLiteral("2.6.0"), kStudioNew,
+                                                   m_server->url(QStringLiteral("/dl/studio.msi")));
+        description.replace(testsupport::utf16le(kStudioUpgrade, false), testsupport::utf16le(describedUpgrade, false));
+        m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(description));
     }
     start();
     int count = 0;
