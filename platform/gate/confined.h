@@ -221,17 +221,5 @@ QString workFolderFor(const QString &path, const QString &name);
 // system mounted in the drive, <mount point>/Config.Msi (present or not).
 QStringList workRoots();
 
-// For tests: the call that syncs every descriptor the gate syncs (a
-// durable file, while it has no name yet, then its folder; a folder once
-// the gate made a folder in it), in place of fsync(2), answering as it
-// does; nullptr for fsync(2) itself.
-using SyncCall = int (*)(int fd);
-void setSyncCall(SyncCall call);
-// For tests: called with the folder a tree removal climbs out of, just
-// before it opens that folder's ".." to go back to a folder it let go
-// (see removeTree); nullptr for none.
-using ClimbObserver = void (*)(int folder);
-void setClimbObserver(ClimbObserver observer);
-
 } // namespace confined
 } // namespace platform

@@ -5,6 +5,7 @@
 // durably stays reachable after a power cut.
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/testseams.h"
 
 #include <atomic>
 

@@ -5,6 +5,7 @@
 // was, so that nothing outside the tree is ever removed.
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/testseams.h"
 
 #include <atomic>
 

@@ -3,6 +3,7 @@
 // folders stand on the way or at the end.
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
+#include "platform/gate/testseams.h"
 
 #include "testsupport.h"
 
