@@ -4,7 +4,7 @@
 #include "installerutils.h"
 #include "webupdatecore.h"
 
-#include "platform/gate/instancelock.h"
+#include "platform/system/instancelock.h"
 
 #include <QImage>
 #include <QList>

@@ -10,9 +10,9 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
+#include "platform/system/diskspace.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
+#include "platform/system/diskspace.h"
 
 #include <QMutexLocker>
 

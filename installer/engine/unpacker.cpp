@@ -6,9 +6,9 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/system/diskspace.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,7 +10,6 @@
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,7 +107,7 @@ public:
         m_fd = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
         return m_fd >= 0;
     }
-    bool write(const char *data, qint64 size) { return platform::writeAll(m_fd, data, size); }
+    bool write(const char *data, qint64 size) { return confined::writeAll(m_fd, data, size); }
     // Ends the writing: from here on the file this process wrote is held
     // by a read-only descriptor of its own, whatever stands at its name
     // meanwhile. The checks read it through that descriptor, and the

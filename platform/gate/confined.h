@@ -189,7 +189,7 @@ public:
     bool open(const QString &path, mode_t mode = 0644);
     bool isOpen() const { return m_fd >= 0; }
     int handle() const { return m_fd; }
-    // All bytes, through the disk's write limit (diskspace.h).
+    // All bytes (see writeAll).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
     // Syncs the bytes written so far (as a durable commit does).
@@ -209,6 +209,19 @@ private:
     QByteArray m_temporary; // empty while the file has no name (O_TMPFILE)
     bool m_committed = false;
 };
+
+// Writes all of data to the file open at fd, going on after EINTR and
+// short writes, each part charged before it is written (see
+// setWriteCharge); false with errno on failure (ENOSPC for a charge refused
+// or a write that wrote nothing).
+bool writeAll(int fd, const char *data, qint64 size);
+// What every byte the gate writes (NewFile, writeFile, copyFile, writeAll)
+// is charged to before it is written: a call that answers false, with
+// errno, fails the write as a full disk does. The system stand-in's disk
+// write limit sets itself here (platform/system/diskspace.h); nullptr
+// charges nothing.
+using WriteCharge = bool (*)(qint64 bytes);
+void setWriteCharge(WriteCharge charge);
 
 // The folder "Config.Msi/<name>" on the file system that holds the folder
 // of path (or the nearest folder on its way that exists), made when

@@ -8,9 +8,9 @@
 
 #include "platform/gate/confined_p.h"
 
-#include "platform/gate/diskspace.h"
-
 #include <QRandomGenerator>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +19,15 @@
 namespace platform {
 namespace confined {
 namespace {
+
+std::atomic<WriteCharge> g_writeCharge{nullptr};
+
+// Charges bytes about to be written (see setWriteCharge).
+bool charge(qint64 bytes)
+{
+    const WriteCharge call = g_writeCharge.load();
+    return !call || call(bytes);
+}
 
 // A hidden name beside name that no other writer picks.
 QByteArray freshName(const QByteArray &name)
@@ -33,6 +42,31 @@ bool procFds()
 {
     static const bool visible = ::access("/proc/self/fd", X_OK) == 0;
     return visible;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 chunk = qMin<qint64>(size, qint64(1) << 30);
+        if (!charge(chunk))
+            return false;
+        const ssize_t n = ::write(fd, data, std::size_t(chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void setWriteCharge(WriteCharge call)
+{
+    g_writeCharge.store(call);
 }
 
 bool writeFile(const QString &path, const QByteArray &data, mode_t mode, Keep keep)
@@ -76,7 +110,7 @@ bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
             if (n > 0) {
                 // Charged once written: a copy past the limit fails and
                 // leaves nothing, as on a full disk.
-                if (!chargeDiskWrite(n)) {
+                if (!charge(n)) {
                     ok = false;
                     break;
                 }

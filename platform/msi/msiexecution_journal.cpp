@@ -1,9 +1,9 @@
 #include "platform/msi/msiexecution.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/msi/msilog.h"
+#include "platform/system/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>

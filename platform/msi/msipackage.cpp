@@ -6,7 +6,7 @@
 #include "platform/msi/msipackage.h"
 
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
+#include "platform/system/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "platform/registry/registrydatabase.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registryfilelayer.h"
 #include "platform/registry/registryhiveimport.h"
 #include "platform/session/session.h"
-#include "platform/gate/sysroot.h"
+#include "platform/system/diskspace.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
