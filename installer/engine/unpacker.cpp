@@ -234,8 +234,8 @@ QString CUnpacker::ApplicationDir() const
 
 int CUnpacker::ProgramFile()
 {
-    if (m_program.IsOpen() || !m_programProblem.isEmpty())
-        return m_program.Handle();
+    if (m_program.isOpen() || !m_programProblem.isEmpty())
+        return m_program.handle();
     const QString path = ProgramFilePath();
     if (path.isEmpty()) {
         m_programProblem = QStringLiteral("The program cannot tell its own file: it was moved, removed or replaced "
@@ -261,7 +261,7 @@ int CUnpacker::ProgramFile()
                                .arg(path);
         return -1;
     }
-    m_program = CHeldFile(fd);
+    m_program = platform::confined::HeldFile(fd);
     return fd;
 }
 
@@ -303,7 +303,7 @@ int CUnpacker::Init(QObject *owner)
 
     // The payload is read from the file held open, whatever stands at its
     // name by now.
-    if (!PackerInit(m_program.Path(), &m_fileCount)) {
+    if (!PackerInit(m_program.path(), &m_fileCount)) {
         TraceLine(QStringLiteral("Packer Init failed"));
         m_fileCount = 0;
         return trace.Return(UNPACK_NO_PAYLOAD_INIT);

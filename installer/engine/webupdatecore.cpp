@@ -241,11 +241,11 @@ QVector<updateFileInfo_t> CWebUpdateCore::GetDownloadedPackages() const
     return m_downloadedPackages;
 }
 
-CHeldFile CWebUpdateCore::TakeDownloadedInstaller(const QString &path)
+platform::confined::HeldFile CWebUpdateCore::TakeDownloadedInstaller(const QString &path)
 {
     QMutexLocker lock(&m_dataMutex);
     if (path.isEmpty() || path != m_downloadedInstallerPath)
-        return CHeldFile();
+        return platform::confined::HeldFile();
     m_downloadedInstallerPath.clear();
     return std::move(m_downloadedInstaller);
 }

@@ -115,8 +115,8 @@ public:
     // open (a program open for writing cannot be started).
     bool finishWriting()
     {
-        m_held = CHeldFile(confined::openPlain(QStringLiteral("/proc/self/fd/%1").arg(m_fd)));
-        if (!m_held.IsOpen())
+        m_held = confined::HeldFile(confined::openPlain(confined::descriptorPath(m_fd)));
+        if (!m_held.isOpen())
             return false;
         if (m_fd >= 0)
             ::close(m_fd);
@@ -124,19 +124,19 @@ public:
         return true;
     }
     // The name by which the checks read the file this process wrote.
-    QString readPath() const { return m_held.Path(); }
+    QString readPath() const { return m_held.path(); }
     // Puts the file in place of target, when the entry at its name is
     // still the file this process wrote: durable, for a package in the
     // unpack cache is what later repairs and removals start from.
     bool commit(const QString &target)
     {
         struct stat written {}, there {};
-        if (::fstat(m_held.Handle(), &written) != 0 || !confined::statEntry(m_path, &there)
+        if (::fstat(m_held.handle(), &written) != 0 || !confined::statEntry(m_path, &there)
             || written.st_dev != there.st_dev || written.st_ino != there.st_ino) {
             errno = ESTALE;
             return false;
         }
-        if (!confined::syncFile(m_held.Handle())
+        if (!confined::syncFile(m_held.handle())
             || !confined::rename(m_path, target, true, confined::Keep::Durable))
             return false;
         m_done = true;
@@ -144,7 +144,7 @@ public:
     }
     // The file put in place, still held open for reading; the caller takes
     // it over.
-    CHeldFile takeHeld() { return std::move(m_held); }
+    confined::HeldFile takeHeld() { return std::move(m_held); }
     bool remove()
     {
         close();
@@ -156,13 +156,13 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
-        m_held.Close();
+        m_held.close();
     }
 
 private:
     QString m_path;
     int m_fd = -1;
-    CHeldFile m_held;
+    confined::HeldFile m_held;
     bool m_done = false;
 };
 
@@ -181,7 +181,7 @@ void CWebUpdateCore::_DownloadUpdate()
     int done = 0;
     {
         QMutexLocker lock(&m_dataMutex);
-        m_downloadedInstaller.Close();
+        m_downloadedInstaller.close();
         m_downloadedInstallerPath.clear();
     }
     try {

@@ -160,8 +160,9 @@ bool syncAndClose(int folder);
 // there already answers EEXIST.
 int makeAndSync(int parent, const QByteArray &name, mode_t mode);
 
-// Whether an open file can be named "/proc/self/fd/<n>" (newfile.cpp).
-bool procFds();
+// Whether a descriptor's name (descriptorPath, heldfile.h) reaches the
+// open file here: false where /proc is not mounted (heldfile.cpp).
+bool descriptorPathsWork();
 
 } // namespace confined
 } // namespace platform

@@ -4,6 +4,7 @@
 // never through a link at its name.
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,8 +52,9 @@ bool setMode(const QString &path, mode_t mode)
             result = -1;
         }
         if (result == 0) {
-            if (procFds()) {
-                result = ::chmod(("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode);
+            char self[32];
+            if (descriptorPathsWork() && descriptorPath(fd, self, sizeof self)) {
+                result = ::chmod(self, mode);
             } else {
                 // Without /proc: through a descriptor for reading, which
                 // must be the entry looked at.

@@ -7,6 +7,7 @@
 // after.
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
 
 #include <QRandomGenerator>
 
@@ -36,13 +37,6 @@ QByteArray freshName(const QByteArray &name)
 }
 
 } // namespace
-
-// Whether an open file can be named "/proc/self/fd/<n>".
-bool procFds()
-{
-    static const bool visible = ::access("/proc/self/fd", X_OK) == 0;
-    return visible;
-}
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -165,7 +159,7 @@ bool NewFile::open(const QString &path, mode_t mode)
     // A file without a name leaves nothing behind when the process dies
     // before it is put in place; where the file system has none, a fresh
     // hidden name in the same folder.
-    if (procFds()) {
+    if (descriptorPathsWork()) {
         m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd >= 0) {
             m_temporary.clear();
@@ -223,10 +217,11 @@ bool NewFile::commit(bool replace, Keep keep)
     }
     if (m_temporary.isEmpty()) {
         // Named first under a fresh name, then renamed over the target.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        char self[32];
+        descriptorPath(m_fd, self, sizeof self);
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_temporary = freshName(m_name);
-            if (::linkat(AT_FDCWD, self.constData(), m_folder, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
+            if (::linkat(AT_FDCWD, self, m_folder, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             const bool taken = errno == EEXIST;
             m_temporary.clear();

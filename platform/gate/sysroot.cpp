@@ -1,6 +1,7 @@
 #include "platform/gate/sysroot.h"
 
 #include "platform/gate/confined.h"
+#include "platform/gate/heldfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,9 +111,10 @@ void prepareLayout(const QString &root)
         const ssize_t size = ssize_t(sizeof kDefaultSystemIni - 1);
         int fd = ::openat(top, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-            if (::write(fd, kDefaultSystemIni, std::size_t(size)) == size)
-                ::linkat(AT_FDCWD, self.constData(), top, "system.ini", AT_SYMLINK_FOLLOW);
+            char self[32];
+            const bool written = ::write(fd, kDefaultSystemIni, std::size_t(size)) == size;
+            if (written && confined::descriptorPath(fd, self, sizeof self))
+                ::linkat(AT_FDCWD, self, top, "system.ini", AT_SYMLINK_FOLLOW);
             ::close(fd);
         } else {
             const QByteArray fresh = "system.ini.new-" + QByteArray::number(::getpid());
