@@ -291,9 +291,10 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     m_caWatch->Stop();
     if (isRunning() && !wait(deadline))
         return false;
-    // A downloaded installer that was not started is of no use once the
-    // run ends.
+    // A downloaded installer that was not started, and downloaded package
+    // files that no install took, are of no use once the run ends.
     DropDownloadedInstaller();
+    DropDownloadedPackages();
     // As a rollback of Windows Installer takes away the empty folder it
     // took over, a run that failed takes away the target folder it made
     // while nothing is in it (Windows Installer refused to start, say).

@@ -396,8 +396,13 @@ private:
     // list that an operation is about to change.
     void WaitForWebUpdateCheck();
     bool UsesDownloadedPackages();
-    void ApplyDownloadedPackages();
-    void DropDownloadedPackages();
+    // Puts the downloaded package files in place of the cache's and has the
+    // cached configuration describe them; false, with the Windows error and
+    // the reason, when one cannot take its place.
+    bool ApplyDownloadedPackages(uint *code, QString *cause);
+    // Removes the downloaded package files that have not taken their place
+    // (and, with forgetTaken, forgets those that have).
+    void DropDownloadedPackages(bool forgetTaken = true);
     // At start-up: the configuration in the run's cache folder when it
     // describes what is installed and the payload's does not (an earlier
     // install took a web update of its packages). Fills cached, the folder

@@ -104,10 +104,17 @@ void CInstallationController::InstallInitCommand()
     CInstallationPackageHandler *handler = PackageHandler();
     // The packages downloaded in this run replace the payload's only when
     // the user went on with the download.
-    if (UsesDownloadedPackages())
-        ApplyDownloadedPackages();
-    else
+    if (UsesDownloadedPackages()) {
+        uint code = 0;
+        QString cause;
+        if (!ApplyDownloadedPackages(&code, &cause)) {
+            SetFailureCause(code, cause);
+            EndWithFailure(code);
+            return;
+        }
+    } else {
         DropDownloadedPackages();
+    }
     if (settings && handler) {
         handler->RemoveNotSelectedInstallations(settings);
         AppendPackageSteps(false);

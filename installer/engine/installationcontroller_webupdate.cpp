@@ -26,6 +26,17 @@ const QString kAsideSuffix = QStringLiteral(".download");
 
 namespace confined = platform::confined;
 
+// Where a downloaded package file lies in the cache once an install takes
+// it; empty for the full installer, and for names that are not one path
+// component each.
+QString DownloadedFilePath(const QString &unpackRoot, const updateFileInfo_t &file)
+{
+    if (!file.fullTargetPath.isEmpty() || !IsSinglePathComponent(file.packageDirectory)
+        || !IsSinglePathComponent(file.fileName))
+        return QString();
+    return unpackRoot + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup/") + file.fileName;
+}
+
 } // namespace
 
 bool CInstallationController::InitWebUpdate()
@@ -112,16 +123,42 @@ void CInstallationController::DownloadUpdate()
         TraceLine(QStringLiteral("CInstallationController::DownloadUpdate() no download started"));
 }
 
-void CInstallationController::ApplyDownloadedPackages()
+bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause)
 {
     CTraceScope trace(QStringLiteral("CInstallationController::ApplyDownloadedPackages()"));
     CInstallationSettings *settings = Settings();
-    const QVector<updateFileInfo_t> files = m_webUpdate.GetDownloadedPackages();
-    if (!settings || files.isEmpty())
-        return;
+    const QVector<updateFileInfo_t> downloads = m_webUpdate.GetDownloadedPackages();
+    if (!settings || downloads.isEmpty())
+        return true;
     const QString unpackRoot = GetUnpackFolder();
+    // The downloaded files waited beside the cache's files: they take their
+    // names now, durably, for the cached configuration names them from here
+    // on. What took its name is what the configuration describes, even when
+    // a later one cannot take its own (the run then ends).
+    QMap<QString, QStringList> taken;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        taken = m_downloadedFiles;
+    }
+    QVector<updateFileInfo_t> files;
+    bool failed = false;
+    for (const updateFileInfo_t &file : downloads) {
+        const QString path = DownloadedFilePath(unpackRoot, file);
+        if (path.isEmpty())
+            continue;
+        if (!taken.value(file.packageDirectory).contains(file.fileName)
+            && !confined::rename(path + kDownloadReadySuffix, path, true, confined::Keep::Durable)) {
+            const int error = errno;
+            *code = uint(platform::writeErrorFromErrno(error));
+            *cause = QStringLiteral("The downloaded file %1 cannot take its place at %2 (%3).")
+                         .arg(path + kDownloadReadySuffix, path, QString::fromLocal8Bit(strerror(error)));
+            failed = true;
+            break;
+        }
+        files.append(file);
+    }
     QMap<QString, QStringList> downloaded;
-    for (const updateFileInfo_t &file : files) {
+    for (const updateFileInfo_t &file : std::as_const(files)) {
         downloaded[file.packageDirectory].append(file.fileName);
         if (!file.isPackageFile)
             continue;
@@ -142,8 +179,7 @@ void CInstallationController::ApplyDownloadedPackages()
                       .arg(file.packageNumber)
                       .arg(file.fileName, web->version));
         if (file.isPatch) {
-            local->patchFiles.append(unpackRoot + QStringLiteral("Packages/") + file.packageDirectory
-                                     + QStringLiteral("/Setup/") + file.fileName);
+            local->patchFiles.append(DownloadedFilePath(unpackRoot, file));
             continue;
         }
         // What the rewritten configuration says of the package, as far as
@@ -169,27 +205,32 @@ void CInstallationController::ApplyDownloadedPackages()
     // The cached configuration describes what this install puts on the
     // machine: a later run of this setup, or of its copy in the cache,
     // finds the downloaded version there.
-    if (!m_webUpdate.RewriteConfigurationFile(files))
+    if (!files.isEmpty() && !m_webUpdate.RewriteConfigurationFile(files))
         TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() cached configuration not "
                                  "rewritten"));
+    if (!failed)
+        return true;
+    DropDownloadedPackages(false);
+    return false;
 }
 
-void CInstallationController::DropDownloadedPackages()
+void CInstallationController::DropDownloadedPackages(bool forgetTaken)
 {
     const QVector<updateFileInfo_t> files = m_webUpdate.GetDownloadedPackages();
     if (files.isEmpty())
         return;
     CTraceScope trace(QStringLiteral("CInstallationController::DropDownloadedPackages()"));
-    // The install takes the packages the installer carries: the downloaded
-    // files leave the cache, which then describes what is installed.
+    // The downloaded files that did not take their names leave the cache;
+    // the files at those names, which the cached configuration describes,
+    // stay as they are.
     const QString unpackRoot = GetUnpackFolder();
     for (const updateFileInfo_t &file : files) {
-        if (!file.fullTargetPath.isEmpty() || !IsSinglePathComponent(file.packageDirectory)
-            || !IsSinglePathComponent(file.fileName))
-            continue;
-        platform::confined::removeFile(unpackRoot + QStringLiteral("Packages/") + file.packageDirectory
-                                       + QStringLiteral("/Setup/") + file.fileName);
+        const QString path = DownloadedFilePath(unpackRoot, file);
+        if (!path.isEmpty() && !confined::removeFile(path + kDownloadReadySuffix) && errno != ENOENT)
+            TraceLine(QStringLiteral("CInstallationController: cannot remove ") + path + kDownloadReadySuffix);
     }
+    if (!forgetTaken)
+        return;
     QMutexLocker lock(&m_queueMutex);
     m_downloadedFiles.clear();
 }
@@ -220,7 +261,8 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
     // only copy of what the cached configuration names. It goes back over
     // the payload's copy before anything reads the package folders, and
     // stays there through a power cut. A download killed half-way left
-    // its ".part", which nothing reads: it goes.
+    // its ".part", and one a run ended before its install took it left its
+    // ".ready": nothing reads them, and they go.
     const QString packages = m_unpackRoot + QStringLiteral("Packages");
     QList<confined::Entry> folders;
     if (!confined::list(packages, &folders))
@@ -232,7 +274,11 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
         if (!folder.isFolder() || !confined::list(setup, &files))
             continue;
         for (const confined::Entry &file : std::as_const(files)) {
-            if (file.isFile() && file.name.endsWith(kDownloadPartSuffix) && file.name.size() > kDownloadPartSuffix.size()) {
+            // A download that was not taken: killed half-way, or whole but
+            // left by a run that ended before its install took it.
+            const bool untaken = (file.name.endsWith(kDownloadPartSuffix) && file.name.size() > kDownloadPartSuffix.size())
+                || (file.name.endsWith(kDownloadReadySuffix) && file.name.size() > kDownloadReadySuffix.size());
+            if (file.isFile() && untaken) {
                 if (!confined::removeFile(setup + QLatin1Char('/') + file.name) && errno != ENOENT)
                     TraceLine(QStringLiteral("CInstallationController: cannot remove ") + setup + QLatin1Char('/')
                               + file.name);

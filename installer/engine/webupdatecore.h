@@ -22,9 +22,14 @@ class CInstallerUtils;
 class QTimer;
 struct pkgInfo_t;
 
-// The suffix of a download under way, beside its target: put in place of
-// the target once whole and verified, removed otherwise.
+// The suffix of a download under way, beside its target: renamed once
+// whole and verified, removed otherwise.
 inline constexpr QLatin1String kDownloadPartSuffix(".part");
+// The suffix of a downloaded package file that is whole and verified,
+// beside its target: the install that takes it renames it over the target,
+// and a run that does not take it removes it. Until then the target (an
+// earlier download's, which the cached configuration names) stays as it is.
+inline constexpr QLatin1String kDownloadReadySuffix(".ready");
 
 // One file the update check found to download.
 struct updateFileInfo_t

@@ -178,6 +178,8 @@ void CWebUpdateCore::_DownloadUpdate()
     int status = DOWNLOAD_OK;
     bool fullInstaller = false;
     QString fullPath;
+    // The package files this run put beside their targets.
+    QStringList ready;
     int done = 0;
     {
         QMutexLocker lock(&m_dataMutex);
@@ -226,8 +228,11 @@ void CWebUpdateCore::_DownloadUpdate()
                 fullInstaller = true;
                 fullPath = target;
             }
-            if (status == DOWNLOAD_OK)
+            if (status == DOWNLOAD_OK) {
                 ++done;
+                if (file.fullTargetPath.isEmpty())
+                    ready.append(target + kDownloadReadySuffix);
+            }
         }
     } catch (...) {
         WebUpdateDebug(kDownload + QStringLiteral(" Exception catched during internet access!"));
@@ -239,6 +244,14 @@ void CWebUpdateCore::_DownloadUpdate()
     // downloaded packages (RewriteConfigurationFile): until then it keeps
     // describing the packages the installer carries.
     const bool complete = status == DOWNLOAD_OK && done == m_updateList.size();
+    // An update is taken whole or not at all: the files of one that did
+    // not arrive whole go.
+    if (!complete) {
+        for (const QString &path : std::as_const(ready)) {
+            if (!confined::removeFile(path) && errno != ENOENT)
+                WebUpdateDebug(kDownload + QStringLiteral(" cannot remove ") + path);
+        }
+    }
     QVector<updateFileInfo_t> downloaded;
     if (complete && !fullInstaller && !m_updateList.isEmpty())
         downloaded = m_updateList;
@@ -410,8 +423,11 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         WebUpdateDebug(kDownload + QStringLiteral(" download deleted: ") + target);
         return DOWNLOAD_NOT_TRUSTED;
     }
-    // The rename replaces the target in one step (a link there itself).
-    if (!output.commit(target)) {
+    // The rename replaces the target in one step (a link there itself). A
+    // package waits beside its target until the install takes it: a run
+    // that ends before then leaves the cached package the configuration
+    // names as it was.
+    if (!output.commit(file.fullTargetPath.isEmpty() ? target + kDownloadReadySuffix : target)) {
         output.remove();
         WebUpdateDebug(kDownload + QStringLiteral(" MoveFile() failed: ") + target);
         return DOWNLOAD_WRITE_FAILED;

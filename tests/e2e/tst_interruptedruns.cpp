@@ -209,20 +209,18 @@ void tst_InterruptedRuns::secondSignalDuringTheRollBack()
     QProcess process;
     startInstall(process, {QStringLiteral("/TEST")});
     const pid_t pid = pid_t(process.processId());
+    // Two signals at once: the window takes them in turn, and the second
+    // finds the first one's cancel under way (the stand-in rolls back at
+    // its next step, seconds away), however busy the machine is.
     QCOMPARE(::kill(pid, SIGTERM), 0);
-    // The window has taken the first one and waits for the roll-back (the
-    // stand-in rolls back at its next step, seconds away).
-    QString output;
-    const QString first = QStringLiteral("CInstallerMainWindow::terminateRun() state 4");
-    QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromLocal8Bit(process.readAllStandardError())).contains(first)
-                                 || process.state() == QProcess::NotRunning,
-                             60000);
-    QVERIFY2(output.contains(first), qPrintable(output));
     QCOMPARE(::kill(pid, SIGINT), 0);
     QVERIFY(process.waitForFinished(120000));
-    output += QString::fromLocal8Bit(process.readAllStandardError());
-    // The second one found the roll-back under way and changed nothing.
-    QVERIFY2(output.contains(QLatin1String("CInstallerMainWindow::terminateRun() state 7")), qPrintable(output));
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError());
+    const QString first = QStringLiteral("CInstallerMainWindow::terminateRun() state 4");
+    const QString second = QStringLiteral("CInstallerMainWindow::terminateRun() state 7");
+    QVERIFY2(output.contains(first), qPrintable(output));
+    // The second one changed nothing.
+    QVERIFY2(output.indexOf(second) > output.indexOf(first), qPrintable(output));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(output));
     QCOMPARE(leftOver(), QStringList());

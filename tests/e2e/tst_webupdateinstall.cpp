@@ -233,8 +233,10 @@ void tst_WebUpdateInstall::repairPutsBackADownloadSetAside()
     QVERIFY(!payloadStudio.isEmpty() && payloadStudio != m_newStudio);
     QVERIFY(QFile::rename(package, package + QStringLiteral(".download")));
     QVERIFY(testsupport::writeFile(package, payloadStudio));
-    // And a download killed half-way left its part.
+    // And a download killed half-way left its part, and one that no
+    // install took its whole file.
     QVERIFY(testsupport::writeFile(package + QStringLiteral(".part"), m_newStudio.left(m_newStudio.size() / 2)));
+    QVERIFY(testsupport::writeFile(package + QStringLiteral(".ready"), payloadStudio));
     QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
 
     repairFromTheMaintenancePage(cachedCopy ? cacheFile(QStringLiteral("setup")) : m_program);
@@ -245,6 +247,7 @@ void tst_WebUpdateInstall::repairPutsBackADownloadSetAside()
     QCOMPARE(readFile(package), m_newStudio);
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".download")));
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".part")));
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
     QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))

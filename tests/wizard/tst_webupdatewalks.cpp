@@ -115,6 +115,8 @@ private:
     // arguments to the marker file when it is started.
     void offerNewerInstaller(const QString &marker);
     QString cachedStudio() const { return cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")); }
+    // The downloaded package, whole and checked, until the install takes it.
+    QString downloadedStudio() const { return cachedStudio() + QStringLiteral(".ready"); }
     // The web sends the first bytes of Studio 2.6 and then nothing more
     // while the connection stays open: the download runs until cancelled.
     void stallTheDownload();
@@ -229,7 +231,7 @@ void tst_WebUpdateWalks::downloadedUpdateIsInstalled()
                   QCOMPARE(downloadBar.last(), 100);
                   QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_IDLE);
                   QVERIFY(answerer.boxes.isEmpty());
-                  QCOMPARE(readFile(cachedStudio()), m_newStudio);
+                  QCOMPARE(readFile(downloadedStudio()), m_newStudio);
                   QCOMPARE(visibleButtons(window.wizard()),
                            QStringList({QStringLiteral("Back"), QStringLiteral("I accept"), QStringLiteral("Cancel")}));
                   click(window, Buttons::NextButton);
@@ -531,7 +533,7 @@ void tst_WebUpdateWalks::downloadAgainAfterAFailure()
         click(window, Buttons::NextButton);
     });
     walk.step(QStringLiteral("licence after the download"),
-              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); },
+              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(downloadedStudio()); },
               [&] { click(window, Buttons::NextButton); });
     clickOnPage(walk, QStringLiteral("completion"), window, PAGE_COMPLETE, Buttons::ExitButton);
     window.setController(engine.get());
@@ -551,8 +553,8 @@ void tst_WebUpdateWalks::backAfterDownloadInstallsTheCurrentVersion()
     Walk walk;
     downloadFromWelcome(walk, window);
     walk.step(QStringLiteral("licence after the download"),
-              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(cachedStudio()); }, [&] {
-                  QCOMPARE(readFile(cachedStudio()), m_newStudio);
+              [&] { return window.wizard()->currentId() == PAGE_LICENSE && QFile::exists(downloadedStudio()); }, [&] {
+                  QCOMPARE(readFile(downloadedStudio()), m_newStudio);
                   click(window, Buttons::BackButton);
               });
     walk.step(QStringLiteral("the offer again"), [&] { return window.wizard()->currentId() == PAGE_WELCOME; }, [&] {

@@ -14,6 +14,7 @@
 #include "config/installationsettings.h"
 #include "engine/installationpackagehandler.h"
 #include "platform/session/session.h"
+#include "platform/errors.h"
 #include "platform/gate/sysroot.h"
 
 #include "scriptedhttpserver.h"
@@ -145,6 +146,8 @@ private slots:
     void packageUpdateIsInstalled();
     void cancelEndsTheDownload();
     void downloadNotChosenInstallsTheCurrentVersion();
+    void downloadNoInstallTookLeavesTheCachedPackage();
+    void downloadThatCannotTakeItsPlaceFailsTheInstall();
     void updateKeepsTheRunsCacheFolder();
     void updatedPackageKeepsItsActions();
     void checkRunningWhileInstallStarts();
@@ -435,9 +438,10 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     controller->DownloadUpdate();
     const QString finished = QStringLiteral("wuFinished %1").arg(status);
     QVERIFY2(log->waitFor(finished), qPrintable(log->entries.join(QStringLiteral(", "))));
+    const QString package = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi");
     if (signedPackage) {
         QCOMPARE(log->progress.last(), 100);
-        QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")), m_newStudio);
+        QCOMPARE(readFile(package + QStringLiteral(".ready")), m_newStudio);
     }
 
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
@@ -454,6 +458,10 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     // The cached configuration describes what was installed.
     const QByteArray config = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
     QCOMPARE(config.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)), signedPackage);
+    // The cache holds the package the configuration names, and no download
+    // waits beside it.
+    QCOMPARE(readFile(package) == m_newStudio, signedPackage);
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
 }
 
 void tst_ControllerWebUpdate::cancelEndsTheDownload()
@@ -485,7 +493,7 @@ void tst_ControllerWebUpdate::offerAndDownloadNewStudio(CInstallationController 
     QVERIFY(log->waitFor(QStringLiteral("wuFound 1")));
     controller->DownloadUpdate();
     QVERIFY2(log->waitFor(QStringLiteral("wuFinished 0")), qPrintable(log->entries.join(QStringLiteral(", "))));
-    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")), m_newStudio);
+    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.ready")), m_newStudio);
 }
 
 void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
@@ -507,6 +515,47 @@ void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
     // The cache describes what was installed: the payload's studio.
     QCOMPARE(readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf")), configBefore);
     QVERIFY(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi")) != m_newStudio);
+    QVERIFY(!QFileInfo::exists(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.ready")));
+}
+
+void tst_ControllerWebUpdate::downloadNoInstallTookLeavesTheCachedPackage()
+{
+    // The cache holds the package an earlier update brought, which its
+    // configuration names; this run downloads a newer one and ends before
+    // an install takes it (the wizard closed, say).
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    const QString package = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi");
+    const QByteArray earlier("the package an earlier update brought");
+    QVERIFY(testsupport::writeFile(package, earlier));
+    offerAndDownloadNewStudio(controller.get(), log);
+    QCOMPARE(readFile(package), earlier);
+    controller.reset();
+    QCOMPARE(readFile(package), earlier);
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
+}
+
+void tst_ControllerWebUpdate::downloadThatCannotTakeItsPlaceFailsTheInstall()
+{
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    offerAndDownloadNewStudio(controller.get(), log);
+    const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
+    // A folder with something in it stands at the package's name.
+    const QString package = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi");
+    QVERIFY(QDir().mkpath(package + QStringLiteral("/inside")));
+
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("fatalError %1").arg(platform::ERROR_WRITE_FAULT)),
+             qPrintable(log->entries.join(QStringLiteral(", "))));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    // The configuration still describes the cache, and the download is gone.
+    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf")), configBefore);
+    QVERIFY(QFileInfo(package).isDir());
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
 }
 
 void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()

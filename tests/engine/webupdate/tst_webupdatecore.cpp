@@ -635,13 +635,16 @@ void tst_WebUpdateCore::packageDownloadAndRewrite()
         QVERIFY(runDownload(&status, &path));
         // The cached packages are what later runs start from: each reached
         // the disk before its name did, and its folder after.
-        QVERIFY(recorder.syncedWithItsFolder(target));
-        QVERIFY(recorder.syncedWithItsFolder(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst"))));
+        QVERIFY(recorder.syncedWithItsFolder(target + QStringLiteral(".ready")));
+        QVERIFY(recorder.syncedWithItsFolder(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst.ready"))));
     }
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
     QCOMPARE(path, QString());
-    QCOMPARE(readFile(target), package);
-    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst"))), transform);
+    // The downloads wait beside the cache's files until an install takes
+    // them: the file the cached configuration names stays.
+    QCOMPARE(readFile(target), QByteArray("the payload's studio 2.5"));
+    QCOMPARE(readFile(target + QStringLiteral(".ready")), package);
+    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/1031.mst.ready"))), transform);
     QVERIFY(QDir(cacheFile(QStringLiteral("Packages/Studio/Setup"))).entryList({QStringLiteral("*.part")}).isEmpty());
     QTRY_VERIFY(!m_recorder->progress.isEmpty());
     QCOMPARE(m_recorder->progress.last(), 100);
@@ -782,7 +785,10 @@ void tst_WebUpdateCore::cancelInTheMiddle()
     m_client->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 10000);
     QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
-    QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi"))), first);
+    // An update that did not arrive whole is not kept in part: the file that
+    // did arrive goes too, and nothing in the cache changed.
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi"))));
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi.ready"))));
     QCOMPARE(readFile(studio), QByteArray("the payload's studio"));
     QVERIFY(!QFile::exists(studio + QStringLiteral(".part")));
     QVERIFY(!QFile::exists(cacheFile(QStringLiteral("Packages/Sounds/Setup/sounds.msi"))));
@@ -1006,10 +1012,10 @@ void tst_WebUpdateCore::whatStandsInTheCacheIsNeverWrittenThrough_data()
     const int denied = CWebUpdateCore::DOWNLOAD_ACCESS_DENIED;
     QTest::newRow("package folder a link out") << "package" << "Packages/Studio" << "folder link" << denied;
     QTest::newRow("setup folder a link out") << "package" << "Packages/Studio/Setup" << "folder link" << denied;
-    QTest::newRow("package a link") << "package" << "Packages/Studio/Setup/studio.msi" << "file link" << ok;
-    QTest::newRow("package a dangling link") << "package" << "Packages/Studio/Setup/studio.msi" << "dangling link"
-                                             << ok;
-    QTest::newRow("package a fifo") << "package" << "Packages/Studio/Setup/studio.msi" << "fifo" << ok;
+    QTest::newRow("package a link") << "package" << "Packages/Studio/Setup/studio.msi.ready" << "file link" << ok;
+    QTest::newRow("package a dangling link") << "package" << "Packages/Studio/Setup/studio.msi.ready"
+                                             << "dangling link" << ok;
+    QTest::newRow("package a fifo") << "package" << "Packages/Studio/Setup/studio.msi.ready" << "fifo" << ok;
     QTest::newRow("partial download a link") << "package" << "Packages/Studio/Setup/studio.msi.part" << "file link"
                                              << ok;
     QTest::newRow("temporary folder a link out") << "installer" << "root:drive/Temp" << "folder link" << denied;
@@ -1091,7 +1097,7 @@ void tst_WebUpdateCore::whatStandsInTheCacheIsNeverWrittenThrough()
         QVERIFY2(endsWithoutWaitingOn(fifos, [&] { return runDownload(&status); }), "the download waits on a fifo");
         QCOMPARE(status, result);
         if (action == QLatin1String("package") && status == CWebUpdateCore::DOWNLOAD_OK)
-            QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), package);
+            QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.ready"))), package);
     } else if (action.endsWith(QLatin1String("teasers"))) {
         QVERIFY(m_client->DownloadTeasers());
         QVERIFY2(endsWithoutWaitingOn(fifos,

@@ -236,11 +236,12 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     if (status == CWebUpdateCore::DOWNLOAD_OK) {
-        QCOMPARE(readFile(target), body);
+        QCOMPARE(readFile(target + QStringLiteral(".ready")), body);
         QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
         return;
     }
     // The download is gone; the payload's package and configuration stay.
+    QVERIFY(!QFile::exists(target + QStringLiteral(".ready")));
     QCOMPARE(readFile(target), QByteArray("the payload's studio 2.5"));
     QVERIFY(m_client->GetDownloadedPackages().isEmpty());
     QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
@@ -449,7 +450,7 @@ void tst_WebUpdateTrust::webAddresses()
         int status = -1;
         QVERIFY(runDownload(&status));
         QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
-        QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))), package);
+        QCOMPARE(readFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.ready"))), package);
         QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
         // From the server the address names.
         const bool fromDownloadServer = QUrl(address).port() == downloads.port();
@@ -599,7 +600,7 @@ void tst_WebUpdateTrust::downloadOfAnHttpsDescription()
             QCOMPARE(QFileInfo(installerPath).fileName(), QStringLiteral("Setup_ALL.exe"));
             QCOMPARE(readFile(installerPath), body);
         } else {
-            QCOMPARE(readFile(target), body);
+            QCOMPARE(readFile(target + QStringLiteral(".ready")), body);
             QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
         }
         return;
@@ -608,6 +609,7 @@ void tst_WebUpdateTrust::downloadOfAnHttpsDescription()
     // is left in the temporary folder.
     QCOMPARE(readFile(target), QByteArray("the payload's studio 2.5"));
     QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".ready")));
     QVERIFY(m_client->GetDownloadedPackages().isEmpty());
     QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
