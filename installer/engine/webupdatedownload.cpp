@@ -1,5 +1,6 @@
 #include "webupdatecore.h"
 
+#include "cachelayout.h"
 #include "configurationrewriter.h"
 #include "installerutils.h"
 #include "unpacker.h"
@@ -136,8 +137,7 @@ public:
             errno = ESTALE;
             return false;
         }
-        if (!confined::syncFile(m_held.handle())
-            || !confined::rename(m_path, target, true, confined::Keep::Durable))
+        if (!confined::rename(m_path, target, true, confined::Keep::Durable))
             return false;
         m_done = true;
         return true;
@@ -296,11 +296,10 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
                       + QLatin1Char(' ') + file.fileName);
             return DOWNLOAD_WRITE_FAILED;
         }
-        const QString setup =
-            m_unpackFolder + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup");
+        const QString setup = PackageSetupFolder(m_unpackFolder, file.packageDirectory);
         if (!confined::makeFolders(setup))
             return cannotCreate(errno);
-        target = setup + QLatin1Char('/') + file.fileName;
+        target = setup + file.fileName;
     }
 
     // What cannot fit is refused before a byte is written.

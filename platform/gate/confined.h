@@ -37,10 +37,12 @@
 // - a file is read only when it is a plain file, opened without blocking
 //   (a fifo or a device there never makes a read wait): a folder fails with
 //   EISDIR, a link with ELOOP, anything else with EINVAL;
-// - a file is written anew: made under a fresh name in its folder (held
-//   open from making to the end), then renamed over what stands at its
-//   name, so a link there is replaced and never written through; a folder
-//   there stays, and the write fails with EISDIR;
+// - a file is written anew: made in its folder without a name (O_TMPFILE;
+//   where the file system has none, under a fresh hidden name), held open
+//   from making to the end, given a fresh name once written, then renamed
+//   over what stands at its name, so a link there is replaced and never
+//   written through; a folder there stays, and the write fails with
+//   EISDIR;
 // - what is set aside is renamed without replacing anything (EEXIST), on
 //   its own file system; nothing is ever copied in place of a rename;
 // - a tree is removed without following a link inside it.
@@ -105,14 +107,19 @@ bool removeFile(const QString &path);
 // folders above it; errno is then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
-// replace, an entry at to makes it fail (EEXIST). Durable syncs the folder
-// of to once the name stands there (a folder that cannot be read for that
-// fails the call before the rename); the file's own bytes are the caller's
-// to sync first (syncFile).
+// replace, an entry at to makes it fail (EEXIST). Durable does all a
+// durable write needs: the entry's own bytes are synced before the rename
+// (a file or a folder; a link has none) and the folder of to once the name
+// stands there. What those syncs need (the entry and the folder opened for
+// reading) is got before the rename, so a call that cannot have them fails
+// with nothing renamed.
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
-// Syncs the bytes of the file open at fd, as a durable write does before
-// its rename.
-bool syncFile(int fd);
+// Syncs the file or folder open at fd to the disk (fsync(2), again after
+// EINTR). Every sync a durable write makes goes through here, in the gate
+// and in the services that write through it (Windows Installer's files,
+// the registry's folder); tests watch or fail it through their seam
+// (testseams.h).
+bool syncToDisk(int fd);
 // A hard link at to for the file at from.
 bool link(const QString &from, const QString &to);
 // Opens the entry at path (never through a link at its place); O_NOFOLLOW
@@ -173,11 +180,13 @@ bool leadsOut(const QString &path);
 // does or the path is not in the drive.
 QString linkLeadingOut(const QString &path);
 
-// A file written anew: made under a fresh name in the folder that holds
-// path (its folders made when missing), written, then put in place by
-// commit(), a rename over what stands at path. Until then nothing at path
-// changes; a file that is never committed is removed. After commit() the
-// file may still be written through handle().
+// A file written anew: made without a name in the folder that holds path
+// (its folders made when missing; where the file system cannot make a file
+// without a name, under a fresh hidden name), written, then put in place
+// by commit(), which names it under a fresh name and renames that over
+// what stands at path. Until then nothing at path changes; a file that is
+// never committed leaves nothing behind. After commit() the file may still
+// be written through handle().
 class NewFile
 {
 public:
@@ -192,8 +201,6 @@ public:
     // All bytes (see writeAll).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
-    // Syncs the bytes written so far (as a durable commit does).
-    bool sync();
     // Puts the file in place: over what stands at path with replace (a
     // file or a link, never a folder: EISDIR), else only where nothing
     // stands (EEXIST). Durable syncs the file first and its folder after.

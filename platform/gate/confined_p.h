@@ -3,7 +3,8 @@
 // The gate's own pieces, shared by its files and included by nothing else
 // (callers include confined.h): descriptors closed keeping errno, where a
 // path lies, the walk from the top of its place down to its last name, and
-// the one sync path.
+// what a durable write needs around the one sync path (syncToDisk,
+// confined.h).
 
 #include "platform/gate/confined.h"
 
@@ -144,9 +145,6 @@ int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool f
 
 // ---- What reaches the disk (durability.cpp) ----
 
-// The one sync of the gate: every file and folder a durable write needs on
-// the disk goes through here (and through the tests' seam in its place).
-bool syncDurably(int fd);
 // The folder held at fd (as a place to walk from, say) opened for reading,
 // which a sync needs; -1 with errno when it cannot be read (a folder that
 // can be written and searched but not read). Got before a durable write

@@ -1,4 +1,4 @@
-// What reaches the disk. One sync path (syncDurably) takes every file and
+// What reaches the disk. One sync path (syncToDisk) takes every file and
 // folder a durable write needs on the disk, and tests take its place
 // through setSyncCall. Every folder the gate makes is synced into the
 // folder that holds it once it is made, so that what is later put in it
@@ -21,7 +21,7 @@ std::atomic<SyncCall> g_syncCall{nullptr};
 
 } // namespace
 
-bool syncDurably(int fd)
+bool syncToDisk(int fd)
 {
     const SyncCall call = g_syncCall.load();
     int result = 0;
@@ -38,7 +38,7 @@ int folderToSync(int fd)
 
 bool syncAndClose(int folder)
 {
-    const bool synced = syncDurably(folder);
+    const bool synced = syncToDisk(folder);
     closeKeepingErrno(folder);
     return synced;
 }
@@ -77,11 +77,6 @@ bool makeFolders(const QString &path)
         return false;
     Walk walk(place);
     return walk.start() && walk.descend(names, true);
-}
-
-bool syncFile(int fd)
-{
-    return syncDurably(fd);
 }
 
 void setSyncCall(SyncCall call)

@@ -1,5 +1,6 @@
 // Changes to an entry that stands: its name (a rename, on one file system
-// only, never a copy; durable, its new folder synced), a second name (a
+// only, never a copy; durable, the entry synced before and its new folder
+// after), a second name (a
 // hard link), and its permission bits, set on the entry looked at and
 // never through a link at its name.
 
@@ -13,14 +14,40 @@
 namespace platform {
 namespace confined {
 
+namespace {
+
+// Syncs the entry name of folder as it stands (a plain file or a folder;
+// a link has no bytes of its own), never waiting on anything else.
+bool syncEntry(int folder, const char *name)
+{
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    const int fd = openEntry(folder, name, O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    const bool synced = syncToDisk(fd);
+    closeKeepingErrno(fd);
+    return synced;
+}
+
+} // namespace
+
 bool rename(const QString &from, const QString &to, bool replace, Keep keep)
 {
     return fromTo(from, to, [replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
-        // What the sync needs is got first: a rename that could not be
-        // made durable is not made.
-        const int sync = keep == Keep::Durable ? folderToSync(folder) : -1;
-        if (keep == Keep::Durable && sync < 0)
-            return -1;
+        // The entry's bytes first, and what the folder's sync needs: a
+        // rename that could not be made durable is not made.
+        int sync = -1;
+        if (keep == Keep::Durable) {
+            sync = folderToSync(folder);
+            if (sync < 0 || !syncEntry(sourceFolder, source)) {
+                closeKeepingErrno(sync);
+                return -1;
+            }
+        }
         if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
             closeKeepingErrno(sync);
             return -1;

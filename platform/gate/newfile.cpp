@@ -189,15 +189,6 @@ bool NewFile::write(const char *data, qint64 size)
     return writeAll(m_fd, data, size);
 }
 
-bool NewFile::sync()
-{
-    if (m_fd < 0) {
-        errno = EBADF;
-        return false;
-    }
-    return syncDurably(m_fd);
-}
-
 bool NewFile::commit(bool replace, Keep keep)
 {
     if (m_fd < 0 || m_committed) {
@@ -210,7 +201,7 @@ bool NewFile::commit(bool replace, Keep keep)
     int sync = -1;
     if (keep == Keep::Durable) {
         sync = folderToSync(m_folder);
-        if (sync < 0 || !syncDurably(m_fd)) {
+        if (sync < 0 || !syncToDisk(m_fd)) {
             closeKeepingErrno(sync);
             return false;
         }

@@ -6,10 +6,10 @@
 namespace platform {
 namespace confined {
 
-// The call that syncs every descriptor the gate syncs (a durable file,
+// The call that syncs every descriptor syncToDisk() syncs (a durable file,
 // while it has no name yet, then its folder; a folder once the gate made a
-// folder in it), in place of fsync(2), answering as it does; nullptr for
-// fsync(2) itself.
+// folder in it; Windows Installer's written files and their folders), in
+// place of fsync(2), answering as it does; nullptr for fsync(2) itself.
 using SyncCall = int (*)(int fd);
 void setSyncCall(SyncCall call);
 

@@ -616,7 +616,7 @@ long RegistryDatabase::Private::createFile()
         if (error != EEXIST)
             return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
                                                           + errnoText(error));
-    } else if (::fsync(folder) != 0) {
+    } else if (!confined::syncToDisk(folder)) {
         trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folderPath(), errnoText(errno)));
     }
     // Whatever stands in its place now is looked at as any database is;

@@ -6,7 +6,9 @@
 # - the gate's test seams are declared in a header of their own, included
 #   by tests alone and by the gate's files that define them;
 # - a descriptor's name ("/proc/self/fd/<n>") is made in one place, the
-#   gate's held file, and no other held-file type stands beside it.
+#   gate's held file, and no other held-file type stands beside it;
+# - every sync to the disk takes the gate's one sync path (durability.cpp),
+#   which the tests' seam watches.
 #
 #   cmake -DSOURCE=<repository> -P checkgatelayout.cmake
 
@@ -39,6 +41,7 @@ set(upward "")
 set(seams "")
 set(names "")
 set(heldFiles "")
+set(syncs "")
 foreach(file IN LISTS product)
     if(file MATCHES "^platform/gate/")
         file(STRINGS "${SOURCE}/${file}" includes REGEX "^#include \"platform/[a-z]+/")
@@ -55,6 +58,9 @@ foreach(file IN LISTS product)
     endif()
     if(NOT file STREQUAL "platform/gate/heldfile.cpp")
         note_if("${file}" "\"/proc/self/fd" names)
+    endif()
+    if(NOT file STREQUAL "platform/gate/durability.cpp")
+        note_if("${file}" "(fsync|fdatasync|syncfs)\\(" syncs)
     endif()
     if(NOT file STREQUAL "platform/gate/heldfile.h")
         note_if("${file}" "class [A-Za-z]*HeldFile( |$)" heldFiles)
@@ -83,6 +89,11 @@ endif()
 if(heldFiles)
     list(JOIN heldFiles " " text)
     string(APPEND problems "A held-file type beside the gate's: ${text}\n")
+endif()
+
+if(syncs)
+    list(JOIN syncs " " text)
+    string(APPEND problems "A sync to the disk beside the gate's one sync path: ${text}\n")
 endif()
 
 if(problems)

@@ -654,11 +654,9 @@ void tst_Confined::durableWritesSyncFileThenFolder()
         confined::NewFile file;
         written = file.open(target) && file.write(QByteArray(70000, 's')) && file.commit(true, keep);
     } else {
-        // The file's own bytes are the caller's to sync; the folder that
-        // takes the name is the rename's.
-        const int held = confined::openPlain(source);
-        written = held >= 0 && (!durable || confined::syncFile(held)) && confined::rename(source, target, true, keep);
-        ::close(held);
+        // A durable rename syncs the file's own bytes before it and the
+        // folder that takes the name after it.
+        written = confined::rename(source, target, true, keep);
     }
     QVERIFY(written);
     QCOMPARE(testsupport::readFile(target), QByteArray(70000, 's'));
