@@ -48,6 +48,16 @@
 // - a tree is removed without following a link inside it.
 //
 // Every call answers false (or -1) with errno set when it fails.
+//
+// Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
+// walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
+// readFile in reads.cpp; NewFile, writeFile, copyFile, writeAll,
+// setWriteCharge in newfile.cpp; syncToDisk, makeFolder,
+// makeFolderAt, makeFolders in durability.cpp; rename, link, setMode in
+// entries.cpp; removeFile, removeFolder, removeTree in removal.cpp;
+// openFolder, sameFolder, list in listing.cpp; workFolderFor, workRoots in
+// workfolders.cpp. Files held by their descriptor are in heldfile.h, the
+// root itself in sysroot.h, the tests' seams in testseams.h.
 namespace platform {
 namespace confined {
 
