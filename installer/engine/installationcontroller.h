@@ -4,7 +4,7 @@
 #include "installerutils.h"
 #include "webupdatecore.h"
 
-#include "platform/gate/instancelock.h"
+#include "platform/system/instancelock.h"
 
 #include <QImage>
 #include <QList>
@@ -465,7 +465,7 @@ private:
     // The downloaded installer itself, held open since the client's checks
     // read it: what is checked again and started, whatever stands at its
     // name meanwhile.
-    CHeldFile m_downloadedInstallerFile;
+    platform::confined::HeldFile m_downloadedInstallerFile;
     uint m_stepCount = 0;
     uint m_caTicks = 0;
     quint64 m_caDurationMs = 0;

@@ -1,5 +1,6 @@
 #include "installationcontroller.h"
 
+#include "cachelayout.h"
 #include "customactionprocess.h"
 #include "installationpackagehandler.h"
 
@@ -161,9 +162,9 @@ uint CInstallationController::RunCustomAction(const QString &fileName, const QSt
         return 1;
     folder = WithTrailingSlash(folder);
     if (!packageDirectory.isEmpty())
-        folder += QStringLiteral("Packages/") + packageDirectory + QStringLiteral("/CustomActions/");
+        folder = PackageFolder(folder, packageDirectory) + QStringLiteral("CustomActions/");
     else
-        folder += QStringLiteral("Installer/CommonCustomActions/");
+        folder += kInstallerFolder + QStringLiteral("CommonCustomActions/");
 
     QString program;
     QStringList arguments;

@@ -27,10 +27,10 @@ QString ProgramFolderOf(const QString &path)
 // folder the download made for it: only while its name still names the
 // held file (by device and inode). Anything else standing at that name is
 // left as it is, and the debug output says so.
-void RemoveDownloadedInstaller(const CHeldFile &held, const QString &path)
+void RemoveDownloadedInstaller(const platform::confined::HeldFile &held, const QString &path)
 {
     struct stat file {}, there {};
-    const bool same = held.IsOpen() && ::fstat(held.Handle(), &file) == 0
+    const bool same = held.isOpen() && ::fstat(held.handle(), &file) == 0
         && platform::confined::statEntry(path, &there) && file.st_dev == there.st_dev && file.st_ino == there.st_ino;
     if (!same) {
         platform::session()->OutputDebugString(
@@ -57,9 +57,10 @@ void CInstallationController::downloadStatus(int status, const QString &path)
     if (!path.isEmpty()) {
         // The installer is the file the client checked, held open since:
         // its name is never used again to read or start it.
-        CHeldFile installer =
-            status == CWebUpdateCore::DOWNLOAD_OK ? m_webUpdate.TakeDownloadedInstaller(path) : CHeldFile();
-        if (installer.IsOpen()) {
+        platform::confined::HeldFile installer = status == CWebUpdateCore::DOWNLOAD_OK
+            ? m_webUpdate.TakeDownloadedInstaller(path)
+            : platform::confined::HeldFile();
+        if (installer.isOpen()) {
             m_downloadedInstaller = path;
             m_downloadedInstallerFile = std::move(installer);
             if (IsDownloadedInstallerTrusted()) {
@@ -83,7 +84,7 @@ void CInstallationController::downloadStatus(int status, const QString &path)
 
 bool CInstallationController::IsDownloadedInstallerTrusted()
 {
-    const QString held = m_downloadedInstallerFile.Path();
+    const QString held = m_downloadedInstallerFile.path();
     return !held.isEmpty() && m_utils.IsSignedByManufacturer(held) && m_webUpdate.IsClaimedInstaller(held);
 }
 
@@ -91,7 +92,7 @@ bool CInstallationController::StartDownloadedInstaller()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::StartDownloadedInstaller()"));
     const QString path = m_downloadedInstaller;
-    if (path.isEmpty() || !m_downloadedInstallerFile.IsOpen())
+    if (path.isEmpty() || !m_downloadedInstallerFile.isOpen())
         return false;
     // Checked once more right before it runs: the file may have been
     // changed since it was downloaded. What runs is the held file that
@@ -112,13 +113,13 @@ bool CInstallationController::StartDownloadedInstaller()
     // exit(), not quit(): a GUI application's quit() first asks every window
     // to close, and the installer's window answers a close with its question
     // whether to leave.
-    if (!platform::session()->CreateProcessFromFile(m_downloadedInstallerFile.Handle(), path, commandLine, 0,
+    if (!platform::session()->CreateProcessFromFile(m_downloadedInstallerFile.handle(), path, commandLine, 0,
                                                     &info)) {
         TraceLine(QStringLiteral("CInstallationController::StartDownloadedInstaller() could not start: ") + path);
         return false;
     }
     // It runs from the file now: it stays when this run ends.
-    m_downloadedInstallerFile.Close();
+    m_downloadedInstallerFile.close();
     m_downloadedInstaller.clear();
     QCoreApplication::exit(0);
     return true;
@@ -126,9 +127,9 @@ bool CInstallationController::StartDownloadedInstaller()
 
 void CInstallationController::DropDownloadedInstaller()
 {
-    if (m_downloadedInstallerFile.IsOpen())
+    if (m_downloadedInstallerFile.isOpen())
         RemoveDownloadedInstaller(m_downloadedInstallerFile, m_downloadedInstaller);
-    m_downloadedInstallerFile.Close();
+    m_downloadedInstallerFile.close();
     m_downloadedInstaller.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "installationcontroller.h"
 
+#include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "resourcehandler.h"
 #include "unpacker.h"
@@ -10,9 +11,9 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
+#include "platform/system/diskspace.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
@@ -33,9 +34,7 @@
 
 namespace {
 
-const char kConfigurationFile[] = "Configuration.icf";
-const char kInstallerFolder[] = "Installer/";
-const char kGraphicFolder[] = "Installer/Graphic/";
+const QString kGraphicFolder = kInstallerFolder + QStringLiteral("Graphic/");
 const char kCacheFolder[] = "MarlInstallerCache/";
 // Shown with the media-framework error: where the vendor offers the
 // missing media components.
@@ -206,7 +205,7 @@ QString CInstallationController::NamedGraphicFolder()
     QString unpackRoot;
     if (!GetUnpackRoot(unpackRoot, Settings()))
         return QString();
-    return unpackRoot + QLatin1String(kGraphicFolder);
+    return unpackRoot + kGraphicFolder;
 }
 
 bool CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make)
@@ -427,8 +426,8 @@ void CInstallationController::InitCommand()
     const QString programProblem = unpacker->ProgramFileProblem();
 
     CUnicodeLineBuffer buffer;
-    const QString configName = QLatin1String(kConfigurationFile);
-    const QString configFolder = QLatin1String(kInstallerFolder);
+    const QString configName = kConfigurationFile;
+    const QString configFolder = kInstallerFolder;
     if (programProblem.isEmpty())
         unpacker->UnpackConfigurationFile(configName, configFolder, buffer, false);
     // A configuration refused for its size leaves the model empty; a run
@@ -492,7 +491,7 @@ void CInstallationController::InitCommand()
     if (!CheckStartFolders(mode, cacheRoot, unpackRoot, !fromCache, unpackTarget))
         return;
     const bool modeFromInstalled = mode == 0;
-    if (!ReadInstalledProducts(mode, unpackRoot + QLatin1String(kGraphicFolder)))
+    if (!ReadInstalledProducts(mode, unpackRoot + kGraphicFolder))
         return;
 
     // Nothing is made in a folder reached through a link that leads out of
@@ -542,7 +541,7 @@ void CInstallationController::InitCommand()
     } else if (modeFromInstalled) {
         // What is installed decides the run (read above): a query that
         // failed since ends it here.
-        if (EndOnQueryFailure(m_unpackRoot + QLatin1String(kGraphicFolder)))
+        if (EndOnQueryFailure(m_unpackRoot + kGraphicFolder))
             return;
     }
     m_startUpMode = mode;
@@ -579,7 +578,7 @@ void CInstallationController::InitCommand()
         return;
     }
 
-    emit graphicFolderDetected(m_unpackRoot + QLatin1String(kGraphicFolder));
+    emit graphicFolderDetected(m_unpackRoot + kGraphicFolder);
     pkgInfo_t *main = nullptr;
     if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main) {
         emit operationTypeDetected(OPERATION_INIT_FAILED);
@@ -698,7 +697,7 @@ bool CInstallationController::TakeCachedConfiguration(const CUnicodeLineBuffer &
     // Only a plain file is read, and nothing in its place makes the read
     // wait. One beyond the bound is not read: the payload's configuration
     // stays in use.
-    const QString path = root + QLatin1String(kInstallerFolder) + QLatin1String(kConfigurationFile);
+    const QString path = ConfigurationPath(root);
     QByteArray bytes;
     if (!confined::readFile(path, &bytes, CUnpacker::kMaxConfigurationFileBytes)) {
         if (errno == EFBIG)
@@ -767,7 +766,7 @@ void CInstallationController::KeepUpdatedPackageFiles(const QStringList &folders
     // downloaded files in the cache when a package's folder is unpacked.
     QMap<QString, QStringList> kept;
     for (const QString &folder : folders) {
-        const QString setup = m_unpackRoot + QStringLiteral("Packages/") + folder + QStringLiteral("/Setup");
+        const QString setup = PackageSetupFolder(m_unpackRoot, folder);
         QList<confined::Entry> entries;
         confined::list(setup, &entries);
         QStringList files;
@@ -804,7 +803,7 @@ void CInstallationController::unpackReady(bool ok)
 void CInstallationController::resourceFilesCopied(bool ok)
 {
     CTraceScope trace(QStringLiteral("CInstallationController::resourceFilesCopied()"));
-    emit graphicFolderDetected(GetUnpackFolder() + QLatin1String(kGraphicFolder));
+    emit graphicFolderDetected(GetUnpackFolder() + kGraphicFolder);
     emit filecopyFinished(ok);
     if (!ok) {
         // Without its language files, licence texts and teasers the run

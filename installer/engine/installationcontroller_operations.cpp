@@ -1,5 +1,6 @@
 #include "installationcontroller.h"
 
+#include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "resourcehandler.h"
 #include "unpacker.h"
@@ -278,7 +279,7 @@ void CInstallationController::InsertCustomAction(customActionInfo_t action, bool
     if (folder.isEmpty())
         GetUnpackRoot(folder, Settings());
     if (action.affectedProductCode.isEmpty()) {
-        folder += QStringLiteral("Installer/CommonCustomActions/");
+        folder += kInstallerFolder + QStringLiteral("CommonCustomActions/");
         int position = 0;
         // A common action is a custom-action step without an affected
         // package; a package's own actions stay next to their package.
@@ -321,7 +322,7 @@ void CInstallationController::InsertCustomAction(customActionInfo_t action, bool
                   + pkg->packageDirectory);
         return;
     }
-    folder += QStringLiteral("Packages/") + pkg->packageDirectory + QStringLiteral("/CustomActions/");
+    folder = PackageFolder(folder, pkg->packageDirectory) + QStringLiteral("CustomActions/");
     action.folder = folder;
     m_operations.insert(before ? packageStep : packageStep + 1, new operationInfo_t{QString(), action});
 }
@@ -487,7 +488,7 @@ uint CInstallationController::PreparePackageFiles(const QString &productCode, co
         if (unpacker->UnpackPackageFolder(pkg->packageDirectory) != CUnpacker::UNPACK_OK)
             result = UnpackFailure();
     } else if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR) {
-        const QString packageFolder = QStringLiteral("Packages/") + pkg->packageDirectory + QLatin1Char('/');
+        const QString packageFolder = PackageFolder(QString(), pkg->packageDirectory);
         for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
             const QString relative = packageFolder + QLatin1String(sub);
             resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
@@ -536,8 +537,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
         EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
         return;
     }
-    const QString setupFolder = m_unpackRoot + QStringLiteral("Packages/") + pkg->packageDirectory
-        + QStringLiteral("/Setup/");
+    const QString setupFolder = PackageSetupFolder(m_unpackRoot, pkg->packageDirectory);
     QString transform;
     const uint language = GetLanguage();
     if (pkg->transformsRequired && language != 0xFFFFFFFFu)

@@ -1,5 +1,6 @@
 #include "installationcontroller.h"
 
+#include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "unpacker.h"
 
@@ -7,7 +8,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
+#include "platform/system/diskspace.h"
 
 #include <QMutexLocker>
 
@@ -34,7 +35,7 @@ QString DownloadedFilePath(const QString &unpackRoot, const updateFileInfo_t &fi
     if (!file.fullTargetPath.isEmpty() || !IsSinglePathComponent(file.packageDirectory)
         || !IsSinglePathComponent(file.fileName))
         return QString();
-    return unpackRoot + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup/") + file.fileName;
+    return PackageSetupFolder(unpackRoot, file.packageDirectory) + file.fileName;
 }
 
 } // namespace
@@ -244,7 +245,7 @@ void CInstallationController::KeepDownloadsFromUnpack()
     {
         QMutexLocker lock(&m_queueMutex);
         for (auto it = m_downloadedFiles.cbegin(); it != m_downloadedFiles.cend(); ++it) {
-            const QString setup = m_unpackRoot + QStringLiteral("Packages/") + it.key() + QStringLiteral("/Setup/");
+            const QString setup = PackageSetupFolder(m_unpackRoot, it.key());
             for (const QString &name : it.value())
                 paths.append(setup + name);
         }
@@ -263,13 +264,13 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
     // stays there through a power cut. A download killed half-way left
     // its ".part", and one a run ended before its install took it left its
     // ".ready": nothing reads them, and they go.
-    const QString packages = m_unpackRoot + QStringLiteral("Packages");
+    const QString packages = m_unpackRoot + kPackagesFolder;
     QList<confined::Entry> folders;
     if (!confined::list(packages, &folders))
         return errno == ENOENT;
     bool ok = true;
     for (const confined::Entry &folder : std::as_const(folders)) {
-        const QString setup = packages + QLatin1Char('/') + folder.name + QStringLiteral("/Setup");
+        const QString setup = PackageSetupFolder(m_unpackRoot, folder.name);
         QList<confined::Entry> files;
         if (!folder.isFolder() || !confined::list(setup, &files))
             continue;
@@ -279,14 +280,13 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
             const bool untaken = (file.name.endsWith(kDownloadPartSuffix) && file.name.size() > kDownloadPartSuffix.size())
                 || (file.name.endsWith(kDownloadReadySuffix) && file.name.size() > kDownloadReadySuffix.size());
             if (file.isFile() && untaken) {
-                if (!confined::removeFile(setup + QLatin1Char('/') + file.name) && errno != ENOENT)
-                    TraceLine(QStringLiteral("CInstallationController: cannot remove ") + setup + QLatin1Char('/')
-                              + file.name);
+                if (!confined::removeFile(setup + file.name) && errno != ENOENT)
+                    TraceLine(QStringLiteral("CInstallationController: cannot remove ") + setup + file.name);
                 continue;
             }
             if (!file.isFile() || !file.name.endsWith(kAsideSuffix) || file.name.size() == kAsideSuffix.size())
                 continue;
-            const QString aside = setup + QLatin1Char('/') + file.name;
+            const QString aside = setup + file.name;
             const QString path = aside.chopped(kAsideSuffix.size());
             if (confined::rename(aside, path, true, confined::Keep::Durable)) {
                 TraceLine(QStringLiteral("CInstallationController: the downloaded file set aside by a run that "

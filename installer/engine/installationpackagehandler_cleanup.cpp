@@ -1,5 +1,6 @@
 #include "installationpackagehandler.h"
 
+#include "cachelayout.h"
 #include "unpacker.h"
 
 #include "config/installationsettings.h"
@@ -189,12 +190,12 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
 
         CUnpacker unpacker;
         CUnicodeLineBuffer buffer;
-        const QString configFolder = folder + QStringLiteral("/Installer/");
+        const QString configFolder = folder + QLatin1Char('/') + kInstallerFolder;
         // The configuration is read only from a real folder inside the cache
         // folder, and only when it is a plain file there (never through a
         // link, and a fifo never makes the read wait).
         const int unpacked = confined::isFolder(configFolder)
-            ? unpacker.UnpackConfigurationFile(QStringLiteral("Configuration.icf"), configFolder, buffer, false)
+            ? unpacker.UnpackConfigurationFile(kConfigurationFile, configFolder, buffer, false)
             : int(CUnpacker::UNPACK_NOT_FOUND);
         if (unpacked != 0) {
             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() config file unpack "

@@ -1,5 +1,6 @@
 #include "resourcehandler.h"
 
+#include "cachelayout.h"
 #include "enginetypes.h"
 #include "unpacker.h"
 
@@ -357,7 +358,7 @@ bool CResourceHandler::CopySubFolder(const QString &sourceRoot, const QString &t
 
 void CResourceHandler::AppendPackageFolder(QString &path, const QString &directory)
 {
-    path = withTrailingSlash(path) + QStringLiteral("Packages/") + directory + kSlash;
+    path = PackageFolder(withTrailingSlash(path), directory);
 }
 
 void CResourceHandler::AppendSetupFolder(QString &path, const QString &part)

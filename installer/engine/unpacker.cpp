@@ -1,14 +1,15 @@
 #include "unpacker.h"
 
+#include "cachelayout.h"
 #include "enginetypes.h"
 #include "payloadarchive.h"
 
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "config/unicodelinebuffer.h"
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/system/diskspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -234,8 +235,8 @@ QString CUnpacker::ApplicationDir() const
 
 int CUnpacker::ProgramFile()
 {
-    if (m_program.IsOpen() || !m_programProblem.isEmpty())
-        return m_program.Handle();
+    if (m_program.isOpen() || !m_programProblem.isEmpty())
+        return m_program.handle();
     const QString path = ProgramFilePath();
     if (path.isEmpty()) {
         m_programProblem = QStringLiteral("The program cannot tell its own file: it was moved, removed or replaced "
@@ -261,7 +262,7 @@ int CUnpacker::ProgramFile()
                                .arg(path);
         return -1;
     }
-    m_program = CHeldFile(fd);
+    m_program = platform::confined::HeldFile(fd);
     return fd;
 }
 
@@ -303,7 +304,7 @@ int CUnpacker::Init(QObject *owner)
 
     // The payload is read from the file held open, whatever stands at its
     // name by now.
-    if (!PackerInit(m_program.Path(), &m_fileCount)) {
+    if (!PackerInit(m_program.path(), &m_fileCount)) {
         TraceLine(QStringLiteral("Packer Init failed"));
         m_fileCount = 0;
         return trace.Return(UNPACK_NO_PAYLOAD_INIT);
@@ -650,7 +651,7 @@ std::vector<int> CUnpacker::RequestedPositions(const FileRequest &request) const
     // Packages/<folder>/ only: Tools must not take ToolsPro along.
     for (int i = 0; i < m_fileNames.size(); ++i) {
         const QStringList parts = slashes(m_fileNames.at(i)).split(kSlash, Qt::SkipEmptyParts);
-        if (parts.size() > 2 && parts.at(0).compare(QLatin1String("Packages"), Qt::CaseInsensitive) == 0
+        if (parts.size() > 2 && parts.at(0).compare(kPackagesFolder.chopped(1), Qt::CaseInsensitive) == 0
             && parts.at(1) == request.text)
             positions.push_back(i);
     }

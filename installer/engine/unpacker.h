@@ -1,8 +1,7 @@
 #pragma once
 
-#include "heldfile.h"
-
 #include "config/configurationsource.h"
+#include "platform/gate/heldfile.h"
 
 #include <QMutex>
 #include <QObject>
@@ -209,7 +208,7 @@ private:
     bool m_unpackFolderIsSource = false;
     QObject *m_owner = nullptr;
     quint32 m_fileCount = 0;
-    CHeldFile m_program;
+    platform::confined::HeldFile m_program;
     QString m_programProblem;
     mutable QString m_applicationDir;
     QMutex m_lock;

@@ -1,5 +1,6 @@
 #include "webupdatecore.h"
 
+#include "cachelayout.h"
 #include "installerutils.h"
 #include "webupdatecore_p.h"
 
@@ -88,7 +89,7 @@ bool CWebUpdateCore::Init(const QString &languageCode, int languageId, CInstalla
     m_downloadCancel = false;
     m_teaserCancel = false;
     m_unpackFolder = WithTrailingSlash(unpackFolder);
-    m_configPath = m_unpackFolder + QStringLiteral("Installer/Configuration.icf");
+    m_configPath = ConfigurationPath(m_unpackFolder);
     m_languageId = languageId;
     m_packageHandler = packageHandler;
     m_settings = settings;
@@ -241,11 +242,11 @@ QVector<updateFileInfo_t> CWebUpdateCore::GetDownloadedPackages() const
     return m_downloadedPackages;
 }
 
-CHeldFile CWebUpdateCore::TakeDownloadedInstaller(const QString &path)
+platform::confined::HeldFile CWebUpdateCore::TakeDownloadedInstaller(const QString &path)
 {
     QMutexLocker lock(&m_dataMutex);
     if (path.isEmpty() || path != m_downloadedInstallerPath)
-        return CHeldFile();
+        return platform::confined::HeldFile();
     m_downloadedInstallerPath.clear();
     return std::move(m_downloadedInstaller);
 }

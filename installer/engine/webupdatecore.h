@@ -1,8 +1,8 @@
 #pragma once
 
-#include "heldfile.h"
 #include "webrequest.h"
 
+#include "platform/gate/heldfile.h"
 #include "platform/internet/internet.h"
 
 #include <QDeadlineTimer>
@@ -148,7 +148,7 @@ public:
     // path as its installer (downloadStatus): the very file its checks
     // read, held open for reading. The caller takes it over; nothing is
     // held when path is another one or the installer was taken already.
-    CHeldFile TakeDownloadedInstaller(const QString &path);
+    platform::confined::HeldFile TakeDownloadedInstaller(const QString &path);
     // Whether the installer read at path is the newer installer of this
     // suite: its payload's configuration names the maker, the main package
     // (its upgrade code or product code) and a newer version of it. A
@@ -312,7 +312,7 @@ private:
     QVector<updateFileInfo_t> m_publishedUpdateList;
     QVector<updateFileInfo_t> m_downloadedPackages;
     // The full installer the last download run verified, and its path.
-    CHeldFile m_downloadedInstaller;
+    platform::confined::HeldFile m_downloadedInstaller;
     QString m_downloadedInstallerPath;
 
     std::atomic<bool> m_downloadCancel{false};

@@ -1,5 +1,6 @@
 #include "webupdatecore.h"
 
+#include "cachelayout.h"
 #include "configurationrewriter.h"
 #include "installerutils.h"
 #include "unpacker.h"
@@ -10,7 +11,6 @@
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,7 +108,7 @@ public:
         m_fd = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
         return m_fd >= 0;
     }
-    bool write(const char *data, qint64 size) { return platform::writeAll(m_fd, data, size); }
+    bool write(const char *data, qint64 size) { return confined::writeAll(m_fd, data, size); }
     // Ends the writing: from here on the file this process wrote is held
     // by a read-only descriptor of its own, whatever stands at its name
     // meanwhile. The checks read it through that descriptor, and the
@@ -116,8 +116,8 @@ public:
     // open (a program open for writing cannot be started).
     bool finishWriting()
     {
-        m_held = CHeldFile(confined::openPlain(QStringLiteral("/proc/self/fd/%1").arg(m_fd)));
-        if (!m_held.IsOpen())
+        m_held = confined::HeldFile(confined::openPlain(confined::descriptorPath(m_fd)));
+        if (!m_held.isOpen())
             return false;
         if (m_fd >= 0)
             ::close(m_fd);
@@ -125,27 +125,26 @@ public:
         return true;
     }
     // The name by which the checks read the file this process wrote.
-    QString readPath() const { return m_held.Path(); }
+    QString readPath() const { return m_held.path(); }
     // Puts the file in place of target, when the entry at its name is
     // still the file this process wrote: durable, for a package in the
     // unpack cache is what later repairs and removals start from.
     bool commit(const QString &target)
     {
         struct stat written {}, there {};
-        if (::fstat(m_held.Handle(), &written) != 0 || !confined::statEntry(m_path, &there)
+        if (::fstat(m_held.handle(), &written) != 0 || !confined::statEntry(m_path, &there)
             || written.st_dev != there.st_dev || written.st_ino != there.st_ino) {
             errno = ESTALE;
             return false;
         }
-        if (!confined::syncFile(m_held.Handle())
-            || !confined::rename(m_path, target, true, confined::Keep::Durable))
+        if (!confined::rename(m_path, target, true, confined::Keep::Durable))
             return false;
         m_done = true;
         return true;
     }
     // The file put in place, still held open for reading; the caller takes
     // it over.
-    CHeldFile takeHeld() { return std::move(m_held); }
+    confined::HeldFile takeHeld() { return std::move(m_held); }
     bool remove()
     {
         close();
@@ -157,13 +156,13 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
-        m_held.Close();
+        m_held.close();
     }
 
 private:
     QString m_path;
     int m_fd = -1;
-    CHeldFile m_held;
+    confined::HeldFile m_held;
     bool m_done = false;
 };
 
@@ -184,7 +183,7 @@ void CWebUpdateCore::_DownloadUpdate()
     int done = 0;
     {
         QMutexLocker lock(&m_dataMutex);
-        m_downloadedInstaller.Close();
+        m_downloadedInstaller.close();
         m_downloadedInstallerPath.clear();
     }
     try {
@@ -297,11 +296,10 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
                       + QLatin1Char(' ') + file.fileName);
             return DOWNLOAD_WRITE_FAILED;
         }
-        const QString setup =
-            m_unpackFolder + QStringLiteral("Packages/") + file.packageDirectory + QStringLiteral("/Setup");
+        const QString setup = PackageSetupFolder(m_unpackFolder, file.packageDirectory);
         if (!confined::makeFolders(setup))
             return cannotCreate(errno);
-        target = setup + QLatin1Char('/') + file.fileName;
+        target = setup + file.fileName;
     }
 
     // What cannot fit is refused before a byte is written.

@@ -1,5 +1,6 @@
 #include "webupdatecore.h"
 
+#include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "payloadarchive.h"
 #include "webupdatecore_p.h"
@@ -194,7 +195,7 @@ bool CWebUpdateCore::IsClaimedInstaller(const QString &path) const
     pkgInfo_t *ours = nullptr;
     if (!settings || !settings->GetPackage(settings->GetMainPackageIndex(), ours) || !ours) {
         mismatches << QStringLiteral("no main package to compare with");
-    } else if (!PackerReadEntryOf(path, QStringLiteral("Installer/Configuration.icf"), kMaxSmallFileBytes,
+    } else if (!PackerReadEntryOf(path, ConfigurationPath(), kMaxSmallFileBytes,
                                   &configuration)) {
         mismatches << QStringLiteral("no configuration in its payload");
     } else {

@@ -37,15 +37,27 @@
 // - a file is read only when it is a plain file, opened without blocking
 //   (a fifo or a device there never makes a read wait): a folder fails with
 //   EISDIR, a link with ELOOP, anything else with EINVAL;
-// - a file is written anew: made under a fresh name in its folder (held
-//   open from making to the end), then renamed over what stands at its
-//   name, so a link there is replaced and never written through; a folder
-//   there stays, and the write fails with EISDIR;
+// - a file is written anew: made in its folder without a name (O_TMPFILE;
+//   where the file system has none, under a fresh hidden name), held open
+//   from making to the end, given a fresh name once written, then renamed
+//   over what stands at its name, so a link there is replaced and never
+//   written through; a folder there stays, and the write fails with
+//   EISDIR;
 // - what is set aside is renamed without replacing anything (EEXIST), on
 //   its own file system; nothing is ever copied in place of a rename;
 // - a tree is removed without following a link inside it.
 //
 // Every call answers false (or -1) with errno set when it fails.
+//
+// Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
+// walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
+// readFile in reads.cpp; NewFile, writeFile, copyFile, writeAll,
+// setWriteCharge in newfile.cpp; syncToDisk, makeFolder,
+// makeFolderAt, makeFolders in durability.cpp; rename, link, setMode in
+// entries.cpp; removeFile, removeFolder, removeTree in removal.cpp;
+// openFolder, sameFolder, list in listing.cpp; workFolderFor, workRoots in
+// workfolders.cpp. Files held by their descriptor are in heldfile.h, the
+// root itself in sysroot.h, the tests' seams in testseams.h.
 namespace platform {
 namespace confined {
 
@@ -105,14 +117,19 @@ bool removeFile(const QString &path);
 // folders above it; errno is then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
-// replace, an entry at to makes it fail (EEXIST). Durable syncs the folder
-// of to once the name stands there (a folder that cannot be read for that
-// fails the call before the rename); the file's own bytes are the caller's
-// to sync first (syncFile).
+// replace, an entry at to makes it fail (EEXIST). Durable does all a
+// durable write needs: the entry's own bytes are synced before the rename
+// (a file or a folder; a link has none) and the folder of to once the name
+// stands there. What those syncs need (the entry and the folder opened for
+// reading) is got before the rename, so a call that cannot have them fails
+// with nothing renamed.
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
-// Syncs the bytes of the file open at fd, as a durable write does before
-// its rename.
-bool syncFile(int fd);
+// Syncs the file or folder open at fd to the disk (fsync(2), again after
+// EINTR). Every sync a durable write makes goes through here, in the gate
+// and in the services that write through it (Windows Installer's files,
+// the registry's folder); tests watch or fail it through their seam
+// (testseams.h).
+bool syncToDisk(int fd);
 // A hard link at to for the file at from.
 bool link(const QString &from, const QString &to);
 // Opens the entry at path (never through a link at its place); O_NOFOLLOW
@@ -173,11 +190,13 @@ bool leadsOut(const QString &path);
 // does or the path is not in the drive.
 QString linkLeadingOut(const QString &path);
 
-// A file written anew: made under a fresh name in the folder that holds
-// path (its folders made when missing), written, then put in place by
-// commit(), a rename over what stands at path. Until then nothing at path
-// changes; a file that is never committed is removed. After commit() the
-// file may still be written through handle().
+// A file written anew: made without a name in the folder that holds path
+// (its folders made when missing; where the file system cannot make a file
+// without a name, under a fresh hidden name), written, then put in place
+// by commit(), which names it under a fresh name and renames that over
+// what stands at path. Until then nothing at path changes; a file that is
+// never committed leaves nothing behind. After commit() the file may still
+// be written through handle().
 class NewFile
 {
 public:
@@ -189,11 +208,9 @@ public:
     bool open(const QString &path, mode_t mode = 0644);
     bool isOpen() const { return m_fd >= 0; }
     int handle() const { return m_fd; }
-    // All bytes, through the disk's write limit (diskspace.h).
+    // All bytes (see writeAll).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
-    // Syncs the bytes written so far (as a durable commit does).
-    bool sync();
     // Puts the file in place: over what stands at path with replace (a
     // file or a link, never a folder: EISDIR), else only where nothing
     // stands (EEXIST). Durable syncs the file first and its folder after.
@@ -210,6 +227,19 @@ private:
     bool m_committed = false;
 };
 
+// Writes all of data to the file open at fd, going on after EINTR and
+// short writes, each part charged before it is written (see
+// setWriteCharge); false with errno on failure (ENOSPC for a charge refused
+// or a write that wrote nothing).
+bool writeAll(int fd, const char *data, qint64 size);
+// What every byte the gate writes (NewFile, writeFile, copyFile, writeAll)
+// is charged to before it is written: a call that answers false, with
+// errno, fails the write as a full disk does. The system stand-in's disk
+// write limit sets itself here (platform/system/diskspace.h); nullptr
+// charges nothing.
+using WriteCharge = bool (*)(qint64 bytes);
+void setWriteCharge(WriteCharge charge);
+
 // The folder "Config.Msi/<name>" on the file system that holds the folder
 // of path (or the nearest folder on its way that exists), made when
 // missing: below drive/ for the drive's own, below the mount point for a
@@ -220,18 +250,6 @@ QString workFolderFor(const QString &path, const QString &name);
 // The folders that hold work folders: drive/Config.Msi and, for every file
 // system mounted in the drive, <mount point>/Config.Msi (present or not).
 QStringList workRoots();
-
-// For tests: the call that syncs every descriptor the gate syncs (a
-// durable file, while it has no name yet, then its folder; a folder once
-// the gate made a folder in it), in place of fsync(2), answering as it
-// does; nullptr for fsync(2) itself.
-using SyncCall = int (*)(int fd);
-void setSyncCall(SyncCall call);
-// For tests: called with the folder a tree removal climbs out of, just
-// before it opens that folder's ".." to go back to a folder it let go
-// (see removeTree); nullptr for none.
-using ClimbObserver = void (*)(int folder);
-void setClimbObserver(ClimbObserver observer);
 
 } // namespace confined
 } // namespace platform

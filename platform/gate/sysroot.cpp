@@ -1,6 +1,13 @@
+// The system root: which folder it is, its fixed layout made on first use,
+// what stands in the way of one of its folders (found by the gate's walk),
+// and the two forms of a path on its drive (the local one and the
+// drive-letter one stored records keep).
+
 #include "platform/gate/sysroot.h"
 
 #include "platform/gate/confined.h"
+#include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,9 +117,10 @@ void prepareLayout(const QString &root)
         const ssize_t size = ssize_t(sizeof kDefaultSystemIni - 1);
         int fd = ::openat(top, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-            if (::write(fd, kDefaultSystemIni, std::size_t(size)) == size)
-                ::linkat(AT_FDCWD, self.constData(), top, "system.ini", AT_SYMLINK_FOLLOW);
+            char self[32];
+            const bool written = ::write(fd, kDefaultSystemIni, std::size_t(size)) == size;
+            if (written && confined::descriptorPath(fd, self, sizeof self))
+                ::linkat(AT_FDCWD, self, top, "system.ini", AT_SYMLINK_FOLLOW);
             ::close(fd);
         } else {
             const QByteArray fresh = "system.ini.new-" + QByteArray::number(::getpid());
@@ -192,54 +200,47 @@ QString folderRemedy(const QString &path)
 
 QString layoutFolderProblem(const QString &relativePath)
 {
+    // The gate's walk through the root's own folders, which never follows a
+    // link: each entry on the way is looked at before the walk goes into it,
+    // so the message names the first one in the way and what stands there.
     const QString root = systemRoot();
-    int folder = openSystemRoot();
-    if (folder < 0) {
+    confined::Walk walk(confined::Place::Root);
+    if (!walk.start()) {
         const int error = errno;
         const QString problem = systemRootProblem();
         return problem.isEmpty() ? QStringLiteral("%1 cannot be opened: %2.").arg(root, qt_error_string(error))
                                  : problem;
     }
     QString path = root;
-    QString problem;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < names.size() && problem.isEmpty(); ++i) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
         path += QLatin1Char('/') + names.at(i);
         const QByteArray name = QFile::encodeName(names.at(i));
         struct stat st {};
-        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(walk.top(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
-            problem = error == ENOENT ? QStringLiteral("%1 does not exist (%2).").arg(path, folderRemedy(path))
-                                      : QStringLiteral("%1 cannot be read: %2.").arg(path, qt_error_string(error));
-            break;
+            return error == ENOENT ? QStringLiteral("%1 does not exist (%2).").arg(path, folderRemedy(path))
+                                   : QStringLiteral("%1 cannot be read: %2.").arg(path, qt_error_string(error));
         }
         if (S_ISLNK(st.st_mode)) {
             // Below drive/, where the folder is used tells where it leads.
             if (i > 0 && i == names.size() - 1)
-                break;
+                return QString();
             const QString target = QFile::symLinkTarget(path);
-            problem = QStringLiteral("%1 is a symbolic link%2, and the root's own folders are never reached through "
-                                     "one; remove it (%3).")
-                          .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target,
-                               folderRemedy(path));
-            break;
+            return QStringLiteral("%1 is a symbolic link%2, and the root's own folders are never reached through "
+                                  "one; remove it (%3).")
+                .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target, folderRemedy(path));
         }
         if (!S_ISDIR(st.st_mode)) {
-            problem = QStringLiteral("%1 is %2, not a folder; remove it (%3).")
-                          .arg(path, entryKind(st.st_mode), folderRemedy(path));
-            break;
+            return QStringLiteral("%1 is %2, not a folder; remove it (%3).")
+                .arg(path, entryKind(st.st_mode), folderRemedy(path));
         }
-        const int next = ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
+        if (!walk.descend({name})) {
             const int error = errno;
-            problem = QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));
-            break;
+            return QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));
         }
-        ::close(folder);
-        folder = next;
     }
-    ::close(folder);
-    return problem;
+    return QString();
 }
 
 namespace {

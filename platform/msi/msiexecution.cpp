@@ -1,12 +1,12 @@
 #include "platform/msi/msiexecution.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/msibehaviour.h"
 #include "platform/msi/msilog.h"
 #include "platform/msi/msipackage.h"
-#include "platform/gate/sysroot.h"
+#include "platform/system/diskspace.h"
 
 #include <QDir>
 #include <QFile>

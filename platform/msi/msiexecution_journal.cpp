@@ -1,9 +1,9 @@
 #include "platform/msi/msiexecution.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/msi/msilog.h"
+#include "platform/system/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -177,7 +177,7 @@ bool MsiExecution::syncWritten(QString *failed)
         }
         int error = ok ? 0 : errno;
         for (const auto &[fd, path] : opened) {
-            if (ok && ::fdatasync(fd) != 0) {
+            if (ok && !confined::syncToDisk(fd)) {
                 error = errno;
                 *failed = path;
                 ok = false;
@@ -201,7 +201,7 @@ bool MsiExecution::syncWritten(QString *failed)
             *failed = folder;
             return false;
         }
-        const bool synced = ::fsync(fd) == 0;
+        const bool synced = confined::syncToDisk(fd);
         const int error = errno;
         ::close(fd);
         if (!synced) {

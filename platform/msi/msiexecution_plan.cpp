@@ -1,13 +1,13 @@
 #include "platform/msi/msiexecution.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/msibehaviour.h"
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msilog.h"
 #include "platform/msi/msipackage.h"
-#include "platform/gate/sysroot.h"
+#include "platform/system/diskspace.h"
 #include "platform/system/system.h"
 
 #include <QDate>

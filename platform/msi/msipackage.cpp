@@ -6,7 +6,8 @@
 #include "platform/msi/msipackage.h"
 
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
+#include "platform/gate/heldfile.h"
+#include "platform/system/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,44 +114,23 @@ QString longName(const QString &field)
     return name;
 }
 
-// A file opened through the file gate, for a library that takes a path:
-// "/proc/self/fd/<n>" names the open file itself, wherever its path leads
-// meanwhile.
-class HeldFile
+// Whether the held file starts with a compound file's signature, as every
+// package and patch does.
+bool isCompoundFile(const confined::HeldFile &file)
 {
-public:
-    HeldFile() = default;
-    explicit HeldFile(int fd) : m_fd(fd) {}
-    ~HeldFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    HeldFile(const HeldFile &) = delete;
-    HeldFile &operator=(const HeldFile &) = delete;
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
+    static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    char head[8];
+    return file.isOpen() && ::pread(file.handle(), head, sizeof head, 0) == ssize_t(sizeof head)
+        && std::memcmp(head, kSignature, sizeof head) == 0;
+}
 
-    bool isOpen() const { return m_fd >= 0; }
-    int handle() const { return m_fd; }
-    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(m_fd); }
-    // Whether the file starts with a compound file's signature, as every
-    // package and patch does.
-    bool isCompoundFile() const
-    {
-        static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-        char head[8];
-        return m_fd >= 0 && ::pread(m_fd, head, sizeof head, 0) == ssize_t(sizeof head)
-            && std::memcmp(head, kSignature, sizeof head) == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
+// The name a library that opens what it reads by a name is given for the
+// held file: the descriptor's own (see heldfile.h), which reaches the
+// file opened through the gate, wherever its path leads meanwhile.
+QByteArray heldName(const confined::HeldFile &file)
+{
+    return QFile::encodeName(file.path());
+}
 
 struct ExtractContext
 {
@@ -182,8 +162,8 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
 
 struct MsiPackage::Private
 {
-    HeldFile file;       // the package, open while the database reads it
-    HeldFile workFolder; // where a database that takes transforms keeps its working copy
+    confined::HeldFile file;       // the package, open while the database reads it
+    confined::HeldFile workFolder; // where a database that takes transforms keeps its working copy
     GObjectPtr<LibmsiDatabase> db;
 
     ~Private() { db.reset(); }
@@ -218,12 +198,12 @@ struct MsiPackage::Private
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
             return nullptr;
         }
-        HeldFile held(confined::openPlain(packageFolder + cabinet));
+        confined::HeldFile held(confined::openPlain(packageFolder + cabinet));
         if (!held.isOpen()) {
             *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, QString::fromLocal8Bit(std::strerror(errno)));
             return nullptr;
         }
-        GObjectPtr<GFile> file(g_file_new_for_path(held.path().constData()));
+        GObjectPtr<GFile> file(g_file_new_for_path(heldName(held).constData()));
         GErrorHolder readError;
         GFileInputStream *stream = g_file_read(file.get(), nullptr, &readError.error);
         if (!stream) {
@@ -264,13 +244,13 @@ bool MsiPackage::isPathComponent(const QString &name)
 long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QString *error)
 {
     targets->clear();
-    HeldFile patch(confined::openPlain(patchPath));
-    if (!patch.isCompoundFile()) {
+    confined::HeldFile patch(confined::openPlain(patchPath));
+    if (!isCompoundFile(patch)) {
         *error = QStringLiteral("%1 is not a Windows Installer patch").arg(patchPath);
         return 1636; // ERROR_PATCH_PACKAGE_INVALID
     }
     GErrorHolder openError;
-    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(patch.path().constData(),
+    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(heldName(patch).constData(),
                                                       LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH, nullptr,
                                                       &openError.error));
     if (!db) {
@@ -305,14 +285,14 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     // about anything else.
     d->db.reset();
     d->file.reset(confined::openPlain(packagePath));
-    if (!d->file.isCompoundFile()) {
+    if (!isCompoundFile(d->file)) {
         *error = QStringLiteral("%1 is not a Windows Installer package").arg(packagePath);
         return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
     }
 
-    std::vector<std::unique_ptr<HeldFile>> held;
+    std::vector<std::unique_ptr<confined::HeldFile>> held;
     for (const QString &transform : transforms) {
-        held.push_back(std::make_unique<HeldFile>(confined::openPlain(transform)));
+        held.push_back(std::make_unique<confined::HeldFile>(confined::openPlain(transform)));
         if (!held.back()->isOpen()) {
             *error = QStringLiteral("transform %1 not found").arg(transform);
             return 1624; // ERROR_INSTALL_TRANSFORM_FAILURE
@@ -328,10 +308,10 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
             *error = QStringLiteral("no work folder for the transforms of %1").arg(packagePath);
             return 1619;
         }
-        workCopy = d->workFolder.path() + "/package.msi";
+        workCopy = heldName(d->workFolder) + "/package.msi";
     }
     GErrorHolder openError;
-    d->db.reset(libmsi_database_new(d->file.path().constData(),
+    d->db.reset(libmsi_database_new(heldName(d->file).constData(),
                                     transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
                                     transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error));
     if (!d->db) {
@@ -343,7 +323,7 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     for (qsizetype i = 0; i < transforms.size(); ++i) {
         const QString &transform = transforms.at(i);
         GErrorHolder transformError;
-        if (!libmsi_database_apply_transform(d->db.get(), held.at(std::size_t(i))->path().constData(),
+        if (!libmsi_database_apply_transform(d->db.get(), heldName(*held.at(std::size_t(i))).constData(),
                                              &transformError.error)) {
             *error = QStringLiteral("transform %1 does not apply: %2").arg(transform, transformError.text());
             return 1624;
@@ -454,14 +434,14 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     // The cabinet library makes the files by path: it is handed the folder
     // held open, so that a folder on the way swapped meanwhile changes
     // nothing of where they go.
-    const HeldFile target(confined::openFolder(folder));
+    const confined::HeldFile target(confined::openFolder(folder));
     if (!target.isOpen()) {
         *failure = ExtractFailure::Folder;
         *error = QStringLiteral("cannot open the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     const QString packageFolder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
-    GObjectPtr<GFile> targetFolder(g_file_new_for_path(target.path().constData()));
+    GObjectPtr<GFile> targetFolder(g_file_new_for_path(heldName(target).constData()));
     ExtractContext context;
     context.wanted = &wanted;
     for (const MsiMediaRow &media : std::as_const(m_media)) {

@@ -13,12 +13,12 @@
 
 #include "platform/msi/msijournal.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/msijournal_p.h"
 #include "platform/msi/msipackage.h"
-#include "platform/gate/sysroot.h"
+#include "platform/system/diskspace.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/instancelock.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiexecution.h"
 #include "platform/msi/msijournal.h"
@@ -11,7 +11,7 @@
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
 #include "platform/session/session.h"
-#include "platform/gate/sysroot.h"
+#include "platform/system/instancelock.h"
 #include "platform/system/system.h"
 
 #include <QFileInfo>

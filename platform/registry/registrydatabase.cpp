@@ -1,13 +1,13 @@
 #include "platform/registry/registrydatabase.h"
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registryfilelayer.h"
 #include "platform/registry/registryhiveimport.h"
 #include "platform/session/session.h"
-#include "platform/gate/sysroot.h"
+#include "platform/system/diskspace.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
@@ -616,7 +616,7 @@ long RegistryDatabase::Private::createFile()
         if (error != EEXIST)
             return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
                                                           + errnoText(error));
-    } else if (::fsync(folder) != 0) {
+    } else if (!confined::syncToDisk(folder)) {
         trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folderPath(), errnoText(errno)));
     }
     // Whatever stands in its place now is looked at as any database is;

@@ -1,5 +1,9 @@
 #include "platform/registry/registryfilelayer.h"
 
+#include "platform/gate/heldfile.h"
+
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -14,9 +18,6 @@ namespace {
 
 constexpr char kLayerName[] = "platform-registry";
 
-// The start of every name the registry gives SQLite (heldFolderFileName).
-constexpr char kHeldFolderPrefix[] = "/proc/self/fd/";
-
 sqlite3_vfs g_layer;
 
 // The system call SQLite's own layer opens every file with.
@@ -28,7 +29,7 @@ thread_local bool t_refused = false;
 
 bool inHeldFolder(const char *name)
 {
-    return name && std::strncmp(name, kHeldFolderPrefix, sizeof kHeldFolderPrefix - 1) == 0;
+    return confined::isDescriptorPath(name);
 }
 
 void refuse(const char *name, RegistryFileRefusal::Cause cause)
@@ -158,7 +159,7 @@ const char *registryFileLayer()
 
 QByteArray heldFolderFileName(int folder, const QByteArray &name)
 {
-    return kHeldFolderPrefix + QByteArray::number(folder) + '/' + name;
+    return QFile::encodeName(confined::descriptorPath(folder)) + '/' + name;
 }
 
 bool takeRegistryFileRefusal(RegistryFileRefusal *refusal)

@@ -5,7 +5,8 @@
 // SQLite opens its files by name: the database, its write-ahead log, its
 // shared-memory index and its journal, each named by the database's name
 // and a suffix. The registry keeps its folder open (walked without
-// following a link, see confined.h) and names each file relative to it,
+// following a link, see confined.h) and names each file relative to it by
+// the held folder's own name (confined::descriptorPath, heldfile.h),
 // "/proc/self/fd/<folder>/registry.db", so that no name SQLite opens can
 // lead through a link that was put in the folder's place.
 //

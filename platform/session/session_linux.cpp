@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/heldfile.h"
 #include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 #include "platform/system/system_linux.h"
@@ -115,21 +116,8 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
                     // A script: its interpreter opens it by the name of a
                     // descriptor that stays open across the start.
                     const int open = ::fcntl(programFd, F_DUPFD, 3);
-                    if (open >= 0) {
-                        // "/proc/self/fd/<open>", made without allocating.
-                        char digits[12];
-                        int count = 0;
-                        for (int rest = open; count == 0 || rest > 0; rest /= 10)
-                            digits[count++] = char('0' + rest % 10);
-                        std::size_t at = 0;
-                        for (const char c : "/proc/self/fd/")
-                            if (c)
-                                fdName[at++] = c;
-                        while (count > 0)
-                            fdName[at++] = digits[--count];
-                        fdName[at] = 0;
+                    if (open >= 0 && confined::descriptorPath(open, fdName, sizeof fdName))
                         ::execve(fdName, argv.data(), environ);
-                    }
                     error = errno;
                 }
             }

@@ -2,7 +2,9 @@
 // under a system root never reaches outside it, whatever links, fifos or
 // folders stand on the way or at the end.
 #include "platform/gate/confined.h"
+#include "platform/gate/heldfile.h"
 #include "platform/gate/sysroot.h"
+#include "platform/gate/testseams.h"
 
 #include "testsupport.h"
 
@@ -154,6 +156,7 @@ private slots:
     void failedDurableCallsChangeNothing();
     void listingShowsEntriesAsTheyStand();
     void placesOutsideTheRootAreThePersons();
+    void heldFilesReachTheFileThatWasOpened();
     void rootWhoseNameIsNotTextIsRefused();
 
 private:
@@ -420,7 +423,7 @@ void moveClimbedFolder(int folder)
     if (g_moved)
         return;
     char path[PATH_MAX] = {};
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+    const QByteArray self = QFile::encodeName(confined::descriptorPath(folder));
     const ssize_t size = ::readlink(self.constData(), path, sizeof path - 1);
     g_moved = size > 0 && ::rename(path, g_movedTo.constData()) == 0;
 }
@@ -651,11 +654,9 @@ void tst_Confined::durableWritesSyncFileThenFolder()
         confined::NewFile file;
         written = file.open(target) && file.write(QByteArray(70000, 's')) && file.commit(true, keep);
     } else {
-        // The file's own bytes are the caller's to sync; the folder that
-        // takes the name is the rename's.
-        const int held = confined::openPlain(source);
-        written = held >= 0 && (!durable || confined::syncFile(held)) && confined::rename(source, target, true, keep);
-        ::close(held);
+        // A durable rename syncs the file's own bytes before it and the
+        // folder that takes the name after it.
+        written = confined::rename(source, target, true, keep);
     }
     QVERIFY(written);
     QCOMPARE(testsupport::readFile(target), QByteArray(70000, 's'));
@@ -817,6 +818,44 @@ void tst_Confined::placesOutsideTheRootAreThePersons()
         QVERIFY2(!confined::leadsOut(elsewhere), qPrintable(elsewhere));
         QVERIFY2(confined::linkLeadingOut(elsewhere).isEmpty(), qPrintable(elsewhere));
     }
+}
+
+void tst_Confined::heldFilesReachTheFileThatWasOpened()
+{
+    // What is read through a held file, or through its name, is the file
+    // that was opened, whatever stands at its path meanwhile.
+    const QString path = drive(QStringLiteral("Temp/held.txt"));
+    QVERIFY(testsupport::writeFile(path, "held"));
+    confined::HeldFile held(confined::openPlain(path));
+    QVERIFY(held.isOpen());
+    const QString other = drive(QStringLiteral("Temp/other.txt"));
+    QVERIFY(testsupport::writeFile(other, "other"));
+    QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    QByteArray data;
+    QVERIFY(confined::readFile(held.path(), &data, 100));
+    QCOMPARE(data, QByteArray("held"));
+
+    // The name made without allocating (for a child about to start a
+    // program) is the same name; a buffer too small for it takes nothing.
+    const int fd = held.handle();
+    char name[32];
+    QVERIFY(confined::descriptorPath(fd, name, sizeof name));
+    QCOMPARE(QFile::decodeName(name), held.path());
+    QVERIFY(confined::isDescriptorPath(name));
+    char small[8] = {};
+    QVERIFY(!confined::descriptorPath(fd, small, sizeof small));
+    QVERIFY(!confined::isDescriptorPath(path.toUtf8().constData()));
+
+    // The descriptor moves with the object, and goes with the last one.
+    confined::HeldFile moved(std::move(held));
+    QVERIFY(!held.isOpen());
+    QVERIFY(held.path().isEmpty());
+    QCOMPARE(moved.handle(), fd);
+    held = std::move(moved);
+    QCOMPARE(held.handle(), fd);
+    held.close();
+    QCOMPARE(::fcntl(fd, F_GETFD), -1);
+    QCOMPARE(errno, EBADF);
 }
 
 void tst_Confined::rootWhoseNameIsNotTextIsRefused()

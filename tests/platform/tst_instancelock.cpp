@@ -4,8 +4,8 @@
 // through something else in the lock file's place.
 
 #include "platform/errors.h"
-#include "platform/gate/instancelock.h"
 #include "platform/gate/sysroot.h"
+#include "platform/system/instancelock.h"
 
 #include "testsupport.h"
 

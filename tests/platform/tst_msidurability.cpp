@@ -2,18 +2,18 @@
 // process killed in the middle of an install, an upgrade or a removal, a
 // full disk, a product store that cannot be read or written.
 
-#include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiproductstore.h"
+#include "platform/msi/windowsinstaller.h"
 #include "platform/registry/registry.h"
 #include "platform/session/session.h"
-#include "platform/gate/sysroot.h"
-#include "platform/msi/windowsinstaller.h"
+#include "platform/system/diskspace.h"
 
-#include "msitestpackage.h"
 #include "forwardingregistry.h"
+#include "msitestpackage.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>

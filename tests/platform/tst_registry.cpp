@@ -1,4 +1,4 @@
-#include "platform/gate/diskspace.h"
+#include "platform/system/diskspace.h"
 #include "platform/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_linux.h"

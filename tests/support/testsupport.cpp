@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
+#include "platform/gate/testseams.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -126,10 +126,11 @@ bool runWixl(const QString &workFolder, const QString &wxsFile, const QStringLis
 // failure.
 bool makeSparse(const QString &path, qint64 size);
 
-// While it lives, it is the call the file gate syncs with
-// (platform::confined::setSyncCall): it syncs, and records the files and
-// folders synced, by inode, in order, with whether a file still had no
-// name then and what the sync answered. One at a time.
+// While it lives, it is the call the file gate syncs with (the seam
+// platform::confined::setSyncCall of platform/gate/testseams.h): it syncs,
+// and records the files and folders synced, by inode, in order, with
+// whether a file still had no name then and what the sync answered. One at
+// a time.
 class SyncRecorder
 {
 public:

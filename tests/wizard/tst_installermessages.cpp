@@ -8,7 +8,7 @@
 #include "wizard/installerwizardpage.h"
 
 #include "platform/errors.h"
-#include "platform/gate/instancelock.h"
+#include "platform/system/instancelock.h"
 #include "platform/session/session.h"
 #include "widgets/marldialogtitlebar.h"
 #include "widgets/marlgradientbutton.h"

@@ -1,15 +1,15 @@
-#include "engine/payloadarchive.h"
-#include "engine/unpacker.h"
 #include "config/installationsettings.h"
 #include "config/unicodelinebuffer.h"
+#include "engine/payloadarchive.h"
+#include "engine/unpacker.h"
 #include "payloadfixture.h"
 #include "programfileunpacker.h"
 #include "testsupport.h"
 
 #include "config/trace.h"
 #include "platform/gate/confined.h"
-#include "platform/gate/diskspace.h"
 #include "platform/session/session.h"
+#include "platform/system/diskspace.h"
 
 #include <QBuffer>
 #include <QDir>

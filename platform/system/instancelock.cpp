@@ -1,4 +1,4 @@
-#include "platform/gate/instancelock.h"
+#include "platform/system/instancelock.h"
 
 #include "platform/errors.h"
 #include "platform/gate/confined.h"

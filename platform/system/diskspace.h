@@ -4,21 +4,20 @@
 
 class QString;
 
-// Writes to the disk that can be made to fail as on a full disk, so that
-// tests reach every "disk full" path without root and without filling a
-// real file system. "[disk] writeLimit=N" in the system root's system.ini
-// (or setDiskWriteLimit) lets one process write N bytes through these
-// functions; after that every further write fails with ENOSPC. Without a
-// limit they only count nothing and write.
+// The disk's write limit: writes that can be made to fail as on a full
+// disk, so that tests reach every "disk full" path without root and without
+// filling a real file system. "[disk] writeLimit=N" in the system root's
+// system.ini (or setDiskWriteLimit) lets one process write N bytes; after
+// that every further write fails with ENOSPC. Every byte the file gate
+// writes is charged here (this file sets itself as the gate's write charge,
+// confined::setWriteCharge, in every program it is part of), and so are
+// the writes the gate does not make itself: the registry's database and
+// the cabinet library's extraction. Without a limit nothing is counted.
 namespace platform {
 
 // Charges bytes about to be written; false with errno set to ENOSPC once
 // the limit would be passed (the bytes are not charged then).
 bool chargeDiskWrite(qint64 bytes);
-
-// write(2) of all bytes through the limit, going on after EINTR and short
-// writes; false with errno set on failure.
-bool writeAll(int fd, const char *data, qint64 size);
 
 // The process's own limit in bytes, over system.ini's; a negative value
 // goes back to system.ini's. Resets what was written so far.

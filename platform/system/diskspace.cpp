@@ -1,6 +1,7 @@
-#include "platform/gate/diskspace.h"
+#include "platform/system/diskspace.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/system/system.h"
 #include "platform/system/system_linux.h"
@@ -11,8 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -45,6 +44,10 @@ qint64 currentLimit()
     return limit;
 }
 
+// The gate charges every byte it writes here from the start of the
+// program on.
+[[maybe_unused]] const bool g_chargesGateWrites = (confined::setWriteCharge(chargeDiskWrite), true);
+
 } // namespace
 
 bool chargeDiskWrite(qint64 bytes)
@@ -61,26 +64,6 @@ bool chargeDiskWrite(qint64 bytes)
             return false;
         }
     } while (!g_written.compare_exchange_weak(written, written + bytes));
-    return true;
-}
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const qint64 chunk = qMin<qint64>(size, qint64(1) << 30);
-        if (!chargeDiskWrite(chunk))
-            return false;
-        const ssize_t n = ::write(fd, data, std::size_t(chunk));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
     return true;
 }
 

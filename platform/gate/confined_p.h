@@ -1,0 +1,166 @@
+#pragma once
+
+// The gate's own pieces, shared by its files and included by nothing else
+// (callers include confined.h): descriptors closed keeping errno, where a
+// path lies, the walk from the top of its place down to its last name, and
+// what a durable write needs around the one sync path (syncToDisk,
+// confined.h).
+
+#include "platform/gate/confined.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace confined {
+
+// Closes a descriptor, keeping errno.
+inline void closeKeepingErrno(int fd)
+{
+    if (fd < 0)
+        return;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
+inline bool succeeded(int result)
+{
+    return result == 0;
+}
+
+// ---- Where a path lies (walk.cpp) ----
+
+// The drive/ folder of the current root, as the root names it.
+QString drivePath();
+// The part of an absolute path below folder, as text: "" for the folder
+// itself; false when it does not lie there. The folder is named as the
+// root names it or by its canonical path (an absolute link may use either).
+bool below(const QString &folder, const QString &absolute, QString *rest);
+bool belowDrive(const QString &absolute, QString *rest);
+// Where path lies and its names below that place, cleaned as text; EINVAL
+// for a relative path or a control character (a NUL would end the name
+// where the kernel reads it).
+bool namesOf(const QString &path, Place *place, QByteArrayList *names);
+
+// ---- The walk (walk.cpp) ----
+
+// The folders opened from the place's top down; the last one is where the
+// walk stands.
+class Walk
+{
+public:
+    explicit Walk(Place place)
+        : m_place(place)
+    {
+    }
+    ~Walk()
+    {
+        for (int fd : m_fds)
+            closeKeepingErrno(fd);
+    }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+
+    // Opens the place's top: drive/ of the current root (the root as it is
+    // named, then "drive" in it, which may not be a link), the root, or /.
+    bool start();
+    int top() const { return m_fds.back(); }
+    int base() const { return m_fds.front(); }
+    // Goes down through the folders named, following a link as the place
+    // allows. With create, a missing folder is made. A link that leaves
+    // the drive fails with EACCES and sets leftDrive.
+    bool descend(const QByteArrayList &folders, bool create = false);
+
+    bool leftDrive() const { return m_leftDrive; }
+
+private:
+    bool leave()
+    {
+        m_leftDrive = true;
+        errno = EACCES;
+        return false;
+    }
+    static bool fail(int error)
+    {
+        errno = error;
+        return false;
+    }
+
+    Place m_place;
+    std::vector<int> m_fds;
+    bool m_leftDrive = false;
+};
+
+// Runs act(folder, name) on the folder that holds path's last name.
+template<typename Act>
+auto atParent(const QString &path, Act act, bool create = false) -> decltype(act(0, QByteArray()))
+{
+    using Result = decltype(act(0, QByteArray()));
+    Place place;
+    QByteArrayList names;
+    if (!namesOf(path, &place, &names))
+        return Result(-1);
+    if (names.isEmpty()) {
+        errno = EINVAL; // the top of a place is never acted on
+        return Result(-1);
+    }
+    const QByteArray last = names.takeLast();
+    Walk walk(place);
+    if (!walk.start() || !walk.descend(names, create))
+        return Result(-1);
+    return act(walk.top(), last);
+}
+
+// Runs act(source folder, source name, target folder, target name); the
+// source's folder is held open while the target's is looked up.
+template<typename Act>
+bool fromTo(const QString &from, const QString &to, Act act)
+{
+    QByteArray sourceName;
+    const int source = atParent(from, [&sourceName](int folder, const QByteArray &name) {
+        sourceName = name;
+        return ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    });
+    if (source < 0)
+        return false;
+    const int result = atParent(to, [&](int folder, const QByteArray &name) {
+        return act(source, sourceName.constData(), folder, name.constData());
+    });
+    closeKeepingErrno(source);
+    return result == 0;
+}
+
+// Opens name in folder with flags (O_NOFOLLOW unless follow, and O_CLOEXEC
+// added), never waiting on a fifo or a device: only a plain file or a
+// folder is kept (reads.cpp).
+int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow = false);
+
+// ---- What reaches the disk (durability.cpp) ----
+
+// The folder held at fd (as a place to walk from, say) opened for reading,
+// which a sync needs; -1 with errno when it cannot be read (a folder that
+// can be written and searched but not read). Got before a durable write
+// renames anything, so that a failure leaves nothing changed.
+int folderToSync(int fd);
+// Syncs the folder held at fd, and lets it go.
+bool syncAndClose(int folder);
+// Makes the folder name in the folder held at parent, and syncs parent so
+// that the new folder stays reachable after a power cut: what is later put
+// in it durably is on the disk only when its way is. A folder that stood
+// there already answers EEXIST.
+int makeAndSync(int parent, const QByteArray &name, mode_t mode);
+
+// Whether a descriptor's name (descriptorPath, heldfile.h) reaches the
+// open file here: false where /proc is not mounted (heldfile.cpp).
+bool descriptorPathsWork();
+
+} // namespace confined
+} // namespace platform

@@ -1,0 +1,88 @@
+// What reaches the disk. One sync path (syncToDisk) takes every file and
+// folder a durable write needs on the disk, and tests take its place
+// through setSyncCall. Every folder the gate makes is synced into the
+// folder that holds it once it is made, so that what is later put in it
+// durably stays reachable after a power cut.
+
+#include "platform/gate/confined_p.h"
+#include "platform/gate/testseams.h"
+
+#include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace confined {
+namespace {
+
+std::atomic<SyncCall> g_syncCall{nullptr};
+
+} // namespace
+
+bool syncToDisk(int fd)
+{
+    const SyncCall call = g_syncCall.load();
+    int result = 0;
+    do {
+        result = call ? call(fd) : ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+int folderToSync(int fd)
+{
+    return ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool syncAndClose(int folder)
+{
+    const bool synced = syncToDisk(folder);
+    closeKeepingErrno(folder);
+    return synced;
+}
+
+int makeAndSync(int parent, const QByteArray &name, mode_t mode)
+{
+    const int sync = folderToSync(parent);
+    if (::mkdirat(parent, name.constData(), mode) != 0) {
+        closeKeepingErrno(sync);
+        return -1;
+    }
+    // A folder that cannot be read is still made; its entry reaches the
+    // disk with the next sync of it that can be done.
+    if (sync >= 0 && !syncAndClose(sync))
+        return -1;
+    return 0;
+}
+
+bool makeFolder(const QString &path, mode_t mode)
+{
+    return succeeded(atParent(path, [mode](int folder, const QByteArray &name) {
+        return makeAndSync(folder, name, mode);
+    }));
+}
+
+int makeFolderAt(int folder, const QByteArray &name, mode_t mode)
+{
+    return makeAndSync(folder, name, mode);
+}
+
+bool makeFolders(const QString &path)
+{
+    Place place;
+    QByteArrayList names;
+    if (!namesOf(path, &place, &names))
+        return false;
+    Walk walk(place);
+    return walk.start() && walk.descend(names, true);
+}
+
+void setSyncCall(SyncCall call)
+{
+    g_syncCall.store(call);
+}
+
+} // namespace confined
+} // namespace platform

@@ -1,0 +1,106 @@
+// Changes to an entry that stands: its name (a rename, on one file system
+// only, never a copy; durable, the entry synced before and its new folder
+// after), a second name (a
+// hard link), and its permission bits, set on the entry looked at and
+// never through a link at its name.
+
+#include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace confined {
+
+namespace {
+
+// Syncs the entry name of folder as it stands (a plain file or a folder;
+// a link has no bytes of its own), never waiting on anything else.
+bool syncEntry(int folder, const char *name)
+{
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    const int fd = openEntry(folder, name, O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    const bool synced = syncToDisk(fd);
+    closeKeepingErrno(fd);
+    return synced;
+}
+
+} // namespace
+
+bool rename(const QString &from, const QString &to, bool replace, Keep keep)
+{
+    return fromTo(from, to, [replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
+        // The entry's bytes first, and what the folder's sync needs: a
+        // rename that could not be made durable is not made.
+        int sync = -1;
+        if (keep == Keep::Durable) {
+            sync = folderToSync(folder);
+            if (sync < 0 || !syncEntry(sourceFolder, source)) {
+                closeKeepingErrno(sync);
+                return -1;
+            }
+        }
+        if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
+            closeKeepingErrno(sync);
+            return -1;
+        }
+        return keep == Keep::AsWritten || syncAndClose(sync) ? 0 : -1;
+    });
+}
+
+bool link(const QString &from, const QString &to)
+{
+    return fromTo(from, to, [](int sourceFolder, const char *source, int folder, const char *name) {
+        return ::linkat(sourceFolder, source, folder, name, 0);
+    });
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return succeeded(atParent(path, [mode](int folder, const QByteArray &name) {
+        // Opened as a place only: that needs no permission on the entry
+        // itself, and a link at the name is the link. What is looked at is
+        // what is changed.
+        const int fd = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st {};
+        int result = ::fstat(fd, &st);
+        if (result == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+            result = -1;
+        }
+        if (result == 0) {
+            char self[32];
+            if (descriptorPathsWork() && descriptorPath(fd, self, sizeof self)) {
+                result = ::chmod(self, mode);
+            } else {
+                // Without /proc: through a descriptor for reading, which
+                // must be the entry looked at.
+                const int opened = openEntry(folder, name, S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0);
+                struct stat again {};
+                result = opened < 0 || ::fstat(opened, &again) != 0 ? -1 : 0;
+                if (result == 0 && (again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
+                    errno = ENOENT;
+                    result = -1;
+                }
+                if (result == 0)
+                    result = ::fchmod(opened, mode);
+                closeKeepingErrno(opened);
+            }
+        }
+        closeKeepingErrno(fd);
+        return result;
+    }));
+}
+
+} // namespace confined
+} // namespace platform

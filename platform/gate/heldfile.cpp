@@ -1,0 +1,97 @@
+// Held files, and the one place a descriptor's name is made.
+
+#include "platform/gate/heldfile.h"
+
+#include "platform/gate/confined_p.h"
+
+#include <QFile>
+
+#include <cstring>
+
+#include <unistd.h>
+
+namespace platform {
+namespace confined {
+namespace {
+
+constexpr char kDescriptorFolder[] = "/proc/self/fd/";
+constexpr std::size_t kDescriptorFolderSize = sizeof kDescriptorFolder - 1;
+
+} // namespace
+
+bool descriptorPath(int fd, char *buffer, std::size_t size)
+{
+    // No allocation and no library state: a child between fork and exec
+    // calls this.
+    if (fd < 0)
+        return false;
+    char digits[12];
+    std::size_t count = 0;
+    for (int rest = fd; count == 0 || rest > 0; rest /= 10)
+        digits[count++] = char('0' + rest % 10);
+    if (kDescriptorFolderSize + count + 1 > size)
+        return false;
+    std::memcpy(buffer, kDescriptorFolder, kDescriptorFolderSize);
+    std::size_t at = kDescriptorFolderSize;
+    while (count > 0)
+        buffer[at++] = digits[--count];
+    buffer[at] = 0;
+    return true;
+}
+
+QString descriptorPath(int fd)
+{
+    char name[sizeof kDescriptorFolder + 12];
+    return descriptorPath(fd, name, sizeof name) ? QFile::decodeName(name) : QString();
+}
+
+bool isDescriptorPath(const char *name)
+{
+    return name && std::strncmp(name, kDescriptorFolder, kDescriptorFolderSize) == 0;
+}
+
+bool descriptorPathsWork()
+{
+    static const bool visible = ::access(kDescriptorFolder, X_OK) == 0;
+    return visible;
+}
+
+HeldFile::HeldFile(int fd)
+    : m_fd(fd)
+{
+}
+
+HeldFile::~HeldFile()
+{
+    reset();
+}
+
+HeldFile::HeldFile(HeldFile &&other) noexcept
+    : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+HeldFile &HeldFile::operator=(HeldFile &&other) noexcept
+{
+    if (this != &other) {
+        reset(other.m_fd);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+QString HeldFile::path() const
+{
+    return descriptorPath(m_fd);
+}
+
+void HeldFile::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+} // namespace confined
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+// Files held by their descriptor. What is read, checked or started through
+// a held file is the file that was opened, whatever stands at its name
+// meanwhile; a call that opens what it acts on by a name (a library, an
+// interpreter, the registry's database) is given the descriptor's own
+// name, which reaches the held file and nothing else.
+namespace platform {
+namespace confined {
+
+// The name that reaches the file or folder open at fd itself,
+// "/proc/self/fd/<fd>"; a name below it reaches an entry of a held folder.
+// Where /proc is not mounted it reaches nothing: an open of it fails
+// (ENOENT).
+QString descriptorPath(int fd);
+// The same, written into buffer (size bytes, the closing NUL among them)
+// without allocating, for a process between fork and exec; false when it
+// does not fit.
+bool descriptorPath(int fd, char *buffer, std::size_t size);
+// Whether name is one descriptorPath() gives, or a name below one.
+bool isDescriptorPath(const char *name);
+
+// A file (or folder) held open by its descriptor, which is closed with the
+// object; it moves, and is never copied.
+class HeldFile
+{
+public:
+    HeldFile() = default;
+    // Takes over fd (-1: nothing held).
+    explicit HeldFile(int fd);
+    ~HeldFile();
+    HeldFile(HeldFile &&other) noexcept;
+    HeldFile &operator=(HeldFile &&other) noexcept;
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int handle() const { return m_fd; }
+    // The name that reaches the held file itself (descriptorPath); empty
+    // when nothing is held.
+    QString path() const;
+    // Closes what is held, and holds fd from now on (-1: nothing).
+    void reset(int fd = -1);
+    void close() { reset(); }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace confined
+} // namespace platform

@@ -1,0 +1,186 @@
+// Removal. An entry that is not a folder is removed as it stands (a link
+// itself); a folder only when empty; a tree with everything in it, no link
+// inside followed, holding a few descriptors however deep it goes. A folder
+// let go is opened again on the way back up only when it is the folder it
+// was, so that nothing outside the tree is ever removed.
+
+#include "platform/gate/confined_p.h"
+#include "platform/gate/testseams.h"
+
+#include <atomic>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace confined {
+namespace {
+
+std::atomic<ClimbObserver> g_climbObserver{nullptr};
+
+// The names in the folder open at fd, without "." and "..".
+bool readNames(int fd, QByteArrayList *names)
+{
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            return size == 0;
+        for (ssize_t at = 0; at < size;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names->append(QByteArray(entry->d_name));
+        }
+    }
+}
+
+// The folders of a tree being removed that it holds open at most, however
+// deep it goes.
+constexpr qsizetype kHeldFolders = 16;
+
+// Removes the entry name of folder with everything in it, no link
+// followed. The folders on the way down are held open, the deepest
+// kHeldFolders of them; one let go is opened again on the way back up as
+// ".." of the folder below it, and must be the folder it was. An entry
+// gone meanwhile is no failure; errno is the first failure's.
+bool removeEntryTree(int top, const QByteArray &name)
+{
+    struct Level
+    {
+        QByteArray name; // in the folder above
+        int fd = -1;     // -1 once let go
+        QByteArrayList entries;
+        qsizetype next = 0;
+        bool whole = true; // every entry went
+        dev_t dev = 0;     // what it was, once let go
+        ino_t ino = 0;
+    };
+    std::vector<Level> levels;
+    qsizetype firstHeld = 0; // levels from here on are held open
+    int firstError = 0;
+    const auto fail = [&firstError](int error) {
+        if (firstError == 0)
+            firstError = error;
+        return false;
+    };
+    const auto closeAll = [&] {
+        for (const Level &level : levels)
+            closeKeepingErrno(level.fd);
+    };
+    // Removes the entry, or goes down into it when it is a folder; false
+    // when it failed.
+    const auto enter = [&](int folder, const QByteArray &entry) {
+        struct stat st {};
+        if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT || fail(errno);
+        if (!S_ISDIR(st.st_mode))
+            return ::unlinkat(folder, entry.constData(), 0) == 0 || errno == ENOENT || fail(errno);
+        const int fd = ::openat(folder, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT || fail(errno);
+        Level level;
+        level.name = entry;
+        level.fd = fd;
+        if (!readNames(fd, &level.entries)) {
+            fail(errno);
+            level.whole = false;
+            level.entries.clear();
+        }
+        levels.push_back(std::move(level));
+        if (qsizetype(levels.size()) - firstHeld > kHeldFolders) {
+            Level &oldest = levels[firstHeld++];
+            struct stat held {};
+            ::fstat(oldest.fd, &held);
+            oldest.dev = held.st_dev;
+            oldest.ino = held.st_ino;
+            ::close(oldest.fd);
+            oldest.fd = -1;
+        }
+        return true;
+    };
+
+    if (!enter(top, name)) {
+        errno = firstError;
+        return false;
+    }
+    while (!levels.empty()) {
+        const qsizetype here = qsizetype(levels.size()) - 1;
+        if (levels[here].next < levels[here].entries.size()) {
+            const QByteArray entry = levels[here].entries.at(levels[here].next++);
+            if (!enter(levels[here].fd, entry))
+                levels[here].whole = false;
+            continue;
+        }
+        // Done with this folder: back up to the one above, removing it
+        // from there when everything in it went.
+        int above = top;
+        if (here > 0) {
+            Level &parent = levels[here - 1];
+            if (parent.fd < 0) {
+                if (const ClimbObserver observer = g_climbObserver.load())
+                    observer(levels[here].fd);
+                parent.fd = ::openat(levels[here].fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                struct stat st {};
+                if (parent.fd < 0 || ::fstat(parent.fd, &st) != 0) {
+                    fail(errno);
+                    closeAll();
+                    errno = firstError;
+                    return false;
+                }
+                if (st.st_dev != parent.dev || st.st_ino != parent.ino) {
+                    fail(ESTALE); // moved meanwhile: what is above now is another folder
+                    closeAll();
+                    errno = firstError;
+                    return false;
+                }
+                firstHeld = here - 1;
+            }
+            above = parent.fd;
+        }
+        Level done = std::move(levels[here]);
+        levels.pop_back();
+        ::close(done.fd);
+        const bool removed = done.whole
+            && (::unlinkat(above, done.name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail(errno));
+        if (!removed && here > 0)
+            levels[here - 1].whole = false;
+    }
+    errno = firstError;
+    return firstError == 0;
+}
+
+} // namespace
+
+bool removeFolder(const QString &path)
+{
+    return succeeded(atParent(path, [](int folder, const QByteArray &name) {
+        return ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+    }));
+}
+
+bool removeFile(const QString &path)
+{
+    return succeeded(atParent(path, [](int folder, const QByteArray &name) {
+        return ::unlinkat(folder, name.constData(), 0);
+    }));
+}
+
+bool removeTree(const QString &path)
+{
+    return atParent(path, [](int folder, const QByteArray &name) {
+        return removeEntryTree(folder, name) ? 0 : -1;
+    }) == 0;
+}
+
+void setClimbObserver(ClimbObserver observer)
+{
+    g_climbObserver.store(observer);
+}
+
+} // namespace confined
+} // namespace platform

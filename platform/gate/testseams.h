@@ -1,0 +1,23 @@
+#pragma once
+
+// Seams for tests, and for tests alone: a test puts its own call in the
+// gate's place at two points, to watch or to fail what a real disk and a
+// real race seldom show. No product code includes this header.
+namespace platform {
+namespace confined {
+
+// The call that syncs every descriptor syncToDisk() syncs (a durable file,
+// while it has no name yet, then its folder; a folder once the gate made a
+// folder in it; Windows Installer's written files and their folders), in
+// place of fsync(2), answering as it does; nullptr for fsync(2) itself.
+using SyncCall = int (*)(int fd);
+void setSyncCall(SyncCall call);
+
+// Called with the folder a tree removal climbs out of, just before it
+// opens that folder's ".." to go back to a folder it let go (see
+// removeTree); nullptr for none.
+using ClimbObserver = void (*)(int folder);
+void setClimbObserver(ClimbObserver observer);
+
+} // namespace confined
+} // namespace platform
