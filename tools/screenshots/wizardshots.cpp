@@ -21,6 +21,11 @@
 //                   the cache it left removed: Studio 2.6 from elsewhere)
 //   downloadfailed  the message of a download that failed (package missing)
 //   fullupdate      the download page with a newer installer downloaded
+//   partial         an install (without the web) whose codecs package fails:
+//                   the failure's message and the completion page naming what
+//                   stays installed
+//   repairrestart   a repair whose package asks for a restart: the completion
+//                   page with the restart choice (after "offline")
 // A suffix -german or -arabic runs a scenario in that language: the install
 // scenarios ask for it on the command line, maintenance and newer take the
 // language the suite was installed in; the pictures' names end with it.
@@ -72,6 +77,9 @@ constexpr int kTimeoutMs = 120000;
 // update of the demo web server (demo/web/Studio.icf).
 const QString kStudioCode = QStringLiteral("{1AACFF13-D34C-48F3-98ED-DA6158E081C3}");
 const QString kStudioUpdateCode = QStringLiteral("{8F6110FD-6B00-4E5F-A824-1939A730F1C2}");
+// The demo's codecs packages, 64-bit and 32-bit (one of them is installed).
+const QString kCodecs64Code = QStringLiteral("{34DCB2BA-33E0-45DB-B73B-3FC8877587B9}");
+const QString kCodecs32Code = QStringLiteral("{8146E6DA-2A53-4699-BB43-C2E8ECFEF48E}");
 
 // Steps run one after the other from the event loop: each waits for its
 // condition, then for the window to settle, then acts.
@@ -404,6 +412,45 @@ void newer(Script &script, CInstallerMainWindow &window, Shooter &shot)
     Q_UNUSED(window)
 }
 
+// Studio installs, then the codecs fail: the failure's message, then the
+// completion page that names what stays installed and what failed.
+void partial(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.install]\nresult=1603\n[%2.install]\nresult=1603\n")
+                       .arg(kCodecs64Code, kCodecs32Code));
+    onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
+        },
+        [&] { press(window, CMarlWizardButtons::NextButton); });
+    onPage(script, window, shot, PAGE_LICENSE, QString(), CMarlWizardButtons::NextButton);
+    onBox(script, shot, QStringLiteral("21-install-failed-message"));
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
+        shot.shoot(QStringLiteral("22-complete-not-completely-installed"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
+// A repair from the maintenance page whose package answers 3010: the
+// completion page offers the restart.
+void repairRestart(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.repair]\nresult=3010\n").arg(kStudioCode));
+    script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; },
+                [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->repairButton()->click(); });
+    script.wait([&] {
+        return currentId(window) == PAGE_COMPLETE
+            && pageOf<CCompletePage>(window, PAGE_COMPLETE)->restartLaterButton()->isVisible();
+    }, [&] {
+        shot.shoot(QStringLiteral("23-complete-repair-restart-choice"));
+        // Later, so that the demo machine is not asked to restart.
+        pageOf<CCompletePage>(window, PAGE_COMPLETE)->restartLaterButton()->click();
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
 void downloadFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
@@ -432,7 +479,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer>"
+        std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer|"
+                             "partial|repairrestart>"
                              "[-german|-arabic] <demo setup> <output folder>\n");
         return 2;
     }
@@ -448,9 +496,10 @@ int main(int argc, char *argv[])
             continue;
         scenario.chop(name.size());
         suffix = name;
-        // A maintenance run and the newer-version message take the language
-        // the suite was installed in.
-        if (scenario != QLatin1String("maintenance") && scenario != QLatin1String("newer"))
+        // A maintenance run (a repair among them) and the newer-version
+        // message take the language the suite was installed in.
+        if (scenario != QLatin1String("maintenance") && scenario != QLatin1String("newer")
+            && scenario != QLatin1String("repairrestart"))
             installerArguments << language;
     }
     // These two choose their language on the language page.
@@ -480,6 +529,10 @@ int main(int argc, char *argv[])
             downloadFailed(script, window, shot);
         else if (scenario == QLatin1String("fullupdate"))
             fullUpdate(script, window, shot);
+        else if (scenario == QLatin1String("partial"))
+            partial(script, window, shot);
+        else if (scenario == QLatin1String("repairrestart"))
+            repairRestart(script, window, shot);
         else {
             std::fprintf(stderr, "wizardshots: unknown scenario %s\n", qPrintable(arguments.at(1)));
             return 2;
