@@ -33,8 +33,7 @@ QString UnwrittenFileText(const QString &path)
         if (!platform::confined::statEntry(walk, &st))
             continue;
         if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
-            return QStringLiteral("%1 cannot be written: %2 is %3, not a folder; remove it (%4).")
-                .arg(file, walk, platform::entryKind(st.st_mode), platform::folderRemedy(walk));
+            return QStringLiteral("%1 cannot be written: %2").arg(file, platform::notFolderText(walk, st.st_mode));
         break;
     }
     return QStringLiteral("%1 cannot be written.").arg(file);

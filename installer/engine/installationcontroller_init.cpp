@@ -91,9 +91,7 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
             .arg(path, who, platform::folderRemedy(path));
     }
     *code = platform::ERROR_PATH_NOT_FOUND;
-    return QStringLiteral("%1 is %2, not a folder; remove it (%3).")
-        .arg(path, S_ISLNK(st.st_mode) ? QStringLiteral("a symbolic link") : platform::entryKind(st.st_mode),
-             platform::folderRemedy(path));
+    return platform::notFolderText(path, st.st_mode);
 }
 
 // Why Windows Installer could not make the folder where it keeps the files

@@ -183,6 +183,8 @@ QString entryKind(mode_t mode)
     case S_IFCHR:
     case S_IFBLK:
         return QStringLiteral("a device");
+    case S_IFLNK:
+        return QStringLiteral("a symbolic link");
     default:
         return QStringLiteral("no folder");
     }
@@ -196,6 +198,11 @@ QString folderRemedy(const QString &path)
     if (::faccessat(AT_FDCWD, QFile::encodeName(parent).constData(), W_OK | X_OK, AT_EACCESS) == 0)
         return QStringLiteral("the next run makes the folder");
     return QStringLiteral("this user cannot make the folder in %1: %2").arg(parent, qt_error_string(errno));
+}
+
+QString notFolderText(const QString &path, mode_t mode)
+{
+    return QStringLiteral("%1 is %2, not a folder; remove it (%3).").arg(path, entryKind(mode), folderRemedy(path));
 }
 
 QString layoutFolderProblem(const QString &relativePath)
@@ -231,10 +238,8 @@ QString layoutFolderProblem(const QString &relativePath)
                                   "one; remove it (%3).")
                 .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target, folderRemedy(path));
         }
-        if (!S_ISDIR(st.st_mode)) {
-            return QStringLiteral("%1 is %2, not a folder; remove it (%3).")
-                .arg(path, entryKind(st.st_mode), folderRemedy(path));
-        }
+        if (!S_ISDIR(st.st_mode))
+            return notFolderText(path, st.st_mode);
         if (!walk.descend({name})) {
             const int error = errno;
             return QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));

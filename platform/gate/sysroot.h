@@ -35,8 +35,12 @@ QString systemRootPath(const QString &relativePath);
 QString layoutFolderProblem(const QString &relativePath);
 
 // What an entry that is not a folder is, in words ("a plain file", "a
-// fifo"), for a message that names what stands where a folder should.
+// fifo", "a symbolic link"), for a message that names what stands where a
+// folder should.
 QString entryKind(mode_t mode);
+// That message: "<path> is <entryKind>, not a folder; remove it
+// (<folderRemedy>)."
+QString notFolderText(const QString &path, mode_t mode);
 
 // What becomes of the folder at path once what stands in its place is
 // removed, or while it is missing, in words: "the next run makes the

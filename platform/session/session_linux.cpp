@@ -133,8 +133,9 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    // The started program's id; then, from the started process, -1 and the
-    // error when its start failed, or the end of the pipe once it started.
+    // The started program's id; and, from the started process, -1 and the
+    // error when its start failed (before or after the id: the two write
+    // independently), or the end of the pipe once it started.
     qint64 words[3] = {0, 0, 0};
     std::size_t got = 0;
     char *into = reinterpret_cast<char *>(words);
@@ -148,7 +149,10 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
     }
     ::close(report[0]);
     if (got != sizeof(qint64) || words[0] <= 0) {
-        errno = got == sizeof words ? int(words[2]) : ECHILD;
+        if (got != sizeof words)
+            errno = ECHILD;
+        else
+            errno = int(words[0] == -1 ? words[1] : words[2]);
         return false;
     }
     *pid = words[0];
