@@ -3,32 +3,89 @@
 #include <QLatin1String>
 #include <QString>
 
-// What stands where below an unpack folder (the unpack cache, or a folder
-// named for one unpack), as the payload stores it: the installer's own
-// files under Installer/, each package's under Packages/<directory>/ (its
-// Setup/ folder holding the package files, CustomActions/ its programs).
-// Every path into that layout is made from these names.
+// What stands where below an unpack folder (the unpack cache's folder for
+// one suite, or a folder named for one unpack), the same as the payload
+// names its entries:
+//
+//   Installer/Configuration.icf     the setup configuration
+//   Installer/Language/             the installer's translation catalogues
+//   Installer/Eula/                 the licence texts
+//   Installer/Graphic/              pictures for the window's style
+//   Installer/Teasers/              the teaser list, its pictures and texts
+//   Installer/CommonCustomActions/  custom-action programs of no package
+//   Packages/<directory>/Setup/     a package's files, and the downloads
+//                                   that take their place
+//   Packages/<directory>/Language/, Graphic/, CustomActions/
+//                                   its texts, pictures and custom-action
+//                                   programs
+//   <directory>.log                 the package's Windows Installer log
+//
+// Every folder of this layout, the configuration file and the logs are
+// reached through the names and functions below, and so are the texts the
+// unpacker matches a folder's entries by (FolderName(): "Teasers"). The
+// files inside the folders are named by the code that reads them: the
+// teaser list, the catalogues and licences (named by language), the
+// transforms (by language id), the style's Skin.icf.
+//
+// Folder names end with '/'. A root ends with '/', or is empty for the
+// payload's own entry names.
 
 inline constexpr QLatin1String kInstallerFolder("Installer/");
-inline constexpr QLatin1String kConfigurationFile("Configuration.icf");
 inline constexpr QLatin1String kPackagesFolder("Packages/");
 
-// "Installer/Configuration.icf" below root (which ends with '/', or is empty
-// for the payload's own entry name).
+inline constexpr QLatin1String kConfigurationFile("Configuration.icf");
+
+// Below Installer/.
+inline constexpr QLatin1String kLanguageFolder("Language/");
+inline constexpr QLatin1String kEulaFolder("Eula/");
+inline constexpr QLatin1String kGraphicFolder("Graphic/");
+inline constexpr QLatin1String kTeasersFolder("Teasers/");
+inline constexpr QLatin1String kCommonCustomActionsFolder("CommonCustomActions/");
+
+// Below Packages/<directory>/ (besides Language/ and Graphic/, named as
+// below Installer/).
+inline constexpr QLatin1String kSetupFolder("Setup/");
+inline constexpr QLatin1String kCustomActionsFolder("CustomActions/");
+
+// A cache folder that an older version wrote has no Installer/ folder and
+// keeps each package's files directly in Installations/<directory>/; only
+// the clean-up of old cache folders still reads it.
+inline constexpr QLatin1String kOlderPackagesFolder("Installations/");
+
+// A folder's own name, without its '/': what the unpacker matches the
+// folder's entries by, and what a look at the folder itself is given.
+inline constexpr QLatin1String FolderName(QLatin1String folder)
+{
+    return folder.chopped(1);
+}
+
+// "Installer/Configuration.icf" below root.
 inline QString ConfigurationPath(const QString &root = QString())
 {
     return root + kInstallerFolder + kConfigurationFile;
 }
 
-// "Packages/<directory>/" below root, which ends with '/' (or is empty).
+// "Installer/<folder>" below root, for one of the folder names above.
+inline QString InstallerFolder(const QString &root, QLatin1String folder)
+{
+    return root + kInstallerFolder + folder;
+}
+
+// "Packages/<directory>/" below root.
 inline QString PackageFolder(const QString &root, const QString &directory)
 {
     return root + kPackagesFolder + directory + QLatin1Char('/');
 }
 
-// "Packages/<directory>/Setup/" below root, which ends with '/' (or is
-// empty): where the package files lie.
+// "Packages/<directory>/Setup/" below root: where the package files lie.
 inline QString PackageSetupFolder(const QString &root, const QString &directory)
 {
-    return PackageFolder(root, directory) + QLatin1String("Setup/");
+    return PackageFolder(root, directory) + kSetupFolder;
+}
+
+// "<directory>.log" below root: the log lies beside Installer/ and
+// Packages/, named after the package's folder.
+inline QString PackageLogPath(const QString &root, const QString &directory)
+{
+    return root + directory + QLatin1String(".log");
 }

@@ -162,9 +162,9 @@ uint CInstallationController::RunCustomAction(const QString &fileName, const QSt
         return 1;
     folder = WithTrailingSlash(folder);
     if (!packageDirectory.isEmpty())
-        folder = PackageFolder(folder, packageDirectory) + QStringLiteral("CustomActions/");
+        folder = PackageFolder(folder, packageDirectory) + kCustomActionsFolder;
     else
-        folder += kInstallerFolder + QStringLiteral("CommonCustomActions/");
+        folder = InstallerFolder(folder, kCommonCustomActionsFolder);
 
     QString program;
     QStringList arguments;

@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString kGraphicFolder = kInstallerFolder + QStringLiteral("Graphic/");
 const char kCacheFolder[] = "MarlInstallerCache/";
 // Shown with the media-framework error: where the vendor offers the
 // missing media components.
@@ -203,7 +202,7 @@ QString CInstallationController::NamedGraphicFolder()
     QString unpackRoot;
     if (!GetUnpackRoot(unpackRoot, Settings()))
         return QString();
-    return unpackRoot + kGraphicFolder;
+    return InstallerFolder(unpackRoot, kGraphicFolder);
 }
 
 bool CInstallationController::GetDefaultTargetFolder(QString &folder, CInstallationSettings *settings, bool make)
@@ -489,7 +488,7 @@ void CInstallationController::InitCommand()
     if (!CheckStartFolders(mode, cacheRoot, unpackRoot, !fromCache, unpackTarget))
         return;
     const bool modeFromInstalled = mode == 0;
-    if (!ReadInstalledProducts(mode, unpackRoot + kGraphicFolder))
+    if (!ReadInstalledProducts(mode, InstallerFolder(unpackRoot, kGraphicFolder)))
         return;
 
     // Nothing is made in a folder reached through a link that leads out of
@@ -539,7 +538,7 @@ void CInstallationController::InitCommand()
     } else if (modeFromInstalled) {
         // What is installed decides the run (read above): a query that
         // failed since ends it here.
-        if (EndOnQueryFailure(m_unpackRoot + kGraphicFolder))
+        if (EndOnQueryFailure(InstallerFolder(m_unpackRoot, kGraphicFolder)))
             return;
     }
     m_startUpMode = mode;
@@ -556,7 +555,7 @@ void CInstallationController::InitCommand()
             // the checks on the GUI thread, and the install they offer shows
             // the teasers.
             if (mode == STARTUP_INSTALL) {
-                const int teasers = unpacker->UnpackMatchingFiles(QStringLiteral("Teasers"));
+                const int teasers = unpacker->UnpackMatchingFiles(FolderName(kTeasersFolder));
                 if (teasers != CUnpacker::UNPACK_OK)
                     TraceLine(QStringLiteral("CInstallationController::InitCommand() teasers not unpacked, status ")
                               + QString::number(teasers));
@@ -576,7 +575,7 @@ void CInstallationController::InitCommand()
         return;
     }
 
-    emit graphicFolderDetected(m_unpackRoot + kGraphicFolder);
+    emit graphicFolderDetected(InstallerFolder(m_unpackRoot, kGraphicFolder));
     pkgInfo_t *main = nullptr;
     if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main) {
         emit operationTypeDetected(OPERATION_INIT_FAILED);
@@ -801,7 +800,7 @@ void CInstallationController::unpackReady(bool ok)
 void CInstallationController::resourceFilesCopied(bool ok)
 {
     CTraceScope trace(QStringLiteral("CInstallationController::resourceFilesCopied()"));
-    emit graphicFolderDetected(GetUnpackFolder() + kGraphicFolder);
+    emit graphicFolderDetected(InstallerFolder(GetUnpackFolder(), kGraphicFolder));
     emit filecopyFinished(ok);
     if (!ok) {
         // Without its language files, licence texts and teasers the run

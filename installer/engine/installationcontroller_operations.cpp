@@ -279,7 +279,7 @@ void CInstallationController::InsertCustomAction(customActionInfo_t action, bool
     if (folder.isEmpty())
         GetUnpackRoot(folder, Settings());
     if (action.affectedProductCode.isEmpty()) {
-        folder += kInstallerFolder + QStringLiteral("CommonCustomActions/");
+        folder = InstallerFolder(folder, kCommonCustomActionsFolder);
         int position = 0;
         // A common action is a custom-action step without an affected
         // package; a package's own actions stay next to their package.
@@ -322,7 +322,7 @@ void CInstallationController::InsertCustomAction(customActionInfo_t action, bool
                   + pkg->packageDirectory);
         return;
     }
-    folder = PackageFolder(folder, pkg->packageDirectory) + QStringLiteral("CustomActions/");
+    folder = PackageFolder(folder, pkg->packageDirectory) + kCustomActionsFolder;
     action.folder = folder;
     m_operations.insert(before ? packageStep : packageStep + 1, new operationInfo_t{QString(), action});
 }
@@ -428,7 +428,7 @@ uint CInstallationController::UnpackForPlannedSteps()
     CUnpacker *unpacker = Unpacker();
     CInstallationSettings *settings = Settings();
     const CUnpacker::FileRequest commonActions{CUnpacker::FileRequest::Matching,
-                                               QStringLiteral("CommonCustomActions")};
+                                               FolderName(kCommonCustomActionsFolder)};
     // The files the steps will ask for, in the order they ask: the common
     // custom actions now, then each package's folder before its first step
     // (a package's own custom action may come before the package).
@@ -489,8 +489,8 @@ uint CInstallationController::PreparePackageFiles(const QString &productCode, co
             result = UnpackFailure();
     } else if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR) {
         const QString packageFolder = PackageFolder(QString(), pkg->packageDirectory);
-        for (const char *sub : {"Language/", "Graphic/", "CustomActions/", "Setup/"}) {
-            const QString relative = packageFolder + QLatin1String(sub);
+        for (QLatin1String sub : {kLanguageFolder, kGraphicFolder, kCustomActionsFolder, kSetupFolder}) {
+            const QString relative = packageFolder + sub;
             resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
         }
     }
@@ -518,7 +518,7 @@ bool CInstallationController::BuildRequest(const pkgInfo_t &pkg, bool withPatche
     request.options = settings->GetCommonCustomOptions() + QLatin1Char(' ') + pkg.customOptions;
     if (withPatches && !pkg.patchFiles.isEmpty())
         request.options += QStringLiteral(" PATCH=") + QuotedValue(pkg.patchFiles.join(QLatin1Char(';')));
-    request.logFile = settings->IsLoggingOff() ? QString() : m_unpackRoot + pkg.packageDirectory + QStringLiteral(".log");
+    request.logFile = settings->IsLoggingOff() ? QString() : PackageLogPath(m_unpackRoot, pkg.packageDirectory);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "installationcontroller.h"
 
+#include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "resourcehandler.h"
 
@@ -25,10 +26,6 @@ namespace {
 constexpr uint kNoLanguage = 0xFFFFFFFFu;
 constexpr quint32 kEnglishUk = 2057;
 constexpr quint32 kEnglishUs = 1033;
-
-const QString kLanguageFolder = QStringLiteral("Installer/Language/");
-const QString kEulaFolder = QStringLiteral("Installer/Eula/");
-const QString kTeaserFolder = QStringLiteral("Installer/Teasers/");
 
 // The package at the model's main-package index, when there is one.
 pkgInfo_t *MainPackage(const CInstallationSettings *settings)
@@ -169,7 +166,7 @@ void CInstallationController::GetLanguageCode(uint &languageId, QString &code)
 void CInstallationController::GetLanguageFile(QString &folder, QString &fileName)
 {
     QMutexLocker lock(&m_queueMutex);
-    folder = m_unpackFolder + kLanguageFolder;
+    folder = InstallerFolder(m_unpackFolder, kLanguageFolder);
     fileName = LANGUAGE_FILE_PREFIX + m_utils.GetLanguageCode(m_languageId);
 }
 
@@ -182,7 +179,7 @@ void CInstallationController::GetEulaFileInfo(QString &folder, QString &prefix, 
         return;
     prefix = m_settings->GetEulaFilePrefix();
     format = m_settings->GetEulaFileFormat();
-    folder = m_unpackFolder + kEulaFolder;
+    folder = InstallerFolder(m_unpackFolder, kEulaFolder);
 }
 
 bool CInstallationController::GetLanguages(QMap<uint, QString> &languages, uint &defaultLanguage,
@@ -263,15 +260,18 @@ void CInstallationController::GetResourceFileList(QStringList &files)
         return;
     const QString prefix = settings->GetEulaFilePrefix();
     const QString format = settings->GetEulaFileFormat();
+    // Entry names, as the payload stores them.
+    const QString languageFolder = InstallerFolder(QString(), kLanguageFolder);
+    const QString eulaFolder = InstallerFolder(QString(), kEulaFolder);
     uint index = 0;
     quint32 languageId = 0;
     while (settings->GetNextLanguage(index, languageId)) {
         const QString code = m_utils.GetLanguageCode(languageId);
-        files.append(kLanguageFolder + LANGUAGE_FILE_PREFIX + code + QStringLiteral(".qm"));
+        files.append(languageFolder + LANGUAGE_FILE_PREFIX + code + QStringLiteral(".qm"));
         // A licence name that is not one file name is left out (traced).
         const QString eula = CInstallerUtils::GetEulaFileName(prefix, code, format);
         if (!eula.isEmpty())
-            files.append(kEulaFolder + eula);
+            files.append(eulaFolder + eula);
     }
 }
 
@@ -304,7 +304,7 @@ void CInstallationController::downloadTeasers(bool ok)
     CInstallationSettings *settings = Settings();
     if (!settings)
         return;
-    const QString folder = GetUnpackFolder() + kTeaserFolder;
+    const QString folder = InstallerFolder(GetUnpackFolder(), kTeasersFolder);
     const uint count = settings->GetNumberOfTeasers();
     qint64 budget = kTeaserPictureBudgetBytes;
     for (uint index = 0; index < count; ++index) {

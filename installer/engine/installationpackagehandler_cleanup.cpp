@@ -183,8 +183,8 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
 
         bool keep = false;
         bool referenced = false;
-        const bool olderLayout = !confined::isFolder(folder + QStringLiteral("/Installer"))
-            && confined::isFolder(folder + QStringLiteral("/Installations"));
+        const bool olderLayout = !confined::isFolder(folder + QLatin1Char('/') + FolderName(kInstallerFolder))
+            && confined::isFolder(folder + QLatin1Char('/') + FolderName(kOlderPackagesFolder));
         if (olderLayout)
             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() old folder structure."));
 
@@ -218,10 +218,10 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                         keep = true;
                         break;
                     }
-                    const QString packageFolder = folder
-                        + (olderLayout ? QStringLiteral("/Installations/") : QStringLiteral("/Packages/"))
-                        + pkg->packageDirectory;
-                    const QString location = olderLayout ? packageFolder : packageFolder + QStringLiteral("/Setup");
+                    const QString packageFolder = folder + QLatin1Char('/')
+                        + (olderLayout ? kOlderPackagesFolder : kPackagesFolder) + pkg->packageDirectory;
+                    const QString location =
+                        olderLayout ? packageFolder : packageFolder + QLatin1Char('/') + FolderName(kSetupFolder);
                     if (!IsPresent(packageFolder))
                         continue;
                     TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() Calling "

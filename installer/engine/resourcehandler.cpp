@@ -34,11 +34,11 @@ const QLatin1Char kSlash('/');
 
 // The resource folders copied when the program runs without a payload, in
 // the order they are copied.
-const char *const kResourceFolders[] = {
-    "Installer/Language/",
-    "Installer/Eula/",
-    "Installer/CommonCustomActions/",
-    "Installer/Teasers/",
+const QLatin1String kResourceFolders[] = {
+    kLanguageFolder,
+    kEulaFolder,
+    kCommonCustomActionsFolder,
+    kTeasersFolder,
 };
 
 // How long the destructor waits for a copy thread that was asked to stop;
@@ -260,8 +260,8 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
     if (packageFolder.isEmpty()) {
         m_copyThread.reset(QThread::create([job, root, copyTarget]() {
             bool ok = true;
-            for (const char *folder : kResourceFolders) {
-                const QString relative = QLatin1String(folder);
+            for (QLatin1String folder : kResourceFolders) {
+                const QString relative = InstallerFolder(QString(), folder);
                 // A suite without custom actions or teasers has no such
                 // folder: nothing to copy is not a failed copy.
                 struct stat source {};
@@ -279,8 +279,8 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
         AppendPackageFolder(sourceFolder, packageFolder);
         AppendPackageFolder(targetFolder, packageFolder);
         m_copyThread.reset(QThread::create([job, sourceFolder, targetFolder]() {
-            for (const char *sub : {"Language/", "Graphic/"}) {
-                const QString relative = QLatin1String(sub);
+            for (QLatin1String sub : {kLanguageFolder, kGraphicFolder}) {
+                const QString relative = sub;
                 struct stat source {};
                 if (entryAt(sourceFolder + relative, &source) && S_ISDIR(source.st_mode))
                     copyTree(sourceFolder + relative, targetFolder + relative, &job->stop, confined::Keep::Durable);
@@ -326,14 +326,14 @@ void CResourceHandler::SetRoot(const QString &folder)
 bool CResourceHandler::GetGraphicFolder(QString &folder)
 {
     GetRoot(folder);
-    folder += QStringLiteral("Installer/Graphic/");
+    folder = InstallerFolder(folder, kGraphicFolder);
     return !m_root.isEmpty();
 }
 
 bool CResourceHandler::GetLanguageFolder(QString &folder)
 {
     GetRoot(folder);
-    folder += QStringLiteral("Installer/Language/");
+    folder = InstallerFolder(folder, kLanguageFolder);
     return !m_root.isEmpty();
 }
 
@@ -363,27 +363,27 @@ void CResourceHandler::AppendPackageFolder(QString &path, const QString &directo
 
 void CResourceHandler::AppendSetupFolder(QString &path, const QString &part)
 {
-    path = withTrailingSlash(path) + part + QStringLiteral("Setup/");
+    path = withTrailingSlash(path) + part + kSetupFolder;
 }
 
 void CResourceHandler::AppendGraphicFolder(QString &path, const QString &part)
 {
-    path = withTrailingSlash(path) + part + QStringLiteral("Graphic/");
+    path = withTrailingSlash(path) + part + kGraphicFolder;
 }
 
 void CResourceHandler::AppendLanguageFolder(QString &path, const QString &part)
 {
-    path = withTrailingSlash(path) + part + QStringLiteral("Language/");
+    path = withTrailingSlash(path) + part + kLanguageFolder;
 }
 
 void CResourceHandler::AppendCustomActionsFolder(QString &path, const QString &part)
 {
-    path = withTrailingSlash(path) + part + QStringLiteral("CustomActions/");
+    path = withTrailingSlash(path) + part + kCustomActionsFolder;
 }
 
 void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pictures)
 {
-    const QString folder = withTrailingSlash(root) + QStringLiteral("Installer/Teasers/");
+    const QString folder = InstallerFolder(withTrailingSlash(root), kTeasersFolder);
     QList<confined::Entry> files;
     confined::list(QDir::cleanPath(folder), &files);
     for (const confined::Entry &file : std::as_const(files)) {
@@ -405,7 +405,7 @@ void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pic
 
 void CResourceHandler::GetTeaserAnimationFile(const QString &root, QString &file)
 {
-    const QString folder = withTrailingSlash(root) + QStringLiteral("Installer/Teasers/");
+    const QString folder = InstallerFolder(withTrailingSlash(root), kTeasersFolder);
     QList<confined::Entry> files;
     confined::list(QDir::cleanPath(folder), &files);
     for (const confined::Entry &entry : std::as_const(files)) {
@@ -509,7 +509,7 @@ int CResourceHandler::LoadTexts(const QString &fileName, bool fullPath)
     if (fileName == m_loadedTextFile && !m_texts.isEmpty())
         return 0;
     QString name = fileName;
-    QString relative = QStringLiteral("Installer/Language/");
+    QString relative = InstallerFolder(QString(), kLanguageFolder);
     if (fullPath) {
         const QFileInfo info(fileName);
         name = info.fileName();

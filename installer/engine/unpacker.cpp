@@ -651,7 +651,7 @@ std::vector<int> CUnpacker::RequestedPositions(const FileRequest &request) const
     // Packages/<folder>/ only: Tools must not take ToolsPro along.
     for (int i = 0; i < m_fileNames.size(); ++i) {
         const QStringList parts = slashes(m_fileNames.at(i)).split(kSlash, Qt::SkipEmptyParts);
-        if (parts.size() > 2 && parts.at(0).compare(kPackagesFolder.chopped(1), Qt::CaseInsensitive) == 0
+        if (parts.size() > 2 && parts.at(0).compare(FolderName(kPackagesFolder), Qt::CaseInsensitive) == 0
             && parts.at(1) == request.text)
             positions.push_back(i);
     }

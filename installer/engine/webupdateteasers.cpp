@@ -1,5 +1,6 @@
 #include "webupdatecore.h"
 
+#include "cachelayout.h"
 #include "enginetypes.h"
 #include "webupdatecore_p.h"
 
@@ -132,7 +133,7 @@ void CWebUpdateCore::PruneTeaserFolder(const QString &folder)
 
 QString CWebUpdateCore::TeaserFolder() const
 {
-    const QString folder = m_unpackFolder + QStringLiteral("Installer/Teasers/");
+    const QString folder = InstallerFolder(m_unpackFolder, kTeasersFolder);
     // Nothing is made when a folder on the way leads out of the drive.
     if (!confined::makeFolders(folder))
         TraceLine(QStringLiteral("CWebUpdateCore::TeaserFolder() cannot make ") + folder);

@@ -130,6 +130,10 @@ bool rename(const QString &from, const QString &to, bool replace, Keep keep = Ke
 // the registry's folder); tests watch or fail it through their seam
 // (testseams.h).
 bool syncToDisk(int fd);
+// Starts writing the file open at fd to the disk and returns at once
+// (sync_file_range(2)), so that the syncToDisk() of many files that
+// follows waits for writes already under way. It makes nothing durable.
+void startWriteback(int fd);
 // A hard link at to for the file at from.
 bool link(const QString &from, const QString &to);
 // Opens the entry at path (never through a link at its place); O_NOFOLLOW

@@ -1,6 +1,7 @@
 // What reaches the disk. One sync path (syncToDisk) takes every file and
 // folder a durable write needs on the disk, and tests take its place
-// through setSyncCall. Every folder the gate makes is synced into the
+// through setSyncCall; startWriteback only gets writes under way ahead of
+// it, and promises nothing. Every folder the gate makes is synced into the
 // folder that holds it once it is made, so that what is later put in it
 // durably stays reachable after a power cut.
 
@@ -29,6 +30,11 @@ bool syncToDisk(int fd)
         result = call ? call(fd) : ::fsync(fd);
     } while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+void startWriteback(int fd)
+{
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int folderToSync(int fd)

@@ -172,7 +172,7 @@ bool MsiExecution::syncWritten(QString *failed)
                 ok = false;
                 break;
             }
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            confined::startWriteback(fd);
             opened.emplace_back(fd, path);
         }
         int error = ok ? 0 : errno;

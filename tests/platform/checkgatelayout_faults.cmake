@@ -1,0 +1,402 @@
+# The gate's layout check (checkgatelayout.cmake) against the faults it is
+# there to find. Each fault of the table below is planted, one at a time,
+# in a copy of the platform stand-ins (the gate and the services around
+# it): the check must fail on it with the fault's message, naming the
+# planted file, and report nothing else. The copy as it stands, and the
+# harmless neighbours of the faults (rows without a message), pass.
+#
+#   cmake -DSOURCE=<repository> -DWORK=<scratch folder> -P checkgatelayout_faults.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(check "${CMAKE_CURRENT_LIST_DIR}/checkgatelayout.cmake")
+set(copy "${WORK}/sources")
+
+set(faults "")
+# fault(<name> <message, empty for none> <file> <text> [<file> <text>]...):
+# a row of the table. The check's report names the first file.
+function(fault name message)
+    math(EXPR last "${ARGC} - 1")
+    set(count 0)
+    foreach(i RANGE 2 ${last} 2)
+        math(EXPR j "${i} + 1")
+        set(fault_${name}_file${count} "${ARGV${i}}" PARENT_SCOPE)
+        set(fault_${name}_text${count} "${ARGV${j}}" PARENT_SCOPE)
+        math(EXPR count "${count} + 1")
+    endforeach()
+    set(fault_${name}_count ${count} PARENT_SCOPE)
+    set(fault_${name}_message "${message}" PARENT_SCOPE)
+    set(faults ${faults} ${name} PARENT_SCOPE)
+endfunction()
+
+# ---- The gate includes nothing above it ----
+set(above "The gate includes code above it")
+fault(includesCacheLayout "${above}"
+    platform/gate/planted.cpp [=[
+#include "installer/engine/cachelayout.h"
+]=]
+    installer/engine/cachelayout.h [=[
+#pragma once
+]=])
+fault(includesMissingInstallerHeader "${above}"
+    platform/gate/planted.cpp [=[
+#include "installer/engine/cachelayout.h"
+]=])
+fault(includesServiceRelatively "${above}"
+    platform/gate/planted.cpp [=[
+#include "../system/diskspace.h"
+]=])
+fault(includesClimbingOut "${above}"
+    platform/gate/planted.cpp [=[
+#include "../../installer/config/trace.h"
+]=])
+fault(includesServiceInAngles "${above}"
+    platform/gate/planted.cpp [=[
+#include <platform/registry/registry.h>
+]=])
+fault(includesSpacedOutFromHeader "${above}"
+    platform/gate/planted.h [=[
+#pragma once
+#  include   "platform/msi/msilog.h"
+]=])
+fault(includesThroughInstallerFolder "${above}"
+    platform/gate/planted.cpp [=[
+#include "config/trace.h"
+]=]
+    installer/config/trace.h [=[
+#pragma once
+]=])
+fault(includesDiagnostics "${above}"
+    platform/gate/planted.cpp [=[
+#include <QString>
+#include "diagnostics/debuginfo.h"
+]=])
+fault(includesPlatformErrors "${above}"
+    platform/gate/planted.cpp [=[
+#include "platform/errors.h"
+]=])
+fault(includesFromGateSubfolder "${above}"
+    platform/gate/more/planted.cpp [=[
+#include "../../system/diskspace.h"
+]=])
+fault(includesThroughMacro "The gate includes what the check cannot read"
+    platform/gate/planted.cpp [=[
+#define PLANTED_HEADER "platform/system/diskspace.h"
+#include PLANTED_HEADER
+]=])
+fault(includesGateOnly ""
+    platform/gate/planted.cpp [=[
+#include "platform/gate/confined_p.h"
+#include "heldfile.h"
+#include "../gate/sysroot.h"
+#include <QString>
+#include <fcntl.h>
+// #include "platform/registry/registry.h"
+]=]
+    platform/gate/more/planted.cpp [=[
+#include "../confined.h"
+]=])
+
+# ---- A descriptor's name is made in the held file alone ----
+set(named "A descriptor's name is made outside the gate's held file")
+fault(devFd "${named}"
+    platform/msi/planted.cpp [=[
+QString name(int fd) { return QStringLiteral("/dev/fd/") + QString::number(fd); }
+]=])
+fault(procSelfFdInGate "${named}"
+    platform/gate/planted.cpp [=[
+constexpr char kFolder[] = "/proc/self/fd/";
+]=])
+fault(procPidFd "${named}"
+    platform/msi/planted.cpp [=[
+QString name(int fd) { return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd); }
+]=])
+fault(procPidFdInPieces "${named}"
+    platform/msi/planted.cpp [=[
+QString name(int fd)
+{
+    return QStringLiteral("/proc/") + QString::number(::getpid())
+        + QStringLiteral("/fd/") + QString::number(fd);
+}
+]=])
+fault(procSelfFdAdjacent "${named}"
+    platform/msi/planted.cpp [=[
+const char *const kFolder = "/proc/self" "/fd";
+]=])
+fault(procSelfFdApart "${named}"
+    platform/msi/planted.cpp [=[
+constexpr char kSelf[] = "/proc/self";
+
+QString name(int fd)
+{
+    return QDir(QLatin1String(kSelf)).filePath(QStringLiteral("fd/%1").arg(fd));
+}
+]=])
+fault(threadSelfFd "${named}"
+    platform/msi/planted.cpp [=[
+const QString folder = QStringLiteral("/proc/thread-self/fd");
+]=])
+fault(devFdAdjacent "${named}"
+    platform/msi/planted.cpp [=[
+const char *const kFolder = "/dev/" "fd/";
+]=])
+fault(otherProcessFiles ""
+    platform/msi/planted.cpp [=[
+// The held file makes "/proc/self/fd/<n>"; this one reads other files.
+QFile self(QStringLiteral("/proc/self/exe"));
+QFile info(QStringLiteral("/proc/self/fdinfo/3"));
+QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+const QString url = QStringLiteral("https://example.com/fd/");
+]=])
+
+# ---- Every sync takes the one sync path ----
+set(synced "A sync to the disk beside the gate's one sync path")
+fault(syncFileRange "${synced}"
+    platform/msi/planted.cpp [=[
+void startWrites(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+]=])
+fault(fsyncInGate "${synced}"
+    platform/gate/planted.cpp [=[
+bool flushed(int fd) { return ::fsync(fd) == 0; }
+]=])
+fault(fdatasync "${synced}"
+    platform/registry/planted.cpp [=[
+bool flushed(int fd) { return fdatasync(fd) == 0; }
+]=])
+fault(syncfs "${synced}"
+    platform/msi/planted.cpp [=[
+bool flushed(int fd) { return syncfs(fd) == 0; }
+]=])
+fault(msync "${synced}"
+    platform/msi/planted.cpp [=[
+bool flushed(void *map, size_t size) { return ::msync(map, size, MS_SYNC) == 0; }
+]=])
+fault(syncEverything "${synced}"
+    platform/msi/planted.cpp [=[
+void flushAll()
+{
+    ::sync();
+}
+]=])
+fault(syncEverythingUnqualified "${synced}"
+    platform/msi/planted.cpp [=[
+void flushAll() { sync(); }
+]=])
+fault(openedDsync "${synced}"
+    platform/msi/planted.cpp [=[
+int opened(const char *path) { return ::open(path, O_WRONLY | O_DSYNC); }
+]=])
+fault(openedSync "${synced}"
+    platform/msi/planted.cpp [=[
+int opened(const QString &path) { return confined::open(path, O_WRONLY | O_SYNC); }
+]=])
+fault(fsyncBySystemCall "${synced}"
+    platform/msi/planted.cpp [=[
+long flushed(int fd) { return ::syscall(SYS_fsync, fd); }
+]=])
+fault(fsyncAsPointer "${synced}"
+    platform/msi/planted.cpp [=[
+int (*const kFlush)(int) = &::fsync;
+]=])
+fault(syncNamesAlone ""
+    platform/msi/planted.cpp [=[
+// Nothing here calls fsync(2) or sync(): the gate's one path does.
+bool Planted::sync() { return confined::syncToDisk(m_fd); }
+void saved(QSettings &settings) { settings.sync(); m_sync = true; }
+]=])
+
+# ---- One held-descriptor type ----
+set(held "A held-descriptor type beside the gate's held file")
+fault(heldDescriptor "${held}"
+    platform/msi/planted.h [=[
+#pragma once
+struct HeldDescriptor
+{
+    int fd = -1;
+    ~HeldDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+]=])
+fault(fdGuardDestroyedElsewhere "${held}"
+    platform/msi/planted.h [=[
+#pragma once
+class FdGuard final
+{
+public:
+    explicit FdGuard(int fd);
+    ~FdGuard();
+    int get() const { return m_fd; }
+
+private:
+    int m_fd{-1};
+};
+]=]
+    platform/msi/planted.cpp [=[
+#include "platform/msi/planted.h"
+FdGuard::FdGuard(int fd) : m_fd(fd) {}
+FdGuard::~FdGuard()
+{
+    platform::confined::closeKeepingErrno(m_fd);
+}
+]=])
+fault(heldFolderInGate "${held}"
+    platform/gate/planted.h [=[
+#pragma once
+namespace platform {
+namespace confined {
+class HeldFolder
+{
+public:
+    explicit HeldFolder(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~HeldFolder() { closeKeepingErrno(m_fd); }
+
+private:
+    mutable int m_fd;
+};
+} // namespace confined
+} // namespace platform
+]=])
+fault(heldFileNamedAgain "A held-file type beside the gate's"
+    platform/msi/planted.h [=[
+#pragma once
+class DownloadHeldFile : public QObject
+{
+};
+]=])
+fault(closingOtherThings ""
+    platform/msi/planted.h [=[
+#pragma once
+// Closes its file and its descriptors, but holds no descriptor of its own.
+class Log
+{
+public:
+    ~Log()
+    {
+        m_file.close();
+        for (int fd : m_fds)
+            closeKeepingErrno(fd);
+        registry()->RegCloseKey(m_key);
+        const char *brace = "{";
+    }
+
+private:
+    QFile m_file;
+    std::vector<int> m_fds;
+    RegKey m_key = 0;
+    int m_lines = 0;
+};
+]=])
+
+# ---- The test seams stay the tests' ----
+fault(productIncludesSeams "Product code includes the gate's test seams"
+    platform/msi/planted.cpp [=[
+#include "platform/gate/testseams.h"
+]=])
+fault(gateIncludesSeamsForNothing "A gate file includes the test seams and defines none"
+    platform/gate/planted.cpp [=[
+#include "testseams.h"
+]=])
+fault(productNamesSeam "Product code names the gate's test seams"
+    platform/msi/planted.cpp [=[
+void quiet() { platform::confined::setSyncCall(nullptr); }
+]=])
+fault(seamDeclaredElsewhere "A seam is declared outside the seams' header"
+    platform/gate/planted.h [=[
+#pragma once
+namespace platform {
+namespace confined {
+using SyncCall = int (*)(int fd);
+void setSyncCall(SyncCall call);
+} // namespace confined
+} // namespace platform
+]=])
+fault(gateDefinesSeam ""
+    platform/gate/planted.cpp [=[
+#include "platform/gate/testseams.h"
+namespace platform {
+namespace confined {
+void setClimbObserver(ClimbObserver observer)
+{
+}
+} // namespace confined
+} // namespace platform
+]=])
+
+# ---- Only the gate in its folder ----
+fault(serviceInGateFolder "A service that uses the gate lies in its folder"
+    platform/gate/instancelock.cpp [=[
+namespace platform {
+} // namespace platform
+]=])
+
+# Runs the check on the copy: its exit code and the lines of its report.
+function(run_check out_result out_problems)
+    execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${copy}" -P "${check}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    string(REPLACE ";" "," output "${output}")
+    string(REGEX MATCHALL "(^|\n)[^\n:]+: [^ \n]+ \\([^\n]*\\)" lines "${output}")
+    list(TRANSFORM lines STRIP)
+    set(${out_result} "${result}" PARENT_SCOPE)
+    set(${out_problems} "${lines}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${copy}")
+file(MAKE_DIRECTORY "${copy}")
+file(COPY "${SOURCE}/platform" DESTINATION "${copy}" FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h")
+
+set(failures "")
+run_check(result problems)
+if(NOT result EQUAL 0 OR problems)
+    string(APPEND failures "the unplanted copy: exit ${result}, ${problems}\n")
+endif()
+
+foreach(fault IN LISTS faults)
+    math(EXPR last "${fault_${fault}_count} - 1")
+    set(planted "")
+    foreach(i RANGE ${last})
+        set(file "${fault_${fault}_file${i}}")
+        if(EXISTS "${copy}/${file}")
+            message(FATAL_ERROR "${fault}: ${file} stands in the sources already; plant the fault in a new file")
+        endif()
+        file(WRITE "${copy}/${file}" "${fault_${fault}_text${i}}")
+        list(APPEND planted "${file}")
+    endforeach()
+    list(GET planted 0 reported)
+
+    run_check(result problems)
+    set(message "${fault_${fault}_message}")
+    if(message STREQUAL "")
+        if(NOT result EQUAL 0 OR problems)
+            string(APPEND failures "${fault}: harmless, yet the check reports: ${problems}\n")
+        endif()
+    else()
+        list(LENGTH problems count)
+        set(expected FALSE)
+        if(count EQUAL 1)
+            string(FIND "${problems}" "${message}: ${reported} (" at)
+            if(at EQUAL 0)
+                set(expected TRUE)
+            endif()
+        endif()
+        if(result EQUAL 0 OR NOT expected)
+            string(APPEND failures "${fault}: expected \"${message}: ${reported}\", the check exits ${result}"
+                " and reports: ${problems}\n")
+        endif()
+    endif()
+
+    foreach(file IN LISTS planted)
+        file(REMOVE "${copy}/${file}")
+    endforeach()
+endforeach()
+
+list(LENGTH faults rows)
+if(failures)
+    message(FATAL_ERROR "The gate's layout check misjudges planted faults:\n${failures}")
+endif()
+message(STATUS "The gate's layout check finds each of ${rows} planted faults and passes their neighbours.")
