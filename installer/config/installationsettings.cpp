@@ -9,6 +9,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// The entry at index of list, copied into entry; false when there is none.
+template<typename List, typename Entry>
+bool CopyEntry(const List &list, uint index, Entry &entry)
+{
+    if (index >= uint(list.size()))
+        return false;
+    entry = list.at(index);
+    return true;
+}
+
+} // namespace
+
 CInstallationSettings::CInstallationSettings()
 {
     m_validator.owner = this;
@@ -98,9 +112,8 @@ uint CInstallationSettings::GetNumberOfLanguages() const
 
 bool CInstallationSettings::GetNextLanguage(uint &index, quint32 &languageId) const
 {
-    if (index >= uint(m_languages.size()))
+    if (!CopyEntry(m_languages, index, languageId))
         return false;
-    languageId = m_languages.at(index);
     ++index;
     return true;
 }
@@ -181,18 +194,12 @@ void CInstallationSettings::FilterCustomActionList(QList<customActionInfo_t> &ac
 
 bool CInstallationSettings::GetAutostart(uint index, autostartInfo_t &autostart) const
 {
-    if (index >= uint(m_autostarts.size()))
-        return false;
-    autostart = m_autostarts.at(index);
-    return true;
+    return CopyEntry(m_autostarts, index, autostart);
 }
 
 bool CInstallationSettings::GetOsSupport(uint index, osSupportInfo_t &osSupport) const
 {
-    if (index >= uint(m_osSupport.size()))
-        return false;
-    osSupport = m_osSupport.at(index);
-    return true;
+    return CopyEntry(m_osSupport, index, osSupport);
 }
 
 uint CInstallationSettings::GetNumberOfTeasers() const
@@ -204,10 +211,7 @@ uint CInstallationSettings::GetNumberOfTeasers() const
 bool CInstallationSettings::GetTeaser(uint index, teaserInfo_t &teaser) const
 {
     const QMutexLocker locker(&m_listMutex);
-    if (index >= uint(m_teasers.size()))
-        return false;
-    teaser = m_teasers.at(index);
-    return true;
+    return CopyEntry(m_teasers, index, teaser);
 }
 
 bool CInstallationSettings::GetTeaser(uint index, QString &pictureFile, QString &pictureFileRtl,
@@ -254,10 +258,7 @@ bool CInstallationSettings::GetRequiredProduct(uint index, QString &upgradeCode,
 
 bool CInstallationSettings::GetFontInfo(uint index, fontInfo_t &font) const
 {
-    if (index >= uint(m_fonts.size()))
-        return false;
-    font = m_fonts.at(index);
-    return true;
+    return CopyEntry(m_fonts, index, font);
 }
 
 uint CInstallationSettings::GetNumberOfSupportedFonts(quint32 languageId) const
@@ -279,18 +280,12 @@ uint CInstallationSettings::GetNumberOfSupportedFonts(quint32 languageId) const
 
 bool CInstallationSettings::GetMaintenancePackage(uint index, QString &name) const
 {
-    if (index >= uint(m_maintenancePackages.size()))
-        return false;
-    name = m_maintenancePackages.at(index);
-    return true;
+    return CopyEntry(m_maintenancePackages, index, name);
 }
 
 bool CInstallationSettings::GetSpareText(uint index, QString &text) const
 {
-    if (index >= uint(m_spareTexts.size()))
-        return false;
-    text = m_spareTexts.at(index);
-    return true;
+    return CopyEntry(m_spareTexts, index, text);
 }
 
 bool CInstallationSettings::AlwaysFalse() const

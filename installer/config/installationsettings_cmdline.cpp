@@ -79,14 +79,19 @@ bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStrin
     };
     const bool hasFirst = !values.isEmpty();
     const QString first = hasFirst ? values.first() : QString();
-
-    if (is(cmdkey::TARGET, cmdkey::TARGET_SHORT)) {
+    // A switch that needs a value keeps its first one; given (when there is
+    // one to set) tells that the switch was there.
+    auto keepFirst = [&](QString &field, bool *given = nullptr) {
         if (!hasFirst)
             return false;
-        m_targetFolder = first;
-        m_targetFromCommandLine = true;
+        field = first;
+        if (given)
+            *given = true;
         return true;
-    }
+    };
+
+    if (is(cmdkey::TARGET, cmdkey::TARGET_SHORT))
+        return keepFirst(m_targetFolder, &m_targetFromCommandLine);
     if (is(cmdkey::SILENT, cmdkey::SILENT_SHORT)) {
         if (!hasFirst)
             return false;
@@ -133,13 +138,8 @@ bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStrin
             ExcludePackage(name, false);
         return true;
     }
-    if (is(cmdkey::UNPACK, cmdkey::UNPACK_SHORT)) {
-        if (!hasFirst)
-            return false;
-        m_unpackFolder = first;
-        m_forcedUnpack = true;
-        return true;
-    }
+    if (is(cmdkey::UNPACK, cmdkey::UNPACK_SHORT))
+        return keepFirst(m_unpackFolder, &m_forcedUnpack);
     if (is(cmdkey::DISABLE, cmdkey::DISABLE_SHORT)) {
         if (values.contains(cmdkey::DISABLE_AUTORUN))
             m_autorunDisabled = true;
@@ -157,12 +157,8 @@ bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStrin
         }
         return true;
     }
-    if (is(cmdkey::REINSTALLMODE, cmdkey::REINSTALLMODE_SHORT)) {
-        if (!hasFirst)
-            return false;
-        m_reinstallMode = first;
-        return true;
-    }
+    if (is(cmdkey::REINSTALLMODE, cmdkey::REINSTALLMODE_SHORT))
+        return keepFirst(m_reinstallMode);
     if (is(cmdkey::PATCH, cmdkey::PATCH_SHORT)) {
         pkgInfo_t *pkg = nullptr;
         QString patchFile;

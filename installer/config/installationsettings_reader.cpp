@@ -220,45 +220,41 @@ void CInstallationSettings::ParseColor(quint32 &color, const QString &value)
 
 void CInstallationSettings::ExtractGeneralSettings(CUnicodeLineBuffer &buffer)
 {
+    static constexpr fieldKey_t<CInstallationSettings, QString> kTexts[] = {
+        {icfkey::CONFIGFILEVERSION, &CInstallationSettings::m_configFileVersion},
+        {icfkey::TARGETFOLDER, &CInstallationSettings::m_targetFolder},
+        {icfkey::MANUFACTURER, &CInstallationSettings::m_manufacturer},
+        {icfkey::SILENTMODE, &CInstallationSettings::m_silentModeText},
+        {icfkey::HELPURL, &CInstallationSettings::m_helpUrl},
+        {icfkey::EULAFILEPREFIX, &CInstallationSettings::m_eulaFilePrefix},
+        {icfkey::COMMONCUSTOMOPTIONS, &CInstallationSettings::m_commonCustomOptions},
+        {icfkey::REINSTALLMODE, &CInstallationSettings::m_reinstallMode},
+        {icfkey::HELPLINKFAQ, &CInstallationSettings::m_helpLinkFaq},
+        {icfkey::HELPLINKUSERGUIDE, &CInstallationSettings::m_helpLinkUserGuide},
+        {icfkey::FONT, &CInstallationSettings::m_font},
+        {icfkey::FONTFILE, &CInstallationSettings::m_fontFile},
+        {icfkey::TEASERCONFIGURL, &CInstallationSettings::m_teaserConfigUrl},
+    };
+    static constexpr fieldKey_t<CInstallationSettings, qint32> kNumbers[] = {
+        {icfkey::DEFAULTLANGUAGE, &CInstallationSettings::m_defaultLanguage},
+        {icfkey::TEASERRECURRINGPERIOD, &CInstallationSettings::m_teaserRecurringPeriod},
+    };
+    static constexpr fieldKey_t<CInstallationSettings, quint32> kColors[] = {
+        {icfkey::TEXTCOLOR, &CInstallationSettings::m_textColor},
+        {icfkey::CAPTIONTEXTCOLOR, &CInstallationSettings::m_captionTextColor},
+        {icfkey::DIMMEDTEXTCOLOR, &CInstallationSettings::m_dimmedTextColor},
+        {icfkey::LISTSELECTEDTEXTCOLOR, &CInstallationSettings::m_listSelectedTextColor},
+        {icfkey::LISTTEXTCOLOR, &CInstallationSettings::m_listTextColor},
+        {icfkey::LISTSELECTEDBACKGROUNDCOLOR, &CInstallationSettings::m_listSelectedBackgroundColor},
+        {icfkey::LISTFLYBYSELECTEDCOLOR, &CInstallationSettings::m_listFlyBySelectedColor},
+    };
     ReadSegment(buffer, [&](const QString &key, const QString &value) {
         const int line = buffer.GetLineNumber();
-        auto text = [&](QString &member) {
-            m_validator.CheckSetting(key, value, line);
-            member = value;
-        };
-        auto decimal = [&](int &member) {
-            m_validator.CheckNumericSetting(key, value, line);
-            member = Decimal(value);
-        };
-
-        if (KeyIs(key, icfkey::CONFIGFILEVERSION))
-            text(m_configFileVersion);
-        else if (KeyIs(key, icfkey::TARGETFOLDER))
-            text(m_targetFolder);
-        else if (KeyIs(key, icfkey::MANUFACTURER))
-            text(m_manufacturer);
-        else if (KeyIs(key, icfkey::SILENTMODE))
-            text(m_silentModeText);
-        else if (KeyIs(key, icfkey::HELPURL))
-            text(m_helpUrl);
-        else if (KeyIs(key, icfkey::EULAFILEPREFIX))
-            text(m_eulaFilePrefix);
-        else if (KeyIs(key, icfkey::COMMONCUSTOMOPTIONS))
-            text(m_commonCustomOptions);
-        else if (KeyIs(key, icfkey::REINSTALLMODE))
-            text(m_reinstallMode);
-        else if (KeyIs(key, icfkey::HELPLINKFAQ))
-            text(m_helpLinkFaq);
-        else if (KeyIs(key, icfkey::HELPLINKUSERGUIDE))
-            text(m_helpLinkUserGuide);
-        else if (KeyIs(key, icfkey::FONT))
-            text(m_font);
-        else if (KeyIs(key, icfkey::FONTFILE))
-            text(m_fontFile);
-        else if (KeyIs(key, icfkey::DEFAULTLANGUAGE))
-            decimal(m_defaultLanguage);
-        else if (KeyIs(key, icfkey::TEASERRECURRINGPERIOD))
-            decimal(m_teaserRecurringPeriod);
+        if (KeepText(m_validator, *this, kTexts, key, value, line)
+            || KeepDecimal(m_validator, *this, kNumbers, key, value, line))
+            return;
+        if (quint32 *color = FieldFor(*this, kColors, key))
+            ParseColor(*color, value);
         else if (KeyIs(key, icfkey::SHOWSPLASH))
             m_showSplash = FlagNotZero(value);
         else if (KeyIs(key, icfkey::LOGGINGAPPEND))
@@ -271,29 +267,13 @@ void CInstallationSettings::ExtractGeneralSettings(CUnicodeLineBuffer &buffer)
                 number.remove(QLatin1String("PKG"));
                 m_mainPackageNumber = int(Unsigned(number));
             }
-        } else if (KeyIs(key, icfkey::TEASERCONFIGURL))
-            text(m_teaserConfigUrl);
-        else if (KeyIs(key, icfkey::EULAFILEFORMAT)) {
+        } else if (KeyIs(key, icfkey::EULAFILEFORMAT)) {
             m_validator.CheckSetting(key, value, line);
             m_eulaFileFormat = value.startsWith(QLatin1Char('.')) ? value : QLatin1Char('.') + value;
         } else if (KeyIs(key, icfkey::LOGGINGSTRING)) {
             m_loggingString = value;
             ParseLoggingString(m_loggingInfo, value);
-        } else if (KeyIs(key, icfkey::TEXTCOLOR))
-            ParseColor(m_textColor, value);
-        else if (KeyIs(key, icfkey::CAPTIONTEXTCOLOR))
-            ParseColor(m_captionTextColor, value);
-        else if (KeyIs(key, icfkey::DIMMEDTEXTCOLOR))
-            ParseColor(m_dimmedTextColor, value);
-        else if (KeyIs(key, icfkey::LISTSELECTEDTEXTCOLOR))
-            ParseColor(m_listSelectedTextColor, value);
-        else if (KeyIs(key, icfkey::LISTTEXTCOLOR))
-            ParseColor(m_listTextColor, value);
-        else if (KeyIs(key, icfkey::LISTSELECTEDBACKGROUNDCOLOR))
-            ParseColor(m_listSelectedBackgroundColor, value);
-        else if (KeyIs(key, icfkey::LISTFLYBYSELECTEDCOLOR))
-            ParseColor(m_listFlyBySelectedColor, value);
-        else if (KeyIs(key, icfkey::ADDONPACKAGES))
+        } else if (KeyIs(key, icfkey::ADDONPACKAGES))
             AppendPackageList(m_addOnPackageNumbers, value);
         else if (KeyIs(key, icfkey::THIRDPARTYPACKAGES))
             AppendPackageList(m_thirdPartyPackageNumbers, value);

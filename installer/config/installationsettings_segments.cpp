@@ -74,47 +74,42 @@ void CInstallationSettings::LinkProductRules(pkgInfo_t &pkg) const
 
 void CInstallationSettings::ExtractPkgSettings(CUnicodeLineBuffer &buffer, int packageNumber, bool toPackageList)
 {
+    static constexpr fieldKey_t<pkgInfo_t, QString> kTexts[] = {
+        {icfkey::PACKAGECONFIGURL, &pkgInfo_t::packageConfigUrl},
+        {icfkey::PACKAGEURL, &pkgInfo_t::packageUrl},
+        {icfkey::PACKAGENAME, &pkgInfo_t::packageName},
+        {icfkey::PACKAGEDIRECTORY, &pkgInfo_t::packageDirectory},
+        {icfkey::VERSION, &pkgInfo_t::version},
+        {icfkey::PATCHVERSION, &pkgInfo_t::patchVersion},
+        {icfkey::USEFULLUPGRADE, &pkgInfo_t::useFullUpgrade},
+        {icfkey::BACKWARDCOMPATIBLETOVERSION, &pkgInfo_t::backwardCompatibleToVersion},
+        {icfkey::UPGRADECODE, &pkgInfo_t::upgradeCode},
+        {icfkey::PRODUCTCODE, &pkgInfo_t::productCode},
+        {icfkey::PRODUCTGUID, &pkgInfo_t::productCode},
+        {icfkey::LANGFILEPREFIX, &pkgInfo_t::langFilePrefix},
+        {icfkey::ICONFILE, &pkgInfo_t::iconFile},
+        {icfkey::CUSTOMOPTIONS, &pkgInfo_t::customOptions},
+        {icfkey::WAITFORWINDOW, &pkgInfo_t::waitForWindow},
+    };
+    static constexpr fieldKey_t<pkgInfo_t, bool> kFlags[] = {
+        {icfkey::TRANSFORMSREQUIRED, &pkgInfo_t::transformsRequired},
+        {icfkey::REPAIR, &pkgInfo_t::repairAllowed},
+        {icfkey::FAILEDINSTALLATIONIGNORED, &pkgInfo_t::failureIgnored},
+        {icfkey::REQUIREREBOOT, &pkgInfo_t::rebootRequired},
+    };
     auto record = std::make_unique<pkgInfo_t>();
     pkgInfo_t &pkg = *record;
     pkg.packageNumber = packageNumber;
     pkg.type = PackageTypeFor(packageNumber, toPackageList);
 
-    auto applyKey = [&](const QString &key, const QString &value) {
+    ReadSegmentChecked(buffer, m_validator, [&](const QString &key, const QString &value) {
         const int line = buffer.GetLineNumber();
-        auto check = [&]() { return m_validator.CheckSetting(key, value, line, pkg.packageName, &pkg); };
-        auto text = [&](QString &field) {
-            check();
-            field = value;
-        };
-
-        if (KeyIs(key, icfkey::PACKAGECONFIGURL))
-            text(pkg.packageConfigUrl);
-        else if (KeyIs(key, icfkey::PACKAGEURL))
-            text(pkg.packageUrl);
-        else if (KeyIs(key, icfkey::PACKAGENAME))
-            text(pkg.packageName);
-        else if (KeyIs(key, icfkey::PACKAGEDIRECTORY))
-            text(pkg.packageDirectory);
-        else if (KeyIs(key, icfkey::VERSION))
-            text(pkg.version);
-        else if (KeyIs(key, icfkey::PATCHVERSION))
-            text(pkg.patchVersion);
-        else if (KeyIs(key, icfkey::USEFULLUPGRADE))
-            text(pkg.useFullUpgrade);
-        else if (KeyIs(key, icfkey::BACKWARDCOMPATIBLETOVERSION))
-            text(pkg.backwardCompatibleToVersion);
-        else if (KeyIs(key, icfkey::UPGRADECODE))
-            text(pkg.upgradeCode);
-        else if (KeyIs(key, icfkey::PRODUCTCODE) || KeyIs(key, icfkey::PRODUCTGUID))
-            text(pkg.productCode);
-        else if (KeyIs(key, icfkey::LANGFILEPREFIX))
-            text(pkg.langFilePrefix);
-        else if (KeyIs(key, icfkey::ICONFILE))
-            text(pkg.iconFile);
-        else if (KeyIs(key, icfkey::PKGLANGUAGES))
+        if (KeepText(m_validator, pkg, kTexts, key, value, line, &pkg) || KeepFlag(pkg, kFlags, key, value))
+            return;
+        if (KeyIs(key, icfkey::PKGLANGUAGES)) {
             AppendNumberList(pkg.languages, value);
-        else if (KeyIs(key, icfkey::UNINSTALLMODE)) {
-            pkg.uninstallModePresent = check();
+        } else if (KeyIs(key, icfkey::UNINSTALLMODE)) {
+            pkg.uninstallModePresent = m_validator.CheckSetting(key, value, line, pkg.packageName, &pkg);
             if (value.compare(QLatin1String("ALWAYS"), Qt::CaseInsensitive) == 0) {
                 pkg.uninstallMode = UNINSTALL_MODE_ALWAYS;
             } else if (value.compare(QLatin1String("IF_SAME_VERSION"), Qt::CaseInsensitive) == 0) {
@@ -130,7 +125,7 @@ void CInstallationSettings::ExtractPkgSettings(CUnicodeLineBuffer &buffer, int p
             m_validator.CheckNumericSetting(key, value, line, pkg.packageName, &pkg);
             pkg.requiredDiskSpace = Decimal(value);
         } else if (KeyIs(key, icfkey::PLATFORM)) {
-            check();
+            m_validator.CheckSetting(key, value, line, pkg.packageName, &pkg);
             pkg.platform = Platform(value);
             if (pkg.platform == PLATFORM_UNKNOWN)
                 TraceLine(QStringLiteral("Unknown platform: ") + value);
@@ -139,28 +134,14 @@ void CInstallationSettings::ExtractPkgSettings(CUnicodeLineBuffer &buffer, int p
             for (const QString &part : parts)
                 m_validator.CheckSetting(key, part, line, pkg.packageName, &pkg);
             AddTargetOss(pkg.targetOSs, value);
-        } else if (KeyIs(key, icfkey::CUSTOMOPTIONS))
-            text(pkg.customOptions);
-        else if (KeyIs(key, icfkey::TRANSFORMSREQUIRED))
-            pkg.transformsRequired = FlagOne(value);
-        else if (KeyIs(key, icfkey::REPAIR))
-            pkg.repairAllowed = FlagOne(value);
-        else if (KeyIs(key, icfkey::FAILEDINSTALLATIONIGNORED))
-            pkg.failureIgnored = FlagOne(value);
-        else if (KeyIs(key, icfkey::EXETIMEOUT)) {
+        } else if (KeyIs(key, icfkey::EXETIMEOUT)) {
             m_validator.CheckNumericSetting(key, value, line, pkg.packageName, &pkg);
             pkg.exeTimeout = SecondsToMilliseconds(Decimal(value));
-        } else if (KeyIs(key, icfkey::WAITFORWINDOW))
-            text(pkg.waitForWindow);
-        else if (KeyIs(key, icfkey::REQUIREREBOOT))
-            pkg.rebootRequired = FlagOne(value);
-        else {
+        } else {
             TraceLine(QStringLiteral("Unknown PKG setting: ") + key);
             m_validator.ReportUnknownSetting(key, icfsegment::PKG, line);
         }
-    };
-    auto badLine = [&](const QString &line) { m_validator.ReportBadLine(line, buffer.GetLineNumber()); };
-    ReadSegment(buffer, applyKey, badLine);
+    });
 
     LinkProductRules(pkg);
     m_validator.ValidatePackage(pkg, packageNumber);
@@ -174,45 +155,36 @@ void CInstallationSettings::ExtractPkgSettings(CUnicodeLineBuffer &buffer, int p
 
 void CInstallationSettings::ExtractCustomActionSettings(CUnicodeLineBuffer &buffer)
 {
+    static constexpr fieldKey_t<customActionInfo_t, QString> kTexts[] = {
+        {icfkey::AFFECTEDPKG, &customActionInfo_t::affectedPackage},
+        {icfkey::EXECUTE, &customActionInfo_t::executionPhases},
+        {icfkey::FILENAME, &customActionInfo_t::fileName},
+        {icfkey::COMMANDLINE, &customActionInfo_t::commandLine},
+        {icfkey::ACCEPTEDRETURNVALUES, &customActionInfo_t::acceptedReturnValues},
+        {icfkey::IGNORERETURNVALUE, &customActionInfo_t::ignoreReturnValue},
+        {icfkey::ERRORID, &customActionInfo_t::errorId},
+        {icfkey::COMPONENTPRODUCTCODE, &customActionInfo_t::componentProductCode},
+        {icfkey::COMPONENTCODE, &customActionInfo_t::componentCode},
+    };
     customActionInfo_t action;
     ReadSegment(buffer, [&](const QString &key, const QString &value) {
         const int line = buffer.GetLineNumber();
-        auto text = [&](QString &field) {
-            m_validator.CheckSetting(key, value, line);
-            field = value;
-        };
-
-        if (KeyIs(key, icfkey::AFFECTEDPKG))
-            text(action.affectedPackage);
-        else if (KeyIs(key, icfkey::EXECUTE))
-            text(action.executionPhases);
-        else if (KeyIs(key, icfkey::FILENAME))
-            text(action.fileName);
-        else if (KeyIs(key, icfkey::COMMANDLINE))
-            text(action.commandLine);
-        else if (KeyIs(key, icfkey::ACCEPTEDRETURNVALUES))
-            text(action.acceptedReturnValues);
-        else if (KeyIs(key, icfkey::IGNORERETURNVALUE))
-            text(action.ignoreReturnValue);
-        else if (KeyIs(key, icfkey::ERRORID))
-            text(action.errorId);
-        else if (KeyIs(key, icfkey::COMPONENTPRODUCTCODE))
-            text(action.componentProductCode);
-        else if (KeyIs(key, icfkey::COMPONENTCODE))
-            text(action.componentCode);
-        else if (KeyIs(key, icfkey::ESTIMATEDDURATION)) {
+        if (KeepText(m_validator, action, kTexts, key, value, line))
+            return;
+        if (KeyIs(key, icfkey::ESTIMATEDDURATION)) {
             m_validator.CheckNumericSetting(key, value, line);
             action.estimatedDuration = Decimal(value);
-        } else if (KeyIs(key, icfkey::IGNOREINREBOOTCASE))
+        } else if (KeyIs(key, icfkey::IGNOREINREBOOTCASE)) {
             action.ignoreInRebootCase = FlagOne(value);
-        else if (KeyIs(key, icfkey::PLATFORM)) {
+        } else if (KeyIs(key, icfkey::PLATFORM)) {
             const platform_t platform = Platform(value);
             if (platform != PLATFORM_UNKNOWN)
                 action.platform = platform;
             else
                 TraceLine(QStringLiteral("Unknown platform: ") + value);
-        } else if (KeyIs(key, icfkey::TARGETOSS))
+        } else if (KeyIs(key, icfkey::TARGETOSS)) {
             AddTargetOss(action.targetOSs, value);
+        }
         // Any other key is ignored without a message.
     });
 
@@ -226,7 +198,7 @@ void CInstallationSettings::ExtractCustomActionSettings(CUnicodeLineBuffer &buff
 void CInstallationSettings::ExtractOssupportSettings(CUnicodeLineBuffer &buffer)
 {
     osSupportInfo_t osSupport;
-    auto applyKey = [&](const QString &key, const QString &value) {
+    ReadSegmentChecked(buffer, m_validator, [&](const QString &key, const QString &value) {
         const int line = buffer.GetLineNumber();
         if (KeyIs(key, icfkey::REQUIREDSPLEVEL)) {
             m_validator.CheckNumericSetting(key, value, line);
@@ -251,9 +223,7 @@ void CInstallationSettings::ExtractOssupportSettings(CUnicodeLineBuffer &buffer)
             TraceLine(QStringLiteral("Unknown OSSUPPORT setting: ") + key);
             m_validator.ReportUnknownSetting(key, icfsegment::OSSUPPORT, line);
         }
-    };
-    auto badLine = [&](const QString &line) { m_validator.ReportBadLine(line, buffer.GetLineNumber()); };
-    ReadSegment(buffer, applyKey, badLine);
+    });
 
     m_validator.ValidateOsSupport(osSupport);
     if (osSupport.targetOs != TARGET_OS_OTHER && osSupport.platform != PLATFORM_UNKNOWN)
@@ -265,30 +235,24 @@ void CInstallationSettings::ExtractOssupportSettings(CUnicodeLineBuffer &buffer)
 void CInstallationSettings::ExtractFontSettings(CUnicodeLineBuffer &buffer, int number)
 {
     Q_UNUSED(number);
+    static constexpr fieldKey_t<fontInfo_t, QString> kTexts[] = {
+        {icfkey::TYPEFACENAME, &fontInfo_t::typefaceName},
+        {icfkey::FILE, &fontInfo_t::file},
+    };
+    static constexpr fieldKey_t<fontInfo_t, qint32> kSizes[] = {
+        {icfkey::SIZECAPTION, &fontInfo_t::sizeCaption},
+        {icfkey::SIZEHEADING, &fontInfo_t::sizeHeading},
+        {icfkey::SIZETEXT, &fontInfo_t::sizeText},
+        {icfkey::SIZESMALLTEXT, &fontInfo_t::sizeSmallText},
+        {icfkey::SIZETEASERTEXT, &fontInfo_t::sizeTeaserText},
+    };
     fontInfo_t font;
     ReadSegment(buffer, [&](const QString &key, const QString &value) {
         const int line = buffer.GetLineNumber();
-        auto size = [&](qint32 &field) {
-            m_validator.CheckNumericSetting(key, value, line);
-            field = Decimal(value);
-        };
-        if (KeyIs(key, icfkey::TYPEFACENAME)) {
-            m_validator.CheckSetting(key, value, line);
-            font.typefaceName = value;
-        } else if (KeyIs(key, icfkey::FILE)) {
-            m_validator.CheckSetting(key, value, line);
-            font.file = value;
-        } else if (KeyIs(key, icfkey::SIZECAPTION))
-            size(font.sizeCaption);
-        else if (KeyIs(key, icfkey::SIZEHEADING))
-            size(font.sizeHeading);
-        else if (KeyIs(key, icfkey::SIZETEXT))
-            size(font.sizeText);
-        else if (KeyIs(key, icfkey::SIZESMALLTEXT))
-            size(font.sizeSmallText);
-        else if (KeyIs(key, icfkey::SIZETEASERTEXT))
-            size(font.sizeTeaserText);
-        else if (KeyIs(key, icfkey::LANGUAGES))
+        if (KeepText(m_validator, font, kTexts, key, value, line)
+            || KeepDecimal(m_validator, font, kSizes, key, value, line))
+            return;
+        if (KeyIs(key, icfkey::LANGUAGES))
             AppendNumberList(font.languages, value);
         else
             TraceLine(QStringLiteral("Unknown FONT setting: ") + key);
@@ -303,24 +267,16 @@ void CInstallationSettings::ExtractFontSettings(CUnicodeLineBuffer &buffer, int 
 
 void CInstallationSettings::ExtractTeaserSettings(CUnicodeLineBuffer &buffer)
 {
+    static constexpr fieldKey_t<teaserInfo_t, QString> kTexts[] = {
+        {icfkey::PICTUREFILE, &teaserInfo_t::pictureFile},
+        {icfkey::PICTUREFILERTL, &teaserInfo_t::pictureFileRtl},
+        {icfkey::TEXTFILE, &teaserInfo_t::textFile},
+        {icfkey::FONTFILE, &teaserInfo_t::fontFile},
+        {icfkey::FONTSIZE, &teaserInfo_t::fontSize},
+    };
     teaserInfo_t teaser;
     ReadSegment(buffer, [&](const QString &key, const QString &value) {
-        const int line = buffer.GetLineNumber();
-        auto text = [&](QString &field) {
-            m_validator.CheckSetting(key, value, line);
-            field = value;
-        };
-        if (KeyIs(key, icfkey::PICTUREFILE))
-            text(teaser.pictureFile);
-        else if (KeyIs(key, icfkey::PICTUREFILERTL))
-            text(teaser.pictureFileRtl);
-        else if (KeyIs(key, icfkey::TEXTFILE))
-            text(teaser.textFile);
-        else if (KeyIs(key, icfkey::FONTFILE))
-            text(teaser.fontFile);
-        else if (KeyIs(key, icfkey::FONTSIZE))
-            text(teaser.fontSize);
-        else
+        if (!KeepText(m_validator, teaser, kTexts, key, value, buffer.GetLineNumber()))
             TraceLine(QStringLiteral("Unknown teaser setting: ") + key);
     });
 
@@ -332,28 +288,21 @@ void CInstallationSettings::ExtractTeaserSettings(CUnicodeLineBuffer &buffer)
 
 void CInstallationSettings::ExtractAutostartSettings(CUnicodeLineBuffer &buffer)
 {
-    autostartInfo_t autostart;
-    auto applyKey = [&](const QString &key, const QString &value) {
-        const int line = buffer.GetLineNumber();
-        auto text = [&](QString &field) {
-            m_validator.CheckSetting(key, value, line);
-            field = value;
-        };
-        if (KeyIs(key, icfkey::COMPONENTCODE))
-            text(autostart.componentCode);
-        else if (KeyIs(key, icfkey::PRODUCTCODE))
-            text(autostart.productCode);
-        else if (KeyIs(key, icfkey::COMMANDLINE))
-            text(autostart.commandLine);
-        else if (KeyIs(key, icfkey::INCLUDEINREBOOT))
-            autostart.includeInReboot = FlagOne(value);
-        else if (KeyIs(key, icfkey::INCLUDEINNOREBOOT))
-            autostart.includeInNoReboot = FlagOne(value);
-        else
-            m_validator.ReportUnknownSetting(key, icfsegment::AUTOSTART, line);
+    static constexpr fieldKey_t<autostartInfo_t, QString> kTexts[] = {
+        {icfkey::COMPONENTCODE, &autostartInfo_t::componentCode},
+        {icfkey::PRODUCTCODE, &autostartInfo_t::productCode},
+        {icfkey::COMMANDLINE, &autostartInfo_t::commandLine},
     };
-    auto badLine = [&](const QString &line) { m_validator.ReportBadLine(line, buffer.GetLineNumber()); };
-    ReadSegment(buffer, applyKey, badLine);
+    static constexpr fieldKey_t<autostartInfo_t, bool> kFlags[] = {
+        {icfkey::INCLUDEINREBOOT, &autostartInfo_t::includeInReboot},
+        {icfkey::INCLUDEINNOREBOOT, &autostartInfo_t::includeInNoReboot},
+    };
+    autostartInfo_t autostart;
+    ReadSegmentChecked(buffer, m_validator, [&](const QString &key, const QString &value) {
+        const int line = buffer.GetLineNumber();
+        if (!KeepText(m_validator, autostart, kTexts, key, value, line) && !KeepFlag(autostart, kFlags, key, value))
+            m_validator.ReportUnknownSetting(key, icfsegment::AUTOSTART, line);
+    });
 
     m_validator.ValidateAutostart(autostart);
     m_autostarts.append(autostart);
@@ -361,18 +310,13 @@ void CInstallationSettings::ExtractAutostartSettings(CUnicodeLineBuffer &buffer)
 
 void CInstallationSettings::ExtractWebUpdateSettings(CUnicodeLineBuffer &buffer)
 {
+    static constexpr fieldKey_t<CInstallationSettings, QString> kTexts[] = {
+        {icfkey::ENABLED, &CInstallationSettings::m_wuEnabled},
+        {icfkey::CONNECTIONTIMEOUTINSECONDS, &CInstallationSettings::m_wuTimeout},
+        {icfkey::INSTALLERCONFIGURL, &CInstallationSettings::m_wuUrl},
+    };
     ReadSegment(buffer, [&](const QString &key, const QString &value) {
-        const int line = buffer.GetLineNumber();
-        auto text = [&](QString &field) {
-            m_validator.CheckSetting(key, value, line);
-            field = value;
-        };
-        if (KeyIs(key, icfkey::ENABLED))
-            text(m_wuEnabled);
-        else if (KeyIs(key, icfkey::CONNECTIONTIMEOUTINSECONDS))
-            text(m_wuTimeout);
-        else if (KeyIs(key, icfkey::INSTALLERCONFIGURL))
-            text(m_wuUrl);
+        KeepText(m_validator, *this, kTexts, key, value, buffer.GetLineNumber());
     });
     m_validator.ValidateWebUpdate();
 }
@@ -388,51 +332,41 @@ void CInstallationSettings::ExtractInternalSettings(CUnicodeLineBuffer &buffer)
 
 void CInstallationSettings::ExtractCleanCacheSettings(CUnicodeLineBuffer &buffer)
 {
-    auto applyKey = [&](const QString &key, const QString &value) {
-        if (KeyIs(key, icfkey::BEFOREINSTALLATION))
-            m_cleanCacheBeforeInstallation = FlagOne(value);
-        else if (KeyIs(key, icfkey::AFTERINSTALLATION))
-            m_cleanCacheAfterInstallation = FlagOne(value);
-        else if (KeyIs(key, icfkey::BEFOREUNINSTALLATION))
-            m_cleanCacheBeforeUninstallation = FlagOne(value);
-        else if (KeyIs(key, icfkey::AFTERUNINSTALLATION))
-            m_cleanCacheAfterUninstallation = FlagOne(value);
-        else {
-            TraceLine(QStringLiteral("Unknown Internal setting: ") + key);
-            m_validator.ReportUnknownSetting(key, icfsegment::CLEANCACHE, buffer.GetLineNumber());
-        }
+    static constexpr fieldKey_t<CInstallationSettings, bool> kFlags[] = {
+        {icfkey::BEFOREINSTALLATION, &CInstallationSettings::m_cleanCacheBeforeInstallation},
+        {icfkey::AFTERINSTALLATION, &CInstallationSettings::m_cleanCacheAfterInstallation},
+        {icfkey::BEFOREUNINSTALLATION, &CInstallationSettings::m_cleanCacheBeforeUninstallation},
+        {icfkey::AFTERUNINSTALLATION, &CInstallationSettings::m_cleanCacheAfterUninstallation},
     };
-    auto badLine = [&](const QString &line) { m_validator.ReportBadLine(line, buffer.GetLineNumber()); };
-    ReadSegment(buffer, applyKey, badLine);
+    ReadSegmentChecked(buffer, m_validator, [&](const QString &key, const QString &value) {
+        if (KeepFlag(*this, kFlags, key, value))
+            return;
+        TraceLine(QStringLiteral("Unknown Internal setting: ") + key);
+        m_validator.ReportUnknownSetting(key, icfsegment::CLEANCACHE, buffer.GetLineNumber());
+    });
 }
 
 void CInstallationSettings::ExtractProductSettings(CUnicodeLineBuffer &buffer, const configSegmentInfo_t &segment)
 {
+    static constexpr fieldKey_t<productInfo_t, QString> kTexts[] = {
+        {icfkey::UPGRADECODE, &productInfo_t::upgradeCode},
+        {icfkey::VERSIONMIN, &productInfo_t::versionMin},
+        {icfkey::VERSIONMAX, &productInfo_t::versionMax},
+    };
     auto product = std::make_unique<productInfo_t>();
     QList<quint32> affected;
     bool affectedGiven = false;
     QString affectedText;
 
-    auto applyKey = [&](const QString &key, const QString &value) {
-        const int line = buffer.GetLineNumber();
-        auto text = [&](QString &field) {
-            m_validator.CheckSetting(key, value, line);
-            field = value;
-        };
-        if (KeyIs(key, icfkey::UPGRADECODE))
-            text(product->upgradeCode);
-        else if (KeyIs(key, icfkey::VERSIONMIN))
-            text(product->versionMin);
-        else if (KeyIs(key, icfkey::VERSIONMAX))
-            text(product->versionMax);
-        else if (KeyIs(key, icfkey::AFFECTEDPKGS)) {
+    ReadSegmentChecked(buffer, m_validator, [&](const QString &key, const QString &value) {
+        if (KeepText(m_validator, *product, kTexts, key, value, buffer.GetLineNumber()))
+            return;
+        if (KeyIs(key, icfkey::AFFECTEDPKGS)) {
             affectedGiven = true;
             affectedText = value;
             AppendPackageList(affected, value);
         }
-    };
-    auto badLine = [&](const QString &line) { m_validator.ReportBadLine(line, buffer.GetLineNumber()); };
-    ReadSegment(buffer, applyKey, badLine);
+    });
 
     productLink_t link;
     link.product = product.get();

@@ -20,33 +20,37 @@ void FillBuffer(CUnicodeLineBuffer &buffer, const char *bytes, qsizetype count)
     buffer.SeekToText();
 }
 
-} // namespace
-
-bool CInstallationSettings::ExtractTeaserFile(const char *bytes, qsizetype count)
+// Reads a downloaded configuration text from its start: every line that is
+// no comment is handed to read, which reads on from there in buffer.
+template<typename Read>
+void ReadDownloadedText(const char *bytes, qsizetype count, Read read)
 {
     CUnicodeLineBuffer buffer;
     FillBuffer(buffer, bytes, count);
     QString line;
     while (buffer.ReadLine(line)) {
-        if (IsComment(line))
-            continue;
-        // Whatever line starts it, the keys that follow make one teaser.
-        ExtractTeaserSettings(buffer);
+        if (!CInstallationSettings::IsComment(line))
+            read(buffer, line);
     }
+}
+
+} // namespace
+
+bool CInstallationSettings::ExtractTeaserFile(const char *bytes, qsizetype count)
+{
+    // Whatever line starts it, the keys that follow make one teaser.
+    ReadDownloadedText(bytes, count, [this](CUnicodeLineBuffer &buffer, const QString &) {
+        ExtractTeaserSettings(buffer);
+    });
     return true;
 }
 
 bool CInstallationSettings::ExtractPackageConfigFile(const char *bytes, qsizetype count, int &pkgCount)
 {
-    CUnicodeLineBuffer buffer;
-    FillBuffer(buffer, bytes, count);
-    QString line;
-    while (buffer.ReadLine(line)) {
-        if (IsComment(line))
-            continue;
+    ReadDownloadedText(bytes, count, [&](CUnicodeLineBuffer &buffer, const QString &line) {
         if (line == QLatin1String("[PKG]"))
             ++pkgCount;
         ExtractPkgSettings(buffer, 0, false);
-    }
+    });
     return true;
 }

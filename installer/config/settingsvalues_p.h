@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
+
 namespace icfvalue {
 
 // Keys are compared without regard to case.
@@ -86,23 +88,41 @@ inline void AppendNumberList(QList<quint32> &list, const QString &value)
         list.append(Unsigned(entry.toString()));
 }
 
+// A word of the configuration files and what it stands for.
+template<typename Meaning>
+struct word_t
+{
+    QLatin1String word;
+    Meaning meaning;
+};
+
+// The word that stands for meaning; a null text when none does.
+template<typename Meaning, std::size_t N>
+QString WordFor(const word_t<Meaning> (&words)[N], int meaning)
+{
+    for (const word_t<Meaning> &entry : words) {
+        if (entry.meaning == meaning)
+            return entry.word;
+    }
+    return QString();
+}
+
+inline constexpr word_t<platform_t> kPlatformWords[] = {
+    {QLatin1String("32"), PLATFORM_32},
+    {QLatin1String("64"), PLATFORM_64},
+};
+
 // "32" or "64"; PLATFORM_UNKNOWN for anything else.
 inline platform_t Platform(const QString &value)
 {
-    if (value == QLatin1String("32"))
-        return PLATFORM_32;
-    if (value == QLatin1String("64"))
-        return PLATFORM_64;
+    for (const word_t<platform_t> &entry : kPlatformWords) {
+        if (value == entry.word)
+            return entry.meaning;
+    }
     return PLATFORM_UNKNOWN;
 }
 
-struct osWord_t
-{
-    QLatin1String word;
-    targetOs_t os;
-};
-
-inline constexpr osWord_t kOsWords[] = {
+inline constexpr word_t<targetOs_t> kOsWords[] = {
     {QLatin1String("WIN2000"), TARGET_OS_WIN2000},
     {QLatin1String("WINXP"), TARGET_OS_WINXP},
     {QLatin1String("WINVISTA"), TARGET_OS_WINVISTA},
@@ -114,18 +134,18 @@ inline constexpr osWord_t kOsWords[] = {
 inline void AddTargetOss(QSet<int> &set, const QString &value)
 {
     const QString simplified = value.simplified();
-    for (const osWord_t &entry : kOsWords) {
+    for (const word_t<targetOs_t> &entry : kOsWords) {
         if (simplified.contains(entry.word, Qt::CaseInsensitive))
-            set.insert(entry.os);
+            set.insert(entry.meaning);
     }
 }
 
 // OSSUPPORT TARGETOS: the whole value must be one of the words.
 inline targetOs_t TargetOs(const QString &value)
 {
-    for (const osWord_t &entry : kOsWords) {
+    for (const word_t<targetOs_t> &entry : kOsWords) {
         if (value.compare(entry.word, Qt::CaseInsensitive) == 0)
-            return entry.os;
+            return entry.meaning;
     }
     return TARGET_OS_OTHER;
 }
@@ -160,6 +180,78 @@ template<typename ApplyKey>
 void ReadSegment(CUnicodeLineBuffer &buffer, ApplyKey &&applyKey)
 {
     ReadSegment(buffer, std::forward<ApplyKey>(applyKey), [](const QString &) {});
+}
+
+// The same for the segments whose lines that are no key line the validator
+// reports.
+template<typename ApplyKey>
+void ReadSegmentChecked(CUnicodeLineBuffer &buffer, const validatorLink_t &validator, ApplyKey &&applyKey)
+{
+    ReadSegment(buffer, std::forward<ApplyKey>(applyKey),
+                [&](const QString &line) { validator.ReportBadLine(line, buffer.GetLineNumber()); });
+}
+
+// Where a record keeps the value of one of its keys.
+template<typename Record, typename Value>
+struct fieldKey_t
+{
+    QLatin1String key;
+    Value Record::*field;
+};
+
+// The field of record that keys name for key; nullptr when none does.
+template<typename Record, typename Value, std::size_t N>
+Value *FieldFor(Record &record, const fieldKey_t<Record, Value> (&keys)[N], const QString &key)
+{
+    for (const fieldKey_t<Record, Value> &entry : keys) {
+        if (KeyIs(key, entry.key))
+            return &(record.*entry.field);
+    }
+    return nullptr;
+}
+
+// Keeps what read() makes of a key's value in the field of record that
+// keys name for key; false, and read() not called, when none does.
+template<typename Record, typename Value, std::size_t N, typename Read>
+bool KeepField(Record &record, const fieldKey_t<Record, Value> (&keys)[N], const QString &key, Read read)
+{
+    Value *field = FieldFor(record, keys, key);
+    if (!field)
+        return false;
+    *field = read();
+    return true;
+}
+
+// A text key: its value checked by the validator (line: where it stands;
+// pkg: the package record it belongs to, in a package segment) and kept as
+// it is written.
+template<typename Record, std::size_t N>
+bool KeepText(const validatorLink_t &validator, Record &record, const fieldKey_t<Record, QString> (&keys)[N],
+              const QString &key, const QString &value, int line, const pkgInfo_t *pkg = nullptr)
+{
+    return KeepField(record, keys, key, [&] {
+        validator.CheckSetting(key, value, line, pkg ? pkg->packageName : QString(), pkg);
+        return value;
+    });
+}
+
+// A number key: its digits checked by the validator, its value kept as
+// Decimal reads it.
+template<typename Record, std::size_t N>
+bool KeepDecimal(const validatorLink_t &validator, Record &record, const fieldKey_t<Record, qint32> (&keys)[N],
+                 const QString &key, const QString &value, int line)
+{
+    return KeepField(record, keys, key, [&] {
+        validator.CheckNumericSetting(key, value, line);
+        return Decimal(value);
+    });
+}
+
+// A flag key, set only by the text "1".
+template<typename Record, std::size_t N>
+bool KeepFlag(Record &record, const fieldKey_t<Record, bool> (&keys)[N], const QString &key, const QString &value)
+{
+    return KeepField(record, keys, key, [&] { return FlagOne(value); });
 }
 
 } // namespace icfvalue

@@ -1,6 +1,7 @@
 #include "validator.h"
 
 #include "installationsettings.h"
+#include "settingsvalues_p.h"
 
 #include <QSet>
 
@@ -47,32 +48,16 @@ CValidator::CValidator(const CEventLog &log)
 
 QString CValidator::OsWord(int targetOs)
 {
-    switch (targetOs) {
-    case TARGET_OS_WIN2000:
-        return QStringLiteral("WIN2000");
-    case TARGET_OS_WINXP:
-        return QStringLiteral("WINXP");
-    case TARGET_OS_WINVISTA:
-        return QStringLiteral("WINVISTA");
-    case TARGET_OS_WIN7:
-        return QStringLiteral("WIN7");
-    default:
-        // Only 1 to 4 reach a package's systems; any other value is named
-        // by its number.
-        return Number(targetOs);
-    }
+    // Only 1 to 4 reach a package's systems; any other value is named by
+    // its number.
+    const QString word = icfvalue::WordFor(icfvalue::kOsWords, targetOs);
+    return word.isNull() ? Number(targetOs) : word;
 }
 
 QString CValidator::PlatformWord(int platform)
 {
-    switch (platform) {
-    case PLATFORM_32:
-        return QStringLiteral("32");
-    case PLATFORM_64:
-        return QStringLiteral("64");
-    default:
-        return Number(platform);
-    }
+    const QString word = icfvalue::WordFor(icfvalue::kPlatformWords, platform);
+    return word.isNull() ? Number(platform) : word;
 }
 
 void CValidator::Report(int severity, int messageId, const QString &a1, const QString &a2, const QString &a3,
@@ -173,6 +158,14 @@ bool CValidator::Mandatory(bool missing, const QString &key, const QString &segm
     return !missing;
 }
 
+bool CValidator::Mandatory(const QString &segmentName, std::initializer_list<mandatoryKey_t> keys)
+{
+    bool result = true;
+    for (const mandatoryKey_t &entry : keys)
+        result = Mandatory(entry.missing, QLatin1String(entry.key), segmentName) && result;
+    return result;
+}
+
 bool CValidator::ValidateGeneral(const CInstallationSettings *settings)
 {
     if (!settings)
@@ -224,46 +217,35 @@ bool CValidator::ValidateBlockingProduct(const productInfo_t *product)
 
 bool CValidator::ValidateRequiredProduct(const productInfo_t *product)
 {
-    if (!product)
-        return false;
-    const QString segment = QStringLiteral("REQUIREDPRODUCT");
-    bool result = Mandatory(product->upgradeCode.isEmpty(), QStringLiteral("UPGRADECODE"), segment);
-    result = Mandatory(product->versionMax.isEmpty(), QStringLiteral("VERSIONMAX"), segment) && result;
-    return result;
+    return product
+        && Mandatory(QStringLiteral("REQUIREDPRODUCT"),
+                     {{product->upgradeCode.isEmpty(), "UPGRADECODE"}, {product->versionMax.isEmpty(), "VERSIONMAX"}});
 }
 
 bool CValidator::ValidateAutostart(const autostartInfo_t *autostart)
 {
-    if (!autostart)
-        return false;
-    const QString segment = QStringLiteral("AUTOSTART");
-    bool result = Mandatory(autostart->componentCode.isEmpty(), QStringLiteral("COMPONENTCODE"), segment);
-    result = Mandatory(autostart->productCode.isEmpty(), QStringLiteral("PRODUCTCODE"), segment) && result;
-    return result;
+    return autostart
+        && Mandatory(QStringLiteral("AUTOSTART"), {{autostart->componentCode.isEmpty(), "COMPONENTCODE"},
+                                                   {autostart->productCode.isEmpty(), "PRODUCTCODE"}});
 }
 
 bool CValidator::ValidatePackage(const pkgInfo_t *pkg, int packageNumber)
 {
-    if (!pkg)
-        return false;
-    const QString segment = QStringLiteral("PKG") + Number(packageNumber);
-    bool result = Mandatory(pkg->packageName.isEmpty(), QStringLiteral("PACKAGENAME"), segment);
-    result = Mandatory(pkg->packageDirectory.isEmpty(), QStringLiteral("PACKAGEDIRECTORY"), segment) && result;
-    result = Mandatory(pkg->version.isEmpty(), QStringLiteral("VERSION"), segment) && result;
-    result = Mandatory(!pkg->uninstallModePresent, QStringLiteral("UNINSTALLMODE"), segment) && result;
-    result = Mandatory(pkg->upgradeCode.isEmpty(), QStringLiteral("UPGRADECODE"), segment) && result;
-    result = Mandatory(pkg->productCode.isEmpty(), QStringLiteral("PRODUCTCODE"), segment) && result;
-    return result;
+    return pkg
+        && Mandatory(QStringLiteral("PKG") + Number(packageNumber),
+                     {{pkg->packageName.isEmpty(), "PACKAGENAME"},
+                      {pkg->packageDirectory.isEmpty(), "PACKAGEDIRECTORY"},
+                      {pkg->version.isEmpty(), "VERSION"},
+                      {!pkg->uninstallModePresent, "UNINSTALLMODE"},
+                      {pkg->upgradeCode.isEmpty(), "UPGRADECODE"},
+                      {pkg->productCode.isEmpty(), "PRODUCTCODE"}});
 }
 
 bool CValidator::ValidateOsSupport(const osSupportInfo_t *osSupport)
 {
-    if (!osSupport)
-        return false;
-    const QString segment = QStringLiteral("OSSUPPORT");
-    bool result = Mandatory(osSupport->targetOs == TARGET_OS_OTHER, QStringLiteral("TARGETOS"), segment);
-    result = Mandatory(osSupport->platform == PLATFORM_UNKNOWN, QStringLiteral("PLATFORM"), segment) && result;
-    return result;
+    return osSupport
+        && Mandatory(QStringLiteral("OSSUPPORT"), {{osSupport->targetOs == TARGET_OS_OTHER, "TARGETOS"},
+                                                   {osSupport->platform == PLATFORM_UNKNOWN, "PLATFORM"}});
 }
 
 bool CValidator::ValidateCrossReferences(const CInstallationSettings *settings)

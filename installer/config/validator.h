@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class CInstallationSettings;
 
 // Checks a configuration while the reader reads it (each key's value, each
@@ -56,6 +58,14 @@ private:
                 const QString &a3 = QString(), const QString &a4 = QString());
     // Error 2030 when missing; answers !missing.
     bool Mandatory(bool missing, const QString &key, const QString &segmentName);
+    struct mandatoryKey_t
+    {
+        bool missing;
+        const char *key;
+    };
+    // The same for each of a segment's keys in turn; answers whether none
+    // is missing.
+    bool Mandatory(const QString &segmentName, std::initializer_list<mandatoryKey_t> keys);
 
     CEventLog m_log;
     QString m_folder;

@@ -1,6 +1,7 @@
 #include "configurationrewriter.h"
 
 #include "config/unicodelinebuffer.h"
+#include "config/validator.h"
 
 #include <algorithm>
 
@@ -24,17 +25,19 @@ QString UninstallModeWord(uninstallMode_t mode)
     return QString(QLatin1String(""));
 }
 
-QString PlatformWord(platform_t value)
+// How a written TargetOSs line spells each system.
+struct systemWord_t
 {
-    switch (value) {
-    case PLATFORM_32:
-        return QStringLiteral("32");
-    case PLATFORM_64:
-        return QStringLiteral("64");
-    default:
-        return QString::number(int(value));
-    }
-}
+    int os;
+    QLatin1String word;
+};
+
+constexpr systemWord_t kSystemWords[] = {
+    {TARGET_OS_WIN2000, QLatin1String("win2000")},
+    {TARGET_OS_WINXP, QLatin1String("winXP")},
+    {TARGET_OS_WINVISTA, QLatin1String("winVista")},
+    {TARGET_OS_WIN7, QLatin1String("win7")},
+};
 
 QString TargetSystemWords(const QSet<int> &systems)
 {
@@ -42,23 +45,12 @@ QString TargetSystemWords(const QSet<int> &systems)
     std::sort(sorted.begin(), sorted.end());
     QStringList words;
     for (int os : std::as_const(sorted)) {
-        switch (os) {
-        case TARGET_OS_WIN2000:
-            words << QStringLiteral("win2000");
-            break;
-        case TARGET_OS_WINXP:
-            words << QStringLiteral("winXP");
-            break;
-        case TARGET_OS_WINVISTA:
-            words << QStringLiteral("winVista");
-            break;
-        case TARGET_OS_WIN7:
-            words << QStringLiteral("win7");
-            break;
-        default:
-            words << QString(); // no word, but its comma stays
-            break;
+        QString word; // none for a system without a word, but its comma stays
+        for (const systemWord_t &entry : kSystemWords) {
+            if (entry.os == os)
+                word = entry.word;
         }
+        words << word;
     }
     return words.join(QLatin1Char(','));
 }
@@ -87,43 +79,34 @@ QString CConfigurationRewriter::PackageFileName(const QString &webName, bool isP
 
 QString CConfigurationRewriter::NewLine(const QString &key, const pkgInfo_t &web, bool isPatch) const
 {
+    QStringList ids;
+    for (quint32 id : m_languages)
+        ids << QString::number(id);
+    // Each key that is rewritten, in the spelling it is written in, with
+    // the value the web's description gives it.
+    const std::pair<QLatin1String, QString> lines[] = {
+        {QLatin1String("PackageConfigUrl"), web.packageConfigUrl},
+        {QLatin1String("PackageName"), PackageFileName(web.packageName, isPatch)},
+        {QLatin1String("PackageDirectory"), web.packageDirectory},
+        {QLatin1String("Version"), web.version},
+        {QLatin1String("UpgradeCode"), web.upgradeCode},
+        {QLatin1String("ProductCode"), web.productCode},
+        {QLatin1String("LangFilePrefix"), web.langFilePrefix},
+        {QLatin1String("PkgLanguages"), ids.join(QLatin1Char(','))},
+        {QLatin1String("UninstallMode"), UninstallModeWord(web.uninstallMode)},
+        {QLatin1String("Platform"), CValidator::PlatformWord(web.platform)},
+        {QLatin1String("TargetOSs"), TargetSystemWords(web.targetOSs)},
+        {QLatin1String("CustomOptions"), web.customOptions},
+        {QLatin1String("TransformsRequired"), Flag(web.transformsRequired)},
+        {QLatin1String("RequireReboot"), Flag(web.rebootRequired)},
+        {QLatin1String("Repair"), Flag(web.repairAllowed)},
+        {QLatin1String("PatchVersion"), web.patchVersion},
+    };
     const QString k = key.toUpper();
-    if (k == QLatin1String("PACKAGECONFIGURL"))
-        return QStringLiteral("PackageConfigUrl=") + web.packageConfigUrl;
-    if (k == QLatin1String("PACKAGENAME"))
-        return QStringLiteral("PackageName=") + PackageFileName(web.packageName, isPatch);
-    if (k == QLatin1String("PACKAGEDIRECTORY"))
-        return QStringLiteral("PackageDirectory=") + web.packageDirectory;
-    if (k == QLatin1String("VERSION"))
-        return QStringLiteral("Version=") + web.version;
-    if (k == QLatin1String("UPGRADECODE"))
-        return QStringLiteral("UpgradeCode=") + web.upgradeCode;
-    if (k == QLatin1String("PRODUCTCODE"))
-        return QStringLiteral("ProductCode=") + web.productCode;
-    if (k == QLatin1String("LANGFILEPREFIX"))
-        return QStringLiteral("LangFilePrefix=") + web.langFilePrefix;
-    if (k == QLatin1String("PKGLANGUAGES")) {
-        QStringList ids;
-        for (quint32 id : m_languages)
-            ids << QString::number(id);
-        return QStringLiteral("PkgLanguages=") + ids.join(QLatin1Char(','));
+    for (const auto &[name, value] : lines) {
+        if (k == QString(name).toUpper())
+            return QString(name) + QLatin1Char('=') + value;
     }
-    if (k == QLatin1String("UNINSTALLMODE"))
-        return QStringLiteral("UninstallMode=") + UninstallModeWord(web.uninstallMode);
-    if (k == QLatin1String("PLATFORM"))
-        return QStringLiteral("Platform=") + PlatformWord(web.platform);
-    if (k == QLatin1String("TARGETOSS"))
-        return QStringLiteral("TargetOSs=") + TargetSystemWords(web.targetOSs);
-    if (k == QLatin1String("CUSTOMOPTIONS"))
-        return QStringLiteral("CustomOptions=") + web.customOptions;
-    if (k == QLatin1String("TRANSFORMSREQUIRED"))
-        return QStringLiteral("TransformsRequired=") + Flag(web.transformsRequired);
-    if (k == QLatin1String("REQUIREREBOOT"))
-        return QStringLiteral("RequireReboot=") + Flag(web.rebootRequired);
-    if (k == QLatin1String("REPAIR"))
-        return QStringLiteral("Repair=") + Flag(web.repairAllowed);
-    if (k == QLatin1String("PATCHVERSION"))
-        return QStringLiteral("PatchVersion=") + web.patchVersion;
     return QString();
 }
 

@@ -491,26 +491,22 @@ void CInstallationController::ForcedUnpack()
 
 void CInstallationController::setLanguage(uint language)
 {
-    QMutexLocker lock(&m_queueMutex);
-    m_languageId = language;
+    WriteQueued(m_languageId, language);
 }
 
 uint CInstallationController::GetLanguage()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_languageId;
+    return ReadQueued(m_languageId);
 }
 
 void CInstallationController::SetUnpackFolder(const QString &folder)
 {
-    QMutexLocker lock(&m_queueMutex);
-    m_unpackFolder = folder;
+    WriteQueued(m_unpackFolder, folder);
 }
 
 QString CInstallationController::GetUnpackFolder()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_unpackFolder;
+    return ReadQueued(m_unpackFolder);
 }
 
 void CInstallationController::GetSilentMode(installerSilentMode_t &mode)

@@ -265,6 +265,21 @@ protected:
     CResourceHandler *ResourceHandler();
 
 private:
+    // A value that the window's thread and the controller's thread share,
+    // read and written under m_queueMutex.
+    template<typename T>
+    T ReadQueued(const T &member)
+    {
+        QMutexLocker lock(&m_queueMutex);
+        return member;
+    }
+    template<typename T>
+    void WriteQueued(T &member, const T &value)
+    {
+        QMutexLocker lock(&m_queueMutex);
+        member = value;
+    }
+
     void ConnectEngineObjects();
 
     // Initialisation and start-up.

@@ -105,14 +105,12 @@ void CInstallationController::UpdateTeasers()
 
 void CInstallationController::SetDownloadChosen(bool chosen)
 {
-    QMutexLocker lock(&m_queueMutex);
-    m_downloadChosen = chosen;
+    WriteQueued(m_downloadChosen, chosen);
 }
 
 bool CInstallationController::UsesDownloadedPackages()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_downloadChosen;
+    return ReadQueued(m_downloadChosen);
 }
 
 void CInstallationController::DownloadUpdate()

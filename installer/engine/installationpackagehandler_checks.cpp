@@ -45,6 +45,25 @@ pkgInfo_t *MainPackage(CInstallationSettings *settings)
     return pkg;
 }
 
+// Takes every package of the list for which leaves(index, pkg) answers
+// true out of it, in the list's order (keep: as RemovePackage keeps it);
+// answers how many it took out. leaves may update the package it keeps.
+template<typename Leaves>
+int RemovePackagesWhere(CInstallationSettings *settings, bool keep, Leaves leaves)
+{
+    int removed = 0;
+    for (uint i = 0; i < settings->GetNumberOfPackages();) {
+        pkgInfo_t *pkg = nullptr;
+        if (!settings->GetPackage(i, pkg) || !pkg || !leaves(i, *pkg)) {
+            ++i;
+            continue;
+        }
+        settings->RemovePackage(i, keep); // the next package moves up to i
+        ++removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -310,24 +329,17 @@ int CInstallationPackageHandler::UpdateToSystemVersion(CInstallationSettings *se
     const int os = GetCurrentOS(current).targetOs;
     settings->UpdateCustomActionsToSystem(os, is64);
 
-    int removed = 0;
-    for (uint i = 0; i < settings->GetNumberOfPackages();) {
-        pkgInfo_t *pkg = nullptr;
-        if (i == settings->GetMainPackageIndex() || !settings->GetPackage(i, pkg) || !pkg) {
-            ++i;
-            continue;
-        }
+    const int removed = RemovePackagesWhere(settings, false, [&](uint i, pkgInfo_t &pkg) {
+        if (i == settings->GetMainPackageIndex())
+            return false;
         const bool wrongPlatform =
-            (pkg->platform == PLATFORM_32 && is64) || (pkg->platform == PLATFORM_64 && !is64);
-        const bool wrongSystem = !pkg->targetOSs.isEmpty() && (os == TARGET_OS_OTHER || !pkg->targetOSs.contains(os));
-        if (!wrongPlatform && !wrongSystem) {
-            ++i;
-            continue;
-        }
-        TraceLine(QStringLiteral("Removing pkg: ") + pkg->packageName);
-        settings->RemovePackage(i, false); // the same index is examined again
-        ++removed;
-    }
+            (pkg.platform == PLATFORM_32 && is64) || (pkg.platform == PLATFORM_64 && !is64);
+        const bool wrongSystem = !pkg.targetOSs.isEmpty() && (os == TARGET_OS_OTHER || !pkg.targetOSs.contains(os));
+        if (!wrongPlatform && !wrongSystem)
+            return false;
+        TraceLine(QStringLiteral("Removing pkg: ") + pkg.packageName);
+        return true;
+    });
     return trace.Return(removed);
 }
 
@@ -338,41 +350,20 @@ int CInstallationPackageHandler::RemoveNotSelectedInstallations(CInstallationSet
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::RemoveNotSelectedInstallations()"));
     settings->BackupPackages();
-    int removed = 0;
-    for (uint i = 0; i < settings->GetNumberOfPackages();) {
-        pkgInfo_t *pkg = nullptr;
-        if (settings->GetPackage(i, pkg) && pkg && !pkg->selected) {
-            settings->RemovePackage(i, true);
-            ++removed;
-        } else {
-            ++i;
-        }
-    }
-    return trace.Return(removed);
+    return trace.Return(RemovePackagesWhere(settings, true, [](uint, pkgInfo_t &pkg) { return !pkg.selected; }));
 }
 
 int CInstallationPackageHandler::RemoveNotAllowedRepairs(CInstallationSettings *settings)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::RemoveNotAllowedRepairs()"));
     settings->BackupPackages();
-    int removed = 0;
-    for (uint i = 0; i < settings->GetNumberOfPackages();) {
-        pkgInfo_t *pkg = nullptr;
-        bool stays = true;
-        if (settings->GetPackage(i, pkg) && pkg && i != settings->GetMainPackageIndex()) {
-            if (pkg->installedState == 2)
-                stays = pkg->repairAllowed;
-            else if (pkg->installedState == 3)
-                stays = false;
-        }
-        if (stays) {
-            ++i;
-            continue;
-        }
-        settings->RemovePackage(i, true);
-        ++removed;
-    }
-    return trace.Return(removed);
+    return trace.Return(RemovePackagesWhere(settings, true, [settings](uint i, pkgInfo_t &pkg) {
+        if (i == settings->GetMainPackageIndex())
+            return false;
+        if (pkg.installedState == 2)
+            return !pkg.repairAllowed;
+        return pkg.installedState == 3;
+    }));
 }
 
 int CInstallationPackageHandler::RemoveNotAllowedUninstalls(CInstallationSettings *settings)
@@ -384,48 +375,34 @@ int CInstallationPackageHandler::RemoveNotAllowedUninstalls(CInstallationSetting
     // The main package is known by its record: once it has left the list,
     // another package stands at its place.
     const pkgInfo_t *const main = MainPackage(settings);
-    int removed = 0;
-    for (uint i = 0; i < settings->GetNumberOfPackages();) {
-        pkgInfo_t *pkg = nullptr;
-        if (!settings->GetPackage(i, pkg) || !pkg) {
-            ++i;
-            continue;
+    return trace.Return(RemovePackagesWhere(settings, true, [&](uint, pkgInfo_t &pkg) {
+        const bool isMain = &pkg == main;
+        if (!(isMain || pkg.type == PKG_TYPE_HIDDEN) || pkg.installedState == 0)
+            return true;
+        if (isMain)
+            return false;
+        QList<installedProductInfo_t> products;
+        if ((forced && forcedMode == UNINSTALL_MODE_IF_SAME_VERSION) || pkg.uninstallMode == UNINSTALL_MODE_ALWAYS) {
+            if (!GetInstalledProduct(pkg.upgradeCode, products))
+                return true;
+            pkg.productCode = products.first().productCode;
+            return false;
         }
-        const bool isMain = pkg == main;
-        bool stays = (isMain || pkg->type == PKG_TYPE_HIDDEN) && pkg->installedState != 0;
-        if (stays && !isMain) {
-            QList<installedProductInfo_t> products;
-            if ((forced && forcedMode == UNINSTALL_MODE_IF_SAME_VERSION) || pkg->uninstallMode == UNINSTALL_MODE_ALWAYS) {
-                stays = GetInstalledProduct(pkg->upgradeCode, products);
-                if (stays)
-                    pkg->productCode = products.first().productCode;
-            } else if (pkg->uninstallMode == UNINSTALL_MODE_IF_SAME_VERSION) {
-                // Goes along only when the very version (or product) of the
-                // package is what is installed; then the installed product's
-                // code is the one to remove.
-                stays = false;
-                if (pkg->installedState == 2 && GetInstalledProduct(pkg->upgradeCode, products)) {
-                    for (const installedProductInfo_t &installed : std::as_const(products)) {
-                        if (installed.productCode == pkg->productCode
-                            || CompareVersionStrings(installed.version, pkg->version) == 0) {
-                            pkg->productCode = installed.productCode;
-                            stays = true;
-                            break;
-                        }
-                    }
-                }
-            } else {
-                stays = false;
+        if (pkg.uninstallMode != UNINSTALL_MODE_IF_SAME_VERSION || pkg.installedState != 2
+            || !GetInstalledProduct(pkg.upgradeCode, products))
+            return true;
+        // Goes along only when the very version (or product) of the package
+        // is what is installed; then the installed product's code is the one
+        // to remove.
+        for (const installedProductInfo_t &installed : std::as_const(products)) {
+            if (installed.productCode == pkg.productCode
+                || CompareVersionStrings(installed.version, pkg.version) == 0) {
+                pkg.productCode = installed.productCode;
+                return false;
             }
         }
-        if (stays) {
-            ++i;
-            continue;
-        }
-        settings->RemovePackage(i, true);
-        ++removed;
-    }
-    return trace.Return(removed);
+        return true;
+    }));
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // The request the worker serves next, written by the request operations.
@@ -85,6 +86,16 @@ private:
     void UninstallPackage(const pendingRequest_t &request);
     void RepairPackage(const pendingRequest_t &request);
     void ExecCA(const QString &commandLine);
+    // Every Windows Installer call of the worker: logging as the request
+    // asks, the call traced by name with what it acts on (target) and its
+    // command line as the trace shows it, made, its answer traced (named
+    // answeredAs) and reported; answers the call's result.
+    long CallWindowsInstaller(const pendingRequest_t &request, const QString &name, const QString &target,
+                              const QString &shownCommandLine, const QString &answeredAs,
+                              const std::function<long()> &call);
+    // MsiConfigureProductEx for the request's product.
+    long ConfigureProduct(const pendingRequest_t &request, int installState, const QString &commandLine,
+                          const QString &shownCommandLine);
     void EnableLogging(const pendingRequest_t &request);
     void ReportResult(long result);
     void ReapAbandoned();

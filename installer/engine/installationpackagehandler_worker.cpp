@@ -137,31 +137,45 @@ void CPackageHandlerWorker::ReportResult(long result)
     }
 }
 
+long CPackageHandlerWorker::CallWindowsInstaller(const pendingRequest_t &request, const QString &name,
+                                                 const QString &target, const QString &shownCommandLine,
+                                                 const QString &answeredAs, const std::function<long()> &call)
+{
+    EnableLogging(request);
+    TraceLine(QStringLiteral("Calling ") + name + QStringLiteral(" for: ") + target);
+    TraceLine(QStringLiteral("Command line: ") + shownCommandLine);
+    const long result = call();
+    TraceLine(answeredAs + QStringLiteral(" returned:") + QString::number(result));
+    ReportResult(result);
+    return result;
+}
+
+long CPackageHandlerWorker::ConfigureProduct(const pendingRequest_t &request, int installState,
+                                             const QString &commandLine, const QString &shownCommandLine)
+{
+    return CallWindowsInstaller(request, QStringLiteral("MsiConfigureProductEx"), request.productCode, shownCommandLine,
+                                QStringLiteral("MsiConfigureProduct"), [&] {
+                                    return platform::windowsInstaller()->MsiConfigureProductEx(
+                                        request.productCode, platform::INSTALLLEVEL_DEFAULT, installState, commandLine);
+                                });
+}
+
 void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
     const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
-    EnableLogging(request);
-    TraceLine(QStringLiteral("Calling MsiInstallProduct for: ") + request.packagePath);
-    TraceLine(QStringLiteral("Command line: ") + request.commandLine);
-    const long result = platform::windowsInstaller()->MsiInstallProduct(request.packagePath, commandLine);
-    TraceLine(QStringLiteral("MsiInstallProduct returned:") + QString::number(result));
-    trace.SetResult(result);
-    ReportResult(result);
+    trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
+                                         request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
+                                             return platform::windowsInstaller()->MsiInstallProduct(request.packagePath,
+                                                                                                    commandLine);
+                                         }));
 }
 
 void CPackageHandlerWorker::UninstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_UninstallPackage()"));
     const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
-    EnableLogging(request);
-    TraceLine(QStringLiteral("Calling MsiConfigureProductEx for: ") + request.productCode);
-    TraceLine(QStringLiteral("Command line: ") + request.commandLine);
-    const long result = platform::windowsInstaller()->MsiConfigureProductEx(
-        request.productCode, platform::INSTALLLEVEL_DEFAULT, platform::INSTALLSTATE_ABSENT, commandLine);
-    TraceLine(QStringLiteral("MsiConfigureProduct returned:") + QString::number(result));
-    trace.SetResult(result);
-    ReportResult(result);
+    trace.SetResult(ConfigureProduct(request, platform::INSTALLSTATE_ABSENT, commandLine, request.commandLine));
 }
 
 void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
@@ -171,14 +185,7 @@ void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
     // one is configured) like the removal, and reports 3010 as a restart
     // request like an install.
     const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1 REINSTALL=ALL");
-    EnableLogging(request);
-    TraceLine(QStringLiteral("Calling MsiConfigureProductEx for: ") + request.productCode);
-    TraceLine(QStringLiteral("Command line: ") + commandLine);
-    const long result = platform::windowsInstaller()->MsiConfigureProductEx(
-        request.productCode, platform::INSTALLLEVEL_DEFAULT, platform::INSTALLSTATE_DEFAULT, commandLine);
-    TraceLine(QStringLiteral("MsiConfigureProduct returned:") + QString::number(result));
-    trace.SetResult(result);
-    ReportResult(result);
+    trace.SetResult(ConfigureProduct(request, platform::INSTALLSTATE_DEFAULT, commandLine, commandLine));
 }
 
 int CPackageHandlerWorker::AskUser(quint32 messageType, const QString &message)

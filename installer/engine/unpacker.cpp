@@ -385,6 +385,15 @@ QString CUnpacker::ConfigurationTargetFolder(const QString &strRelativePath) con
     return m_unpackFolder + relative;
 }
 
+QString CUnpacker::MadeConfigurationTarget(const QString &strFileName, const QString &strRelativePath)
+{
+    if (!IsSinglePathComponent(strFileName))
+        return QString();
+    const QString folder = ConfigurationTargetFolder(strRelativePath);
+    CreatePathTree(folder);
+    return folder + strFileName;
+}
+
 int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString &strRelativePath,
                                        CUnicodeLineBuffer &buffer, bool removeExisting)
 {
@@ -778,11 +787,9 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
 int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString &strRelativePath,
                                        const QString &text)
 {
-    if (!IsSinglePathComponent(strFileName))
+    const QString path = MadeConfigurationTarget(strFileName, strRelativePath);
+    if (path.isEmpty())
         return UNPACK_COPY_FAILED;
-    const QString folder = ConfigurationTargetFolder(strRelativePath);
-    CreatePathTree(folder);
-    const QString path = folder + strFileName;
     // A new read-only file put in place of the old one, read-only or not.
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + utf16leBytes(text);
     if (!platform::confined::writeFile(path, bytes, kReadOnlyFile, platform::confined::Keep::Durable)) {
@@ -797,11 +804,9 @@ int CUnpacker::UpdateConfigurationFile(const QString &strFileName, const QString
 int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString &strRelativePath,
                                        const QString &text)
 {
-    if (!IsSinglePathComponent(strFileName))
+    const QString path = MadeConfigurationTarget(strFileName, strRelativePath);
+    if (path.isEmpty())
         return UNPACK_COPY_FAILED;
-    const QString folder = ConfigurationTargetFolder(strRelativePath);
-    CreatePathTree(folder);
-    const QString path = folder + strFileName;
     // The file with the text added is written anew and put in its place.
     QByteArray bytes;
     if (!platform::confined::readFile(path, &bytes, kMaxConfigurationFileBytes)) {

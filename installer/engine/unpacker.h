@@ -188,6 +188,9 @@ private:
     int CopyConfigurationFile(const QString &source, const QString &strFileName,
                               const QString &strRelativePath, bool removeExisting);
     QString ConfigurationTargetFolder(const QString &strRelativePath) const;
+    // The path a configuration file is written to, its folder made; empty
+    // for a name that is no single path component.
+    QString MadeConfigurationTarget(const QString &strFileName, const QString &strRelativePath);
 
     // Keeps the error of a failed write of path (see LastWriteError).
     void NoteWriteError(int error, const QString &path);

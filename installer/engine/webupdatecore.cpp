@@ -143,31 +143,29 @@ bool CWebUpdateCore::SetEvent(quint32 event)
     return true;
 }
 
+bool CWebUpdateCore::StartJob(std::atomic<bool> &cancel, int groups, quint32 event)
+{
+    cancel = false;
+    m_requests.Reopen(groups);
+    return SetEvent(event);
+}
+
 bool CWebUpdateCore::CheckForUpdate()
 {
     if (!m_settings.load() || !m_internet.load())
         return false;
     // The check runs on the download's worker and reads no flag itself.
-    m_downloadCancel = false;
-    m_requests.Reopen(GROUP_CHECK);
-    return SetEvent(EVENT_CHECK);
+    return StartJob(m_downloadCancel, GROUP_CHECK, EVENT_CHECK);
 }
 
 bool CWebUpdateCore::DownloadTeasers()
 {
-    if (!m_settings.load())
-        return false;
-    m_teaserCancel = false;
-    m_requests.Reopen(GROUP_TEASERS);
-    return SetEvent(EVENT_DOWNLOAD_TEASERS);
+    return m_settings.load() && StartJob(m_teaserCancel, GROUP_TEASERS, EVENT_DOWNLOAD_TEASERS);
 }
 
 bool CWebUpdateCore::UpdateTeaserInfo()
 {
-    if (!m_settings.load())
-        return false;
-    m_teaserCancel = false;
-    return SetEvent(EVENT_UPDATE_TEASER_INFO);
+    return m_settings.load() && StartJob(m_teaserCancel, 0, EVENT_UPDATE_TEASER_INFO);
 }
 
 bool CWebUpdateCore::DownloadUpdate()

@@ -220,6 +220,9 @@ private:
     };
 
     bool SetEvent(quint32 event);
+    // Hands a job to its worker: the job's cancel flag cleared, the
+    // requests of its groups (0: none) allowed again, its event set.
+    bool StartJob(std::atomic<bool> &cancel, int groups, quint32 event);
     // A worker's loop: waits for the events it serves and serves them in
     // the order check, download, stop, teasers, teaser information.
     void WebUpdateThread(quint32 served);

@@ -1,25 +1,14 @@
 #include "platform/internet/internet.h"
 
 #include "platform/internet/internet_linux.h"
-
-#include <atomic>
+#include "platform/processwide.h"
 
 namespace platform {
 namespace {
-std::atomic<Internet *> g_replacement{nullptr};
+ProcessWide<Internet, LinuxInternet> g_service;
 }
 
-Internet *internet()
-{
-    if (Internet *replacement = g_replacement.load())
-        return replacement;
-    static LinuxInternet standIn;
-    return &standIn;
-}
-
-void setInternet(Internet *replacement)
-{
-    g_replacement.store(replacement);
-}
+Internet *internet() { return g_service.get(); }
+void setInternet(Internet *replacement) { g_service.replace(replacement); }
 
 } // namespace platform

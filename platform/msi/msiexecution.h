@@ -121,6 +121,13 @@ private:
     long executeStep(const MsiScriptStep &step);
     long registerProduct(const MsiScriptStep &step);
     long unregisterProduct(const MsiScriptStep &step);
+    // The commit of a product's records: the files written so far synced,
+    // then the removed products' records deleted, the records written and
+    // the journal dropped in one registry write; each failure asks whether
+    // to retry (productCode names the record in the question).
+    // ERROR_SUCCESS, or the result of the question's answer.
+    long commitRecords(const QStringList &removed, const QList<MsiProductRecord> &records,
+                       const QString &productCode);
     // Moves what stands at the step's path (a file or a link) to its backup.
     // A folder found there once moved goes back, and the call fails; where
     // it cannot go back, *stranded (see strandedFolder()).

@@ -213,35 +213,44 @@ bool MsiExecution::syncWritten(QString *failed)
     return true;
 }
 
-long MsiExecution::registerProduct(const MsiScriptStep &step)
+long MsiExecution::commitRecords(const QStringList &removed, const QList<MsiProductRecord> &records,
+                                 const QString &productCode)
 {
     long result = ERROR_SUCCESS;
-    MsiProductRecord record = step.record;
-    for (const QString &folder : std::as_const(m_createdFolders)) {
-        if (!record.folders.contains(folder))
-            record.folders.append(folder);
-    }
-    // The product is recorded only once its files are on the disk, so that
-    // a crash never leaves a registered product without them.
     QString unsynced;
     while (!syncWritten(&unsynced)) {
         const long error = writeErrorFromErrno(errno);
         if (!askRetry(QStringLiteral("Error 1310. Error writing to file: %1.").arg(unsynced), error, &result))
             return result;
     }
-    // The new record, the older products it replaces gone, and the journal
-    // dropped (the commit): one registry write, whole or not at all.
     long written = ERROR_SUCCESS;
-    while ((written = MsiProductStore::update(m_replacedProducts, {record}, [this](RegKey machine) {
+    while ((written = MsiProductStore::update(removed, records, [this](RegKey machine) {
                 return m_journal.dropIn(machine);
             })) != ERROR_SUCCESS) {
         if (!askRetry(QStringLiteral("Error 1402. Could not open key: %1.")
-                          .arg(MsiProductStore::recordKey(record.productCode)),
+                          .arg(MsiProductStore::recordKey(productCode)),
                       written, &result))
             return result;
     }
     m_journal.dropped();
     m_committed = true;
+    return ERROR_SUCCESS;
+}
+
+long MsiExecution::registerProduct(const MsiScriptStep &step)
+{
+    MsiProductRecord record = step.record;
+    for (const QString &folder : std::as_const(m_createdFolders)) {
+        if (!record.folders.contains(folder))
+            record.folders.append(folder);
+    }
+    // The product is recorded only once its files are on the disk, so that
+    // a crash never leaves a registered product without them; the new
+    // record, the older products it replaces gone, and the journal dropped
+    // (the commit) are one registry write, whole or not at all.
+    const long committed = commitRecords(m_replacedProducts, {record}, record.productCode);
+    if (committed != ERROR_SUCCESS)
+        return committed;
     if (!m_replacedProducts.isEmpty())
         m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Product %1 registered in place of %2")
                                                  .arg(record.productCode, m_replacedProducts.join(QLatin1Char(';'))));
@@ -257,27 +266,9 @@ long MsiExecution::unregisterProduct(const MsiScriptStep &step)
     const MsiJournalStep before = m_previousRecords.value(step.productCode);
     if (!before.hadRecord)
         return ERROR_SUCCESS;
-    long result = ERROR_SUCCESS;
-    QString unsynced;
-    while (!syncWritten(&unsynced)) {
-        const long error = writeErrorFromErrno(errno);
-        if (!askRetry(QStringLiteral("Error 1310. Error writing to file: %1.").arg(unsynced), error, &result))
-            return result;
-    }
     // A record that cannot be removed fails the removal: its files come
     // back with the rollback.
-    long removed = ERROR_SUCCESS;
-    while ((removed = MsiProductStore::update({step.productCode}, {}, [this](RegKey machine) {
-                return m_journal.dropIn(machine);
-            })) != ERROR_SUCCESS) {
-        if (!askRetry(QStringLiteral("Error 1402. Could not open key: %1.")
-                          .arg(MsiProductStore::recordKey(step.productCode)),
-                      removed, &result))
-            return result;
-    }
-    m_journal.dropped();
-    m_committed = true;
-    return ERROR_SUCCESS;
+    return commitRecords({step.productCode}, {}, step.productCode);
 }
 
 } // namespace platform

@@ -62,29 +62,20 @@ namespace {
 
 QJsonObject recordToJson(const MsiProductRecord &r)
 {
+    QJsonObject o;
+    for (const auto &text : kMsiRecordTexts)
+        o.insert(QLatin1String(text.journalName), r.*text.field);
+    for (const auto &list : kMsiRecordLists)
+        o.insert(QLatin1String(list.journalName), QJsonArray::fromStringList(r.*list.field));
     QJsonObject components;
     for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it)
         components.insert(it.key(), it.value());
+    o.insert(QStringLiteral("components"), components);
     QJsonObject componentFiles;
     for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it)
         componentFiles.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    return QJsonObject{
-        {QStringLiteral("productCode"), r.productCode},
-        {QStringLiteral("productName"), r.productName},
-        {QStringLiteral("version"), r.version},
-        {QStringLiteral("publisher"), r.publisher},
-        {QStringLiteral("upgradeCode"), r.upgradeCode},
-        {QStringLiteral("language"), r.language},
-        {QStringLiteral("installSource"), r.installSource},
-        {QStringLiteral("installLocation"), r.installLocation},
-        {QStringLiteral("localPackage"), r.localPackage},
-        {QStringLiteral("packageName"), r.packageName},
-        {QStringLiteral("installDate"), r.installDate},
-        {QStringLiteral("components"), components},
-        {QStringLiteral("componentFiles"), componentFiles},
-        {QStringLiteral("files"), QJsonArray::fromStringList(r.files)},
-        {QStringLiteral("folders"), QJsonArray::fromStringList(r.folders)},
-    };
+    o.insert(QStringLiteral("componentFiles"), componentFiles);
+    return o;
 }
 
 QStringList stringList(const QJsonValue &value)
@@ -99,25 +90,16 @@ QStringList stringList(const QJsonValue &value)
 MsiProductRecord recordFromJson(const QJsonObject &o)
 {
     MsiProductRecord r;
-    r.productCode = o.value(QStringLiteral("productCode")).toString();
-    r.productName = o.value(QStringLiteral("productName")).toString();
-    r.version = o.value(QStringLiteral("version")).toString();
-    r.publisher = o.value(QStringLiteral("publisher")).toString();
-    r.upgradeCode = o.value(QStringLiteral("upgradeCode")).toString();
-    r.language = o.value(QStringLiteral("language")).toString();
-    r.installSource = o.value(QStringLiteral("installSource")).toString();
-    r.installLocation = o.value(QStringLiteral("installLocation")).toString();
-    r.localPackage = o.value(QStringLiteral("localPackage")).toString();
-    r.packageName = o.value(QStringLiteral("packageName")).toString();
-    r.installDate = o.value(QStringLiteral("installDate")).toString();
+    for (const auto &text : kMsiRecordTexts)
+        r.*text.field = o.value(QLatin1String(text.journalName)).toString();
+    for (const auto &list : kMsiRecordLists)
+        r.*list.field = stringList(o.value(QLatin1String(list.journalName)));
     const QJsonObject components = o.value(QStringLiteral("components")).toObject();
     for (auto it = components.constBegin(); it != components.constEnd(); ++it)
         r.components.insert(it.key(), it.value().toString());
     const QJsonObject componentFiles = o.value(QStringLiteral("componentFiles")).toObject();
     for (auto it = componentFiles.constBegin(); it != componentFiles.constEnd(); ++it)
         r.componentFiles.insert(it.key(), stringList(it.value()));
-    r.files = stringList(o.value(QStringLiteral("files")));
-    r.folders = stringList(o.value(QStringLiteral("folders")));
     return r;
 }
 

@@ -124,6 +124,87 @@ long setString(RegKey key, const QString &name, const QString &value)
     return registry()->RegSetValueEx(key, name, REG_SZ, regStringData(value));
 }
 
+long setStrings(RegKey key, const QString &name, const QStringList &values)
+{
+    return registry()->RegSetValueEx(key, name, REG_MULTI_SZ, regMultiStringData(values));
+}
+
+// What the Uninstall entry shows of the record, besides its UninstallString.
+const struct
+{
+    const char *name;
+    QString MsiProductRecord::*field;
+} kUninstallTexts[] = {
+    {"DisplayName", &MsiProductRecord::productName},
+    {"DisplayVersion", &MsiProductRecord::version},
+    {"Publisher", &MsiProductRecord::publisher},
+    {"InstallSource", &MsiProductRecord::installSource},
+    {"InstallLocation", &MsiProductRecord::installLocation},
+};
+
+// Makes key's subkey and writes each entry of values into it with set, its
+// failures kept in error; the registry's error when the subkey cannot be
+// made.
+template<typename Values, typename Set>
+long writeValues(RegKey key, const QString &subKey, const Values &values, Set set, FirstError &error)
+{
+    RegKeyHolder written;
+    const long created = registry()->RegCreateKeyEx(key, subKey, KEY_ALL_ACCESS, written.out());
+    if (created != ERROR_SUCCESS)
+        return created;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        error << set(written.get(), it.key(), it.value());
+    return ERROR_SUCCESS;
+}
+
+// Hands each value of the type in key's subkey to take, by name; a subkey
+// that is not there holds none. The registry's first error goes to *error
+// unless it holds one already.
+template<typename Take>
+void readValues(RegKey key, const QString &subKey, quint32 wanted, long *error, Take take)
+{
+    RegKeyHolder values;
+    const long opened = registry()->RegOpenKeyEx(key, subKey, KEY_READ, values.out());
+    if (opened != ERROR_SUCCESS) {
+        if (opened != ERROR_FILE_NOT_FOUND && *error == ERROR_SUCCESS)
+            *error = opened;
+        return;
+    }
+    QString name;
+    QByteArray data;
+    quint32 type = REG_NONE;
+    long enumerated = ERROR_SUCCESS;
+    for (quint32 i = 0; (enumerated = registry()->RegEnumValue(values.get(), i, &name, &type, &data)) == ERROR_SUCCESS;
+         ++i) {
+        if (type == wanted)
+            take(name, data);
+    }
+    if (enumerated != ERROR_NO_MORE_ITEMS && *error == ERROR_SUCCESS)
+        *error = enumerated;
+}
+
+// Hands each recorded product's key name to each, in the registry's key
+// order, with the key that holds them; ERROR_SUCCESS, the registry's error,
+// or the first error each answers, which ends the walk.
+template<typename Each>
+long forEachProduct(Each each)
+{
+    RegKeyHolder key;
+    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProducts, KEY_READ, key.out());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    QString name;
+    long enumerated = ERROR_SUCCESS;
+    for (quint32 i = 0; (enumerated = registry()->RegEnumKeyEx(key.get(), i, &name)) == ERROR_SUCCESS; ++i) {
+        const long result = each(key.get(), name);
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    return enumerated == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : enumerated;
+}
+
 // Writes both keys of the product below machine, over what stood there, its
 // paths in the store's form.
 long writeKeys(RegKey machine, const MsiProductRecord &record)
@@ -144,37 +225,18 @@ long writeKeys(RegKey machine, const MsiProductRecord &record)
                                                         KEY_ALL_ACCESS, key.out());
         if (created != ERROR_SUCCESS)
             return created;
-        error << setString(key.get(), QStringLiteral("ProductCode"), r.productCode);
-        error << setString(key.get(), QStringLiteral("ProductName"), r.productName);
-        error << setString(key.get(), QStringLiteral("VersionString"), r.version);
-        error << setString(key.get(), QStringLiteral("Publisher"), r.publisher);
-        error << setString(key.get(), QStringLiteral("UpgradeCode"), r.upgradeCode);
-        error << setString(key.get(), QStringLiteral("Language"), r.language);
-        error << setString(key.get(), QStringLiteral("InstallSource"), r.installSource);
-        error << setString(key.get(), QStringLiteral("InstallLocation"), r.installLocation);
-        error << setString(key.get(), QStringLiteral("LocalPackage"), r.localPackage);
-        error << setString(key.get(), QStringLiteral("PackageName"), r.packageName);
-        error << setString(key.get(), QStringLiteral("InstallDate"), r.installDate);
-        error << registry()->RegSetValueEx(key.get(), QStringLiteral("Files"), REG_MULTI_SZ,
-                                           regMultiStringData(r.files));
-        error << registry()->RegSetValueEx(key.get(), QStringLiteral("Folders"), REG_MULTI_SZ,
-                                           regMultiStringData(r.folders));
-        RegKeyHolder components;
-        const long componentsCreated = registry()->RegCreateKeyEx(key.get(), QStringLiteral("Components"),
-                                                                  KEY_ALL_ACCESS, components.out());
-        if (componentsCreated != ERROR_SUCCESS)
-            return componentsCreated;
-        for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it)
-            error << setString(components.get(), it.key(), it.value());
+        for (const auto &text : kMsiRecordTexts)
+            error << setString(key.get(), QLatin1String(text.storeName), r.*text.field);
+        for (const auto &list : kMsiRecordLists)
+            error << setStrings(key.get(), QLatin1String(list.storeName), r.*list.field);
+        const long components = writeValues(key.get(), QStringLiteral("Components"), r.components, setString, error);
+        if (components != ERROR_SUCCESS)
+            return components;
         if (!r.componentFiles.isEmpty()) {
-            RegKeyHolder componentFiles;
-            const long componentFilesCreated = registry()->RegCreateKeyEx(
-                key.get(), QStringLiteral("ComponentFiles"), KEY_ALL_ACCESS, componentFiles.out());
-            if (componentFilesCreated != ERROR_SUCCESS)
-                return componentFilesCreated;
-            for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it)
-                error << registry()->RegSetValueEx(componentFiles.get(), it.key(), REG_MULTI_SZ,
-                                                   regMultiStringData(it.value()));
+            const long componentFiles =
+                writeValues(key.get(), QStringLiteral("ComponentFiles"), r.componentFiles, setStrings, error);
+            if (componentFiles != ERROR_SUCCESS)
+                return componentFiles;
         }
     }
 
@@ -183,11 +245,8 @@ long writeKeys(RegKey machine, const MsiProductRecord &record)
                                                     KEY_ALL_ACCESS, uninstall.out());
     if (created != ERROR_SUCCESS)
         return created;
-    error << setString(uninstall.get(), QStringLiteral("DisplayName"), r.productName);
-    error << setString(uninstall.get(), QStringLiteral("DisplayVersion"), r.version);
-    error << setString(uninstall.get(), QStringLiteral("Publisher"), r.publisher);
-    error << setString(uninstall.get(), QStringLiteral("InstallSource"), r.installSource);
-    error << setString(uninstall.get(), QStringLiteral("InstallLocation"), r.installLocation);
+    for (const auto &[name, field] : kUninstallTexts)
+        error << setString(uninstall.get(), QLatin1String(name), r.*field);
     error << registry()->RegSetValueEx(uninstall.get(), QStringLiteral("UninstallString"), REG_EXPAND_SZ,
                                        regStringData(QStringLiteral("MsiExec.exe /X") + r.productCode));
     return error.value();
@@ -215,60 +274,21 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
         return opened;
     long error = ERROR_SUCCESS;
     MsiProductRecord r;
-    r.productCode = regQueryString(key.get(), QStringLiteral("ProductCode"), &error);
+    for (const auto &text : kMsiRecordTexts)
+        r.*text.field = regQueryString(key.get(), QLatin1String(text.storeName), &error);
     if (r.productCode.isEmpty())
         r.productCode = productCode;
-    r.productName = regQueryString(key.get(), QStringLiteral("ProductName"), &error);
-    r.version = regQueryString(key.get(), QStringLiteral("VersionString"), &error);
-    r.publisher = regQueryString(key.get(), QStringLiteral("Publisher"), &error);
-    r.upgradeCode = regQueryString(key.get(), QStringLiteral("UpgradeCode"), &error);
-    r.language = regQueryString(key.get(), QStringLiteral("Language"), &error);
-    r.installSource = regQueryString(key.get(), QStringLiteral("InstallSource"), &error);
-    r.installLocation = regQueryString(key.get(), QStringLiteral("InstallLocation"), &error);
-    r.localPackage = regQueryString(key.get(), QStringLiteral("LocalPackage"), &error);
-    r.packageName = regQueryString(key.get(), QStringLiteral("PackageName"), &error);
-    r.installDate = regQueryString(key.get(), QStringLiteral("InstallDate"), &error);
-    r.files = regQueryMultiString(key.get(), QStringLiteral("Files"), &error);
-    r.folders = regQueryMultiString(key.get(), QStringLiteral("Folders"), &error);
-
-    RegKeyHolder components;
-    const long componentsOpened =
-        registry()->RegOpenKeyEx(key.get(), QStringLiteral("Components"), KEY_READ, components.out());
-    if (componentsOpened == ERROR_SUCCESS) {
-        QString name;
-        QByteArray data;
-        quint32 type = REG_NONE;
-        long enumerated = ERROR_SUCCESS;
-        for (quint32 i = 0;
-             (enumerated = registry()->RegEnumValue(components.get(), i, &name, &type, &data)) == ERROR_SUCCESS; ++i) {
-            if (type == REG_SZ)
-                r.components.insert(name, regStringFromData(data));
-        }
-        if (enumerated != ERROR_NO_MORE_ITEMS && error == ERROR_SUCCESS)
-            error = enumerated;
-    } else if (componentsOpened != ERROR_FILE_NOT_FOUND && error == ERROR_SUCCESS) {
-        error = componentsOpened;
-    }
+    for (const auto &list : kMsiRecordLists)
+        r.*list.field = regQueryMultiString(key.get(), QLatin1String(list.storeName), &error);
+    readValues(key.get(), QStringLiteral("Components"), REG_SZ, &error,
+               [&r](const QString &name, const QByteArray &data) {
+                   r.components.insert(name, regStringFromData(data));
+               });
     // An older build's record has no files by component.
-    RegKeyHolder componentFiles;
-    const long componentFilesOpened =
-        registry()->RegOpenKeyEx(key.get(), QStringLiteral("ComponentFiles"), KEY_READ, componentFiles.out());
-    if (componentFilesOpened == ERROR_SUCCESS) {
-        QString name;
-        QByteArray data;
-        quint32 type = REG_NONE;
-        long enumerated = ERROR_SUCCESS;
-        for (quint32 i = 0;
-             (enumerated = registry()->RegEnumValue(componentFiles.get(), i, &name, &type, &data)) == ERROR_SUCCESS;
-             ++i) {
-            if (type == REG_MULTI_SZ)
-                r.componentFiles.insert(name, regMultiStringFromData(data));
-        }
-        if (enumerated != ERROR_NO_MORE_ITEMS && error == ERROR_SUCCESS)
-            error = enumerated;
-    } else if (componentFilesOpened != ERROR_FILE_NOT_FOUND && error == ERROR_SUCCESS) {
-        error = componentFilesOpened;
-    }
+    readValues(key.get(), QStringLiteral("ComponentFiles"), REG_MULTI_SZ, &error,
+               [&r](const QString &name, const QByteArray &data) {
+                   r.componentFiles.insert(name, regMultiStringFromData(data));
+               });
     if (error != ERROR_SUCCESS)
         return error;
     // A path that does not lie in this root (an older build's record of the
@@ -332,33 +352,18 @@ long MsiProductStore::update(const QStringList &removed, const QList<MsiProductR
 long MsiProductStore::products(QStringList *products)
 {
     products->clear();
-    RegKeyHolder key;
-    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProducts, KEY_READ, key.out());
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return ERROR_SUCCESS;
-    if (opened != ERROR_SUCCESS)
-        return opened;
-    QString name;
-    long enumerated = ERROR_SUCCESS;
-    for (quint32 i = 0; (enumerated = registry()->RegEnumKeyEx(key.get(), i, &name)) == ERROR_SUCCESS; ++i)
+    return forEachProduct([products](RegKey, const QString &name) {
         products->append(name);
-    return enumerated == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : enumerated;
+        return long(ERROR_SUCCESS);
+    });
 }
 
 long MsiProductStore::relatedProducts(const QString &upgradeCode, QStringList *products)
 {
     products->clear();
-    RegKeyHolder key;
-    const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProducts, KEY_READ, key.out());
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return ERROR_SUCCESS;
-    if (opened != ERROR_SUCCESS)
-        return opened;
-    QString name;
-    long enumerated = ERROR_SUCCESS;
-    for (quint32 i = 0; (enumerated = registry()->RegEnumKeyEx(key.get(), i, &name)) == ERROR_SUCCESS; ++i) {
+    return forEachProduct([&](RegKey recorded, const QString &name) {
         RegKeyHolder product;
-        const long productOpened = registry()->RegOpenKeyEx(key.get(), name, KEY_READ, product.out());
+        const long productOpened = registry()->RegOpenKeyEx(recorded, name, KEY_READ, product.out());
         if (productOpened != ERROR_SUCCESS)
             return productOpened;
         long error = ERROR_SUCCESS;
@@ -368,8 +373,8 @@ long MsiProductStore::relatedProducts(const QString &upgradeCode, QStringList *p
             return error;
         if (upgrade.compare(upgradeCode, Qt::CaseInsensitive) == 0)
             products->append(code.isEmpty() ? name : code);
-    }
-    return enumerated == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : enumerated;
+        return long(ERROR_SUCCESS);
+    });
 }
 
 } // namespace platform

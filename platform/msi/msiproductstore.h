@@ -38,6 +38,35 @@ struct MsiProductRecord
     QStringList folders;
 };
 
+// A field of the record with the name of its value in the product's key
+// and its name in the rollback journal.
+template<typename Value>
+struct MsiRecordField
+{
+    const char *storeName;
+    const char *journalName;
+    Value MsiProductRecord::*field;
+};
+
+// The record's texts and lists, in the order the store writes them.
+inline constexpr MsiRecordField<QString> kMsiRecordTexts[] = {
+    {"ProductCode", "productCode", &MsiProductRecord::productCode},
+    {"ProductName", "productName", &MsiProductRecord::productName},
+    {"VersionString", "version", &MsiProductRecord::version},
+    {"Publisher", "publisher", &MsiProductRecord::publisher},
+    {"UpgradeCode", "upgradeCode", &MsiProductRecord::upgradeCode},
+    {"Language", "language", &MsiProductRecord::language},
+    {"InstallSource", "installSource", &MsiProductRecord::installSource},
+    {"InstallLocation", "installLocation", &MsiProductRecord::installLocation},
+    {"LocalPackage", "localPackage", &MsiProductRecord::localPackage},
+    {"PackageName", "packageName", &MsiProductRecord::packageName},
+    {"InstallDate", "installDate", &MsiProductRecord::installDate},
+};
+inline constexpr MsiRecordField<QStringList> kMsiRecordLists[] = {
+    {"Files", "files", &MsiProductRecord::files},
+    {"Folders", "folders", &MsiProductRecord::folders},
+};
+
 // Installed products in the registry stand-in: the Uninstall entry under
 // HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<product code>
 // and the stand-in's own record under

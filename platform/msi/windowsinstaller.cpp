@@ -1,12 +1,12 @@
 #include "platform/msi/windowsinstaller.h"
 
 #include "platform/msi/windowsinstaller_linux.h"
+#include "platform/processwide.h"
 
-#include <atomic>
 
 namespace platform {
 namespace {
-std::atomic<WindowsInstaller *> g_replacement{nullptr};
+ProcessWide<WindowsInstaller, LinuxWindowsInstaller> g_service;
 }
 
 long WindowsInstaller::MsiGetProductProperty(const QString &, const QString &, QString *)
@@ -21,17 +21,7 @@ long WindowsInstaller::MsiGetLastErrorRecord(QString *text)
     return 0;
 }
 
-WindowsInstaller *windowsInstaller()
-{
-    if (WindowsInstaller *replacement = g_replacement.load())
-        return replacement;
-    static LinuxWindowsInstaller standIn;
-    return &standIn;
-}
-
-void setWindowsInstaller(WindowsInstaller *replacement)
-{
-    g_replacement.store(replacement);
-}
+WindowsInstaller *windowsInstaller() { return g_service.get(); }
+void setWindowsInstaller(WindowsInstaller *replacement) { g_service.replace(replacement); }
 
 } // namespace platform

@@ -242,10 +242,9 @@ long LinuxWindowsInstaller::MsiEnableLog(quint32 logMode, const QString &logFile
     return ERROR_SUCCESS;
 }
 
-long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const QString &commandLine)
+template<typename Work>
+long LinuxWindowsInstaller::changeMachine(const QString &commandLine, Work work)
 {
-    if (packagePath.isEmpty())
-        return ERROR_INVALID_PARAMETER;
     MsiCommandLine properties;
     if (!properties.parse(commandLine))
         return ERROR_INVALID_COMMAND_LINE;
@@ -256,65 +255,70 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
     const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
     if (recovered != ERROR_SUCCESS)
         return recovered;
+    return work(properties);
+}
 
-    const Settings s = settings();
-    MsiLog log(s.logMode, s.logFile, s.logAttributes);
-    log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
-    // Every file named in PATCH must be a patch; the stand-in checks them
-    // and lays the package out without applying their changes.
-    const QString patches = properties.value(QStringLiteral("PATCH"));
-    if (!patches.isEmpty()) {
-        const QStringList files = patches.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString &patch : files) {
-            const long checked = checkPatchFile(patch);
-            if (checked != ERROR_SUCCESS) {
-                log.write(INSTALLLOGMODE_VERBOSE,
-                          QStringLiteral("MSI (c): patch %1 refused, error %2").arg(patch).arg(checked));
-                // The person is told which file it is.
-                setErrorRecord(checked, checked == ERROR_PATCH_PACKAGE_INVALID
-                                            ? QStringLiteral("%1 is not a patch that can be applied: it is no "
-                                                             "Windows Installer patch package.")
-                                                  .arg(patch)
-                                            : QStringLiteral("%1 is not a patch that can be applied: it cannot be "
-                                                             "opened as a file.")
-                                                  .arg(patch));
-                return checked;
+long LinuxWindowsInstaller::readProduct(const QString &productCode, long failure, MsiProductRecord *product)
+{
+    const long recovered = recoverAbandoned(false, failure);
+    if (recovered != ERROR_SUCCESS)
+        return recovered;
+    return MsiProductStore::read(productCode, product);
+}
+
+long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const QString &commandLine)
+{
+    if (packagePath.isEmpty())
+        return ERROR_INVALID_PARAMETER;
+    return changeMachine(commandLine, [&](const MsiCommandLine &properties) {
+        const Settings s = settings();
+        MsiLog log(s.logMode, s.logFile, s.logAttributes);
+        log.write(INSTALLLOGMODE_VERBOSE,
+                  QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
+        // Every file named in PATCH must be a patch; the stand-in checks them
+        // and lays the package out without applying their changes.
+        const QString patches = properties.value(QStringLiteral("PATCH"));
+        if (!patches.isEmpty()) {
+            const QStringList files = patches.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (const QString &patch : files) {
+                const long checked = checkPatchFile(patch);
+                if (checked != ERROR_SUCCESS) {
+                    log.write(INSTALLLOGMODE_VERBOSE,
+                              QStringLiteral("MSI (c): patch %1 refused, error %2").arg(patch).arg(checked));
+                    // The person is told which file it is.
+                    setErrorRecord(checked, checked == ERROR_PATCH_PACKAGE_INVALID
+                                                ? QStringLiteral("%1 is not a patch that can be applied: it is no "
+                                                                 "Windows Installer patch package.")
+                                                      .arg(patch)
+                                                : QStringLiteral("%1 is not a patch that can be applied: it cannot "
+                                                                 "be opened as a file.")
+                                                      .arg(patch));
+                    return checked;
+                }
             }
         }
-    }
-    MsiExecution execution({s.handler, s.filter, s.context}, &log);
-    return execution.installProduct(QFileInfo(packagePath).absoluteFilePath(), properties);
+        MsiExecution execution({s.handler, s.filter, s.context}, &log);
+        return execution.installProduct(QFileInfo(packagePath).absoluteFilePath(), properties);
+    });
 }
 
 long LinuxWindowsInstaller::configure(const QString &productCode, Operation operation, const QString &commandLine)
 {
-    MsiCommandLine properties;
-    if (!properties.parse(commandLine))
-        return ERROR_INVALID_COMMAND_LINE;
-    InstallLock lock(m_installMutex);
-    if (!lock.held())
-        return lock.refuse(settings());
-    const long recovered = recoverAbandoned(true, ERROR_INSTALL_FAILURE);
-    if (recovered != ERROR_SUCCESS)
-        return recovered;
-    MsiProductRecord product;
-    const long read = MsiProductStore::read(productCode, &product);
-    if (read != ERROR_SUCCESS)
-        return read;
-
-    const Settings s = settings();
-    long result = ERROR_SUCCESS;
-    {
+    return changeMachine(commandLine, [&](const MsiCommandLine &properties) {
+        MsiProductRecord product;
+        const long read = MsiProductStore::read(productCode, &product);
+        if (read != ERROR_SUCCESS)
+            return read;
+        const Settings s = settings();
         MsiLog log(s.logMode, s.logFile, s.logAttributes);
         log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): %1 of %2 (%3)")
                                               .arg(operation == Operation::Remove ? QStringLiteral("Removal")
                                                                                   : QStringLiteral("Repair"),
                                                    productCode, commandLine));
         MsiExecution execution({s.handler, s.filter, s.context}, &log);
-        result = operation == Operation::Remove ? execution.removeProduct(product, properties)
-                                                : execution.repairProduct(product, properties);
-    }
-    return result;
+        return operation == Operation::Remove ? execution.removeProduct(product, properties)
+                                              : execution.repairProduct(product, properties);
+    });
 }
 
 long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, int installLevel, int installState,
@@ -339,11 +343,8 @@ long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, in
             return configure(productCode, Operation::Repair, commandLine);
         {
             // Installed already, in the one feature state the stand-in has.
-            const long recovered = recoverAbandoned(false, ERROR_INSTALL_FAILURE);
-            if (recovered != ERROR_SUCCESS)
-                return recovered;
             MsiProductRecord product;
-            return MsiProductStore::read(productCode, &product);
+            return readProduct(productCode, ERROR_INSTALL_FAILURE, &product);
         }
     default:
         return ERROR_INVALID_PARAMETER;
@@ -363,11 +364,8 @@ long LinuxWindowsInstaller::MsiGetProductInfo(const QString &productCode, const 
 {
     if (!MsiPackage::isGuid(productCode) || property.isEmpty())
         return ERROR_INVALID_PARAMETER;
-    const long recovered = recoverAbandoned(false, ERROR_BAD_CONFIGURATION);
-    if (recovered != ERROR_SUCCESS)
-        return recovered;
     MsiProductRecord product;
-    const long read = MsiProductStore::read(productCode, &product);
+    const long read = readProduct(productCode, ERROR_BAD_CONFIGURATION, &product);
     if (read != ERROR_SUCCESS)
         return read;
     const QStringList parts = product.version.split(QLatin1Char('.'));
@@ -416,10 +414,8 @@ int LinuxWindowsInstaller::MsiGetComponentPath(const QString &productCode, const
 {
     if (!MsiPackage::isGuid(productCode) || !MsiPackage::isGuid(componentCode))
         return INSTALLSTATE_INVALIDARG;
-    if (recoverAbandoned(false, ERROR_BAD_CONFIGURATION) != ERROR_SUCCESS)
-        return INSTALLSTATE_BADCONFIG;
     MsiProductRecord product;
-    const long read = MsiProductStore::read(productCode, &product);
+    const long read = readProduct(productCode, ERROR_BAD_CONFIGURATION, &product);
     if (read == ERROR_UNKNOWN_PRODUCT)
         return INSTALLSTATE_UNKNOWN;
     if (read != ERROR_SUCCESS)

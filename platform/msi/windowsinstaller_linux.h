@@ -6,6 +6,8 @@
 
 namespace platform {
 
+struct MsiProductRecord;
+
 // Windows Installer stand-in. Installs real .msi packages (read with libmsi
 // and libgcab): lays their files out under INSTALLDIR (from the command
 // line, else the package's own folders under the system root's drive/),
@@ -67,6 +69,15 @@ private:
     // cannot be read, or failure when what was left cannot be rolled back
     // (the error record says why).
     long recoverAbandoned(bool locked, long failure);
+    // The start of every call that changes the machine: the command line
+    // parsed, the installation lock taken for the whole call (refused
+    // otherwise), and what a killed run left rolled back; then
+    // work(properties) answers the call.
+    template<typename Work>
+    long changeMachine(const QString &commandLine, Work work);
+    // The start of a call that reads a product: what a killed run left
+    // rolled back (failure when it cannot be), then the product's record.
+    long readProduct(const QString &productCode, long failure, MsiProductRecord *product);
     void setErrorRecord(long code, const QString &text);
 
     QMutex m_mutex;       // guards m_settings

@@ -2,30 +2,20 @@
 
 #include "platform/errors.h"
 #include "platform/registry/registry_linux.h"
+#include "platform/processwide.h"
 
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <initializer_list>
 
 namespace platform {
 namespace {
-std::atomic<Registry *> g_replacement{nullptr};
+ProcessWide<Registry, LinuxRegistry> g_service;
 }
 
-Registry *registry()
-{
-    if (Registry *replacement = g_replacement.load())
-        return replacement;
-    static LinuxRegistry standIn;
-    return &standIn;
-}
-
-void setRegistry(Registry *replacement)
-{
-    g_replacement.store(replacement);
-}
+Registry *registry() { return g_service.get(); }
+void setRegistry(Registry *replacement) { g_service.replace(replacement); }
 
 QByteArray regStringData(const QString &text)
 {

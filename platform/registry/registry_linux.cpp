@@ -98,6 +98,12 @@ LinuxRegistry::Node *findNode(LinuxRegistry::Node *root, const QStringList &path
     return root->find(path);
 }
 
+// For the calls that refuse nothing once their key is known.
+long refuseNothing(const QStringList &)
+{
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 LinuxRegistry::LinuxRegistry() = default;
@@ -396,157 +402,155 @@ long LinuxRegistry::RegCloseKey(RegKey key)
     return m_open.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-long LinuxRegistry::RegQueryValueEx(RegKey key, const QString &valueName, quint32 *type, QByteArray *data)
+template<typename Read>
+long LinuxRegistry::readKey(RegKey key, quint32 rights, Read read)
 {
     QMutexLocker lock(&m_mutex);
     OpenKey opened;
     Node *node = nullptr;
-    const long error = target(key, QString(), nullptr, {KEY_QUERY_VALUE, false, ERROR_KEY_DELETED}, &opened, nullptr,
-                              &node);
+    const long error = target(key, QString(), nullptr, {rights, false, ERROR_KEY_DELETED}, &opened, nullptr, &node);
     if (error != ERROR_SUCCESS)
         return error;
-    const int index = node->valueIndex(valueName);
-    if (index < 0)
-        return ERROR_FILE_NOT_FOUND;
-    if (type)
-        *type = node->values[index].type;
-    if (data)
-        *data = node->values[index].data;
-    return ERROR_SUCCESS;
+    return long(read(*node));
+}
+
+long LinuxRegistry::RegQueryValueEx(RegKey key, const QString &valueName, quint32 *type, QByteArray *data)
+{
+    return readKey(key, KEY_QUERY_VALUE, [&](const Node &node) {
+        const int index = node.valueIndex(valueName);
+        if (index < 0)
+            return ERROR_FILE_NOT_FOUND;
+        if (type)
+            *type = node.values[index].type;
+        if (data)
+            *data = node.values[index].data;
+        return ERROR_SUCCESS;
+    });
+}
+
+template<typename Refuse, typename Apply>
+long LinuxRegistry::changeKey(RegKey key, const QString &subKey, quint32 rights, RegistryTouch::Kind touched,
+                              Refuse refuse, Apply apply)
+{
+    QMutexLocker lock(&m_mutex);
+    OpenKey opened;
+    const long error = target(key, subKey, nullptr, {rights, true}, &opened);
+    if (error != ERROR_SUCCESS)
+        return error;
+    const QStringList path = opened.path;
+    const long refused = refuse(path);
+    if (refused != ERROR_SUCCESS)
+        return refused;
+    return change(opened, {[path, apply](Node &root, bool *changed) { return long(apply(root, path, changed)); },
+                           {touched, path}});
 }
 
 long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 type, const QByteArray &data)
 {
-    QMutexLocker lock(&m_mutex);
-    OpenKey opened;
-    const long error = target(key, QString(), nullptr, {KEY_SET_VALUE, true}, &opened);
-    if (error != ERROR_SUCCESS)
-        return error;
-    if (valueName.size() > 16383)
-        return ERROR_INVALID_PARAMETER;
-    const QStringList path = opened.path;
-    return change(opened, {[path, valueName, type, data](Node &root, bool *changed) {
-        Node *node = findNode(&root, path);
-        if (!node)
-            return long(ERROR_KEY_DELETED);
-        const int index = node->valueIndex(valueName);
-        if (index >= 0) {
-            node->values[index].type = type;
-            node->values[index].data = data;
-        } else {
-            node->values.append({valueName, type, data});
-        }
-        *changed = true;
-        return long(ERROR_SUCCESS);
-    }, {RegistryTouch::Values, path}});
+    const auto tooLong = [&valueName](const QStringList &) {
+        return valueName.size() > 16383 ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+    };
+    return changeKey(key, QString(), KEY_SET_VALUE, RegistryTouch::Values, tooLong,
+                     [valueName, type, data](Node &root, const QStringList &path, bool *changed) {
+                         Node *node = findNode(&root, path);
+                         if (!node)
+                             return ERROR_KEY_DELETED;
+                         const int index = node->valueIndex(valueName);
+                         if (index >= 0) {
+                             node->values[index].type = type;
+                             node->values[index].data = data;
+                         } else {
+                             node->values.append({valueName, type, data});
+                         }
+                         *changed = true;
+                         return ERROR_SUCCESS;
+                     });
 }
 
 long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
 {
-    QMutexLocker lock(&m_mutex);
-    OpenKey opened;
-    const long error = target(key, QString(), nullptr, {KEY_SET_VALUE, true}, &opened);
-    if (error != ERROR_SUCCESS)
-        return error;
-    const QStringList path = opened.path;
-    return change(opened, {[path, valueName](Node &root, bool *changed) {
-        Node *node = findNode(&root, path);
-        if (!node)
-            return long(ERROR_KEY_DELETED);
-        const int index = node->valueIndex(valueName);
-        if (index < 0)
-            return long(ERROR_FILE_NOT_FOUND);
-        node->values.remove(index);
-        *changed = true;
-        return long(ERROR_SUCCESS);
-    }, {RegistryTouch::Values, path}});
+    return changeKey(key, QString(), KEY_SET_VALUE, RegistryTouch::Values, refuseNothing,
+                     [valueName](Node &root, const QStringList &path, bool *changed) {
+                         Node *node = findNode(&root, path);
+                         if (!node)
+                             return ERROR_KEY_DELETED;
+                         const int index = node->valueIndex(valueName);
+                         if (index < 0)
+                             return ERROR_FILE_NOT_FOUND;
+                         node->values.remove(index);
+                         *changed = true;
+                         return ERROR_SUCCESS;
+                     });
 }
 
 long LinuxRegistry::RegDeleteKey(RegKey key, const QString &subKey)
 {
-    QMutexLocker lock(&m_mutex);
-    OpenKey opened;
-    const long error = target(key, subKey, nullptr, {0, true}, &opened);
-    if (error != ERROR_SUCCESS)
-        return error;
-    if (opened.path.isEmpty())
-        return ERROR_ACCESS_DENIED; // a hive's root cannot be deleted
-    const QStringList path = opened.path;
-    return change(opened, {[path](Node &root, bool *changed) {
-        Node *parent = findNode(&root, path.mid(0, path.size() - 1));
-        Node *node = parent ? parent->child(path.last()) : nullptr;
-        if (!node)
-            return long(ERROR_FILE_NOT_FOUND);
-        if (!node->children.empty())
-            return long(ERROR_ACCESS_DENIED);
-        parent->removeChild(path.last());
-        *changed = true;
-        return long(ERROR_SUCCESS);
-    }, {RegistryTouch::Subtree, path}});
+    // A hive's root cannot be deleted.
+    const auto hiveRoot = [](const QStringList &path) {
+        return path.isEmpty() ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    };
+    return changeKey(key, subKey, 0, RegistryTouch::Subtree, hiveRoot,
+                     [](Node &root, const QStringList &path, bool *changed) {
+                         Node *parent = findNode(&root, path.mid(0, path.size() - 1));
+                         Node *node = parent ? parent->child(path.last()) : nullptr;
+                         if (!node)
+                             return ERROR_FILE_NOT_FOUND;
+                         if (!node->children.empty())
+                             return ERROR_ACCESS_DENIED;
+                         parent->removeChild(path.last());
+                         *changed = true;
+                         return ERROR_SUCCESS;
+                     });
 }
 
 long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
 {
-    QMutexLocker lock(&m_mutex);
-    OpenKey opened;
-    const long error = target(key, subKey, nullptr, {0, true}, &opened);
-    if (error != ERROR_SUCCESS)
-        return error;
-    const QStringList path = opened.path;
-    const bool emptyKey = path.isEmpty() || subKey.isEmpty();
-    return change(opened, {[path, emptyKey](Node &root, bool *changed) {
-        if (emptyKey) {
-            Node *node = findNode(&root, path);
-            if (!node)
-                return long(ERROR_KEY_DELETED);
-            node->children.clear();
-            node->values.clear();
-            *changed = true;
-            return long(ERROR_SUCCESS);
-        }
-        Node *parent = findNode(&root, path.mid(0, path.size() - 1));
-        if (!parent || !parent->removeChild(path.last()))
-            return long(ERROR_FILE_NOT_FOUND);
-        *changed = true;
-        return long(ERROR_SUCCESS);
-    }, {RegistryTouch::Subtree, path}});
+    const bool wholeSubKey = !subKey.isEmpty();
+    return changeKey(key, subKey, 0, RegistryTouch::Subtree, refuseNothing,
+                     [wholeSubKey](Node &root, const QStringList &path, bool *changed) {
+                         if (path.isEmpty() || !wholeSubKey) {
+                             // The key itself stays, emptied.
+                             Node *node = findNode(&root, path);
+                             if (!node)
+                                 return ERROR_KEY_DELETED;
+                             node->children.clear();
+                             node->values.clear();
+                             *changed = true;
+                             return ERROR_SUCCESS;
+                         }
+                         Node *parent = findNode(&root, path.mid(0, path.size() - 1));
+                         if (!parent || !parent->removeChild(path.last()))
+                             return ERROR_FILE_NOT_FOUND;
+                         *changed = true;
+                         return ERROR_SUCCESS;
+                     });
 }
 
 long LinuxRegistry::RegEnumKeyEx(RegKey key, quint32 index, QString *name)
 {
-    QMutexLocker lock(&m_mutex);
-    OpenKey opened;
-    Node *node = nullptr;
-    const long error = target(key, QString(), nullptr, {KEY_ENUMERATE_SUB_KEYS, false, ERROR_KEY_DELETED}, &opened,
-                              nullptr, &node);
-    if (error != ERROR_SUCCESS)
-        return error;
-    if (index >= node->children.size())
-        return ERROR_NO_MORE_ITEMS;
-    if (name)
-        *name = node->children[index]->name;
-    return ERROR_SUCCESS;
+    return readKey(key, KEY_ENUMERATE_SUB_KEYS, [&](const Node &node) {
+        if (index >= node.children.size())
+            return ERROR_NO_MORE_ITEMS;
+        if (name)
+            *name = node.children[index]->name;
+        return ERROR_SUCCESS;
+    });
 }
 
 long LinuxRegistry::RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type, QByteArray *data)
 {
-    QMutexLocker lock(&m_mutex);
-    OpenKey opened;
-    Node *node = nullptr;
-    const long error = target(key, QString(), nullptr, {KEY_QUERY_VALUE, false, ERROR_KEY_DELETED}, &opened, nullptr,
-                              &node);
-    if (error != ERROR_SUCCESS)
-        return error;
-    if (index >= quint32(node->values.size()))
-        return ERROR_NO_MORE_ITEMS;
-    const Node::Value &v = node->values[int(index)];
-    if (name)
-        *name = v.name;
-    if (type)
-        *type = v.type;
-    if (data)
-        *data = v.data;
-    return ERROR_SUCCESS;
+    return readKey(key, KEY_QUERY_VALUE, [&](const Node &node) {
+        if (index >= quint32(node.values.size()))
+            return ERROR_NO_MORE_ITEMS;
+        const Node::Value &v = node.values[int(index)];
+        if (name)
+            *name = v.name;
+        if (type)
+            *type = v.type;
+        if (data)
+            *data = v.data;
+        return ERROR_SUCCESS;
+    });
 }
 
 long LinuxRegistry::CreateTransaction(RegTransaction *transaction)

@@ -105,6 +105,19 @@ private:
     // Runs an edit on the hive of an open key: in the database, or on the
     // transaction's copy of the hive.
     long change(const OpenKey &target, Edit edit);
+    // How a call reads a key: under m_mutex, the key resolved, checked for
+    // rights and found in the tree the call sees (ERROR_KEY_DELETED when it
+    // is gone); read(node) answers the call.
+    template<typename Read>
+    long readKey(RegKey key, quint32 rights, Read read);
+    // How a call outside a transaction changes a key: under m_mutex, key
+    // and subKey resolved and checked as a change that needs rights; then
+    // refuse(path) answers what the call cannot do to the key at that full
+    // path (ERROR_SUCCESS: nothing), or apply(root, path, changed) is run as
+    // the edit, which touches the part of the hive that touched names.
+    template<typename Refuse, typename Apply>
+    long changeKey(RegKey key, const QString &subKey, quint32 rights, RegistryTouch::Kind touched, Refuse refuse,
+                   Apply apply);
     // The tree a read through the key sees; null with error set when the
     // hive cannot be read or the key's transaction ended.
     Node *treeFor(const OpenKey &target, long *error);

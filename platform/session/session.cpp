@@ -1,16 +1,16 @@
 #include "platform/session/session.h"
 
 #include "platform/session/session_linux.h"
+#include "platform/processwide.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <atomic>
 #include <vector>
 
 namespace platform {
 namespace {
-std::atomic<Session *> g_replacement{nullptr};
+ProcessWide<Session, LinuxSession> g_service;
 QMutex g_captureMutex;
 std::vector<DebugOutputCapture *> g_captures;
 }
@@ -21,18 +21,8 @@ struct DebugOutputCapture::Private
     QStringList texts;
 };
 
-Session *session()
-{
-    if (Session *replacement = g_replacement.load())
-        return replacement;
-    static LinuxSession standIn;
-    return &standIn;
-}
-
-void setSession(Session *replacement)
-{
-    g_replacement.store(replacement);
-}
+Session *session() { return g_service.get(); }
+void setSession(Session *replacement) { g_service.replace(replacement); }
 
 DebugOutputCapture::DebugOutputCapture()
     : d(new Private)

@@ -1,28 +1,17 @@
 #include "platform/system/system.h"
 
 #include "platform/system/system_linux.h"
+#include "platform/processwide.h"
 
 #include <QProcessEnvironment>
 
-#include <atomic>
-
 namespace platform {
 namespace {
-std::atomic<System *> g_replacement{nullptr};
+ProcessWide<System, LinuxSystem> g_service;
 }
 
-System *system()
-{
-    if (System *replacement = g_replacement.load())
-        return replacement;
-    static LinuxSystem standIn;
-    return &standIn;
-}
-
-void setSystem(System *replacement)
-{
-    g_replacement.store(replacement);
-}
+System *system() { return g_service.get(); }
+void setSystem(System *replacement) { g_service.replace(replacement); }
 
 QString ExpandEnvironmentStrings(const QString &text)
 {

@@ -1,28 +1,17 @@
 #include "platform/trust/trust.h"
 
 #include "platform/trust/trust_linux.h"
+#include "platform/processwide.h"
 
 #include <QtEndian>
 
-#include <atomic>
-
 namespace platform {
 namespace {
-std::atomic<Trust *> g_replacement{nullptr};
+ProcessWide<Trust, LinuxTrust> g_service;
 }
 
-Trust *trust()
-{
-    if (Trust *replacement = g_replacement.load())
-        return replacement;
-    static LinuxTrust standIn;
-    return &standIn;
-}
-
-void setTrust(Trust *replacement)
-{
-    g_replacement.store(replacement);
-}
+Trust *trust() { return g_service.get(); }
+void setTrust(Trust *replacement) { g_service.replace(replacement); }
 
 QByteArray signatureTrailer(quint32 blockSize)
 {

@@ -119,6 +119,24 @@ void tst_Validator::events_data()
     QTest::newRow("2039 line without =")
         << with(QStringLiteral("[CLEANCACHE]\nnonsense\n"))
         << QStringList{QStringLiteral("WARNING: Line 18 cannot be read: \"nonsense\".")} << 1 << 0;
+    // Only the package, system, autostart, product-rule and cache segments
+    // report the lines they cannot read.
+    QTest::newRow("2039 in the segments that report it")
+        << with(QStringLiteral("bad package\n"
+                               "[OSSUPPORT]\nTARGETOS=WIN7\nPLATFORM=64\nbad system\n"
+                               "[AUTOSTART1]\nCOMPONENTCODE=c\nPRODUCTCODE={11111111-0000-4000-8000-000000000001}\n"
+                               "bad autostart\n"
+                               "[REQUIREDPRODUCT1]\nUPGRADECODE={BBBBBBBB-0000-4000-8000-000000000001}\nVERSIONMAX=3\n"
+                               "bad rule\n"
+                               "[TEASER1]\nPICTUREFILE=t.png\nbad teaser\n"
+                               "[FONT1]\nTYPEFACENAME=Sans\nbad font\n"
+                               "[CUSTOMACTION1]\nFILENAME=x.exe\nbad action\n"
+                               "[WEBUPDATE]\nENABLED=0\nbad web update\n"))
+        << QStringList{QStringLiteral("WARNING: Line 17 cannot be read: \"bad package\"."),
+                       QStringLiteral("WARNING: Line 21 cannot be read: \"bad system\"."),
+                       QStringLiteral("WARNING: Line 25 cannot be read: \"bad autostart\"."),
+                       QStringLiteral("WARNING: Line 29 cannot be read: \"bad rule\".")}
+        << 4 << 0;
     QTest::newRow("2039 sign in a number")
         << QString(kBase).replace(QStringLiteral("DEFAULTLANGUAGE=2057"), QStringLiteral("DEFAULTLANGUAGE=-1"))
         << QStringList{QStringLiteral("WARNING: Line 9 cannot be read: \"-1\"."),

@@ -1929,19 +1929,43 @@ void tst_MsiDurability::unusableRootSaysWhy()
 
     // Every call fails, the queries with 1610 and the operations with 1603,
     // and the trace and the error record say why in the same words, with
-    // the code the call answers.
+    // the code the call answers (a component's path: its state, with 1610
+    // in the trace and the error record).
     const struct
     {
         const char *call;
+        std::function<long(QString *)> make;
+        long answer;
         long code;
-    } calls[] = {{"query", ERROR_BAD_CONFIGURATION}, {"removal", ERROR_INSTALL_FAILURE}};
+    } calls[] = {
+        {"query",
+         [](QString *value) {
+             return windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), value);
+         },
+         ERROR_BAD_CONFIGURATION, ERROR_BAD_CONFIGURATION},
+        {"component path",
+         [](QString *value) {
+             return long(windowsInstaller()->MsiGetComponentPath(kProductV1, kMainComponent, value));
+         },
+         INSTALLSTATE_BADCONFIG, ERROR_BAD_CONFIGURATION},
+        {"installed state",
+         [](QString *) {
+             return windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
+                                                              QString());
+         },
+         ERROR_INSTALL_FAILURE, ERROR_INSTALL_FAILURE},
+        {"removal",
+         [](QString *) {
+             return windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                              QString());
+         },
+         ERROR_INSTALL_FAILURE, ERROR_INSTALL_FAILURE},
+    };
     for (const auto &call : calls) {
         DebugOutputCapture output;
         QString value;
-        const long result = qstrcmp(call.call, "query") == 0
-            ? windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value)
-            : windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString());
-        QCOMPARE(result, call.code);
+        const long result = call.make(&value);
+        QVERIFY2(result == call.answer, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(call.call)).arg(result)));
         const QString said = output.lines().join(QLatin1Char('\n'));
         QVERIFY2(said.contains(QStringLiteral("Windows Installer: %1 (%2)").arg(cause).arg(call.code)), qPrintable(said));
         if (obstacle != QLatin1String("moved"))

@@ -279,6 +279,7 @@ private slots:
     void keysIgnoreCaseAndKeepSpelling();
     void openMissingKeyFails();
     void deleteKeyWithSubkeysIsRefused();
+    void changeRefusedOnceItsKeyIsKnown();
     void enumerationOrderAndEnd();
     void enumerationWhileDeleting();
     void handleOfDeletedKey();
@@ -451,6 +452,52 @@ void tst_Registry::deleteKeyWithSubkeysIsRefused()
     QStringList stored = machineHive();
     stored.sort();
     QCOMPARE(stored, expected);
+}
+
+void tst_Registry::changeRefusedOnceItsKeyIsKnown()
+{
+    // What a change cannot do to its key (a value name longer than Windows
+    // takes, deleting a hive's root) is refused once the key is known, so an
+    // unknown handle is told as such first; and a refusal changes nothing.
+    RegKeyHolder key;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\K"), KEY_ALL_ACCESS, key.out()),
+             long(ERROR_SUCCESS));
+    const QString longest(16383, QLatin1Char('n'));
+    QCOMPARE(registry()->RegSetValueEx(key.get(), longest, REG_DWORD, regDwordData(1)), long(ERROR_SUCCESS));
+    RegKeyHolder root;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QString(), KEY_ALL_ACCESS, root.out()), long(ERROR_SUCCESS));
+    const QStringList before = machineHive();
+    QVERIFY(!before.isEmpty());
+
+    const QString tooLong = longest + QLatin1Char('n');
+    const RegKey unknown = RegKey(0x4242);
+    const struct
+    {
+        const char *change;
+        std::function<long()> call;
+        long answer;
+    } changes[] = {
+        {"value name too long",
+         [&] { return registry()->RegSetValueEx(key.get(), tooLong, REG_DWORD, regDwordData(2)); },
+         ERROR_INVALID_PARAMETER},
+        {"value name too long, unknown handle",
+         [&] { return registry()->RegSetValueEx(unknown, tooLong, REG_DWORD, regDwordData(2)); }, ERROR_INVALID_HANDLE},
+        {"the hive's root", [] { return registry()->RegDeleteKey(HKEY_LOCAL_MACHINE, QString()); },
+         ERROR_ACCESS_DENIED},
+        {"the hive's root through a handle", [&] { return registry()->RegDeleteKey(root.get(), QString()); },
+         ERROR_ACCESS_DENIED},
+        {"the hive's root, unknown handle", [&] { return registry()->RegDeleteKey(unknown, QString()); },
+         ERROR_INVALID_HANDLE},
+    };
+    for (const auto &change : changes) {
+        const long answer = change.call();
+        QVERIFY2(answer == change.answer,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(change.change)).arg(answer)));
+    }
+    QCOMPARE(machineHive(), before);
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key.get(), longest, nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(data, regDwordData(1));
 }
 
 void tst_Registry::enumerationOrderAndEnd()
