@@ -412,6 +412,10 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const uint code = ec != 0 ? ec : kept;
     const QString failed = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
+    // The failure ends the operation that runs (or rolls back), if any;
+    // what it left is told below.
+    const bool operationEnds = m_state == STATE_INSTALLING || m_state == STATE_UNINSTALLING
+        || m_state == STATE_REPAIRING || m_state == STATE_CANCELLING;
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
     m_runResult = EXIT_FAILED;
@@ -431,12 +435,25 @@ void CInstallerMainWindow::operationFailed(uint ec)
     auto joined = [](const QString &first, const QString &second) {
         return first.isEmpty() || second.isEmpty() ? first + second : first + QStringLiteral("\n\n") + second;
     };
+    const installerSilentMode_t flags = runFlags();
+    // Without a completion page to tell it (a failure before the wizard
+    // exists, a completion page not allowed, a run ended from outside) the
+    // failure ends the run.
+    const bool pageTells = !m_terminating && completionPageShows();
+    // The window's message, where messages are allowed: after an error the
+    // package sent and the window showed (0), only where no completion page
+    // tells the failure.
+    const bool message = !flags.silent && flags.E && !m_terminating && (ec != 0 || !pageTells);
+    // What the operation left: the parts it installed or removed before it
+    // failed, which stay so, and what failed, as the completion page says
+    // it; a message that stands in for the page says it in any case.
+    const QString left = operationEnds ? operationOutcome(message && !pageTells) : QString();
     // What the debug output says, and a silent run's last line: the failure,
-    // the code's text and the cause, then the code.
-    QString line = joined(failed, description);
+    // the code's text and the cause, what the operation left, then the
+    // code.
+    QString line = joined(joined(failed, description), left);
     if (code != 0)
         line += QStringLiteral(" (%1)").arg(code);
-    const installerSilentMode_t flags = runFlags();
     if (flags.silent) {
         showFinalMessage(KindInformation, productName(), line, true, EXIT_FAILED);
         return;
@@ -444,12 +461,9 @@ void CInstallerMainWindow::operationFailed(uint ec)
     platform::session()->OutputDebugString(debugLine(productName(), line));
     // The window's message gives the code's text and the cause, and the
     // code itself where the system has no text for it.
-    const bool message = ec != 0 && flags.E && !m_terminating;
-    const QString text = joined(failed, description.isEmpty() ? QStringLiteral(" (%1)").arg(ec) : description);
-    // Without a completion page to tell it (a failure before the wizard
-    // exists, a completion page not allowed, a run ended from outside) the
-    // failure ends the run.
-    if (m_terminating || !completionPageShows()) {
+    const QString text = joined(
+        joined(failed, description.isEmpty() && code != 0 ? QStringLiteral(" (%1)").arg(code) : description), left);
+    if (!pageTells) {
         if (message)
             showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
         else
@@ -458,16 +472,29 @@ void CInstallerMainWindow::operationFailed(uint ec)
     }
     if (message)
         execMessage(KindInformation, productName(), text, QMessageBox::Ok, QMessageBox::Ok, this);
-    // The packages an install finished before it failed stay installed:
-    // the page names them, and the one that failed.
-    if (m_operationType == CInstallationController::OPERATION_INSTALL) {
-        QString failed;
-        const QStringList installed = m_controller ? m_controller->GetFinishedProducts(nullptr, &failed) : QStringList();
-        if (auto *complete = qobject_cast<CCompletePage *>(m_wizard->page(PAGE_COMPLETE)))
-            complete->setFinishedProducts(installed, failed);
-    }
     setCompletionResult(ResultFailed);
     m_wizard->setCurrentPage(PAGE_COMPLETE);
+}
+
+QString CInstallerMainWindow::operationOutcome(bool whenNothingChanged)
+{
+    const bool install = m_startedOperation == CInstallationController::OPERATION_INSTALL;
+    const bool removal = m_startedOperation == CInstallationController::OPERATION_UNINSTALL;
+    if (!m_controller || (!install && !removal))
+        return QString();
+    // The packages an install finished before it failed stay installed, and
+    // so does the language it could not store; those a removal did not
+    // take away stay, the one that failed among them.
+    QString failed;
+    const QStringList finished = m_controller->GetFinishedProducts(nullptr, &failed);
+    const QStringList remaining = removal ? m_controller->GetUnfinishedProducts() : QStringList();
+    const bool languageNotStored = install && m_controller->IsLanguageNotStored();
+    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr)) {
+        complete->setFinishedProducts(finished, failed);
+        complete->setFailureParts(remaining, languageNotStored);
+    }
+    return CCompletePage::failureOutcome(m_startedOperation, finished, failed, remaining, languageNotStored,
+                                         whenNothingChanged);
 }
 
 void CInstallerMainWindow::downloadFailed()
@@ -713,8 +740,10 @@ void CInstallerMainWindow::operationCanceled()
     m_state = STATE_IDLE;
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
-    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
+    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr)) {
         complete->setFinishedProducts(removed);
+        complete->setFailureParts(QStringList(), false);
+    }
     setCompletionResult(ResultCancelled);
     if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || m_terminating
         || !completionPageShows()) {
