@@ -4,7 +4,6 @@
 #include "installerwizard.h"
 
 #include "widgets/marlradiobutton.h"
-#include "widgets/marlstylevalues.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -33,28 +32,15 @@ CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepI
     setDefaultButton(CMarlWizardButtons::ExitButton);
 
     m_iconLabel = new QLabel(this);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"), true, Qt::AlignHCenter);
     m_titleLabel->setFixedWidth(kTitleWidth);
-    m_titleLabel->setWordWrap(true);
-    m_titleLabel->setAlignment(Qt::AlignHCenter);
-    m_titleLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    m_messageLabel = new QLabel(this);
-    m_detailLabel = new QLabel(this);
-    for (QLabel *label : {m_messageLabel, m_detailLabel}) {
-        label->setWordWrap(true);
-        label->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
-    }
-    m_splitterLabel = new QLabel(this);
-    const QPixmap splitter = style()->standardPixmap(SP_InstallerSplitter, nullptr, this);
-    m_splitterLabel->setPixmap(splitter);
-    m_splitterLabel->setFixedSize(splitter.size());
-    m_restartNowButton = new CMarlRadioButton(this);
-    m_restartLaterButton = new CMarlRadioButton(this);
-    for (CMarlRadioButton *button : {m_restartNowButton, m_restartLaterButton}) {
-        button->hide();
-        button->setWordWrap(true);
-        button->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    }
+    m_messageLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"));
+    m_detailLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"));
+    m_splitterLabel = newPictureLabel(SP_InstallerSplitter);
+    m_restartNowButton = newChoiceButton();
+    m_restartLaterButton = newChoiceButton();
+    m_restartNowButton->hide();
+    m_restartLaterButton->hide();
     retranslate();
     m_mainLayout = new QHBoxLayout;
     m_mainLayout->setContentsMargins(0, kTopMargin, 0, 0);

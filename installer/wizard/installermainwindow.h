@@ -146,8 +146,9 @@ private:
     // starts its operation here instead.
     void createPages(CInstallationController::operationType type);
     void createInstallPages();
-    void createMaintenancePages();
-    void createUninstallPages();
+    // The maintenance page of a run on the installed suite (with repair
+    // offered), or of a forced removal (without it, and with its pages).
+    void createMaintenancePages(bool repairOffered);
     void chooseMaintenance(int type, const char *middleStep);
     // Starts an operation (3, 4 or 5) and marks the window busy with it.
     void beginOperation(int type);

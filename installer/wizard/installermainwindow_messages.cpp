@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <iterator>
+
 namespace {
 
 // Icon kinds of the messages.
@@ -131,30 +133,33 @@ const OwnMessage OwnMessages[LastOwnMessage - FirstOwnMessage + 1] = {
                         "[2] = Name of the product, [3] = Name of the product required to be installed"),
 };
 
-// The buttons of a Windows message-box type, in Windows' own order (the
-// order the default-button bits count in). A set the box does not know has
-// no buttons.
+// The buttons of each Windows message-box type (the low four bits), in
+// Windows' own order (the order the default-button bits count in); 0 ends
+// a set. Type 6 is Cancel, Try Again, Continue.
+const int ButtonSets[][3] = {
+    {QMessageBox::Ok, 0, 0},
+    {QMessageBox::Ok, QMessageBox::Cancel, 0},
+    {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+    {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+    {QMessageBox::Yes, QMessageBox::No, 0},
+    {QMessageBox::Retry, QMessageBox::Cancel, 0},
+    {QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore},
+};
+static_assert(std::size(ButtonSets) == ButtonSetRetryIgnoreCancel + 1);
+
+// The buttons of a Windows message-box type; a set the box does not know
+// has none.
 QList<int> buttonSet(uint type)
 {
-    switch (type & ButtonSetMask) {
-    case 0:
-        return {QMessageBox::Ok};
-    case 1:
-        return {QMessageBox::Ok, QMessageBox::Cancel};
-    case 2:
-        return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case 3:
-        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case 4:
-        return {QMessageBox::Yes, QMessageBox::No};
-    case 5:
-        return {QMessageBox::Retry, QMessageBox::Cancel};
-    case ButtonSetRetryIgnoreCancel:
-        // Cancel, Try Again, Continue.
-        return {QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore};
-    default:
-        return {};
+    const uint set = type & ButtonSetMask;
+    QList<int> buttons;
+    if (set >= std::size(ButtonSets))
+        return buttons;
+    for (const int button : ButtonSets[set]) {
+        if (button != 0)
+            buttons << button;
     }
+    return buttons;
 }
 
 int buttonsForMessageType(uint type)
@@ -192,32 +197,30 @@ int closedBoxAnswer(uint type)
     return IdCancel;
 }
 
+// Windows' answer for each button a box may show.
+struct ButtonAnswer
+{
+    int button;
+    int answer;
+};
+const ButtonAnswer ButtonAnswers[] = {
+    {QMessageBox::Ok, IdOk},       {QMessageBox::Cancel, IdCancel}, {QMessageBox::Abort, IdAbort},
+    {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}, {QMessageBox::Yes, IdYes},
+    {QMessageBox::No, IdNo},       {QMessageBox::Close, IdClose},   {QMessageBox::Help, IdHelp},
+};
+
 int windowsAnswer(int button, uint type)
 {
-    switch (button) {
-    case 0:
+    if (button == 0)
         return closedBoxAnswer(type);
-    case QMessageBox::Ok:
-        return IdOk;
-    case QMessageBox::Cancel:
-        return IdCancel;
-    case QMessageBox::Abort:
-        return IdAbort;
-    case QMessageBox::Retry:
-        return IdRetry;
-    case QMessageBox::Ignore:
-        return (type & ButtonSetMask) == ButtonSetRetryIgnoreCancel ? IdContinue : IdIgnore;
-    case QMessageBox::Yes:
-        return IdYes;
-    case QMessageBox::No:
-        return IdNo;
-    case QMessageBox::Close:
-        return IdClose;
-    case QMessageBox::Help:
-        return IdHelp;
-    default:
-        return IdOk;
+    // Ignore stands for Continue in the set Cancel, Try Again, Continue.
+    if (button == QMessageBox::Ignore && (type & ButtonSetMask) == ButtonSetRetryIgnoreCancel)
+        return IdContinue;
+    for (const ButtonAnswer &entry : ButtonAnswers) {
+        if (entry.button == button)
+            return entry.answer;
     }
+    return IdOk;
 }
 
 // The text of a message as a silent run writes it: header and text on one
@@ -678,26 +681,17 @@ void CInstallerMainWindow::terminateRun()
     // Questions open now (a cancel question, one of Windows Installer's)
     // close as if closed without a button; nothing asks the user again.
     emit terminating();
-    switch (m_state) {
-    case STATE_INSTALLING:
-    case STATE_UNINSTALLING:
-    case STATE_REPAIRING:
-        if (!m_controller)
-            break;
-        cancelRunningOperation();
+    // A running operation rolls back, as after a confirmed cancel, and one
+    // that rolls back already goes on: the run ends when the engine reports
+    // the end. A download stops; nothing else runs that needs stopping.
+    const bool operation = m_state == STATE_INSTALLING || m_state == STATE_UNINSTALLING || m_state == STATE_REPAIRING;
+    if (m_state == STATE_CANCELLING || (operation && m_controller)) {
+        if (operation)
+            cancelRunningOperation();
         return;
-    case STATE_CANCELLING:
-        // The roll-back runs; the run ends when the engine reports the end.
-        return;
-    case STATE_DOWNLOAD:
-        if (m_controller)
-            m_controller->CancelOperation();
-        break;
-    case STATE_IDLE:
-    case STATE_WU_CHECK:
-    case STATE_TEASER_UPDATE:
-        break;
     }
+    if (m_state == STATE_DOWNLOAD && m_controller)
+        m_controller->CancelOperation();
     if (m_operationStarted)
         endRun(m_runResult);
     else if (m_operationType == CInstallationController::OPERATION_WEB_UPDATE_CHECK)
