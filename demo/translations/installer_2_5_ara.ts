@@ -932,5 +932,23 @@
         <comment>%1 = Name of the part that failed</comment>
         <translation>تعذر تثبيت %1.</translation>
     </message>
+    <message>
+        <source>%1 not completely uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم إلغاء تثبيت %1 بالكامل</translation>
+    </message>
+    <message>
+        <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <translation>لم يتم إلغاء تثبيت %1 بالكامل. تمت إزالة هذه الأجزاء: %2. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %3.</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu to retry the uninstallation.</source>
+        <translation>انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت.</translation>
+    </message>
+    <message>
+        <source>The installation language could not be stored.</source>
+        <translation>تعذر حفظ لغة التثبيت.</translation>
+    </message>
 </context>
 </TS>

@@ -932,5 +932,23 @@
         <comment>%1 = Name of the part that failed</comment>
         <translation>%1 konnte nicht installiert werden.</translation>
     </message>
+    <message>
+        <source>%1 not completely uninstalled</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 nicht vollständig deinstalliert</translation>
+    </message>
+    <message>
+        <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <translation>%1 wurde nicht vollständig deinstalliert. Diese Teile wurden entfernt: %2. Diese Teile bleiben auf Ihrem Computer installiert: %3.</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu to retry the uninstallation.</source>
+        <translation>Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation erneut zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The installation language could not be stored.</source>
+        <translation>Die Installationssprache konnte nicht gespeichert werden.</translation>
+    </message>
 </context>
 </TS>

@@ -14,11 +14,13 @@
 QString InvalidDriveText(const QString &path)
 {
     // The link to remove: the first folder on the way whose own way leads
-    // out.
+    // out; what the next run does without it.
     const QString link = platform::confined::linkLeadingOut(path);
     if (link.isEmpty())
         return QStringLiteral("Error 1327. Invalid Drive: %1").arg(path);
-    return QStringLiteral("Error 1327. Invalid Drive: %1 (%2 is a link that leads out of the drive)").arg(path, link);
+    return QStringLiteral("Error 1327. Invalid Drive: %1 (%2 is a link that leads out of the drive); remove the link "
+                          "(%3).")
+        .arg(path, link, platform::folderRemedy(link));
 }
 
 QString UnwrittenFileText(const QString &path)

@@ -349,6 +349,10 @@ void CInstallationController::StartOperation(int type)
     m_stepProduct.reset();
     m_finishedProducts.clear();
     m_allFinished = false;
+    m_languageNotStored = false;
+    // A failure named for an earlier operation says nothing of this one.
+    m_failureCode = 0;
+    m_failureCause.clear();
     m_operationType = type;
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;
@@ -576,6 +580,51 @@ QStringList CInstallationController::GetFinishedProducts(bool *all, QString *fai
     if (failed)
         *failed = step ? nameOf(*step) : QString();
     return names;
+}
+
+QStringList CInstallationController::GetUnfinishedProducts()
+{
+    // The operation has ended: its list stays as it was until the next
+    // one starts.
+    std::optional<ProductStep> step;
+    QStringList productCodes;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        step = m_stepProduct;
+        for (int i = m_currentOperation; i < m_operations.size(); ++i) {
+            if (!m_operations.at(i)->productCode.isEmpty())
+                productCodes.append(m_operations.at(i)->productCode);
+        }
+    }
+    CInstallationSettings *settings = Settings();
+    QStringList names;
+    for (qsizetype i = 0; i < productCodes.size(); ++i) {
+        // The step that had begun (the current one) is named as it was when
+        // it began.
+        pkgInfo_t *pkg = nullptr;
+        if (i == 0 && step)
+            names.append(step->name);
+        else if (settings && settings->FindPackage(productCodes.at(i), pkg) && pkg)
+            names.append(InstalledProductName(*pkg));
+    }
+    return names;
+}
+
+bool CInstallationController::IsLanguageNotStored() const
+{
+    return m_languageNotStored;
+}
+
+QString CInstallationController::InstalledProductName(const pkgInfo_t &pkg)
+{
+    // Asked for a name only: a query that fails here is not one the
+    // operation's end reports.
+    QString name;
+    if (platform::windowsInstaller()->MsiGetProductInfo(pkg.productCode, QStringLiteral("InstalledProductName"), &name)
+            == platform::ERROR_SUCCESS
+        && !name.isEmpty())
+        return name;
+    return pkg.packageName;
 }
 
 // ---------------------------------------------------------------------------

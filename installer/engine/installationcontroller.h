@@ -145,6 +145,14 @@ public:
     // last one had ended); with failed, the product whose step had begun
     // when the operation ended (empty when none had).
     QStringList GetFinishedProducts(bool *all = nullptr, QString *failed = nullptr);
+    // The products of the last removal's package steps that had not ended
+    // when it failed (the one whose step had begun, then those it did not
+    // reach), by name as installed: they stay installed. Valid once the
+    // failure was reported.
+    QStringList GetUnfinishedProducts();
+    // The last install had installed its packages when the language it
+    // stores could not be stored. Valid once the failure was reported.
+    bool IsLanguageNotStored() const;
     void CheckWebUpdate();
     void UpdateTeasers();
     void DownloadUpdate();
@@ -385,6 +393,10 @@ private:
     void BeginProductStep(const QString &name, const QString &packagePath = QString());
     // An install or removal step ended: its product is installed or gone.
     void NoteFinishedProduct();
+    // The name the user knows an installed package's product by: as
+    // Windows Installer has it installed, else the package's file name.
+    // Asked on the window's thread once an operation has ended.
+    QString InstalledProductName(const pkgInfo_t &pkg);
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;
@@ -499,6 +511,8 @@ private:
     std::optional<ProductStep> m_stepProduct;
     QList<ProductStep> m_finishedProducts;
     bool m_allFinished = false;
+    // The install's language could not be stored (see IsLanguageNotStored).
+    std::atomic<bool> m_languageNotStored{false};
     uint m_progressStepsDone = 0;
     QString m_targetFolder;
     QString m_unpackRoot;

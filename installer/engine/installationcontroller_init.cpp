@@ -56,12 +56,15 @@ QString WithSlash(QString folder)
 
 namespace confined = platform::confined;
 
-// Why the cache folder at folder (the cache root, or the unpack root in
-// it) cannot hold this run's cache, with the code of the failure; empty
-// while it is missing (the run makes it). The cache root holds programs
-// and configurations that run with administrator rights: it must be a
-// folder of this user's that nobody else may write to. The unpack root
-// must be a folder; a link there is followed while it stays in the drive.
+// Why the cache folder at folder (the cache root, or a folder in it: the
+// unpack root, its Packages folder) cannot hold this run's cache, with the
+// code of the failure; empty while it is missing (the run makes it). The
+// cache root holds programs and configurations that run with administrator
+// rights: it must be a folder of this user's that nobody else may write
+// to, and that this user may use. A folder in it must be a folder; a link
+// there is followed while it stays in the drive (one that leads out is
+// refused on its own, RefuseFolderLeadingOut). A folder on the way that
+// this user may not look into is named itself, not the entry below it.
 QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
 {
     const QString path = QDir::cleanPath(folder);
@@ -71,9 +74,25 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
         if (error == ENOENT)
             return QString();
         *code = uint(platform::writeErrorFromErrno(error));
+        const QString closed = error == EACCES ? platform::closedFolderOnTheWay(path) : QString();
+        if (!closed.isEmpty())
+            return platform::missingRightsText(closed, R_OK | X_OK);
         return QStringLiteral("%1 cannot be looked at: %2.").arg(path, qt_error_string(error));
     }
-    if (S_ISDIR(st.st_mode) || (!cacheRoot && S_ISLNK(st.st_mode))) {
+    if (!cacheRoot && S_ISLNK(st.st_mode)) {
+        const int fd = confined::openFolder(path);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (fd >= 0 || error != ENOTDIR)
+            return QString();
+        *code = platform::ERROR_PATH_NOT_FOUND;
+        const QString target = QFile::symLinkTarget(path);
+        return platform::refusalText(path,
+                                     QStringLiteral("is a symbolic link to %1, which is no folder").arg(target),
+                                     QStringLiteral("remove it (%1)").arg(platform::folderRemedy(path)));
+    }
+    if (S_ISDIR(st.st_mode)) {
         if (!cacheRoot)
             return QString();
         QString who;
@@ -82,8 +101,15 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
         else if (st.st_mode & (S_IWGRP | S_IWOTH))
             who = QStringLiteral("may be written by other users (mode %1)")
                       .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
-        else
+        else if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK | X_OK, AT_EACCESS) != 0
+                 && errno == EACCES) {
+            // This user's own, with rights taken away: the cache cannot be
+            // read or written in.
+            *code = platform::ERROR_ACCESS_DENIED;
+            return platform::missingRightsText(path, R_OK | W_OK | X_OK);
+        } else {
             return QString();
+        }
         *code = platform::ERROR_ACCESS_DENIED;
         return QStringLiteral("%1 %2, and the cache holds programs that run with administrator rights: it must be "
                               "this user's alone; remove it (%3).")
@@ -377,6 +403,10 @@ bool CInstallationController::CheckWorkFolders(quint8 mode, bool removal, const 
     QString problem = CacheFolderProblem(cacheRoot, true, &code);
     if (problem.isEmpty() && confined::isFolder(cacheRoot))
         problem = CacheFolderProblem(unpackRoot, false, &code);
+    // The start-up tidies the package folders in it before anything reads
+    // them.
+    if (problem.isEmpty())
+        problem = CacheFolderProblem(unpackRoot + kPackagesFolder, false, &code);
     // Every operation has Windows Installer set files aside.
     const bool operation =
         mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT || mode == STARTUP_SAME_VERSION_OTHER_PRODUCT;
@@ -503,7 +533,7 @@ void CInstallationController::InitCommand()
         mode == STARTUP_SAME_VERSION_OTHER_PRODUCT || (mode == STARTUP_SAME_PRODUCT && flags.silent);
     const bool mayInstall = (mode == STARTUP_INSTALL || mode == STARTUP_SAME_PRODUCT) && !removal;
     const QString targetInDrive = platform::localDrivePath(m_targetFolder);
-    if (RefuseFolderLeadingOut(mode, unpackRoot)
+    if (RefuseFolderLeadingOut(mode, unpackRoot) || RefuseFolderLeadingOut(mode, unpackRoot + kPackagesFolder)
         || (mayInstall && !targetInDrive.isEmpty() && RefuseFolderLeadingOut(mode, targetInDrive))
         || !CheckWorkFolders(mode, removal, cacheRoot, unpackRoot))
         return;
@@ -517,6 +547,14 @@ void CInstallationController::InitCommand()
     uint tidyCode = 0;
     QString tidyCause;
     if (!TidyPackageFolders(&tidyCode, &tidyCause)) {
+        // What kept the package folders from being listed, where the tidy
+        // named nothing itself; the run never ends without a cause.
+        const int error = errno;
+        if (tidyCode == 0 || tidyCause.isEmpty()) {
+            tidyCode = uint(platform::writeErrorFromErrno(error));
+            tidyCause = QStringLiteral("%1 cannot be read: %2.")
+                            .arg(QDir::cleanPath(m_unpackRoot + kPackagesFolder), qt_error_string(error));
+        }
         RefuseStart(mode, tidyCode, tidyCause);
         return;
     }

@@ -630,9 +630,11 @@ bool CInstallationController::CheckAllOperationsDone()
             && error != 0) {
             // The install is not complete without its language: the run
             // fails with the registry's code, and what was installed stays,
-            // as after a later package's failure.
+            // as after a later package's failure; the window names the
+            // language as what failed.
             TraceLine(QStringLiteral("CInstallationController: the installed language could not be stored, ec = ")
                       + QString::number(error));
+            m_languageNotStored = true;
             EndWithFailure(uint(error));
             return true;
         }

@@ -4,7 +4,6 @@
 #include "installerwizard.h"
 
 #include "widgets/marlradiobutton.h"
-#include "widgets/marlstylevalues.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -33,28 +32,15 @@ CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepI
     setDefaultButton(CMarlWizardButtons::ExitButton);
 
     m_iconLabel = new QLabel(this);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"), true, Qt::AlignHCenter);
     m_titleLabel->setFixedWidth(kTitleWidth);
-    m_titleLabel->setWordWrap(true);
-    m_titleLabel->setAlignment(Qt::AlignHCenter);
-    m_titleLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    m_messageLabel = new QLabel(this);
-    m_detailLabel = new QLabel(this);
-    for (QLabel *label : {m_messageLabel, m_detailLabel}) {
-        label->setWordWrap(true);
-        label->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
-    }
-    m_splitterLabel = new QLabel(this);
-    const QPixmap splitter = style()->standardPixmap(SP_InstallerSplitter, nullptr, this);
-    m_splitterLabel->setPixmap(splitter);
-    m_splitterLabel->setFixedSize(splitter.size());
-    m_restartNowButton = new CMarlRadioButton(this);
-    m_restartLaterButton = new CMarlRadioButton(this);
-    for (CMarlRadioButton *button : {m_restartNowButton, m_restartLaterButton}) {
-        button->hide();
-        button->setWordWrap(true);
-        button->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    }
+    m_messageLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"));
+    m_detailLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"));
+    m_splitterLabel = newPictureLabel(SP_InstallerSplitter);
+    m_restartNowButton = newChoiceButton();
+    m_restartLaterButton = newChoiceButton();
+    m_restartNowButton->hide();
+    m_restartLaterButton->hide();
     retranslate();
     m_mainLayout = new QHBoxLayout;
     m_mainLayout->setContentsMargins(0, kTopMargin, 0, 0);
@@ -82,6 +68,53 @@ void CCompletePage::setFinishedProducts(const QStringList &names, const QString 
 {
     m_finishedProducts = names;
     m_failedProduct = failed;
+}
+
+void CCompletePage::setFailureParts(const QStringList &remaining, bool languageNotStored)
+{
+    m_remainingProducts = remaining;
+    m_languageNotStored = languageNotStored;
+}
+
+QStringList CCompletePage::failureSentences(int operation, const QStringList &finished, const QString &failed,
+                                            const QStringList &remaining, bool languageNotStored)
+{
+    const QString product = tr("Corvane Marl Suite");
+    const QString separator = QStringLiteral(", ");
+    if (operation == kInstall && !finished.isEmpty()) {
+        // What was installed before the failure stays installed.
+        QString what;
+        if (!failed.isEmpty())
+            what = tr("%1 could not be installed.", "%1 = Name of the part that failed").arg(failed);
+        else if (languageNotStored)
+            what = tr("The installation language could not be stored.");
+        return {tr("%1 was not completely installed. These parts stay installed on your computer: %2.",
+                   "%1 = Name of the product, %2 = names of the installed parts, separated by commas")
+                    .arg(product, finished.join(separator)),
+                what};
+    }
+    if (operation == kUninstall && !finished.isEmpty() && !remaining.isEmpty()) {
+        // The parts removed before the failure are gone; the one that
+        // failed is as it was, and so are those the removal did not reach.
+        return {tr("%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on "
+                   "your computer: %3.",
+                   "%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay "
+                   "installed, each separated by commas")
+                    .arg(product, finished.join(separator), remaining.join(separator)),
+                QString()};
+    }
+    return {};
+}
+
+QString CCompletePage::failureOutcome(int operation, const QStringList &finished, const QString &failed,
+                                      const QStringList &remaining, bool languageNotStored, bool whenNothingChanged)
+{
+    QStringList sentences = failureSentences(operation, finished, failed, remaining, languageNotStored);
+    if (sentences.isEmpty() && whenNothingChanged && operation == kInstall)
+        sentences << tr("%1 was not installed on your computer.", "%1 = Name of the product")
+                         .arg(tr("Corvane Marl Suite"));
+    sentences.removeAll(QString());
+    return sentences.join(QLatin1Char(' '));
 }
 
 bool CCompletePage::isRestartNowChecked() const
@@ -139,14 +172,12 @@ void CCompletePage::retranslate()
         title = QCoreApplication::translate("CProgressPage", status, "%1 = Name of the product").arg(product);
         message = QCoreApplication::translate("CProgressPage", "This may take several minutes. Please wait.");
     } else if (type == kInstall) {
-        if (m_result != RESULT_SUCCEEDED && !m_finishedProducts.isEmpty()) {
-            // What was installed before the failure stays installed.
+        const QStringList partly = failureSentences(type, m_finishedProducts, m_failedProduct, QStringList(),
+                                                    m_languageNotStored);
+        if (m_result != RESULT_SUCCEEDED && !partly.isEmpty()) {
             title = withName(tr("%1 not completely installed", "%1 = Name of the product"));
-            message = tr("%1 was not completely installed. These parts stay installed on your computer: %2.",
-                         "%1 = Name of the product, %2 = names of the installed parts, separated by commas")
-                          .arg(product, m_finishedProducts.join(QStringLiteral(", ")));
-            if (!m_failedProduct.isEmpty())
-                detail = tr("%1 could not be installed.", "%1 = Name of the part that failed").arg(m_failedProduct);
+            message = partly.value(0);
+            detail = partly.value(1);
         } else if (m_result != RESULT_SUCCEEDED) {
             title = withName(tr("%1 not installed", "%1 = Name of the product"));
             message = withName(tr("%1 was not installed on your computer.", "%1 = Name of the product"));
@@ -191,7 +222,14 @@ void CCompletePage::retranslate()
                                   "%1 = Name of the product"));
         } else {
             title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
-            if (m_result == RESULT_CANCELLED && !m_finishedProducts.isEmpty())
+            const QStringList partly = m_result == RESULT_FAILED
+                ? failureSentences(type, m_finishedProducts, m_failedProduct, m_remainingProducts, false)
+                : QStringList();
+            if (!partly.isEmpty()) {
+                title = withName(tr("%1 not completely uninstalled", "%1 = Name of the product"));
+                message = partly.value(0) + QLatin1Char(' ')
+                    + tr("Click Back to go to the maintenance menu to retry the uninstallation.");
+            } else if (m_result == RESULT_CANCELLED && !m_finishedProducts.isEmpty())
                 message = tr("%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go "
                              "to the maintenance menu and complete the uninstallation.",
                              "%1 = Name of the product, %2 = names of the removed parts, separated by commas")

@@ -38,6 +38,18 @@ public:
     // cancelled or failed (they stay so), and the one whose step failed;
     // the page names them. Set before the result.
     void setFinishedProducts(const QStringList &names, const QString &failed = QString());
+    // The products a failed removal leaves installed (the one whose step
+    // failed and those it did not reach), and whether a failed install
+    // could not store its language; the page names them. Set before the
+    // result.
+    void setFailureParts(const QStringList &remaining, bool languageNotStored);
+    // What a failed install or removal left on the machine, in the page's
+    // words without the buttons to press: what stays installed and what
+    // failed, or what was removed and what stays. Empty where the
+    // operation changed nothing (unless whenNothingChanged: an install
+    // then says that it installed nothing), and for a repair.
+    static QString failureOutcome(int operation, const QStringList &finished, const QString &failed,
+                                  const QStringList &remaining, bool languageNotStored, bool whenNothingChanged);
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -57,6 +69,10 @@ private:
     bool rebootRequired() const;
     bool offersRestart() const;
     int operation() const;
+    // failureOutcome's sentences: what was done and stays so, then what
+    // failed (either may be empty).
+    static QStringList failureSentences(int operation, const QStringList &finished, const QString &failed,
+                                        const QStringList &remaining, bool languageNotStored);
 
     QLabel *m_iconLabel = nullptr;
     QLabel *m_titleLabel = nullptr;
@@ -70,4 +86,6 @@ private:
     bool m_startedByUpdater = false;
     QStringList m_finishedProducts;
     QString m_failedProduct;
+    QStringList m_remainingProducts;
+    bool m_languageNotStored = false;
 };

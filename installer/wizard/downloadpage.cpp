@@ -4,7 +4,6 @@
 
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlwizardbuttons.h"
-#include "widgets/marlstylevalues.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -31,17 +30,10 @@ CDownloadPage::CDownloadPage(CInstallerWizard *wizard, bool showSteps, int stepI
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
 
-    m_timeLeftLabel = new QLabel(this);
-    m_timeLeftLabel->setAlignment(Qt::AlignHCenter);
-    m_timeLeftLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.hinttext"));
+    m_timeLeftLabel = newTextLabel(QStringLiteral("common.wizard.body.hinttext"), false, Qt::AlignHCenter);
     m_timeLeftLabel->hide();
-    m_downloadingLabel = new QLabel(this);
-    m_downloadingLabel->setAlignment(Qt::AlignHCenter);
-    m_downloadingLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    m_completeLabel = new QLabel(this);
-    m_completeLabel->setWordWrap(true);
-    m_completeLabel->setAlignment(Qt::AlignHCenter);
-    m_completeLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
+    m_downloadingLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"), false, Qt::AlignHCenter);
+    m_completeLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"), true, Qt::AlignHCenter);
     m_completeLabel->hide();
 
     m_mainLayout = new QHBoxLayout;

@@ -346,6 +346,7 @@ void CInstallerMainWindow::beginOperation(int type)
         break;
     }
     m_operationStarted = true;
+    m_startedOperation = type;
     m_lastInstallerMessage.clear();
     // Until the operation ends the completion page claims nothing (it shows
     // at once when the progress page is passed over).

@@ -146,8 +146,9 @@ private:
     // starts its operation here instead.
     void createPages(CInstallationController::operationType type);
     void createInstallPages();
-    void createMaintenancePages();
-    void createUninstallPages();
+    // The maintenance page of a run on the installed suite (with repair
+    // offered), or of a forced removal (without it, and with its pages).
+    void createMaintenancePages(bool repairOffered);
     void chooseMaintenance(int type, const char *middleStep);
     // Starts an operation (3, 4 or 5) and marks the window busy with it.
     void beginOperation(int type);
@@ -186,6 +187,10 @@ private:
     // licence page; the install takes the packages this installer carries.
     void downloadFailed();
     void setCompletionResult(int result);
+    // What the failed operation (the last one started) left on the
+    // machine, in the completion page's words (which it is given too);
+    // empty where it changed nothing, unless whenNothingChanged.
+    QString operationOutcome(bool whenNothingChanged);
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.
     bool completionPageShows() const;
@@ -219,8 +224,11 @@ private:
     int m_runResult = EXIT_SUCCEEDED;
     // The run was told to end; a silent run starts nothing more.
     bool m_ending = false;
-    // An operation was started in this run.
+    // An operation was started in this run, and the last one's type (a
+    // silent run on the installed suite removes it, whatever page type the
+    // run has).
     bool m_operationStarted = false;
+    int m_startedOperation = 0;
     // The text of the last Windows Installer error of the running
     // operation: what a failure reported with 0 stands for.
     QString m_lastInstallerMessage;

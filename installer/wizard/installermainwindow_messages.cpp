@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <iterator>
+
 namespace {
 
 // Icon kinds of the messages.
@@ -131,30 +133,33 @@ const OwnMessage OwnMessages[LastOwnMessage - FirstOwnMessage + 1] = {
                         "[2] = Name of the product, [3] = Name of the product required to be installed"),
 };
 
-// The buttons of a Windows message-box type, in Windows' own order (the
-// order the default-button bits count in). A set the box does not know has
-// no buttons.
+// The buttons of each Windows message-box type (the low four bits), in
+// Windows' own order (the order the default-button bits count in); 0 ends
+// a set. Type 6 is Cancel, Try Again, Continue.
+const int ButtonSets[][3] = {
+    {QMessageBox::Ok, 0, 0},
+    {QMessageBox::Ok, QMessageBox::Cancel, 0},
+    {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+    {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+    {QMessageBox::Yes, QMessageBox::No, 0},
+    {QMessageBox::Retry, QMessageBox::Cancel, 0},
+    {QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore},
+};
+static_assert(std::size(ButtonSets) == ButtonSetRetryIgnoreCancel + 1);
+
+// The buttons of a Windows message-box type; a set the box does not know
+// has none.
 QList<int> buttonSet(uint type)
 {
-    switch (type & ButtonSetMask) {
-    case 0:
-        return {QMessageBox::Ok};
-    case 1:
-        return {QMessageBox::Ok, QMessageBox::Cancel};
-    case 2:
-        return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case 3:
-        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case 4:
-        return {QMessageBox::Yes, QMessageBox::No};
-    case 5:
-        return {QMessageBox::Retry, QMessageBox::Cancel};
-    case ButtonSetRetryIgnoreCancel:
-        // Cancel, Try Again, Continue.
-        return {QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore};
-    default:
-        return {};
+    const uint set = type & ButtonSetMask;
+    QList<int> buttons;
+    if (set >= std::size(ButtonSets))
+        return buttons;
+    for (const int button : ButtonSets[set]) {
+        if (button != 0)
+            buttons << button;
     }
+    return buttons;
 }
 
 int buttonsForMessageType(uint type)
@@ -192,32 +197,30 @@ int closedBoxAnswer(uint type)
     return IdCancel;
 }
 
+// Windows' answer for each button a box may show.
+struct ButtonAnswer
+{
+    int button;
+    int answer;
+};
+const ButtonAnswer ButtonAnswers[] = {
+    {QMessageBox::Ok, IdOk},       {QMessageBox::Cancel, IdCancel}, {QMessageBox::Abort, IdAbort},
+    {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}, {QMessageBox::Yes, IdYes},
+    {QMessageBox::No, IdNo},       {QMessageBox::Close, IdClose},   {QMessageBox::Help, IdHelp},
+};
+
 int windowsAnswer(int button, uint type)
 {
-    switch (button) {
-    case 0:
+    if (button == 0)
         return closedBoxAnswer(type);
-    case QMessageBox::Ok:
-        return IdOk;
-    case QMessageBox::Cancel:
-        return IdCancel;
-    case QMessageBox::Abort:
-        return IdAbort;
-    case QMessageBox::Retry:
-        return IdRetry;
-    case QMessageBox::Ignore:
-        return (type & ButtonSetMask) == ButtonSetRetryIgnoreCancel ? IdContinue : IdIgnore;
-    case QMessageBox::Yes:
-        return IdYes;
-    case QMessageBox::No:
-        return IdNo;
-    case QMessageBox::Close:
-        return IdClose;
-    case QMessageBox::Help:
-        return IdHelp;
-    default:
-        return IdOk;
+    // Ignore stands for Continue in the set Cancel, Try Again, Continue.
+    if (button == QMessageBox::Ignore && (type & ButtonSetMask) == ButtonSetRetryIgnoreCancel)
+        return IdContinue;
+    for (const ButtonAnswer &entry : ButtonAnswers) {
+        if (entry.button == button)
+            return entry.answer;
     }
+    return IdOk;
 }
 
 // The text of a message as a silent run writes it: header and text on one
@@ -412,6 +415,10 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const uint code = ec != 0 ? ec : kept;
     const QString failed = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
+    // The failure ends the operation that runs (or rolls back), if any;
+    // what it left is told below.
+    const bool operationEnds = m_state == STATE_INSTALLING || m_state == STATE_UNINSTALLING
+        || m_state == STATE_REPAIRING || m_state == STATE_CANCELLING;
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
     m_runResult = EXIT_FAILED;
@@ -431,12 +438,25 @@ void CInstallerMainWindow::operationFailed(uint ec)
     auto joined = [](const QString &first, const QString &second) {
         return first.isEmpty() || second.isEmpty() ? first + second : first + QStringLiteral("\n\n") + second;
     };
+    const installerSilentMode_t flags = runFlags();
+    // Without a completion page to tell it (a failure before the wizard
+    // exists, a completion page not allowed, a run ended from outside) the
+    // failure ends the run.
+    const bool pageTells = !m_terminating && completionPageShows();
+    // The window's message, where messages are allowed: after an error the
+    // package sent and the window showed (0), only where no completion page
+    // tells the failure.
+    const bool message = !flags.silent && flags.E && !m_terminating && (ec != 0 || !pageTells);
+    // What the operation left: the parts it installed or removed before it
+    // failed, which stay so, and what failed, as the completion page says
+    // it; a message that stands in for the page says it in any case.
+    const QString left = operationEnds ? operationOutcome(message && !pageTells) : QString();
     // What the debug output says, and a silent run's last line: the failure,
-    // the code's text and the cause, then the code.
-    QString line = joined(failed, description);
+    // the code's text and the cause, what the operation left, then the
+    // code.
+    QString line = joined(joined(failed, description), left);
     if (code != 0)
         line += QStringLiteral(" (%1)").arg(code);
-    const installerSilentMode_t flags = runFlags();
     if (flags.silent) {
         showFinalMessage(KindInformation, productName(), line, true, EXIT_FAILED);
         return;
@@ -444,12 +464,9 @@ void CInstallerMainWindow::operationFailed(uint ec)
     platform::session()->OutputDebugString(debugLine(productName(), line));
     // The window's message gives the code's text and the cause, and the
     // code itself where the system has no text for it.
-    const bool message = ec != 0 && flags.E && !m_terminating;
-    const QString text = joined(failed, description.isEmpty() ? QStringLiteral(" (%1)").arg(ec) : description);
-    // Without a completion page to tell it (a failure before the wizard
-    // exists, a completion page not allowed, a run ended from outside) the
-    // failure ends the run.
-    if (m_terminating || !completionPageShows()) {
+    const QString text = joined(
+        joined(failed, description.isEmpty() && code != 0 ? QStringLiteral(" (%1)").arg(code) : description), left);
+    if (!pageTells) {
         if (message)
             showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
         else
@@ -458,16 +475,29 @@ void CInstallerMainWindow::operationFailed(uint ec)
     }
     if (message)
         execMessage(KindInformation, productName(), text, QMessageBox::Ok, QMessageBox::Ok, this);
-    // The packages an install finished before it failed stay installed:
-    // the page names them, and the one that failed.
-    if (m_operationType == CInstallationController::OPERATION_INSTALL) {
-        QString failed;
-        const QStringList installed = m_controller ? m_controller->GetFinishedProducts(nullptr, &failed) : QStringList();
-        if (auto *complete = qobject_cast<CCompletePage *>(m_wizard->page(PAGE_COMPLETE)))
-            complete->setFinishedProducts(installed, failed);
-    }
     setCompletionResult(ResultFailed);
     m_wizard->setCurrentPage(PAGE_COMPLETE);
+}
+
+QString CInstallerMainWindow::operationOutcome(bool whenNothingChanged)
+{
+    const bool install = m_startedOperation == CInstallationController::OPERATION_INSTALL;
+    const bool removal = m_startedOperation == CInstallationController::OPERATION_UNINSTALL;
+    if (!m_controller || (!install && !removal))
+        return QString();
+    // The packages an install finished before it failed stay installed, and
+    // so does the language it could not store; those a removal did not
+    // take away stay, the one that failed among them.
+    QString failed;
+    const QStringList finished = m_controller->GetFinishedProducts(nullptr, &failed);
+    const QStringList remaining = removal ? m_controller->GetUnfinishedProducts() : QStringList();
+    const bool languageNotStored = install && m_controller->IsLanguageNotStored();
+    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr)) {
+        complete->setFinishedProducts(finished, failed);
+        complete->setFailureParts(remaining, languageNotStored);
+    }
+    return CCompletePage::failureOutcome(m_startedOperation, finished, failed, remaining, languageNotStored,
+                                         whenNothingChanged);
 }
 
 void CInstallerMainWindow::downloadFailed()
@@ -651,26 +681,17 @@ void CInstallerMainWindow::terminateRun()
     // Questions open now (a cancel question, one of Windows Installer's)
     // close as if closed without a button; nothing asks the user again.
     emit terminating();
-    switch (m_state) {
-    case STATE_INSTALLING:
-    case STATE_UNINSTALLING:
-    case STATE_REPAIRING:
-        if (!m_controller)
-            break;
-        cancelRunningOperation();
+    // A running operation rolls back, as after a confirmed cancel, and one
+    // that rolls back already goes on: the run ends when the engine reports
+    // the end. A download stops; nothing else runs that needs stopping.
+    const bool operation = m_state == STATE_INSTALLING || m_state == STATE_UNINSTALLING || m_state == STATE_REPAIRING;
+    if (m_state == STATE_CANCELLING || (operation && m_controller)) {
+        if (operation)
+            cancelRunningOperation();
         return;
-    case STATE_CANCELLING:
-        // The roll-back runs; the run ends when the engine reports the end.
-        return;
-    case STATE_DOWNLOAD:
-        if (m_controller)
-            m_controller->CancelOperation();
-        break;
-    case STATE_IDLE:
-    case STATE_WU_CHECK:
-    case STATE_TEASER_UPDATE:
-        break;
     }
+    if (m_state == STATE_DOWNLOAD && m_controller)
+        m_controller->CancelOperation();
     if (m_operationStarted)
         endRun(m_runResult);
     else if (m_operationType == CInstallationController::OPERATION_WEB_UPDATE_CHECK)
@@ -713,8 +734,10 @@ void CInstallerMainWindow::operationCanceled()
     m_state = STATE_IDLE;
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
-    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
+    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr)) {
         complete->setFinishedProducts(removed);
+        complete->setFailureParts(QStringList(), false);
+    }
     setCompletionResult(ResultCancelled);
     if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || m_terminating
         || !completionPageShows()) {

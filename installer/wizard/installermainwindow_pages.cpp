@@ -96,10 +96,10 @@ void CInstallerMainWindow::createPages(CInstallationController::operationType ty
 {
     switch (type) {
     case CInstallationController::OPERATION_MAINTENANCE:
-        createMaintenancePages();
+        createMaintenancePages(true);
         break;
     case CInstallationController::OPERATION_UNINSTALL:
-        createUninstallPages();
+        createMaintenancePages(false);
         break;
     case CInstallationController::OPERATION_INSTALL:
         createInstallPages();
@@ -112,7 +112,7 @@ void CInstallerMainWindow::createPages(CInstallationController::operationType ty
             if (!m_ending && m_controller)
                 beginOperation(CInstallationController::OPERATION_REPAIR);
         } else {
-            createMaintenancePages();
+            createMaintenancePages(true);
         }
         break;
     default:
@@ -120,40 +120,32 @@ void CInstallerMainWindow::createPages(CInstallationController::operationType ty
     }
 }
 
-void CInstallerMainWindow::createMaintenancePages()
+void CInstallerMainWindow::createMaintenancePages(bool repairOffered)
 {
-    // A fully silent maintenance run removes the suite.
+    // A fully silent run on the installed suite removes it, and so does a
+    // fully silent forced removal.
     if (pageFlags.silent) {
         if (!m_ending && m_controller)
             beginOperation(CInstallationController::OPERATION_UNINSTALL);
         return;
     }
     m_wizard->setStepCount(3);
-    setSteps({QStringLiteral(QT_TR_NOOP("Get started")), QStringLiteral(QT_TR_NOOP("Repair/Uninstall")),
-              QStringLiteral(QT_TR_NOOP("Finish"))});
-    auto *maintenance = new CMaintenancePage(true, m_wizard, true, 0, false);
+    if (repairOffered)
+        setSteps({QStringLiteral(QT_TR_NOOP("Get started")), QStringLiteral(QT_TR_NOOP("Repair/Uninstall")),
+                  QStringLiteral(QT_TR_NOOP("Finish"))});
+    else
+        setSteps({QStringLiteral(QT_TR_NOOP("Start uninstallation")), QStringLiteral(QT_TR_NOOP("Uninstall %1")),
+                  QStringLiteral(QT_TR_NOOP("Complete uninstallation"))});
+    auto *maintenance = new CMaintenancePage(repairOffered, m_wizard, true, 0, false);
     addPage(PAGE_MAINTENANCE, maintenance, PageMargins);
     connect(maintenance, &CMaintenancePage::repairSelected, this, &CInstallerMainWindow::initRepair);
     connect(maintenance, &CMaintenancePage::uninstallSelected, this, &CInstallerMainWindow::initUninstall);
-    // Pages 7 and 8 come with the choice (chooseMaintenance).
-}
-
-void CInstallerMainWindow::createUninstallPages()
-{
-    if (pageFlags.silent) {
-        if (!m_ending && m_controller)
-            beginOperation(CInstallationController::OPERATION_UNINSTALL);
-        return;
+    // A maintenance run's pages 7 and 8 come with the choice
+    // (chooseMaintenance); a forced removal has them from the start.
+    if (!repairOffered) {
+        addPage(PAGE_PROGRESS, new CProgressPage(false, m_wizard, true, 1, !pageFlags.P), ProgressMargins);
+        addPage(PAGE_COMPLETE, new CCompletePage(m_wizard, true, 2, false, false), PageMargins);
     }
-    m_wizard->setStepCount(3);
-    setSteps({QStringLiteral(QT_TR_NOOP("Start uninstallation")), QStringLiteral(QT_TR_NOOP("Uninstall %1")),
-              QStringLiteral(QT_TR_NOOP("Complete uninstallation"))});
-    auto *maintenance = new CMaintenancePage(false, m_wizard, true, 0, false);
-    addPage(PAGE_MAINTENANCE, maintenance, PageMargins);
-    addPage(PAGE_PROGRESS, new CProgressPage(false, m_wizard, true, 1, !pageFlags.P), ProgressMargins);
-    addPage(PAGE_COMPLETE, new CCompletePage(m_wizard, true, 2, false, false), PageMargins);
-    connect(maintenance, &CMaintenancePage::repairSelected, this, &CInstallerMainWindow::initRepair);
-    connect(maintenance, &CMaintenancePage::uninstallSelected, this, &CInstallerMainWindow::initUninstall);
 }
 
 void CInstallerMainWindow::createInstallPages()

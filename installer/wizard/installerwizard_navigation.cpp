@@ -209,22 +209,24 @@ void CInstallerWizard::setupButtons(int id)
     target->buttonLayout(items);
     const bool back = hasEarlierShownPage(id);
     m_frameTexts.clear();
-    auto finishPage = [&] {
-        items << Button::Stretch << Button::ExitButton;
-        setRowButtonEnabled(Button::CancelButton, false);
-        setFrameText(target, Button::ExitButton, QT_TR_NOOP("Finish"));
-    };
-    auto progressPage = [&](bool withSpacing) {
+    // An install (3), or a run on the installed suite: the maintenance
+    // page's (2), a removal (4) or a repair (5).
+    const bool install = m_operType == 3;
+    const bool maintenance = m_operType == 2 || m_operType == 4 || m_operType == 5;
+    if (id == PAGE_PROGRESS && (install || maintenance)) {
+        // Back and Next stand, disabled, while the operation runs; an
+        // install's row keeps its space before Cancel.
         items << Button::Stretch << Button::BackButton << Button::NextButton;
-        if (withSpacing)
+        if (install)
             items << Button::Spacing;
         items << Button::CancelButton;
         setRowButtonEnabled(Button::BackButton, false);
         setRowButtonEnabled(Button::NextButton, false);
-    };
-
-    switch (m_operType) {
-    case 3: // install
+    } else if (id == PAGE_COMPLETE && (install || maintenance)) {
+        items << Button::Stretch << Button::ExitButton;
+        setRowButtonEnabled(Button::CancelButton, false);
+        setFrameText(target, Button::ExitButton, QT_TR_NOOP("Finish"));
+    } else if (install) {
         switch (id) {
         case PAGE_LANGUAGE:
             items << Button::Stretch << Button::NextButton << Button::Spacing << Button::CancelButton;
@@ -241,58 +243,21 @@ void CInstallerWizard::setupButtons(int id)
                 setFrameText(target, Button::NextButton, QT_TR_NOOP("I accept"));
             }
             break;
-        case PAGE_PROGRESS:
-            progressPage(true);
-            break;
-        case PAGE_COMPLETE:
-            finishPage();
-            break;
         default:
             items << Button::Stretch << Button::BackButton << Button::NextButton << Button::Spacing
                   << Button::CancelButton;
             break;
         }
-        break;
-    case 4: // uninstall
-        switch (id) {
-        case PAGE_MAINTENANCE:
-            // Back from a removal that did not end: the maintenance run's
-            // page keeps its own row, without "Continue".
-            if (offersRepair(target)) {
-                items << Button::Stretch << Button::CancelButton;
-                break;
-            }
+    } else if (id == PAGE_MAINTENANCE && maintenance) {
+        // A removal's own page (/X) goes on with "Continue"; the
+        // maintenance run's page, also Back from a removal that did not
+        // end, keeps its own row, without it.
+        if (m_operType == 4 && !offersRepair(target)) {
             items << Button::Stretch << Button::NextButton << Button::CancelButton;
             setFrameText(target, Button::NextButton, QT_TR_NOOP("Continue"));
-            break;
-        case PAGE_PROGRESS:
-            progressPage(false);
-            break;
-        case PAGE_COMPLETE:
-            finishPage();
-            break;
-        default:
-            break;
-        }
-        break;
-    case 2: // maintenance
-    case 5: // repair
-        switch (id) {
-        case PAGE_MAINTENANCE:
+        } else {
             items << Button::Stretch << Button::CancelButton;
-            break;
-        case PAGE_PROGRESS:
-            progressPage(false);
-            break;
-        case PAGE_COMPLETE:
-            finishPage();
-            break;
-        default:
-            break;
         }
-        break;
-    default:
-        break;
     }
     target->setButtonList(items);
 }

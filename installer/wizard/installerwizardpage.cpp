@@ -2,9 +2,14 @@
 
 #include "installerwizard.h"
 
+#include "widgets/marlradiobutton.h"
+#include "widgets/marlstylevalues.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QStyle>
 
 CInstallerWizardPage::CInstallerWizardPage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip)
     : QWidget(nullptr)
@@ -156,6 +161,33 @@ QVBoxLayout *CInstallerWizardPage::newColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return layout;
+}
+
+QLabel *CInstallerWizardPage::newTextLabel(const QString &fontRole, bool wrap, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(this);
+    label->setWordWrap(wrap);
+    if (alignment)
+        label->setAlignment(alignment);
+    label->setProperty(MarlFontRoleProperty, fontRole);
+    return label;
+}
+
+QLabel *CInstallerWizardPage::newPictureLabel(int standardPixmap)
+{
+    auto *label = new QLabel(this);
+    const QPixmap picture = style()->standardPixmap(QStyle::StandardPixmap(standardPixmap), nullptr, this);
+    label->setPixmap(picture);
+    label->setFixedSize(picture.size());
+    return label;
+}
+
+CMarlRadioButton *CInstallerWizardPage::newChoiceButton()
+{
+    auto *button = new CMarlRadioButton(this);
+    button->setWordWrap(true);
+    button->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
+    return button;
 }
 
 void CInstallerWizardPage::takeAllItems(QLayout *layout)

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+class CMarlRadioButton;
+class QLabel;
+
 class CInstallerUtils;
 class CInstallerWizard;
 class QLayout;
@@ -92,6 +95,14 @@ protected:
     static void takeAllItems(QLayout *layout);
     // A column without margins or spacing, for a page's own layouts.
     static QVBoxLayout *newColumn();
+    // A label of the page for text in one of the style's font roles
+    // ("common.wizard.body.normal"), its lines wrapped where wrap says.
+    QLabel *newTextLabel(const QString &fontRole, bool wrap = true, Qt::Alignment alignment = {});
+    // A label of the page that shows one of the style's standard pictures
+    // (SP_InstallerSplitter) at the picture's own size.
+    QLabel *newPictureLabel(int standardPixmap);
+    // A radio button of the page whose text wraps, in the bold body font.
+    CMarlRadioButton *newChoiceButton();
 
     // The frame reads and sets these directly (setPage, applyCurrentPage).
     friend class CInstallerWizard;

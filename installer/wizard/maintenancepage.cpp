@@ -3,7 +3,6 @@
 #include "installerstyle.h"
 
 #include "widgets/marlgradientbutton.h"
-#include "widgets/marlstylevalues.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +25,9 @@ CMaintenancePage::CMaintenancePage(bool repairOffered, CInstallerWizard *wizard,
     : CInstallerWizardPage(wizard, showSteps, stepIndex, skip)
     , m_repairOffered(repairOffered)
 {
-    m_introLabel = new QLabel(this);
-    m_introLabel->setWordWrap(true);
-    m_introLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
-    m_repairLabel = new QLabel(this);
-    m_uninstallLabel = new QLabel(this);
-    for (QLabel *label : {m_repairLabel, m_uninstallLabel}) {
-        label->setWordWrap(true);
-        label->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    }
+    m_introLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"));
+    m_repairLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"));
+    m_uninstallLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"));
     m_repairButton = new CMarlGradientButton(this, CMarlGradientButton::Negative);
     m_uninstallButton = new CMarlGradientButton(this, CMarlGradientButton::Negative);
     m_repairLabel->hide();

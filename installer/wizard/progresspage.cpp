@@ -5,7 +5,6 @@
 #include "teaserwidget.h"
 
 #include "widgets/marlprogressbar.h"
-#include "widgets/marlstylevalues.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -45,24 +44,15 @@ CProgressPage::CProgressPage(bool teasersEnabled, CInstallerWizard *wizard, bool
     m_progressBar->setFixedSize(kBarSize);
     m_progressBar->setValue(0);
 
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    m_hintLabel = new QLabel(this);
-    m_hintLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.smallhint"));
-    for (QLabel *label : {m_statusLabel, m_hintLabel}) {
-        label->setAlignment(Qt::AlignHCenter);
-        label->setWordWrap(true);
-    }
+    m_statusLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"), true, Qt::AlignHCenter);
+    m_hintLabel = newTextLabel(QStringLiteral("common.wizard.body.smallhint"), true, Qt::AlignHCenter);
     retranslate();
 
     m_teaserWidget = new CTeaserWidget(this);
     m_teaserWidget->setSeconds(kTeaserSeconds);
     m_teaserWidget->hide();
 
-    m_splitterLabel = new QLabel(this);
-    const QPixmap splitter = style()->standardPixmap(SP_InstallerSplitter, nullptr, this);
-    m_splitterLabel->setPixmap(splitter);
-    m_splitterLabel->setFixedSize(splitter.size());
+    m_splitterLabel = newPictureLabel(SP_InstallerSplitter);
     m_splitterLabel->hide();
 
     m_mainLayout = new QHBoxLayout;

@@ -5,7 +5,6 @@
 
 #include "widgets/marlanimationwidget.h"
 #include "widgets/marlradiobutton.h"
-#include "widgets/marlstylevalues.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -28,21 +27,10 @@ CWelcomePage::CWelcomePage(CInstallerWizard *wizard, bool showSteps, int stepInd
     m_busyAnimation = new CMarlAnimationWidget(this);
     m_busyAnimation->setFixedSize(m_busyAnimation->sizeHint());
 
-    const QPixmap info = style()->standardPixmap(SP_InstallerInfo, nullptr, this);
-    m_iconLabel = new QLabel(this);
-    m_iconLabel->setPixmap(info);
-    m_iconLabel->setFixedSize(info.size());
-
-    m_messageLabel = new QLabel(this);
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.normal"));
-
-    m_downloadButton = new CMarlRadioButton(this);
-    m_currentButton = new CMarlRadioButton(this);
-    for (CMarlRadioButton *button : {m_downloadButton, m_currentButton}) {
-        button->setWordWrap(true);
-        button->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
-    }
+    m_iconLabel = newPictureLabel(SP_InstallerInfo);
+    m_messageLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"));
+    m_downloadButton = newChoiceButton();
+    m_currentButton = newChoiceButton();
     connect(m_downloadButton, &QAbstractButton::clicked, this, &CWelcomePage::downloadSelected);
     connect(m_currentButton, &QAbstractButton::clicked, this, &CWelcomePage::currentSelected);
 

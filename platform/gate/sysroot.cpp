@@ -171,11 +171,18 @@ QString systemRootPath(const QString &relativePath)
     return systemRoot() + QLatin1Char('/') + relativePath;
 }
 
+QString refusalText(const QString &path, const QString &wrong, const QString &remedy)
+{
+    return QStringLiteral("%1 %2; %3.").arg(path, wrong, remedy);
+}
+
 QString entryKind(mode_t mode)
 {
     switch (mode & S_IFMT) {
     case S_IFREG:
         return QStringLiteral("a plain file");
+    case S_IFDIR:
+        return QStringLiteral("a folder");
     case S_IFIFO:
         return QStringLiteral("a fifo");
     case S_IFSOCK:
@@ -186,7 +193,7 @@ QString entryKind(mode_t mode)
     case S_IFLNK:
         return QStringLiteral("a symbolic link");
     default:
-        return QStringLiteral("no folder");
+        return QStringLiteral("of an unknown kind");
     }
 }
 
@@ -197,12 +204,91 @@ QString folderRemedy(const QString &path)
     const QString parent = QFileInfo(path).path();
     if (::faccessat(AT_FDCWD, QFile::encodeName(parent).constData(), W_OK | X_OK, AT_EACCESS) == 0)
         return QStringLiteral("the next run makes the folder");
-    return QStringLiteral("this user cannot make the folder in %1: %2").arg(parent, qt_error_string(errno));
+    return QStringLiteral("this user cannot make the folder in %1: %2; make it there, or give this user the right "
+                          "to write to %1")
+        .arg(parent, qt_error_string(errno));
 }
 
 QString notFolderText(const QString &path, mode_t mode)
 {
-    return QStringLiteral("%1 is %2, not a folder; remove it (%3).").arg(path, entryKind(mode), folderRemedy(path));
+    return refusalText(path, QStringLiteral("is %1, not a folder").arg(entryKind(mode)),
+                       QStringLiteral("remove it (%1)").arg(folderRemedy(path)));
+}
+
+QString notPlainFileText(const QString &path, mode_t mode, const QString &afterwards)
+{
+    return refusalText(path, QStringLiteral("is %1, not a plain file").arg(entryKind(mode)),
+                       afterwards.isEmpty() ? QStringLiteral("remove it")
+                                            : QStringLiteral("remove it (%1)").arg(afterwards));
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c" (with the last joiner given).
+QString joinedWords(const QStringList &words, const QString &last)
+{
+    if (words.size() < 2)
+        return words.value(0);
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + last + QLatin1Char(' ')
+        + words.constLast();
+}
+
+} // namespace
+
+QString missingRightsText(const QString &path, int needed)
+{
+    struct Right
+    {
+        int bit;
+        const char *verb;
+        const char *participle;
+    };
+    static const Right rights[] = {{R_OK, "read", "read"}, {W_OK, "write", "written"}, {X_OK, "search", "searched"}};
+    const QByteArray name = QFile::encodeName(path);
+    // What this user may not do now; all that is needed where the rights
+    // came back meanwhile.
+    int missing = 0;
+    for (const Right &right : rights) {
+        if ((needed & right.bit) && ::faccessat(AT_FDCWD, name.constData(), right.bit, AT_EACCESS) != 0)
+            missing |= right.bit;
+    }
+    if (missing == 0)
+        missing = needed;
+    QStringList cannot;
+    QStringList give;
+    for (const Right &right : rights) {
+        if (missing & right.bit)
+            cannot << QLatin1String(right.participle);
+        if (needed & right.bit)
+            give << QLatin1String(right.verb);
+    }
+    struct stat st {};
+    const QString mode = ::stat(name.constData(), &st) == 0
+        ? QStringLiteral(" (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+        : QString();
+    const QString wrong =
+        QStringLiteral("cannot be %1 by this user%2").arg(joinedWords(cannot, QStringLiteral("or")), mode);
+    const QString remedy =
+        QStringLiteral("give this user the right to %1 it").arg(joinedWords(give, QStringLiteral("and")));
+    return refusalText(path, wrong, remedy);
+}
+
+QString closedFolderOnTheWay(const QString &path)
+{
+    const QString root = systemRoot();
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(root + QLatin1Char('/')))
+        return QString();
+    // The root, then each folder below it down to the one that holds path.
+    QString folder = root;
+    const QStringList names = clean.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0;; ++i) {
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0 && errno == EACCES)
+            return folder;
+        if (i + 1 >= names.size())
+            return QString();
+        folder += QLatin1Char('/') + names.at(i);
+    }
 }
 
 QString layoutFolderProblem(const QString &relativePath)
@@ -210,23 +296,30 @@ QString layoutFolderProblem(const QString &relativePath)
     // The gate's walk through the root's own folders, which never follows a
     // link: each entry on the way is looked at before the walk goes into it,
     // so the message names the first one in the way and what stands there.
+    // A folder this user may not look into is the one at fault, not the
+    // entry below it that could not be looked at.
     const QString root = systemRoot();
     confined::Walk walk(confined::Place::Root);
     if (!walk.start()) {
         const int error = errno;
         const QString problem = systemRootProblem();
-        return problem.isEmpty() ? QStringLiteral("%1 cannot be opened: %2.").arg(root, qt_error_string(error))
-                                 : problem;
+        if (!problem.isEmpty())
+            return problem;
+        return error == EACCES ? missingRightsText(root, R_OK | X_OK)
+                               : QStringLiteral("%1 cannot be opened: %2.").arg(root, qt_error_string(error));
     }
     QString path = root;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString parent = path;
         path += QLatin1Char('/') + names.at(i);
         const QByteArray name = QFile::encodeName(names.at(i));
         struct stat st {};
         if (::fstatat(walk.top(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
-            return error == ENOENT ? QStringLiteral("%1 does not exist (%2).").arg(path, folderRemedy(path))
+            if (error == ENOENT)
+                return QStringLiteral("%1 does not exist (%2).").arg(path, folderRemedy(path));
+            return error == EACCES ? missingRightsText(parent, R_OK | X_OK)
                                    : QStringLiteral("%1 cannot be read: %2.").arg(path, qt_error_string(error));
         }
         if (S_ISLNK(st.st_mode)) {
@@ -234,15 +327,18 @@ QString layoutFolderProblem(const QString &relativePath)
             if (i > 0 && i == names.size() - 1)
                 return QString();
             const QString target = QFile::symLinkTarget(path);
-            return QStringLiteral("%1 is a symbolic link%2, and the root's own folders are never reached through "
-                                  "one; remove it (%3).")
-                .arg(path, target.isEmpty() ? QString() : QStringLiteral(" to ") + target, folderRemedy(path));
+            return refusalText(path,
+                               QStringLiteral("is a symbolic link%1, and the root's own folders are never reached "
+                                              "through one")
+                                   .arg(target.isEmpty() ? QString() : QStringLiteral(" to ") + target),
+                               QStringLiteral("remove it (%1)").arg(folderRemedy(path)));
         }
         if (!S_ISDIR(st.st_mode))
             return notFolderText(path, st.st_mode);
         if (!walk.descend({name})) {
             const int error = errno;
-            return QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));
+            return error == EACCES ? missingRightsText(path, R_OK | X_OK)
+                                   : QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));
         }
     }
     return QString();

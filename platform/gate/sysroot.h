@@ -25,27 +25,50 @@ int openSystemRoot();
 // A path below the root; relativePath uses '/'.
 QString systemRootPath(const QString &relativePath);
 
+// Every refusal that names what stands in a run's way has one form: the
+// entry at fault, what is wrong with it, and what to do about it,
+// "<path> <wrong>; <remedy>." The helpers below give the common cases that
+// form; a cause of its own (a file in use, a damaged database) keeps it by
+// calling refusalText.
+QString refusalText(const QString &path, const QString &wrong, const QString &remedy);
+
 // Why the folder of the root's fixed layout at relativePath ("drive",
 // "drive/ProgramData") is no folder the system can give, in words that name
 // the entry in the way, what stands there and what to do; empty when every
 // entry on the way is a folder. drive/ is never reached through a link (the
 // gate does not open it through one); a link at the place of a folder
 // below it is left to where the folder is used, which judges where it
-// leads.
+// leads. A folder this user may not look into is named itself, never the
+// entry below it that could not be looked at.
 QString layoutFolderProblem(const QString &relativePath);
 
-// What an entry that is not a folder is, in words ("a plain file", "a
-// fifo", "a symbolic link"), for a message that names what stands where a
-// folder should.
+// What an entry is, in words ("a plain file", "a fifo", "a folder", "a
+// symbolic link"), for a message that names what stands where something
+// else should.
 QString entryKind(mode_t mode);
-// That message: "<path> is <entryKind>, not a folder; remove it
-// (<folderRemedy>)."
+// What stands where a folder should: "<path> is <entryKind>, not a folder;
+// remove it (<folderRemedy>)."
 QString notFolderText(const QString &path, mode_t mode);
+// What stands where a plain file should: "<path> is <entryKind>, not a
+// plain file; remove it (<afterwards>)", afterwards saying what the next
+// run does without it ("the next run makes the file").
+QString notPlainFileText(const QString &path, mode_t mode, const QString &afterwards);
 
 // What becomes of the folder at path once what stands in its place is
 // removed, or while it is missing, in words: "the next run makes the
-// folder" where this user may make it, else why this user cannot.
+// folder" where this user may make it, else why this user cannot, and
+// what to do about that.
 QString folderRemedy(const QString &path);
+
+// An entry this user lacks rights to: "<path> cannot be <what this user
+// may not do> by this user (mode <mode>); give this user the right to
+// <needed> it." needed holds the access bits the run needs of it (R_OK,
+// W_OK, X_OK, X_OK being a folder's search); the ones missing are named.
+QString missingRightsText(const QString &path, int needed);
+// The first folder on the way to path, from the root down, that this user
+// may not search (so that nothing below it can be looked at); empty when
+// there is none.
+QString closedFolderOnTheWay(const QString &path);
 
 // Paths below the root's drive/ folder in the form Windows writes them:
 // "C:\" and the rest with backslashes ("<root>/drive/Program Files/X/" is

@@ -188,19 +188,6 @@ QString otherNameText()
     return QStringLiteral("has another name (a hard link), so that a write to it would change another file");
 }
 
-// What stands at a name of the store's files (lstat) that SQLite cannot
-// use, in words for a person.
-QString standing(const struct stat &st)
-{
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("is a symbolic link");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("is a folder");
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("is not a plain file (a fifo, a socket or a device)");
-    return otherNameText();
-}
-
 // The name SQLite opens a file by: a URI, so that the mode says whether it
 // may make the file ("rwc") or must find it ("rw"), with the registry's
 // file layer, which takes the name as it stands.
@@ -336,9 +323,13 @@ struct RegistryDatabase::Private
     // A database that cannot be used as it stands (its folder or its file
     // cannot be read, a folder or another kind of file in its place): the
     // call fails with code. The reason is traced once, not on every call.
-    long unusable(long code, const QString &reason)
+    long unusable(long code, const QString &why)
     {
         close();
+        // A cause in the gate's shared form comes as a sentence of its own.
+        QString reason = why;
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
         const QString line = QStringLiteral("the database %1 cannot be used: %2; every call fails with %3")
                                  .arg(path, reason)
                                  .arg(code);
@@ -355,12 +346,16 @@ struct RegistryDatabase::Private
         const long code = errorFromSql(error, folder);
         // A file the file layer would not open, as it found it.
         RegistryFileRefusal refusal;
-        if (takeRegistryFileRefusal(&refusal) && code == ERROR_ACCESS_DENIED)
-            return unusable(code, folderPath() + QLatin1Char('/') + QFile::decodeName(refusal.name)
-                                      + QLatin1Char(' ')
-                                      + (refusal.cause == RegistryFileRefusal::OtherNames
-                                             ? otherNameText()
-                                             : QStringLiteral("is not a plain file")));
+        if (takeRegistryFileRefusal(&refusal) && code == ERROR_ACCESS_DENIED) {
+            const bool otherNames = refusal.cause == RegistryFileRefusal::OtherNames;
+            const bool database = refusal.name == kDatabaseName;
+            return unusable(code, refusalText(folderPath() + QLatin1Char('/') + QFile::decodeName(refusal.name),
+                                              otherNames ? otherNameText() : QStringLiteral("is not a plain file"),
+                                              otherNames && database
+                                                  ? QStringLiteral("give it a file of its own (a copy put in its "
+                                                                   "place)")
+                                                  : QStringLiteral("remove it")));
+        }
         if (code == ERROR_REGISTRY_CORRUPT)
             return markDamaged(error.text());
         trace(QStringLiteral("%1 failed: %2 (%3)").arg(path, error.text()).arg(code));
@@ -411,10 +406,17 @@ long RegistryDatabase::Private::openInPlace(bool create)
     folder = confined::openFolder(folderPath());
     if (folder < 0) {
         const int error = errno;
-        if (error == ELOOP)
-            return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("a symbolic link stands in its folder's place"));
-        if (error == ENOTDIR)
-            return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("its folder is not a folder"));
+        if (error == ELOOP || error == ENOTDIR) {
+            // The folder of the root's layout: the entry in its place, and
+            // what to do, as for every folder of the layout.
+            const QString inTheWay = layoutFolderProblem(QStringLiteral("registry"));
+            return unusable(ERROR_REGISTRY_IO_FAILED,
+                            !inTheWay.isEmpty()  ? inTheWay
+                            : error == ELOOP ? QStringLiteral("a symbolic link stands in its folder's place")
+                                             : QStringLiteral("its folder is not a folder"));
+        }
+        if (error == EACCES)
+            return unusable(ERROR_ACCESS_DENIED, missingRightsText(folderPath(), R_OK | W_OK | X_OK));
         if (error != ENOENT)
             return unusable(registryFileError(error), QStringLiteral("its folder cannot be read: ") + errnoText(error));
         // No folder, so no database and no hive files: a new root, whose
@@ -464,12 +466,12 @@ long RegistryDatabase::Private::openInPlace(bool create)
         const long usable = usableAsItStands();
         return usable == ERROR_SUCCESS ? createFile() : usable;
     }
-    if (S_ISLNK(st.st_mode))
-        return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("a symbolic link stands in its place"));
-    if (S_ISDIR(st.st_mode))
-        return unusable(ERROR_ACCESS_DENIED, QStringLiteral("a folder stands in its place"));
+    // Without the file a root is a new one: the next write makes the
+    // database.
     if (!S_ISREG(st.st_mode))
-        return unusable(ERROR_REGISTRY_IO_FAILED, QStringLiteral("it is not a plain file"));
+        return unusable(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED,
+                        notPlainFileText(path, st.st_mode, QStringLiteral("the next run makes a new registry "
+                                                                          "database")));
     // A database is never empty (see createFile): SQLite would take an
     // empty file for a new database and write one into it.
     if (st.st_size == 0)
@@ -485,18 +487,26 @@ long RegistryDatabase::Private::openInPlace(bool create)
 // the names of its log, index and journal must be usable (besideUsable).
 long RegistryDatabase::Private::usableAsItStands()
 {
-    auto refused = [this](const QString &what) {
+    // What this user may not do there, and what to do: the rights it
+    // needs, or a file system that takes writes.
+    auto refused = [this](const QString &what, const QString &entry, int needed) {
         const int error = errno;
+        if (error == EACCES)
+            return unusable(registryFileError(error), missingRightsText(entry, needed));
+        if (error == EROFS)
+            return unusable(registryFileError(error),
+                            refusalText(folderPath(), QStringLiteral("lies on a file system mounted read-only"),
+                                        QStringLiteral("mount it for writing")));
         return unusable(registryFileError(error), what + QStringLiteral(": ") + errnoText(error));
     };
     if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return refused(QStringLiteral("its folder cannot be written"));
+        return refused(QStringLiteral("its folder cannot be written"), folderPath(), R_OK | W_OK | X_OK);
     // Asked, not tried: a descriptor of the database closed in this
     // process would drop the locks SQLite holds on it for this process.
     struct stat st {};
     if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (::faccessat(folder, kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            return refused(QStringLiteral("it cannot be opened for writing"));
+            return refused(QStringLiteral("it cannot be opened for writing"), path, R_OK | W_OK);
         // SQLite writes the database in place: with another name it would
         // write into whatever file that name is.
         if (S_ISREG(st.st_mode) && st.st_nlink > 1)
@@ -523,11 +533,15 @@ long RegistryDatabase::Private::besideUsable()
                 continue;
             return unusable(registryFileError(error), file + QStringLiteral(" cannot be read: ") + errnoText(error));
         }
-        if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
-            return unusable(ERROR_ACCESS_DENIED, file + QStringLiteral(" beside it ") + standing(st)
-                                                     + QStringLiteral("; remove it"));
+        if (!S_ISREG(st.st_mode))
+            return unusable(ERROR_ACCESS_DENIED, notPlainFileText(file, st.st_mode, QString()));
+        if (st.st_nlink > 1)
+            return unusable(ERROR_ACCESS_DENIED, refusalText(file, QStringLiteral("beside it ") + otherNameText(),
+                                                             QStringLiteral("remove it")));
         if (::faccessat(folder, name.constData(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
+            if (error == EACCES)
+                return unusable(registryFileError(error), missingRightsText(file, R_OK | W_OK));
             return unusable(registryFileError(error),
                             file + QStringLiteral(" beside it cannot be written: ") + errnoText(error));
         }

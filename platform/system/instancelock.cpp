@@ -30,18 +30,13 @@ long openError(int error)
 }
 
 // Why the lock file at path could not be used: what stands in its place
-// when that is not a file, else the system's text for the error.
+// when that is not a file, and what to do, else the system's text for the
+// error. The file holds nothing: a run makes it where nothing stands.
 QString describeFailure(const QString &path, const char *what, int error)
 {
     struct stat st {};
-    if (confined::statEntry(path, &st)) {
-        if (S_ISLNK(st.st_mode))
-            return QStringLiteral("%1 is a symbolic link.").arg(path);
-        if (S_ISDIR(st.st_mode))
-            return QStringLiteral("%1 is a folder.").arg(path);
-        if (!S_ISREG(st.st_mode))
-            return QStringLiteral("%1 is not a plain file.").arg(path);
-    }
+    if (confined::statEntry(path, &st) && !S_ISREG(st.st_mode))
+        return notPlainFileText(path, st.st_mode, QStringLiteral("the next run makes the file"));
     return QStringLiteral("%1 %2: %3.").arg(path, QLatin1String(what), qt_error_string(error));
 }
 

@@ -68,6 +68,8 @@ private slots:
     void tooLargeInTheCache();
     void folderInTheWay_data();
     void folderInTheWay();
+    void rootEntryInTheWay_data();
+    void rootEntryInTheWay();
     void removalNeedsNoFolderItDoesNotUse();
     void checkMakesOnlyTheTeasers();
     void unpackFolder_data();
@@ -348,7 +350,8 @@ void tst_ConfinedRuns::folderInTheWay_data()
     const QStringList install{QStringLiteral("/S=1")};
     const QStringList removal{QStringLiteral("/S=1"), QStringLiteral("/X")};
     const QStringList check{QStringLiteral("/CHECK_WU")};
-    const QString leadsOut = QStringLiteral(" is a link that leads out of the drive) (1327)");
+    const QString leadsOut =
+        QStringLiteral(" is a link that leads out of the drive); remove the link (the next run makes the folder). (1327)");
     QTest::newRow("ProgramData: install") << "ProgramData" << "outside" << install << 1 << true << leadsOut;
     QTest::newRow("ProgramData: removal") << "ProgramData" << "outside" << removal << 1 << true << leadsOut;
     QTest::newRow("ProgramData: check") << "ProgramData" << "outside" << check << 2 << true << leadsOut;
@@ -426,21 +429,49 @@ void tst_ConfinedRuns::folderInTheWay_data()
         << cacheRoot << "another user" << check << 2 << true << otherUsers;
     QTest::newRow("the cache root another user's: silent check")
         << cacheRoot << "another user" << silentCheck << 2 << true << otherUsers;
-    const QString unreadable = QStringLiteral("/MarlInstallerCache cannot be looked at: Permission denied.");
+    // A folder this user may not look into is named itself, with what to
+    // give back, never the entry below it that could not be looked at.
+    const QString unreadable = QStringLiteral(" cannot be read or searched by this user (mode 0000); give this user "
+                                              "the right to read and search it.");
     QTest::newRow("ProgramData at mode 000: install") << "ProgramData" << "mode 000" << install << 1 << true
                                                       << unreadable;
     QTest::newRow("ProgramData at mode 000: check") << "ProgramData" << "mode 000" << check << 2 << true
                                                     << unreadable;
+    QTest::newRow("the drive at mode 000: install") << "" << "mode 000" << install << 1 << true << unreadable;
+    QTest::newRow("the drive at mode 000: removal") << "" << "mode 000" << removal << 1 << true << unreadable;
+    QTest::newRow("the drive at mode 000: check") << "" << "mode 000" << check << 2 << true << unreadable;
+    const QString closedCache = QStringLiteral(" cannot be read, written or searched by this user (mode 0000); give "
+                                               "this user the right to read, write and search it.");
+    QTest::newRow("the cache root at mode 000: install")
+        << cacheRoot << "mode 000" << install << 1 << true << closedCache;
+    QTest::newRow("the cache root at mode 000: removal")
+        << cacheRoot << "mode 000" << removal << 1 << true << closedCache;
+    QTest::newRow("the cache root at mode 000: check") << cacheRoot << "mode 000" << check << 2 << true << closedCache;
     const QString cannotMake = QStringLiteral("/MarlInstallerCache does not exist (this user cannot make the folder "
-                                              "in %1: Permission denied).");
+                                              "in %1: Permission denied; make it there, or give this user the right "
+                                              "to write to %1).");
     QTest::newRow("ProgramData at mode 555: install") << "ProgramData" << "mode 555" << install << 1 << true
                                                       << cannotMake;
     QTest::newRow("ProgramData at mode 555: silent check")
         << "ProgramData" << "mode 555" << silentCheck << 2 << true << cannotMake;
-    // The suite's own folder in the cache.
+    // The suite's own folder in the cache, and the folder of its packages
+    // in it, which the start-up tidies.
     QTest::newRow("the unpack folder a plain file: install")
         << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << "file" << install << 1 << true
         << notAFile + nextRun;
+    const QString packages =
+        QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Packages");
+    QTest::newRow("the packages folder a plain file: install")
+        << packages << "file" << install << 1 << true << notAFile + nextRun;
+    QTest::newRow("the packages folder a plain file: removal")
+        << packages << "file" << removal << 1 << true << notAFile + nextRun;
+    QTest::newRow("the packages folder a plain file: check") << packages << "file" << check << 2 << true
+                                                             << notAFile + nextRun;
+    QTest::newRow("the packages folder a fifo: install") << packages << "fifo" << install << 1 << true
+                                                         << notAFifo + nextRun;
+    QTest::newRow("the packages folder leads out: install") << packages << "outside" << install << 1 << true
+                                                            << leadsOut;
+    QTest::newRow("the packages folder leads out: check") << packages << "outside" << check << 2 << true << leadsOut;
 
     // Windows Installer makes its folder for what it sets aside in the
     // drive; a check has nothing set aside.
@@ -451,7 +482,7 @@ void tst_ConfinedRuns::folderInTheWay_data()
     QTest::newRow("the drive at mode 555: check") << "" << "mode 555" << check << 0 << false << QString();
     // The next run could not make it either.
     const QString missing = QStringLiteral(" does not exist (this user cannot make the folder in %1: Permission "
-                                           "denied).");
+                                           "denied; make it there, or give this user the right to write to %1).");
     QTest::newRow("Program Files missing in another user's drive: install")
         << "Program Files" << "missing" << install << 1 << true << missing;
     QTest::newRow("Program Files missing in another user's drive: check")
@@ -557,6 +588,126 @@ void tst_ConfinedRuns::folderInTheWay()
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/MarlInstallerCache/") + kStudioCode
                                   + QStringLiteral("/Installer/Configuration.icf")));
     }
+}
+
+void tst_ConfinedRuns::rootEntryInTheWay_data()
+{
+    QTest::addColumn<QString>("entry");  // below the root
+    QTest::addColumn<QString>("what");   // a "link" (to a file, or for a folder to a folder, outside the root), a
+                                         // "fifo", a "folder" or a plain "file" in its place; or the entry at a
+                                         // "mode" (the run as a user who is not root)
+    QTest::addColumn<bool>("installed"); // the suite is installed first (the registry holds a database)
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("cause"); // what the last line says after the entry's path; @TARGET@: a link's target
+
+    // Every refusal names the entry at fault, what stands there and what
+    // to do, in one form, then the code.
+    const QStringList install{QStringLiteral("/S=1")};
+    const QStringList removal{QStringLiteral("/S=1"), QStringLiteral("/X")};
+    const QStringList check{QStringLiteral("/CHECK_WU")};
+    const QString database = QStringLiteral("registry/registry.db");
+    const QString newDatabase = QStringLiteral(", not a plain file; remove it (the next run makes a new registry "
+                                               "database).");
+    const QString link = QStringLiteral(" is a symbolic link") + newDatabase + " (1016)";
+    QTest::newRow("the database a symbolic link: install") << database << "link" << false << install << 1 << link;
+    QTest::newRow("the database a symbolic link: removal") << database << "link" << true << removal << 1 << link;
+    QTest::newRow("the database a fifo: install")
+        << database << "fifo" << false << install << 1 << QStringLiteral(" is a fifo") + newDatabase + " (1016)";
+    QTest::newRow("the database a folder: install")
+        << database << "folder" << false << install << 1 << QStringLiteral(" is a folder") + newDatabase + " (5)";
+    const QString newFolder = QStringLiteral(", not a folder; remove it (the next run makes the folder). (1016)");
+    QTest::newRow("the registry folder a plain file: install")
+        << "registry" << "file" << false << install << 1 << QStringLiteral(" is a plain file") + newFolder;
+    QTest::newRow("the registry folder a fifo: install")
+        << "registry" << "fifo" << false << install << 1 << QStringLiteral(" is a fifo") + newFolder;
+    QTest::newRow("the registry folder a symbolic link: removal")
+        << "registry" << "link" << true << removal << 1
+        << QStringLiteral(" is a symbolic link to @TARGET@, and the root's own folders are never reached through one; "
+                          "remove it (the next run makes the folder). (1016)");
+    const QString closedRegistry = QStringLiteral(" cannot be read, written or searched by this user (mode 0000); "
+                                                  "give this user the right to read, write and search it. (5)");
+    QTest::newRow("the registry folder at mode 000: install")
+        << "registry" << "mode 000" << false << install << 1 << closedRegistry;
+    QTest::newRow("the database at mode 444: removal")
+        << database << "mode 444" << true << removal << 1
+        << QStringLiteral(" cannot be written by this user (mode 0444); give this user the right to read and write "
+                          "it. (5)");
+    const QString newLock = QStringLiteral(", not a plain file; remove it (the next run makes the file). (29)");
+    QTest::newRow("installer.lock a folder: install")
+        << "installer.lock" << "folder" << false << install << 1 << QStringLiteral(" is a folder") + newLock;
+    QTest::newRow("installer.lock a folder: check")
+        << "installer.lock" << "folder" << false << check << 2 << QStringLiteral(" is a folder") + newLock;
+    QTest::newRow("installer.lock a symbolic link: install")
+        << "installer.lock" << "link" << false << install << 1 << QStringLiteral(" is a symbolic link") + newLock;
+    QTest::newRow("installer.lock a fifo: install")
+        << "installer.lock" << "fifo" << false << install << 1 << QStringLiteral(" is a fifo") + newLock;
+    QTest::newRow("msi-install.lock a folder: install")
+        << "msi-install.lock" << "folder" << false << install << 1 << QStringLiteral(" is a folder") + newLock;
+}
+
+void tst_ConfinedRuns::rootEntryInTheWay()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, what);
+    QFETCH(bool, installed);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, cause);
+
+    if (installed) {
+        const RunResult first = run(m_program, m_root->path(), {QStringLiteral("/S=1")}, kRunLimitMs);
+        QVERIFY2(first.finished && first.exitCode == 0, qPrintable(first.output));
+    }
+    const QString path = m_root->filePath(entry);
+    const bool folder = entry == QLatin1String("registry");
+    // What stood there goes aside, out of the root (a link leads to it).
+    const QString target = outside(QStringLiteral("moved"));
+    if (what != QLatin1String("mode 000") && what != QLatin1String("mode 444") && QFileInfo::exists(path)) {
+        if (what == QLatin1String("link"))
+            QVERIFY(QDir().rename(path, target));
+        else
+            QVERIFY(folder ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
+    if (what == QLatin1String("link")) {
+        if (!QFileInfo::exists(target))
+            QVERIFY(folder ? QDir().mkpath(target) : testsupport::writeFile(target, "a person's own file"));
+        QVERIFY(QFile::link(target, path));
+    } else if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (what == QLatin1String("file")) {
+        QVERIFY(testsupport::writeFile(path, "not a folder"));
+    } else {
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(what.mid(5).toUInt(nullptr, 8))), 0);
+    }
+    // Its rights come back, so that the root can be removed.
+    const bool permissions = what.startsWith(QLatin1String("mode "));
+    const auto reopened = qScopeGuard([path, folder, permissions] {
+        if (permissions)
+            ::chmod(QFile::encodeName(path).constData(), folder ? 0755 : 0644);
+    });
+    const mode_t planted = entryType(path);
+    cause.replace(QStringLiteral("@TARGET@"), target);
+
+    const bool checks = arguments.contains(QStringLiteral("/CHECK_WU"));
+    if (checks)
+        m_root->writeSystemIni("[system]\nonline=false\n");
+    const RunResult result =
+        run(checks ? m_withWebUpdate : m_program, m_root->path(), arguments, kRunLimitMs, permissions);
+    QVERIFY2(result.finished, "the run did not end: it waits on what stands in the root");
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
+    // The last line: the window's message, or why the check did not take
+    // place.
+    const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(last.endsWith(path + cause), qPrintable(last));
+    // What stands there is left as it is, and so is what a link leads to.
+    QCOMPARE(entryType(path), planted);
+    if (what == QLatin1String("link"))
+        QVERIFY(QFileInfo::exists(target));
 }
 
 void tst_ConfinedRuns::removalNeedsNoFolderItDoesNotUse()

@@ -368,11 +368,12 @@ void tst_InterruptedRuns::lockFileCannotBeUsed_data()
     QTest::addColumn<QString>("kind");  // what stands in the lock file's place
     QTest::addColumn<QString>("cause"); // how the run names it
 
+    const QString remove = QStringLiteral(", not a plain file; remove it (the next run makes the file).");
     for (const char *file : {"installer.lock", "msi-install.lock"}) {
         QTest::addRow("%s a folder", file) << QString::fromLatin1(file) << QStringLiteral("folder")
-                                           << QStringLiteral("is a folder.");
+                                           << QStringLiteral("is a folder") + remove;
         QTest::addRow("%s a symbolic link", file) << QString::fromLatin1(file) << QStringLiteral("link")
-                                                  << QStringLiteral("is a symbolic link.");
+                                                  << QStringLiteral("is a symbolic link") + remove;
     }
 }
 

@@ -111,6 +111,8 @@ private slots:
     void forcedRemovalWithoutTheSuite();
     void removalBehindALinkThatLeadsOut_data();
     void removalBehindALinkThatLeadsOut();
+    void failedRemovalSaysWhatStays_data();
+    void failedRemovalSaysWhatStays();
 
 private:
     // The installer of the two-package suite with this configuration, made
@@ -281,10 +283,15 @@ void tst_SilentRuns::failedRunsSayWhy_data()
     QTest::newRow("first package fails")
         << QStringLiteral("[%1]\nresult=1603\n").arg(kStudioCode) << QString() << QStringList() << false
         << QStringList{fatal};
-    // The package that failed is rolled back; the one before it stays whole.
+    // The package that failed is rolled back; the one before it stays whole,
+    // and the line says so.
+    const QString codecsFailed = QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay "
+                                                "installed on your computer: Corvane Studio. Corvane Codecs could not "
+                                                "be installed.");
     QTest::newRow("second package fails")
         << QStringLiteral("[%1]\nresult=1603\n").arg(kCodecsCode) << QString() << QStringList() << true
-        << QStringList{fatal};
+        << QStringList{failed + QStringLiteral("Fatal error during installation. ") + codecsFailed
+                       + QStringLiteral(" (1603)")};
     // Nobody is asked in a silent run: the question is written out and the
     // package goes on by its own rules. Its failure's code ends the last
     // line, with the error it sent.
@@ -292,7 +299,8 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QStringLiteral("[%1]\nresult=1603\nmessage1=error;0x0;Codecs need a newer player\n").arg(kCodecsCode)
         << QString() << QStringList() << true
         << QStringList{QStringLiteral("CInstallerMainWindow: Installer: Codecs need a newer player"),
-                       failed + QStringLiteral("Fatal error during installation. Codecs need a newer player (1603)")};
+                       failed + QStringLiteral("Fatal error during installation. Codecs need a newer player ")
+                           + codecsFailed + QStringLiteral(" (1603)")};
     const QString cache =
         QStringLiteral("@ROOT@/drive/ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Packages/");
     QTest::newRow("a plain file at a package's folder in the cache")
@@ -618,6 +626,55 @@ void tst_SilentRuns::removalBehindALinkThatLeadsOut()
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(uninstallEntryExists(kCodecsCode));
+}
+
+void tst_SilentRuns::failedRemovalSaysWhatStays_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // of the run that removes the suite
+    QTest::addColumn<QString>("behaviour");     // msi-behaviour.ini for it
+    QTest::addColumn<QString>("line");          // its last line
+    QTest::addColumn<bool>("codecsRemoved");
+
+    // The codecs go first; Studio's removal then fails and is rolled back:
+    // the last line names what went and what stays, with the code.
+    const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
+                                          "Fatal error during installation. ");
+    const QString studioFails = QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode);
+    const QString codecsGone = failed
+        + QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane "
+                         "Codecs. These parts stay installed on your computer: Corvane Studio. (1603)");
+    QTest::newRow("forced removal") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << studioFails
+                                    << codecsGone << true;
+    QTest::newRow("a silent run on the installed suite") << QStringList{QStringLiteral("/S=1")} << studioFails
+                                                         << codecsGone << true;
+    // Nothing went: the line says only why.
+    QTest::newRow("the first package fails")
+        << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")}
+        << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode)
+        << failed.chopped(1) + QStringLiteral(" (1603)") << false;
+}
+
+void tst_SilentRuns::failedRemovalSaysWhatStays()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, behaviour);
+    QFETCH(QString, line);
+    QFETCH(bool, codecsRemoved);
+
+    RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), behaviour.toUtf8()));
+
+    result = run(m_program, m_root->path(), arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), line);
+    // The line tells what the machine holds.
+    QCOMPARE(uninstallEntryExists(kCodecsCode), !codecsRemoved);
+    QCOMPARE(QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))), !codecsRemoved);
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
 }
 
 QTEST_GUILESS_MAIN(tst_SilentRuns)

@@ -173,19 +173,20 @@ void tst_InstanceLock::unusableLockFileIsNamed_data()
     QTest::addColumn<QString>("cause");  // how the failure names it
 
     // The installer's own lock, and the Windows Installer stand-in's, which
-    // is told the same way.
+    // is told the same way: what stands there, and what to do.
+    const QString remove = QStringLiteral(", not a plain file; remove it (the next run makes the file).");
     for (const char *file : {"installer.lock", "msi-install.lock"}) {
         QTest::addRow("%s: folder", file) << QString::fromLatin1(file) << QStringLiteral("folder")
-                                          << QStringLiteral("is a folder.");
+                                          << QStringLiteral("is a folder") + remove;
         QTest::addRow("%s: link to a missing file", file)
-            << QString::fromLatin1(file) << QStringLiteral("dangling") << QStringLiteral("is a symbolic link.");
+            << QString::fromLatin1(file) << QStringLiteral("dangling") << QStringLiteral("is a symbolic link") + remove;
         QTest::addRow("%s: link to a file", file) << QString::fromLatin1(file) << QStringLiteral("link")
-                                                  << QStringLiteral("is a symbolic link.");
+                                                  << QStringLiteral("is a symbolic link") + remove;
         QTest::addRow("%s: link to a folder", file) << QString::fromLatin1(file) << QStringLiteral("folder link")
-                                                    << QStringLiteral("is a symbolic link.");
+                                                    << QStringLiteral("is a symbolic link") + remove;
         // Never opened in a way that could wait on it, never locked.
         QTest::addRow("%s: fifo", file) << QString::fromLatin1(file) << QStringLiteral("fifo")
-                                        << QStringLiteral("is not a plain file.");
+                                        << QStringLiteral("is a fifo") + remove;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_linux.h"
 
@@ -62,6 +63,19 @@ public:
 
 private:
     platform::LinuxRegistry m_registry;
+};
+
+// The registry of a disk that is full by the time the install stores its
+// language (the value LangID): every other write goes through.
+class FullDiskAtTheLanguage : public ForwardingRegistry
+{
+public:
+    long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
+    {
+        if (name == QLatin1String("LangID"))
+            return platform::ERROR_DISK_FULL;
+        return ForwardingRegistry::RegSetValueEx(key, name, type, data);
+    }
 };
 
 } // namespace testsupport

@@ -402,10 +402,14 @@ void tst_InstallerMainWindow::silentRuns_data()
         << silent << installed << QString() << true << 0 << removeSteps << uint(-1) << QString() << false;
     QTest::newRow("forced uninstall") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << 0 << QString()
                                       << true << 0 << removeSteps << uint(-1) << QString() << false;
+    // What stays installed, and what failed, as the completion page would
+    // say it.
     QTest::newRow("failing package")
         << silent << install << QStringLiteral("codecs.msi") << true << 1 << installSteps << 2057u
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
-                          "during installation. (1603)") << false;
+                          "during installation. Corvane Marl Suite was not completely installed. These parts stay "
+                          "installed on your computer: studio.msi. codecs.msi could not be installed. (1603)")
+        << false;
     QTest::newRow("failing removal")
         << silent << installed << kCodecsCode << true << 1 << QStringList{removeSteps.first()} << uint(-1)
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "

@@ -370,10 +370,11 @@ void tst_InstallerMessages::runCannotTakeTheRoot_data()
         << QStringLiteral("busy")
         << QStringLiteral("Another installation is already in progress. Complete that installation before proceeding "
                           "with this install.");
+    const QString remove = QStringLiteral(", not a plain file; remove it (the next run makes the file).");
     QTest::newRow("lock file is a folder")
-        << QStringLiteral("folder") << QStringLiteral("Installation operation failed.\n\n%1 is a folder.");
+        << QStringLiteral("folder") << QStringLiteral("Installation operation failed.\n\n%1 is a folder") + remove;
     QTest::newRow("lock file is a symbolic link")
-        << QStringLiteral("link") << QStringLiteral("Installation operation failed.\n\n%1 is a symbolic link.");
+        << QStringLiteral("link") << QStringLiteral("Installation operation failed.\n\n%1 is a symbolic link") + remove;
 }
 
 void tst_InstallerMessages::runCannotTakeTheRoot()

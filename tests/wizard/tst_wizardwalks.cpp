@@ -47,23 +47,11 @@ using namespace wizardwalk;
 using windowtest::BoxAnswerer;
 using wizardrow::visibleButtons;
 using Buttons = CMarlWizardButtons;
+using testsupport::FullDiskAtTheLanguage;
 
 namespace {
 
 const QString kInstalled = QStringLiteral("Corvane Marl Suite installed");
-
-// The registry of a disk that is full by the time the install stores its
-// language: every other write goes through.
-class FullDiskAtTheLanguage : public testsupport::ForwardingRegistry
-{
-public:
-    long RegSetValueEx(RegKey key, const QString &name, quint32 type, const QByteArray &data) override
-    {
-        if (name == QLatin1String("LangID"))
-            return platform::ERROR_DISK_FULL;
-        return ForwardingRegistry::RegSetValueEx(key, name, type, data);
-    }
-};
 
 // The first step of a walk that starts the operation: Next on the licence
 // page of an install, the choice on the maintenance page of a repair or a
@@ -125,9 +113,18 @@ private slots:
     void failedInstallSaysWhatStays_data();
     void failedInstallSaysWhatStays();
     void languageThatCannotBeStoredFailsTheRun();
+    void failedRemovalSaysWhatStays_data();
+    void failedRemovalSaysWhatStays();
+    void errorMessagesOnlySayWhatStays_data();
+    void errorMessagesOnlySayWhatStays();
 
 private:
     void installSilently();
+    // The suite with the demo's catalogues (English, German, Arabic), made
+    // once; empty with a failed check when it cannot be made.
+    QString translatedProgram();
+
+    QString m_translatedProgram;
 };
 
 void tst_WizardWalks::initTestCase()
@@ -883,11 +880,12 @@ void tst_WizardWalks::failedInstallSaysWhatStays_data()
         << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
            "Corvane Studio."
         << "Corvane Codecs could not be installed." << true << false;
+    // The language is what failed.
     QTest::newRow("the language cannot be stored")
         << "language" << "Corvane Marl Suite not completely installed"
         << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
            "Corvane Studio, Corvane Codecs."
-        << QString() << true << true;
+        << "The installation language could not be stored." << true << true;
 }
 
 void tst_WizardWalks::failedInstallSaysWhatStays()
@@ -946,12 +944,240 @@ void tst_WizardWalks::languageThatCannotBeStoredFailsTheRun()
     CInstallerMainWindow window;
     window.setController(engine.get());
     QCOMPARE(windowtest::runLoop(), 1);
+    // The last line says that the language could not be stored, and that
+    // the packages stay installed.
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
-    QVERIFY2(!said.isEmpty() && said.last().contains(QStringLiteral("(112)")), qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.last().trimmed(),
+             QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
+                            "enough space on the disk. Corvane Marl Suite was not completely installed. These parts "
+                            "stay installed on your computer: Corvane Studio, Corvane Codecs. The installation "
+                            "language could not be stored. (112)"));
     QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(uninstallEntryExists(kCodecsCode));
     QCOMPARE(installedLanguage(), QString());
+}
+
+QString tst_WizardWalks::translatedProgram()
+{
+    if (!m_translatedProgram.isEmpty())
+        return m_translatedProgram;
+    Suite suite(m_work.filePath(QStringLiteral("translated")));
+    QString error;
+    if (!buildTwoPackageSuite(suite, &error)
+        || !suite.setConfiguration(twoPackageConfiguration(QStringLiteral("1031,2057,1025"),
+                                                           QStringLiteral("REPAIR=1\n")))) {
+        QTest::qFail(qPrintable(QStringLiteral("the translated suite cannot be made: ") + error), __FILE__, __LINE__);
+        return QString();
+    }
+    for (const char *code : {"eng", "ger", "ara"}) {
+        const QString name = QStringLiteral("installer_2_5_%1.qm").arg(QLatin1String(code));
+        const QByteArray catalogue = testsupport::readFile(QStringLiteral(TEST_CATALOGUE_DIR "/") + name);
+        if (catalogue.isEmpty() || !suite.addFile(QStringLiteral("Installer/Language/") + name, catalogue)) {
+            QTest::qFail(qPrintable(QStringLiteral("the demo's catalogue cannot be added: ") + name), __FILE__,
+                         __LINE__);
+            return QString();
+        }
+    }
+    m_translatedProgram = suite.makePayloadProgram(&error);
+    if (m_translatedProgram.isEmpty())
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return m_translatedProgram;
+}
+
+// A removal that fails after it removed some of the suite's packages says
+// so, on its completion page, in its message and its last line: what went
+// and what stays, in the language the suite was installed in.
+void tst_WizardWalks::failedRemovalSaysWhatStays_data()
+{
+    QTest::addColumn<QString>("language");   // the install's
+    QTest::addColumn<bool>("forced");        // /X, else Uninstall on the maintenance page
+    QTest::addColumn<QString>("failed");     // the message's first words
+    QTest::addColumn<QString>("outcome");    // what went and what stays
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("back");       // what the page says to do
+    QTest::addColumn<QString>("detail");
+
+    const QString english = QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were "
+                                           "removed: Corvane Codecs. These parts stay installed on your computer: "
+                                           "Corvane Studio.");
+    const QString englishTitle = QStringLiteral("Corvane Marl Suite not completely uninstalled");
+    const QString englishBack = QStringLiteral("Click Back to go to the maintenance menu to retry the uninstallation.");
+    const QString englishDetail = QStringLiteral("Click Cancel to exit without completing the uninstallation.");
+    const QString englishFailed = QStringLiteral("Installation operation failed.");
+    QTest::newRow("forced, English") << "2057" << true << englishFailed << english << englishTitle << englishBack
+                                     << englishDetail;
+    QTest::newRow("maintenance, English") << "2057" << false << englishFailed << english << englishTitle
+                                          << englishBack << englishDetail;
+    QTest::newRow("forced, German")
+        << "1031" << true << QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.")
+        << QStringLiteral("Corvane Marl Suite wurde nicht vollständig deinstalliert. Diese Teile wurden entfernt: "
+                          "Corvane Codecs. Diese Teile bleiben auf Ihrem Computer installiert: Corvane Studio.")
+        << QStringLiteral("Corvane Marl Suite nicht vollständig deinstalliert")
+        << QStringLiteral("Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation erneut "
+                          "zu versuchen.")
+        << QStringLiteral("Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu "
+                          "beenden.");
+    QTest::newRow("maintenance, Arabic")
+        << "1025" << false << QStringLiteral("فشلت عملية التثبيت.")
+        << QStringLiteral("لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل. تمت إزالة هذه الأجزاء: Corvane Codecs. "
+                          "تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: Corvane Studio.")
+        << QStringLiteral("لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل")
+        << QStringLiteral("انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت.")
+        << QStringLiteral("انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت.");
+}
+
+void tst_WizardWalks::failedRemovalSaysWhatStays()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, forced);
+    QFETCH(QString, failed);
+    QFETCH(QString, outcome);
+    QFETCH(QString, title);
+    QFETCH(QString, back);
+    QFETCH(QString, detail);
+
+    const QString program = translatedProgram();
+    QVERIFY(!program.isEmpty());
+    auto controllerFor = [&program](const QStringList &arguments) {
+        return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(program, arguments)));
+    };
+    {
+        auto engine = controllerFor({QStringLiteral("/S=1"), QStringLiteral("/L=") + language});
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop(), 0);
+    }
+    // The codecs go first, then Studio's removal fails and is rolled back.
+    writeBehaviour(QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode));
+    platform::DebugOutputCapture output;
+    auto engine = controllerFor(forced ? QStringList{QStringLiteral("/X")} : QStringList());
+    CInstallerMainWindow window;
+    BoxAnswerer answerer({QMessageBox::Ok});
+    Walk walk;
+    startOperation(walk, window, CInstallationController::OPERATION_UNINSTALL);
+    walk.step(QStringLiteral("completion"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_COMPLETE && !QApplication::activeModalWidget()
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                == int(CCompletePage::RESULT_FAILED);
+              },
+              [&] {
+                  auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+                  QCOMPARE(complete->titleText(), title);
+                  QCOMPARE(complete->messageText(), outcome + QLatin1Char(' ') + back);
+                  QCOMPARE(complete->detailText(), detail);
+                  click(window, Buttons::ExitButton);
+              });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 1);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    // The failure's message says it too, and the last line with the code.
+    const QString system = QStringLiteral("Fatal error during installation.");
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().text, failed + QStringLiteral("\n\n") + system + QStringLiteral("\n\n") + outcome);
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.last().trimmed(), QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: %1 %2 %3 (1603)")
+                                        .arg(failed, system, outcome));
+    // The page and the line tell what the machine holds.
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+// A run that shows error messages only (/S=E) has no completion page: its
+// own failure's message comes after the package's error, and says what
+// the completion page would, in the run's language.
+void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
+{
+    QTest::addColumn<QString>("failing");   // the package whose install fails; "language": the language cannot be
+                                            // stored (a full disk)
+    QTest::addColumn<QString>("error");     // the error it sends before it fails, if any
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("boxes"); // the texts of the messages, in order
+    QTest::addColumn<bool>("studioStays");
+    QTest::addColumn<bool>("codecsStay");
+
+    const QString failed = QStringLiteral("Installation operation failed.\n\nFatal error during installation.");
+    const QString studioStays = QStringLiteral("\n\nCorvane Marl Suite was not completely installed. These parts stay "
+                                               "installed on your computer: Corvane Studio. Corvane Codecs could not "
+                                               "be installed.");
+    QTest::newRow("the first package sends an error, then fails")
+        << kStudioCode << "Studio needs a newer player" << "2057"
+        << QStringList{QStringLiteral("Studio needs a newer player"),
+                       failed + QStringLiteral(" Studio needs a newer player\n\nCorvane Marl Suite was not installed "
+                                               "on your computer.")}
+        << false << false;
+    QTest::newRow("a later package sends an error, then fails")
+        << kCodecsCode << "Codecs need a newer player" << "2057"
+        << QStringList{QStringLiteral("Codecs need a newer player"),
+                       failed + QStringLiteral(" Codecs need a newer player") + studioStays}
+        << true << false;
+    QTest::newRow("a later package fails") << kCodecsCode << QString() << "2057" << QStringList{failed + studioStays}
+                                           << true << false;
+    QTest::newRow("a later package fails, in German")
+        << kCodecsCode << QString() << "1031"
+        << QStringList{QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.\n\nFatal error during "
+                                      "installation.\n\nCorvane Marl Suite wurde nicht vollständig installiert. "
+                                      "Diese Teile bleiben auf Ihrem Computer installiert: Corvane Studio. Corvane "
+                                      "Codecs konnte nicht installiert werden.")}
+        << true << false;
+    QTest::newRow("a later package fails, in Arabic")
+        << kCodecsCode << QString() << "1025"
+        << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nFatal error during installation.\n\nلم يتم تثبيت "
+                                      "Corvane Marl Suite بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: "
+                                      "Corvane Studio. تعذر تثبيت Corvane Codecs.")}
+        << true << false;
+    QTest::newRow("the language cannot be stored")
+        << "language" << QString() << "2057"
+        << QStringList{QStringLiteral("Installation operation failed.\n\nThere is not enough space on the disk.\n\n"
+                                      "Corvane Marl Suite was not completely installed. These parts stay installed on "
+                                      "your computer: Corvane Studio, Corvane Codecs. The installation language could "
+                                      "not be stored.")}
+        << true << true;
+}
+
+void tst_WizardWalks::errorMessagesOnlySayWhatStays()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, error);
+    QFETCH(QString, language);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, studioStays);
+    QFETCH(bool, codecsStay);
+
+    const QString program = translatedProgram();
+    QVERIFY(!program.isEmpty());
+    FullDiskAtTheLanguage fullDisk;
+    if (failing == QLatin1String("language"))
+        platform::setRegistry(&fullDisk);
+    else
+        writeBehaviour(QStringLiteral("[%1.install]\nresult=1603\n").arg(failing)
+                       + (error.isEmpty() ? QString() : QStringLiteral("message1=error;0x0;%1\n").arg(error)));
+    const auto realRegistry = qScopeGuard([] { platform::setRegistry(nullptr); });
+    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(
+        program, QStringList{QStringLiteral("/S=E"), QStringLiteral("/L=") + language})));
+    BoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        result = windowtest::runLoop({}, 120000);
+    }
+    QCOMPARE(result, int(CInstallerMainWindow::EXIT_FAILED));
+    QStringList texts;
+    for (const BoxAnswerer::Box &box : std::as_const(answerer.boxes))
+        texts << box.text;
+    QCOMPARE(texts, boxes);
+    // The run's own message is the product's, the package's error its own.
+    QCOMPARE(answerer.boxes.last().header, QStringLiteral("Corvane Marl Suite"));
+    QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), studioStays);
+    QCOMPARE(uninstallEntryExists(kStudioCode), studioStays);
+    QCOMPARE(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))), codecsStay);
+    QCOMPARE(uninstallEntryExists(kCodecsCode), codecsStay);
 }
 
 #include "tst_wizardwalks.moc"

@@ -3,7 +3,8 @@
 // a picture of each page as the screen shows it. The web update is the real
 // one against the demo's web server, which the calling script serves on
 // loopback. Only what the demo suite cannot reach by itself is set by hand: a
-// restart that no package asks for.
+// restart that no package asks for, and a disk that is full just when the
+// install stores its language.
 //
 // usage: wizardshots <scenario>[-german|-arabic] <demo setup> <output folder>
 //   install         language, welcome while checking and with the update
@@ -26,6 +27,20 @@
 //                   stays installed
 //   repairrestart   a repair whose package asks for a restart: the completion
 //                   page with the restart choice (after "offline")
+//   failedremoval   a removal (/X) whose Studio package fails after the codecs
+//                   were removed: the failure's message and the completion
+//                   page naming what was removed and what stays (after
+//                   "offline")
+//   errorsonly      an install that shows error messages only (/S=E) whose
+//                   codecs package sends an error and fails: the package's
+//                   error, then the run's own message naming what stays
+//   languagefailed  an install whose language cannot be stored (a full disk
+//                   when it is written): the failure's message and the
+//                   completion page naming the language as what failed
+//   refused         the message of a run refused at start-up (the calling
+//                   script puts a plain file where the unpack cache's
+//                   Packages folder stands); it comes before any language
+//                   is chosen
 // A suffix -german or -arabic runs a scenario in that language: the install
 // scenarios ask for it on the command line, maintenance and newer take the
 // language the suite was installed in; the pictures' names end with it.
@@ -50,6 +65,7 @@
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 
+#include "forwardingregistry.h"
 #include "payloadfactory.h"
 
 #include <QAbstractButton>
@@ -412,12 +428,10 @@ void newer(Script &script, CInstallerMainWindow &window, Shooter &shot)
     Q_UNUSED(window)
 }
 
-// Studio installs, then the codecs fail: the failure's message, then the
-// completion page that names what stays installed and what failed.
-void partial(Script &script, CInstallerMainWindow &window, Shooter &shot)
+// Through the language, welcome (after a check that could not reach the
+// web) and licence pages to the start of an install.
+void startInstallWithoutTheWeb(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    writeBehaviour(QStringLiteral("[%1.install]\nresult=1603\n[%2.install]\nresult=1603\n")
-                       .arg(kCodecs64Code, kCodecs32Code));
     onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
     script.wait(
         [&] {
@@ -426,11 +440,65 @@ void partial(Script &script, CInstallerMainWindow &window, Shooter &shot)
         },
         [&] { press(window, CMarlWizardButtons::NextButton); });
     onPage(script, window, shot, PAGE_LICENSE, QString(), CMarlWizardButtons::NextButton);
+}
+
+// Studio installs, then the codecs fail: the failure's message, then the
+// completion page that names what stays installed and what failed.
+void partial(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.install]\nresult=1603\n[%2.install]\nresult=1603\n")
+                       .arg(kCodecs64Code, kCodecs32Code));
+    startInstallWithoutTheWeb(script, window, shot);
     onBox(script, shot, QStringLiteral("21-install-failed-message"));
     script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
         shot.shoot(QStringLiteral("22-complete-not-completely-installed"));
         press(window, CMarlWizardButtons::ExitButton);
     });
+}
+
+// The codecs are removed, then Studio's removal fails: the failure's
+// message, then the completion page that names what went and what stays.
+void failedRemoval(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode));
+    script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; },
+                [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->uninstallButton()->click(); });
+    onBox(script, shot, QStringLiteral("24-removal-failed-message"));
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
+        shot.shoot(QStringLiteral("25-complete-not-completely-uninstalled"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
+// Error messages only (/S=E): the codecs package sends an error and fails;
+// the run's own message follows it and names what stays.
+void errorsOnly(Script &script, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.install]\nresult=1603\nmessage1=error;0x0;%3\n"
+                                  "[%2.install]\nresult=1603\nmessage1=error;0x0;%3\n")
+                       .arg(kCodecs64Code, kCodecs32Code,
+                            QStringLiteral("Corvane Marl Codecs need a newer media player.")));
+    onBox(script, shot, QStringLiteral("26-errors-only-package-error"));
+    onBox(script, shot, QStringLiteral("27-errors-only-install-failed-message"));
+}
+
+// An install (without the web) whose language cannot be stored: the
+// failure's message, then the completion page naming the language.
+void languageFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    startInstallWithoutTheWeb(script, window, shot);
+    onBox(script, shot, QStringLiteral("28-language-failed-message"));
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
+        shot.shoot(QStringLiteral("29-complete-language-not-stored"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
+// A run refused at start-up: its one message, which names what stands in
+// its way and what to do.
+void refused(Script &script, Shooter &shot)
+{
+    onBox(script, shot, QStringLiteral("30-refused-at-start-up-message"));
 }
 
 // A repair from the maintenance page whose package answers 3010: the
@@ -480,7 +548,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer|"
-                             "partial|repairrestart>"
+                             "partial|repairrestart|failedremoval|errorsonly|languagefailed|refused>"
                              "[-german|-arabic] <demo setup> <output folder>\n");
         return 2;
     }
@@ -496,12 +564,20 @@ int main(int argc, char *argv[])
             continue;
         scenario.chop(name.size());
         suffix = name;
-        // A maintenance run (a repair among them) and the newer-version
-        // message take the language the suite was installed in.
+        // A maintenance run (a repair among them), a removal and the
+        // newer-version message take the language the suite was installed
+        // in.
         if (scenario != QLatin1String("maintenance") && scenario != QLatin1String("newer")
-            && scenario != QLatin1String("repairrestart"))
+            && scenario != QLatin1String("repairrestart") && scenario != QLatin1String("failedremoval"))
             installerArguments << language;
     }
+    if (scenario == QLatin1String("failedremoval"))
+        installerArguments << QStringLiteral("/X");
+    else if (scenario == QLatin1String("errorsonly"))
+        installerArguments << QStringLiteral("/S=E");
+    testsupport::FullDiskAtTheLanguage fullDisk;
+    if (scenario == QLatin1String("languagefailed"))
+        platform::setRegistry(&fullDisk);
     // These two choose their language on the language page.
     if (scenario == QLatin1String("arabic") || scenario == QLatin1String("german"))
         suffix = QLatin1Char('-') + scenario;
@@ -533,6 +609,14 @@ int main(int argc, char *argv[])
             partial(script, window, shot);
         else if (scenario == QLatin1String("repairrestart"))
             repairRestart(script, window, shot);
+        else if (scenario == QLatin1String("failedremoval"))
+            failedRemoval(script, window, shot);
+        else if (scenario == QLatin1String("errorsonly"))
+            errorsOnly(script, shot);
+        else if (scenario == QLatin1String("languagefailed"))
+            languageFailed(script, window, shot);
+        else if (scenario == QLatin1String("refused"))
+            refused(script, shot);
         else {
             std::fprintf(stderr, "wizardshots: unknown scenario %s\n", qPrintable(arguments.at(1)));
             return 2;
@@ -548,5 +632,6 @@ int main(int argc, char *argv[])
         }
     }
     engine.Shutdown(20000);
+    platform::setRegistry(nullptr);
     return code;
 }
