@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <sys/stat.h>
+#include <cerrno>
 
 namespace {
 
@@ -25,21 +25,18 @@ QString ProgramFolderOf(const QString &path)
 
 // Deletes the downloaded installer held open at held, with the private
 // folder the download made for it: only while its name still names the
-// held file (by device and inode). Anything else standing at that name is
-// left as it is, and the debug output says so.
+// held file (by device and inode), looked at and removed in the one folder
+// the gate reached. Anything else standing at that name is left as it is,
+// and the debug output says so.
 void RemoveDownloadedInstaller(const platform::confined::HeldFile &held, const QString &path)
 {
-    struct stat file {}, there {};
-    const bool same = held.isOpen() && ::fstat(held.handle(), &file) == 0
-        && platform::confined::statEntry(path, &there) && file.st_dev == there.st_dev && file.st_ino == there.st_ino;
-    if (!same) {
+    if (!platform::confined::removeFile(path, held) && (!held.isOpen() || errno == ESTALE || errno == ENOENT)) {
         platform::session()->OutputDebugString(
             QStringLiteral("CInstallationController: %1 is not the downloaded installer any more; it is left as it "
                            "is\n")
                 .arg(path));
         return;
     }
-    platform::confined::removeFile(path);
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (folder.fileName().startsWith(QLatin1String("installer-")))
         platform::confined::removeFolder(folder.filePath());

@@ -80,11 +80,9 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
         return QStringLiteral("%1 cannot be looked at: %2.").arg(path, qt_error_string(error));
     }
     if (!cacheRoot && S_ISLNK(st.st_mode)) {
-        const int fd = confined::openFolder(path);
+        const bool opens = confined::openFolder(path).isOpen();
         const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (fd >= 0 || error != ENOTDIR)
+        if (opens || error != ENOTDIR)
             return QString();
         *code = platform::ERROR_PATH_NOT_FOUND;
         const QString target = QFile::symLinkTarget(path);

@@ -245,8 +245,8 @@ int CUnpacker::ProgramFile()
     }
     // A plain file, read as the system reads it; then the file that runs,
     // and no other that took its name since the start.
-    const int fd = platform::confined::openPlain(path);
-    if (fd < 0) {
+    platform::confined::HeldFile program = platform::confined::openPlain(path);
+    if (!program.isOpen()) {
         const int error = errno;
         m_programProblem = QStringLiteral("%1, the program's own file, cannot be opened: %2.")
                                .arg(path, qt_error_string(error));
@@ -254,16 +254,16 @@ int CUnpacker::ProgramFile()
     }
     struct stat opened {};
     struct stat running {};
-    if (::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(RunningProgramPath()).constData(), &running) != 0
+    if (::fstat(program.handle(), &opened) != 0
+        || ::stat(QFile::encodeName(RunningProgramPath()).constData(), &running) != 0
         || opened.st_dev != running.st_dev || opened.st_ino != running.st_ino) {
-        ::close(fd);
         m_programProblem = QStringLiteral("%1 is not the program that runs: it was replaced since the program "
                                           "started. Start the setup program again.")
                                .arg(path);
         return -1;
     }
-    m_program = platform::confined::HeldFile(fd);
-    return fd;
+    m_program = std::move(program);
+    return m_program.handle();
 }
 
 bool CUnpacker::IsPacked() const
@@ -830,11 +830,7 @@ int CUnpacker::AppendConfigurationFile(const QString &strFileName, const QString
 
 bool CUnpacker::FileExists(const QString &path) const
 {
-    const int fd = platform::confined::openPlain(path);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return platform::confined::openPlain(path).isOpen();
 }
 
 void CUnpacker::FreeUnpackedBuffer(unsigned char *buffer)

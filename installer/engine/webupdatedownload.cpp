@@ -78,12 +78,9 @@ private:
 // The bytes free on the file system of folder; -1 when that cannot be told.
 qint64 FreeBytes(const QString &folder)
 {
-    const int fd = confined::openFolder(folder);
-    if (fd < 0)
-        return -1;
+    const confined::HeldFile held = confined::openFolder(folder);
     struct statvfs st {};
-    const bool ok = ::fstatvfs(fd, &st) == 0;
-    ::close(fd);
+    const bool ok = held.isOpen() && ::fstatvfs(held.handle(), &st) == 0;
     return ok ? qint64(st.f_bavail) * qint64(st.f_frsize) : -1;
 }
 
@@ -105,10 +102,10 @@ public:
         m_path = path;
         if (!confined::removeFile(path) && errno != ENOENT)
             return false;
-        m_fd = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
-        return m_fd >= 0;
+        m_writing = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+        return m_writing.isOpen();
     }
-    bool write(const char *data, qint64 size) { return confined::writeAll(m_fd, data, size); }
+    bool write(const char *data, qint64 size) { return confined::writeAll(m_writing.handle(), data, size); }
     // Ends the writing: from here on the file this process wrote is held
     // by a read-only descriptor of its own, whatever stands at its name
     // meanwhile. The checks read it through that descriptor, and the
@@ -116,28 +113,21 @@ public:
     // open (a program open for writing cannot be started).
     bool finishWriting()
     {
-        m_held = confined::HeldFile(confined::openPlain(confined::descriptorPath(m_fd)));
+        m_held = confined::openPlain(m_writing.path());
         if (!m_held.isOpen())
             return false;
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
+        m_writing.close();
         return true;
     }
     // The name by which the checks read the file this process wrote.
     QString readPath() const { return m_held.path(); }
     // Puts the file in place of target, when the entry at its name is
-    // still the file this process wrote: durable, for a package in the
-    // unpack cache is what later repairs and removals start from.
+    // still the file this process wrote (looked at and renamed in the one
+    // folder the gate reached): durable, for a package in the unpack cache
+    // is what later repairs and removals start from.
     bool commit(const QString &target)
     {
-        struct stat written {}, there {};
-        if (::fstat(m_held.handle(), &written) != 0 || !confined::statEntry(m_path, &there)
-            || written.st_dev != there.st_dev || written.st_ino != there.st_ino) {
-            errno = ESTALE;
-            return false;
-        }
-        if (!confined::rename(m_path, target, true, confined::Keep::Durable))
+        if (!confined::rename(m_path, m_held, target, true, confined::Keep::Durable))
             return false;
         m_done = true;
         return true;
@@ -153,16 +143,14 @@ public:
     }
     void close()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
+        m_writing.close();
         m_held.close();
     }
 
 private:
     QString m_path;
-    int m_fd = -1;
-    confined::HeldFile m_held;
+    confined::HeldFile m_writing; // while it is written
+    confined::HeldFile m_held;    // read-only, once written
     bool m_done = false;
 };
 

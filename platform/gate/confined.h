@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gate/heldfile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,7 +49,9 @@
 //   its own file system; nothing is ever copied in place of a rename;
 // - a tree is removed without following a link inside it.
 //
-// Every call answers false (or -1) with errno set when it fails.
+// Every call answers false (or -1, or nothing held) with errno set when it
+// fails. What the gate opens for its caller it hands out held (HeldFile,
+// heldfile.h): the caller owns it, and it is closed with the object.
 //
 // Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
 // walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
@@ -107,6 +111,10 @@ bool makeFolders(const QString &path);
 bool removeFolder(const QString &path);
 // Removes the entry at path that is not a folder (a link itself).
 bool removeFile(const QString &path);
+// The same only while the entry at path is the file held open at held (by
+// device and inode), looked at and removed in the one folder the walk
+// reached; another entry there is left as it is (ESTALE).
+bool removeFile(const QString &path, const HeldFile &held);
 // Removes the entry at path with everything in it; links inside are
 // removed, never followed. Nothing there is a success, and neither is an
 // entry that goes meanwhile. However deep the tree, only a few descriptors
@@ -124,6 +132,10 @@ bool removeTree(const QString &path);
 // reading) is got before the rename, so a call that cannot have them fails
 // with nothing renamed.
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
+// The same only while the entry at from is the file held open at held (by
+// device and inode), looked at and renamed from the one folder the walk
+// reached; another entry there is left as it is (ESTALE).
+bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep = Keep::AsWritten);
 // Syncs the file or folder open at fd to the disk (fsync(2), again after
 // EINTR). Every sync a durable write makes goes through here, in the gate
 // and in the services that write through it (Windows Installer's files,
@@ -139,9 +151,9 @@ bool link(const QString &from, const QString &to);
 // Opens the entry at path (never through a link at its place); O_NOFOLLOW
 // and O_CLOEXEC are added to flags. Only a plain file or a folder is
 // opened, without waiting on anything else (EINVAL).
-int open(const QString &path, int flags, mode_t mode = 0);
+HeldFile open(const QString &path, int flags, mode_t mode = 0);
 // Opens the plain file at path for reading (see the rule).
-int openPlain(const QString &path);
+HeldFile openPlain(const QString &path);
 // The plain file at path as a read finds it (see the rule).
 bool statPlain(const QString &path, struct stat *st);
 // Reads the whole plain file at path, which may hold maxBytes at most: one
@@ -167,7 +179,7 @@ bool setMode(const QString &path, mode_t mode);
 
 // Opens the folder at path for reading (to list or sync it, say),
 // following a link at its place too while it stays in the drive.
-int openFolder(const QString &path);
+HeldFile openFolder(const QString &path);
 // Whether a and b are one folder on disk where both can be opened (see
 // openFolder()), else whether their cleaned texts are the same.
 bool sameFolder(const QString &a, const QString &b);

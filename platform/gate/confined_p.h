@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -57,6 +58,8 @@ bool namesOf(const QString &path, Place *place, QByteArrayList *names);
 class Walk
 {
 public:
+    // A walk that startTo() places.
+    Walk() = default;
     explicit Walk(Place place)
         : m_place(place)
     {
@@ -72,6 +75,11 @@ public:
     // Opens the place's top: drive/ of the current root (the root as it is
     // named, then "drive" in it, which may not be a link), the root, or /.
     bool start();
+    // Starts the walk to path: finds where path lies and its names below
+    // the top of that place (namesOf), then opens that top (start()). Every
+    // walk to a path begins here.
+    bool startTo(const QString &path, QByteArrayList *names);
+    Place place() const { return m_place; }
     int top() const { return m_fds.back(); }
     int base() const { return m_fds.front(); }
     // Goes down through the folders named, following a link as the place
@@ -94,7 +102,7 @@ private:
         return false;
     }
 
-    Place m_place;
+    Place m_place = Place::Outside;
     std::vector<int> m_fds;
     bool m_leftDrive = false;
 };
@@ -104,17 +112,16 @@ template<typename Act>
 auto atParent(const QString &path, Act act, bool create = false) -> decltype(act(0, QByteArray()))
 {
     using Result = decltype(act(0, QByteArray()));
-    Place place;
+    Walk walk;
     QByteArrayList names;
-    if (!namesOf(path, &place, &names))
+    if (!walk.startTo(path, &names))
         return Result(-1);
     if (names.isEmpty()) {
         errno = EINVAL; // the top of a place is never acted on
         return Result(-1);
     }
     const QByteArray last = names.takeLast();
-    Walk walk(place);
-    if (!walk.start() || !walk.descend(names, create))
+    if (!walk.descend(names, create))
         return Result(-1);
     return act(walk.top(), last);
 }
@@ -142,6 +149,24 @@ bool fromTo(const QString &from, const QString &to, Act act)
 // added), never waiting on a fifo or a device: only a plain file or a
 // folder is kept (reads.cpp).
 int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow = false);
+
+// Whether the entry name of folder, as it stands, is the file held at held
+// (by device and inode); false with ESTALE when another entry stands there.
+inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
+{
+    struct stat entry {}, file {};
+    if (!held.isOpen()) {
+        errno = EBADF;
+        return false;
+    }
+    if (::fstat(held.handle(), &file) != 0 || ::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (entry.st_dev != file.st_dev || entry.st_ino != file.st_ino) {
+        errno = ESTALE;
+        return false;
+    }
+    return true;
+}
 
 // ---- What reaches the disk (durability.cpp) ----
 

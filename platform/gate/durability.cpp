@@ -77,12 +77,9 @@ int makeFolderAt(int folder, const QByteArray &name, mode_t mode)
 
 bool makeFolders(const QString &path)
 {
-    Place place;
+    Walk walk;
     QByteArrayList names;
-    if (!namesOf(path, &place, &names))
-        return false;
-    Walk walk(place);
-    return walk.start() && walk.descend(names, true);
+    return walk.startTo(path, &names) && walk.descend(names, true);
 }
 
 void setSyncCall(SyncCall call)

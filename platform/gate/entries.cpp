@@ -33,26 +33,41 @@ bool syncEntry(int folder, const char *name)
     return synced;
 }
 
+// Renames the entry source of sourceFolder to name in folder (see rename).
+int renameEntry(int sourceFolder, const char *source, int folder, const char *name, bool replace, Keep keep)
+{
+    // The entry's bytes first, and what the folder's sync needs: a rename
+    // that could not be made durable is not made.
+    int sync = -1;
+    if (keep == Keep::Durable) {
+        sync = folderToSync(folder);
+        if (sync < 0 || !syncEntry(sourceFolder, source)) {
+            closeKeepingErrno(sync);
+            return -1;
+        }
+    }
+    if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
+        closeKeepingErrno(sync);
+        return -1;
+    }
+    return keep == Keep::AsWritten || syncAndClose(sync) ? 0 : -1;
+}
+
 } // namespace
 
 bool rename(const QString &from, const QString &to, bool replace, Keep keep)
 {
     return fromTo(from, to, [replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
-        // The entry's bytes first, and what the folder's sync needs: a
-        // rename that could not be made durable is not made.
-        int sync = -1;
-        if (keep == Keep::Durable) {
-            sync = folderToSync(folder);
-            if (sync < 0 || !syncEntry(sourceFolder, source)) {
-                closeKeepingErrno(sync);
-                return -1;
-            }
-        }
-        if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
-            closeKeepingErrno(sync);
+        return renameEntry(sourceFolder, source, folder, name, replace, keep);
+    });
+}
+
+bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep)
+{
+    return fromTo(from, to, [&held, replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
+        if (!isHeldEntry(sourceFolder, source, held))
             return -1;
-        }
-        return keep == Keep::AsWritten || syncAndClose(sync) ? 0 : -1;
+        return renameEntry(sourceFolder, source, folder, name, replace, keep);
     });
 }
 

@@ -86,10 +86,18 @@ QString HeldFile::path() const
     return descriptorPath(m_fd);
 }
 
+int HeldFile::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
 void HeldFile::reset(int fd)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // errno stays: what is let go at the end of a failed call keeps its
+    // error.
+    closeKeepingErrno(m_fd);
     m_fd = fd;
 }
 

@@ -46,6 +46,9 @@ public:
     // Closes what is held, and holds fd from now on (-1: nothing).
     void reset(int fd = -1);
     void close() { reset(); }
+    // Lets go of the descriptor without closing it and answers it, for a
+    // call that takes it over (fdopendir, say); nothing is held after.
+    int release();
 
 private:
     int m_fd = -1;

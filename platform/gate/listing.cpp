@@ -3,6 +3,7 @@
 // they stand (a link is a link, an entry gone meanwhile is left out).
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,48 +18,36 @@
 namespace platform {
 namespace confined {
 
-int openFolder(const QString &path)
+HeldFile openFolder(const QString &path)
 {
-    Place place;
+    Walk walk;
     QByteArrayList names;
-    if (!namesOf(path, &place, &names))
-        return -1;
-    Walk walk(place);
-    if (!walk.start() || !walk.descend(names))
-        return -1;
-    return ::openat(walk.top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!walk.startTo(path, &names) || !walk.descend(names))
+        return HeldFile();
+    return HeldFile(::openat(walk.top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool sameFolder(const QString &a, const QString &b)
 {
-    const int first = openFolder(a);
-    const int second = first >= 0 ? openFolder(b) : -1;
-    bool same = false;
-    if (first >= 0 && second >= 0) {
-        struct stat one {}, other {};
-        same = ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev
-            && one.st_ino == other.st_ino;
-    } else {
-        same = QDir::cleanPath(a) == QDir::cleanPath(b);
-    }
-    if (first >= 0)
-        ::close(first);
-    if (second >= 0)
-        ::close(second);
-    return same;
+    const HeldFile first = openFolder(a);
+    const HeldFile second = first.isOpen() ? openFolder(b) : HeldFile();
+    if (!first.isOpen() || !second.isOpen())
+        return QDir::cleanPath(a) == QDir::cleanPath(b);
+    struct stat one {}, other {};
+    return ::fstat(first.handle(), &one) == 0 && ::fstat(second.handle(), &other) == 0 && one.st_dev == other.st_dev
+        && one.st_ino == other.st_ino;
 }
 
 bool list(const QString &path, QList<Entry> *entries)
 {
     entries->clear();
-    const int fd = openFolder(path);
-    if (fd < 0)
+    HeldFile folder = openFolder(path);
+    if (!folder.isOpen())
         return false;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        closeKeepingErrno(fd);
+    DIR *dir = ::fdopendir(folder.handle());
+    if (!dir)
         return false;
-    }
+    folder.release(); // closed with dir from here on
     errno = 0;
     while (dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);

@@ -71,12 +71,8 @@ bool writeFile(const QString &path, const QByteArray &data, mode_t mode, Keep ke
 
 bool copyFile(const QString &source, const QString &target, int mode, bool replace, Keep keep)
 {
-    const int in = openPlain(source);
-    if (in < 0)
-        return false;
-    const bool copied = copyFile(in, target, mode, replace, keep);
-    closeKeepingErrno(in);
-    return copied;
+    const HeldFile in = openPlain(source);
+    return in.isOpen() && copyFile(in.handle(), target, mode, replace, keep);
 }
 
 bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)

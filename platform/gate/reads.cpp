@@ -6,6 +6,7 @@
 // a file is read, as the system reads a person's place.
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,48 +74,42 @@ bool isFolder(const QString &path)
 
 bool statPlain(const QString &path, struct stat *st)
 {
-    const int fd = openPlain(path);
-    if (fd < 0)
-        return false;
-    const bool looked = ::fstat(fd, st) == 0;
-    closeKeepingErrno(fd);
-    return looked;
+    const HeldFile file = openPlain(path);
+    return file.isOpen() && ::fstat(file.handle(), st) == 0;
 }
 
-int open(const QString &path, int flags, mode_t mode)
+HeldFile open(const QString &path, int flags, mode_t mode)
 {
     const bool reading = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) == 0;
     const bool follow = reading && followsLastLink(path);
-    return atParent(path, [flags, mode, follow](int folder, const QByteArray &name) {
+    return HeldFile(atParent(path, [flags, mode, follow](int folder, const QByteArray &name) {
         return openEntry(folder, name, flags, mode, follow);
-    });
+    }));
 }
 
-int openPlain(const QString &path)
+HeldFile openPlain(const QString &path)
 {
-    const int fd = open(path, O_RDONLY);
-    if (fd < 0)
-        return -1;
+    HeldFile file = open(path, O_RDONLY);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (file.isOpen() && ::fstat(file.handle(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        file.close();
         errno = EISDIR;
-        return -1;
     }
-    return fd;
+    return file;
 }
 
 bool readFile(const QString &path, QByteArray *data, qint64 maxBytes)
 {
-    const int fd = openPlain(path);
-    if (fd < 0)
+    const HeldFile file = openPlain(path);
+    if (!file.isOpen())
         return false;
+    const int fd = file.handle();
     data->clear();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
-        const int error = errno;
-        ::close(fd);
-        errno = st.st_size > maxBytes ? EFBIG : error;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (st.st_size > maxBytes) {
+        errno = EFBIG;
         return false;
     }
     char buffer[65536];
@@ -122,20 +117,16 @@ bool readFile(const QString &path, QByteArray *data, qint64 maxBytes)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            closeKeepingErrno(fd);
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;
         if (data->size() + n > maxBytes) {
-            ::close(fd);
             errno = EFBIG;
             return false;
         }
         data->append(buffer, n);
     }
-    ::close(fd);
     return true;
 }
 

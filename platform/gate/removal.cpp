@@ -170,6 +170,13 @@ bool removeFile(const QString &path)
     }));
 }
 
+bool removeFile(const QString &path, const HeldFile &held)
+{
+    return succeeded(atParent(path, [&held](int folder, const QByteArray &name) {
+        return isHeldEntry(folder, name.constData(), held) ? ::unlinkat(folder, name.constData(), 0) : -1;
+    }));
+}
+
 bool removeTree(const QString &path)
 {
     return atParent(path, [](int folder, const QByteArray &name) {

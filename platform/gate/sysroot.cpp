@@ -85,12 +85,6 @@ int makeAt(int folder, const char *name)
     return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-void closeFd(int fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
 // The fixed layout, made from the root down without following a link;
 // system.ini with the defaults when nothing stands at its name.
 void prepareLayout(const QString &root)
@@ -103,11 +97,11 @@ void prepareLayout(const QString &root)
     const int drive = makeAt(top, "drive");
     if (drive >= 0) {
         for (const char *name : {"Program Files", "ProgramData", "Temp"})
-            closeFd(makeAt(drive, name));
+            confined::closeKeepingErrno(makeAt(drive, name));
         ::close(drive);
     }
-    closeFd(makeAt(top, "registry"));
-    closeFd(makeAt(top, "trust"));
+    confined::closeKeepingErrno(makeAt(top, "registry"));
+    confined::closeKeepingErrno(makeAt(top, "trust"));
     struct stat st {};
     if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         // Written whole without a name, then named only where nothing

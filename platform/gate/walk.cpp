@@ -111,6 +111,11 @@ bool Walk::start()
     return true;
 }
 
+bool Walk::startTo(const QString &path, QByteArrayList *names)
+{
+    return namesOf(path, &m_place, names) && start();
+}
+
 bool Walk::descend(const QByteArrayList &folders, bool create)
 {
     std::deque<QByteArray> pending(folders.cbegin(), folders.cend());
@@ -190,12 +195,9 @@ Place placeOf(const QString &path)
 
 bool leadsOut(const QString &path)
 {
-    Place place;
+    Walk walk;
     QByteArrayList names;
-    if (!namesOf(path, &place, &names) || place != Place::Drive)
-        return false;
-    Walk walk(place);
-    if (!walk.start())
+    if (!walk.startTo(path, &names) || walk.place() != Place::Drive)
         return false;
     // Name by name: the part that is missing is made in the drive.
     for (const QByteArray &name : std::as_const(names)) {

@@ -62,19 +62,16 @@ QList<std::pair<quint64, QString>> mountPoints()
 
 QString workFolderFor(const QString &path, const QString &name)
 {
-    Place place;
+    Walk walk;
     QByteArrayList names;
-    if (!namesOf(path, &place, &names))
+    if (!walk.startTo(path, &names))
         return QString();
-    if (place != Place::Drive) {
+    if (walk.place() != Place::Drive) {
         errno = EACCES;
         return QString();
     }
     if (!names.isEmpty())
         names.removeLast();
-    Walk walk(place);
-    if (!walk.start())
-        return QString();
     // The nearest folder on the way that exists.
     for (const QByteArray &folder : std::as_const(names)) {
         if (!walk.descend({folder})) {

@@ -161,32 +161,23 @@ bool MsiExecution::syncWritten(QString *failed)
     // file by file: the waits overlap.
     constexpr qsizetype kBatch = 256;
     for (qsizetype start = 0; start < m_writtenFiles.size(); start += kBatch) {
-        std::vector<std::pair<int, QString>> opened;
-        bool ok = true;
+        std::vector<std::pair<confined::HeldFile, QString>> opened;
         const qsizetype end = qMin(start + kBatch, m_writtenFiles.size());
-        for (qsizetype i = start; i < end && ok; ++i) {
+        for (qsizetype i = start; i < end; ++i) {
             const QString &path = m_writtenFiles.at(i);
-            const int fd = confined::open(path, O_RDONLY);
-            if (fd < 0) {
+            confined::HeldFile file = confined::open(path, O_RDONLY);
+            if (!file.isOpen()) {
                 *failed = path;
-                ok = false;
-                break;
+                return false;
             }
-            confined::startWriteback(fd);
-            opened.emplace_back(fd, path);
+            confined::startWriteback(file.handle());
+            opened.emplace_back(std::move(file), path);
         }
-        int error = ok ? 0 : errno;
-        for (const auto &[fd, path] : opened) {
-            if (ok && !confined::syncToDisk(fd)) {
-                error = errno;
+        for (const auto &[file, path] : opened) {
+            if (!confined::syncToDisk(file.handle())) {
                 *failed = path;
-                ok = false;
+                return false;
             }
-            ::close(fd);
-        }
-        if (!ok) {
-            errno = error;
-            return false;
         }
     }
     // The folders hold the new names (and the backups' names).
@@ -194,19 +185,15 @@ bool MsiExecution::syncWritten(QString *failed)
     folders.append(m_journal.workFolders());
     folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders)) {
-        const int fd = confined::openFolder(folder);
-        if (fd < 0) {
+        const confined::HeldFile held = confined::openFolder(folder);
+        if (!held.isOpen()) {
             if (errno == ENOENT)
                 continue; // a folder that a later step removed
             *failed = folder;
             return false;
         }
-        const bool synced = confined::syncToDisk(fd);
-        const int error = errno;
-        ::close(fd);
-        if (!synced) {
+        if (!confined::syncToDisk(held.handle())) {
             *failed = folder;
-            errno = error;
             return false;
         }
     }

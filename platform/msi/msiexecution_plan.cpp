@@ -127,13 +127,11 @@ QStringList foldersToMake(const QString &folder, const QStringList &removedFolde
     // Whether the folder holds anything but the entry named next (reads no
     // more of a full folder than it must); one that cannot be read does.
     auto holdsMore = [](const QString &path, const QString &next) {
-        const int fd = confined::openFolder(path);
-        DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
-        if (!dir) {
-            if (fd >= 0)
-                ::close(fd);
+        confined::HeldFile folder = confined::openFolder(path);
+        DIR *dir = folder.isOpen() ? ::fdopendir(folder.handle()) : nullptr;
+        if (!dir)
             return true;
-        }
+        folder.release(); // closed with dir from here on
         const QByteArray nextName = QFile::encodeName(next);
         bool more = false;
         while (dirent *entry = ::readdir(dir)) {

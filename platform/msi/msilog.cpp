@@ -20,10 +20,11 @@ MsiLog::MsiLog(quint32 logMode, const QString &logFile, quint32 logAttributes)
     // Appended to where a plain file stands; anything else at the name (a
     // link among them) is replaced by a new log, never written through.
     if (logAttributes & INSTALLLOGATTRIBUTES_APPEND) {
-        const int fd = confined::open(logFile, O_WRONLY | O_APPEND);
-        if (fd >= 0 && !m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                                    QFileDevice::AutoCloseHandle))
-            ::close(fd);
+        m_appended = confined::open(logFile, O_WRONLY | O_APPEND);
+        if (m_appended.isOpen()
+            && !m_file.open(m_appended.handle(), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                            QFileDevice::DontCloseHandle))
+            m_appended.close();
     }
     if (!m_file.isOpen()) {
         if (!m_new.open(logFile) || !m_new.commit()

@@ -30,8 +30,9 @@ public:
     static void trace(const QString &line);
 
 private:
-    confined::NewFile m_new; // a log made anew, put in place at once
-    QFile m_file;            // writes through the log's descriptor
+    confined::HeldFile m_appended; // a log that stood, appended to
+    confined::NewFile m_new;       // a log made anew, put in place at once
+    QFile m_file;                  // writes through the log's descriptor
     quint32 m_mode = 0;
     bool m_flushEachLine = false;
 };

@@ -198,7 +198,7 @@ struct MsiPackage::Private
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
             return nullptr;
         }
-        confined::HeldFile held(confined::openPlain(packageFolder + cabinet));
+        const confined::HeldFile held = confined::openPlain(packageFolder + cabinet);
         if (!held.isOpen()) {
             *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, QString::fromLocal8Bit(std::strerror(errno)));
             return nullptr;
@@ -244,7 +244,7 @@ bool MsiPackage::isPathComponent(const QString &name)
 long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QString *error)
 {
     targets->clear();
-    confined::HeldFile patch(confined::openPlain(patchPath));
+    const confined::HeldFile patch = confined::openPlain(patchPath);
     if (!isCompoundFile(patch)) {
         *error = QStringLiteral("%1 is not a Windows Installer patch").arg(patchPath);
         return 1636; // ERROR_PATCH_PACKAGE_INVALID
@@ -284,7 +284,7 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     // Only compound files are handed to libmsi, which complains loudly
     // about anything else.
     d->db.reset();
-    d->file.reset(confined::openPlain(packagePath));
+    d->file = confined::openPlain(packagePath);
     if (!isCompoundFile(d->file)) {
         *error = QStringLiteral("%1 is not a Windows Installer package").arg(packagePath);
         return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
@@ -303,7 +303,7 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     // it makes and removes by name: in the work folder, as it is held open.
     QByteArray workCopy;
     if (!transforms.isEmpty()) {
-        d->workFolder.reset(workFolder.isEmpty() ? -1 : confined::openFolder(workFolder));
+        d->workFolder = workFolder.isEmpty() ? confined::HeldFile() : confined::openFolder(workFolder);
         if (!d->workFolder.isOpen()) {
             *error = QStringLiteral("no work folder for the transforms of %1").arg(packagePath);
             return 1619;
@@ -434,7 +434,7 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     // The cabinet library makes the files by path: it is handed the folder
     // held open, so that a folder on the way swapped meanwhile changes
     // nothing of where they go.
-    const confined::HeldFile target(confined::openFolder(folder));
+    const confined::HeldFile target = confined::openFolder(folder);
     if (!target.isOpen()) {
         *failure = ExtractFailure::Folder;
         *error = QStringLiteral("cannot open the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));

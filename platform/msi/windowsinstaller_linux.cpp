@@ -53,10 +53,10 @@ QString reinstallModeText(quint32 mode)
 // for one that is not a patch.
 long checkPatchFile(const QString &path)
 {
-    const int fd = path.isEmpty() ? -1 : confined::openPlain(path);
-    if (fd < 0)
+    const confined::HeldFile patch = path.isEmpty() ? confined::HeldFile() : confined::openPlain(path);
+    if (!patch.isOpen())
         return ERROR_PATCH_PACKAGE_OPEN_FAILED;
-    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    const int fd = patch.handle();
     auto readAt = [fd](qint64 offset, qint64 size) {
         QByteArray bytes(size, '\0');
         const ssize_t n = ::pread(fd, bytes.data(), std::size_t(size), off_t(offset));

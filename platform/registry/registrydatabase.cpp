@@ -235,7 +235,7 @@ struct RegistryDatabase::Private
     QString path;
     // The registry folder, held open while a connection uses it: SQLite
     // names every file of the database relative to it.
-    int folder = -1;
+    confined::HeldFile folder;
     struct stat folderStat {};
     quint64 generation = 0;
     bool damaged = false;
@@ -274,16 +274,14 @@ struct RegistryDatabase::Private
         struct stat fileNow {};
         return stampValid && confined::statEntry(folderPath(), &folderNow) && S_ISDIR(folderNow.st_mode)
             && sameFile(folderNow, folderStat)
-            && ::fstatat(folder, kDatabaseName, &fileNow, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(fileNow, stamp);
+            && ::fstatat(folder.handle(), kDatabaseName, &fileNow, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(fileNow, stamp);
     }
 
     // The connection and the registry folder go.
     void close()
     {
         closeConnection();
-        if (folder >= 0)
-            ::close(folder);
-        folder = -1;
+        folder.close();
     }
 
     void closeConnection()
@@ -343,7 +341,7 @@ struct RegistryDatabase::Private
     // A failed statement: its error, and a damaged database marked.
     long failed(const QSqlError &error)
     {
-        const long code = errorFromSql(error, folder);
+        const long code = errorFromSql(error, folder.handle());
         // A file the file layer would not open, as it found it.
         RegistryFileRefusal refusal;
         if (takeRegistryFileRefusal(&refusal) && code == ERROR_ACCESS_DENIED) {
@@ -404,7 +402,7 @@ long RegistryDatabase::Private::openInPlace(bool create)
     // Walked without following a link: a link at the folder's place (one
     // that leads nowhere, or in a loop, too) is no registry folder.
     folder = confined::openFolder(folderPath());
-    if (folder < 0) {
+    if (!folder.isOpen()) {
         const int error = errno;
         if (error == ELOOP || error == ENOTDIR) {
             // The folder of the root's layout: the entry in its place, and
@@ -429,17 +427,17 @@ long RegistryDatabase::Private::openInPlace(bool create)
             return unusable(registryFileError(made), QStringLiteral("its folder cannot be made: ") + errnoText(made));
         }
         folder = confined::openFolder(folderPath());
-        if (folder < 0) {
+        if (!folder.isOpen()) {
             const int error = errno;
             return unusable(registryFileError(error), QStringLiteral("its folder cannot be read: ") + errnoText(error));
         }
     }
-    if (::fstat(folder, &folderStat) != 0) {
+    if (::fstat(folder.handle(), &folderStat) != 0) {
         const int error = errno;
         return unusable(registryFileError(error), QStringLiteral("its folder cannot be read: ") + errnoText(error));
     }
     struct stat st {};
-    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder.handle(), kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // Only "no such file" is a root without a database; any other
         // answer of the file system is no empty registry.
         const int error = errno;
@@ -499,13 +497,13 @@ long RegistryDatabase::Private::usableAsItStands()
                                         QStringLiteral("mount it for writing")));
         return unusable(registryFileError(error), what + QStringLiteral(": ") + errnoText(error));
     };
-    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(folder.handle(), ".", W_OK | X_OK, AT_EACCESS) != 0)
         return refused(QStringLiteral("its folder cannot be written"), folderPath(), R_OK | W_OK | X_OK);
     // Asked, not tried: a descriptor of the database closed in this
     // process would drop the locks SQLite holds on it for this process.
     struct stat st {};
-    if (::fstatat(folder, kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (::faccessat(folder, kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder.handle(), kDatabaseName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::faccessat(folder.handle(), kDatabaseName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
             return refused(QStringLiteral("it cannot be opened for writing"), path, R_OK | W_OK);
         // SQLite writes the database in place: with another name it would
         // write into whatever file that name is.
@@ -527,7 +525,7 @@ long RegistryDatabase::Private::besideUsable()
         const QByteArray name = QByteArray(kDatabaseName) + suffix;
         const QString file = folderPath() + QLatin1Char('/') + QFile::decodeName(name);
         struct stat st {};
-        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder.handle(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
             if (error == ENOENT)
                 continue;
@@ -538,7 +536,7 @@ long RegistryDatabase::Private::besideUsable()
         if (st.st_nlink > 1)
             return unusable(ERROR_ACCESS_DENIED, refusalText(file, QStringLiteral("beside it ") + otherNameText(),
                                                              QStringLiteral("remove it")));
-        if (::faccessat(folder, name.constData(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::faccessat(folder.handle(), name.constData(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
             if (error == EACCES)
                 return unusable(registryFileError(error), missingRightsText(file, R_OK | W_OK));
@@ -568,7 +566,7 @@ long RegistryDatabase::Private::openFile(const QByteArray &name, bool create, bo
         closeConnection();
         return ERROR_REGISTRY_IO_FAILED;
     }
-    db.setDatabaseName(uriOf(heldFolderFileName(folder, name), create ? "rwc" : "rw", layer));
+    db.setDatabaseName(uriOf(heldFolderFileName(folder.handle(), name), create ? "rwc" : "rw", layer));
     // Another process's write transaction is waited for, not failed on.
     const int wait = onGuiThread() ? kGuiThreadWaitMs : kWaitMs;
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(wait));
@@ -606,31 +604,31 @@ long RegistryDatabase::Private::createFile()
 {
     removeLeftovers();
     const QByteArray made = QByteArray(kDatabaseName) + ".new-" + QByteArray::number(::getpid());
-    removeWithCompanions(folder, made);
+    removeWithCompanions(folder.handle(), made);
     long result = openFile(made, true, false);
     // What is closed is whole in the file: SQLite moved the log into it
     // and removed it.
     closeConnection();
     damaged = false;
     struct stat st {};
-    if (result == ERROR_SUCCESS && ::fstatat(folder, (made + "-wal").constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (result == ERROR_SUCCESS && ::fstatat(folder.handle(), (made + "-wal").constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         trace(QStringLiteral("the new database %1 kept its log when it was closed")
                   .arg(folderPath() + QLatin1Char('/') + QFile::decodeName(made)));
         result = ERROR_REGISTRY_IO_FAILED;
     }
     if (result != ERROR_SUCCESS) {
-        removeWithCompanions(folder, made);
+        removeWithCompanions(folder.handle(), made);
         close();
         return result;
     }
-    if (!renameNoReplace(folder, made, kDatabaseName)) {
+    if (!renameNoReplace(folder.handle(), made, kDatabaseName)) {
         const int error = errno;
-        removeWithCompanions(folder, made);
+        removeWithCompanions(folder.handle(), made);
         // Another process made it meanwhile: that one is used.
         if (error != EEXIST)
             return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
                                                           + errnoText(error));
-    } else if (!confined::syncToDisk(folder)) {
+    } else if (!confined::syncToDisk(folder.handle())) {
         trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folderPath(), errnoText(errno)));
     }
     // Whatever stands in its place now is looked at as any database is;
@@ -644,7 +642,7 @@ long RegistryDatabase::Private::createFile()
 void RegistryDatabase::Private::removeLeftovers()
 {
     const QByteArray prefix = QByteArray(kDatabaseName) + ".new-";
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         if (fd >= 0)
@@ -663,7 +661,7 @@ void RegistryDatabase::Private::removeLeftovers()
     }
     ::closedir(dir);
     for (const QByteArray &name : std::as_const(leftovers))
-        ::unlinkat(folder, name.constData(), 0);
+        ::unlinkat(folder.handle(), name.constData(), 0);
 }
 
 long RegistryDatabase::Private::check()
@@ -694,7 +692,7 @@ long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
             journalMode = mode.next() ? mode.value(0).toString() : QString();
             break;
         }
-        if (attempt == 5 || errorFromSql(mode.lastError(), folder) != ERROR_BUSY)
+        if (attempt == 5 || errorFromSql(mode.lastError(), folder.handle()) != ERROR_BUSY)
             return failed(mode.lastError());
     }
     if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {

@@ -851,28 +851,26 @@ void LinuxSession::appendLog(const QString &line)
     // waiting on a fifo, and only while it has no other name: a hard link
     // to a file elsewhere would have the line written into that file.
     const QString path = systemRootPath(QStringLiteral("session.log"));
-    const int fd = confined::open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
-    if (fd < 0) {
+    const confined::HeldFile log = confined::open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (!log.isOpen()) {
         OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n")
                               .arg(path, qt_error_string(errno)));
         return;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_nlink > 1) {
+    if (::fstat(log.handle(), &st) != 0 || st.st_nlink > 1) {
         const QString why = st.st_nlink > 1
             ? QStringLiteral("it has another name (a hard link), so that a line written to it would change another "
                              "file; remove it")
             : qt_error_string(errno);
-        ::close(fd);
         OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n").arg(path, why));
         return;
     }
     // One write per line, so that lines of several processes never mix.
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    if (::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
+    if (::write(log.handle(), bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
         OutputDebugString(QStringLiteral("Session: the restart request cannot be recorded in %1: %2\n")
                               .arg(path, qt_error_string(errno)));
-    ::close(fd);
 }
 
 } // namespace platform

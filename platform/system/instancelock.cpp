@@ -60,7 +60,7 @@ QString InstanceLock::lockFilePath()
 long InstanceLock::tryLock()
 {
     m_failure.clear();
-    if (m_fd >= 0)
+    if (m_file.isOpen())
         return ERROR_SUCCESS;
     // A root whose name is not text would be read as another folder's:
     // nothing under it is opened.
@@ -73,19 +73,18 @@ long InstanceLock::tryLock()
     // Through the gate, as every file of the root: opened relative to the
     // root, never through a symbolic link (which would have the lock, and
     // the file, made wherever it points), never waiting on a fifo.
-    const int fd = confined::open(lockFile, O_RDWR | O_CREAT, 0600);
-    if (fd < 0) {
+    confined::HeldFile file = confined::open(lockFile, O_RDWR | O_CREAT, 0600);
+    if (!file.isOpen()) {
         const int error = errno;
         m_failure = describeFailure(lockFile, "cannot be opened", error);
         return openError(error);
     }
     int result = 0;
     do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
+        result = ::flock(file.handle(), LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         const int error = errno;
-        ::close(fd);
         if (error == EWOULDBLOCK)
             return ERROR_INSTALL_ALREADY_RUNNING;
         m_failure = describeFailure(lockFile, "cannot be locked", error);
@@ -96,21 +95,17 @@ long InstanceLock::tryLock()
     int iniError = 0;
     const QString iniProblem = rootIniProblem(QStringLiteral("system.ini"), &iniError);
     if (!iniProblem.isEmpty()) {
-        ::close(fd);
         m_failure = iniProblem;
         return openError(iniError);
     }
-    m_fd = fd;
+    m_file = std::move(file);
     return ERROR_SUCCESS;
 }
 
 void InstanceLock::unlock()
 {
-    if (m_fd < 0)
-        return;
     // Closing the only descriptor of the open file drops the lock.
-    ::close(m_fd);
-    m_fd = -1;
+    m_file.close();
 }
 
 } // namespace platform

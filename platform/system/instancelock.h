@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gate/heldfile.h"
+
 #include <QString>
 
 // One installer at a time on a machine: where Windows setup programs hold a
@@ -31,7 +33,7 @@ public:
     // that cannot be read (rootIniProblem).
     long tryLock();
     void unlock();
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_file.isOpen(); }
 
     // What kept the last tryLock from opening or locking the lock file, in
     // words that name the file: a folder or a symbolic link in its place,
@@ -44,7 +46,7 @@ public:
 
 private:
     QString m_fileName;
-    int m_fd = -1;
+    confined::HeldFile m_file;
     QString m_failure;
 };
 

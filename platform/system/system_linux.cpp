@@ -115,12 +115,10 @@ bool readRootIniBytes(const QString &fileName, QByteArray *bytes)
 QString rootIniProblem(const QString &fileName, int *errorOut)
 {
     const QString path = systemRootPath(fileName);
-    const int fd = confined::openPlain(path);
     struct stat st {};
-    if (fd >= 0) {
-        const bool looked = ::fstat(fd, &st) == 0;
+    if (const confined::HeldFile ini = confined::openPlain(path); ini.isOpen()) {
+        const bool looked = ::fstat(ini.handle(), &st) == 0;
         const int error = looked ? 0 : errno;
-        ::close(fd);
         if (looked && st.st_size <= kRootIniMaxBytes)
             return QString();
         errno = looked ? EFBIG : error;

@@ -187,13 +187,10 @@ HRESULT LinuxTrust::WinVerifyTrust(const QString &filePath, CertificateContext *
 
     // Only a plain file is read, opened without waiting on a fifo (and,
     // under the root, without following a link at its name).
+    const confined::HeldFile held = confined::openPlain(filePath);
     QFile file;
-    const int fd = confined::openPlain(filePath);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!held.isOpen() || !file.open(held.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return CRYPT_E_FILE_ERROR;
-    }
     const qint64 size = file.size();
     if (size < kSignatureTrailerSize)
         return TRUST_E_NOSIGNATURE;

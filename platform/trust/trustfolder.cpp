@@ -39,14 +39,11 @@ void trace(const QString &text)
 bool entryNames(const QString &folder, QByteArrayList *names, bool *tooMany)
 {
     *tooMany = false;
-    const int fd = confined::openFolder(folder);
-    if (fd < 0)
+    confined::HeldFile held = confined::openFolder(folder);
+    DIR *dir = held.isOpen() ? ::fdopendir(held.handle()) : nullptr;
+    if (!dir)
         return false;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
+    held.release(); // closed with dir from here on
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")

@@ -19,12 +19,15 @@
 #include <optional>
 
 #include <dirent.h>
+#include <spawn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using namespace platform;
 
@@ -48,6 +51,40 @@ int entriesIn(const QByteArray &folder)
         ::closedir(dir);
     }
     return count;
+}
+
+// What the descriptor fd names in a program started now, as that program
+// reads it (readlink(1) of its own descriptor fd): empty when the program
+// does not have it, "?" when it could not be started.
+QByteArray seenByStartedProgram(int fd)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return QByteArrayLiteral("?");
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
+    char program[] = "readlink";
+    char *argv[] = {program, const_cast<char *>(name.constData()), nullptr};
+    pid_t pid = -1;
+    const int started = ::posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    QByteArray seen;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        seen.append(buffer, n);
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (started != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return QByteArrayLiteral("?");
+    return seen.trimmed();
 }
 
 bool isLink(const QString &path)
@@ -157,6 +194,10 @@ private slots:
     void listingShowsEntriesAsTheyStand();
     void placesOutsideTheRootAreThePersons();
     void heldFilesReachTheFileThatWasOpened();
+    void openedFilesStayOutOfStartedPrograms_data();
+    void openedFilesStayOutOfStartedPrograms();
+    void heldChecksActOnlyOnTheHeldFile_data();
+    void heldChecksActOnlyOnTheHeldFile();
     void rootWhoseNameIsNotTextIsRefused();
 
 private:
@@ -600,8 +641,9 @@ void tst_Confined::copiesFromAHeldFileIgnoreItsName()
 {
     const QString source = drive(QStringLiteral("Temp/package.msi"));
     QVERIFY(testsupport::writeFile(source, QByteArray(300000, 'p')));
-    const int held = confined::openPlain(source);
-    QVERIFY(held >= 0);
+    const confined::HeldFile file = confined::openPlain(source);
+    QVERIFY(file.isOpen());
+    const int held = file.handle();
     // Other bytes put at the name once the file is held: the copy is of
     // the file that was opened, and its descriptor's offset stays.
     QVERIFY(testsupport::writeFile(drive(QStringLiteral("Temp/other")), "other bytes"));
@@ -613,7 +655,6 @@ void tst_Confined::copiesFromAHeldFileIgnoreItsName()
     const QString target = drive(QStringLiteral("Windows/Installer/cached.msi"));
     QVERIFY(confined::copyFile(held, target, 0644, false, confined::Keep::Durable));
     QCOMPARE(::lseek(held, 0, SEEK_CUR), off_t(1));
-    ::close(held);
     QCOMPARE(testsupport::readFile(target), QByteArray(300000, 'p'));
     QCOMPARE(testsupport::readFile(source), QByteArray("other bytes"));
 }
@@ -647,9 +688,8 @@ void tst_Confined::durableWritesSyncFileThenFolder()
     } else if (call == QLatin1String("copyFile")) {
         written = confined::copyFile(source, target, -1, true, keep);
     } else if (call == QLatin1String("copy from a descriptor")) {
-        const int held = confined::openPlain(source);
-        written = held >= 0 && confined::copyFile(held, target, -1, true, keep);
-        ::close(held);
+        const confined::HeldFile held = confined::openPlain(source);
+        written = held.isOpen() && confined::copyFile(held.handle(), target, -1, true, keep);
     } else if (call == QLatin1String("NewFile")) {
         confined::NewFile file;
         written = file.open(target) && file.write(QByteArray(70000, 's')) && file.commit(true, keep);
@@ -826,7 +866,7 @@ void tst_Confined::heldFilesReachTheFileThatWasOpened()
     // that was opened, whatever stands at its path meanwhile.
     const QString path = drive(QStringLiteral("Temp/held.txt"));
     QVERIFY(testsupport::writeFile(path, "held"));
-    confined::HeldFile held(confined::openPlain(path));
+    confined::HeldFile held = confined::openPlain(path);
     QVERIFY(held.isOpen());
     const QString other = drive(QStringLiteral("Temp/other.txt"));
     QVERIFY(testsupport::writeFile(other, "other"));
@@ -856,6 +896,101 @@ void tst_Confined::heldFilesReachTheFileThatWasOpened()
     held.close();
     QCOMPARE(::fcntl(fd, F_GETFD), -1);
     QCOMPARE(errno, EBADF);
+}
+
+void tst_Confined::openedFilesStayOutOfStartedPrograms_data()
+{
+    QTest::addColumn<QString>("call");
+    for (const char *call : {"open to read", "open to write", "openPlain", "openFolder"})
+        QTest::newRow(call) << QString::fromLatin1(call);
+}
+
+void tst_Confined::openedFilesStayOutOfStartedPrograms()
+{
+    // What the gate hands out is closed on exec: a program the installer
+    // starts never gets a file or folder of the root through it.
+    QFETCH(QString, call);
+    const QString file = drive(QStringLiteral("Temp/held.txt"));
+    QVERIFY(testsupport::writeFile(file, "held"));
+    confined::HeldFile held;
+    QString path = file;
+    if (call == QLatin1String("open to read")) {
+        held = confined::open(file, O_RDONLY);
+    } else if (call == QLatin1String("open to write")) {
+        path = drive(QStringLiteral("Temp/new.txt"));
+        held = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    } else if (call == QLatin1String("openPlain")) {
+        held = confined::openPlain(file);
+    } else {
+        path = drive(QStringLiteral("Temp"));
+        held = confined::openFolder(path);
+    }
+    QVERIFY(held.isOpen());
+    const QByteArray name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+
+    // The same descriptor without close-on-exec reaches the program: the
+    // look below sees a descriptor that leaks.
+    const int leaking = ::fcntl(held.handle(), F_DUPFD, 0);
+    QVERIFY(leaking >= 0);
+    const QByteArray seenLeaking = seenByStartedProgram(leaking);
+    ::close(leaking);
+    QCOMPARE(seenLeaking, name);
+
+    QVERIFY(::fcntl(held.handle(), F_GETFD) & FD_CLOEXEC);
+    QCOMPARE(seenByStartedProgram(held.handle()), QByteArray());
+}
+
+void tst_Confined::heldChecksActOnlyOnTheHeldFile_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("atTheName");
+    QTest::addColumn<int>("error"); // 0: the call acts
+    for (const char *call : {"removeFile", "rename"}) {
+        QTest::addRow("%s, the held file", call) << QString::fromLatin1(call) << QStringLiteral("held") << 0;
+        QTest::addRow("%s, another file", call) << QString::fromLatin1(call) << QStringLiteral("other") << ESTALE;
+        QTest::addRow("%s, a link to the held file", call)
+            << QString::fromLatin1(call) << QStringLiteral("link") << ESTALE;
+        QTest::addRow("%s, nothing", call) << QString::fromLatin1(call) << QStringLiteral("nothing") << ENOENT;
+    }
+}
+
+void tst_Confined::heldChecksActOnlyOnTheHeldFile()
+{
+    // Removed or renamed only while the entry at the name is the file held
+    // open; anything else there is left as it is.
+    QFETCH(QString, call);
+    QFETCH(QString, atTheName);
+    QFETCH(int, error);
+    const QString path = drive(QStringLiteral("Temp/setup.exe.part"));
+    const QString moved = drive(QStringLiteral("Temp/elsewhere.exe"));
+    const QString target = drive(QStringLiteral("Temp/setup.exe"));
+    QVERIFY(testsupport::writeFile(path, "held"));
+    const confined::HeldFile held = confined::openPlain(path);
+    QVERIFY(held.isOpen());
+    const QByteArray encoded = QFile::encodeName(path);
+    if (atTheName != QLatin1String("held"))
+        QCOMPARE(::rename(encoded.constData(), QFile::encodeName(moved).constData()), 0);
+    if (atTheName == QLatin1String("other"))
+        QVERIFY(testsupport::writeFile(path, "other"));
+    else if (atTheName == QLatin1String("link"))
+        QCOMPARE(::symlink(QFile::encodeName(moved).constData(), encoded.constData()), 0);
+
+    errno = 0;
+    const bool acted = call == QLatin1String("removeFile")
+        ? confined::removeFile(path, held)
+        : confined::rename(path, held, target, true, confined::Keep::Durable);
+    QCOMPARE(acted, error == 0);
+    if (!acted)
+        QCOMPARE(errno, error);
+    const bool renamed = acted && call == QLatin1String("rename");
+    QCOMPARE(testsupport::readFile(target), renamed ? QByteArray("held") : QByteArray());
+    if (acted) {
+        QVERIFY(!QFileInfo::exists(path) && !isLink(path));
+    } else if (atTheName == QLatin1String("other")) {
+        QCOMPARE(testsupport::readFile(path), QByteArray("other"));
+    } else if (atTheName == QLatin1String("link")) {
+        QVERIFY(isLink(path));
+    }
 }
 
 void tst_Confined::rootWhoseNameIsNotTextIsRefused()
