@@ -936,8 +936,8 @@ void tst_Confined::openedFilesStayOutOfStartedPrograms()
     ::close(leaking);
     QCOMPARE(seenLeaking, name);
 
-    QVERIFY(::fcntl(held.handle(), F_GETFD) & FD_CLOEXEC);
     QCOMPARE(seenByStartedProgram(held.handle()), QByteArray());
+    QVERIFY(::fcntl(held.handle(), F_GETFD) & FD_CLOEXEC);
 }
 
 void tst_Confined::heldChecksActOnlyOnTheHeldFile_data()
