@@ -305,26 +305,22 @@ bool CInstallationController::Shutdown(unsigned long msecs)
 
 CInstallationSettings *CInstallationController::Settings()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_settings;
+    return ReadQueued(m_settings);
 }
 
 CInstallationPackageHandler *CInstallationController::PackageHandler()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_packageHandler;
+    return ReadQueued(m_packageHandler);
 }
 
 CUnpacker *CInstallationController::Unpacker()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_unpacker;
+    return ReadQueued(m_unpacker);
 }
 
 CResourceHandler *CInstallationController::ResourceHandler()
 {
-    QMutexLocker lock(&m_queueMutex);
-    return m_resourceHandler;
+    return ReadQueued(m_resourceHandler);
 }
 
 // ---------------------------------------------------------------------------

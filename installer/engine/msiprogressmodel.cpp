@@ -3,6 +3,7 @@
 #include "config/trace.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -12,12 +13,21 @@ namespace {
 constexpr qint64 kScriptScale = 10;
 
 // Marks of an upgrade (two operations), in percent of the total: where the
-// phase with this counter ends. Shares are computed from whole percentages
-// so that 95 % of 1000 is 950, not 949.
-constexpr int kFirstOperationEnd = 20;
-constexpr int kFirstCleanupEnd = 55;
-constexpr int kSecondOperationEnd = 60;
-constexpr int kSecondCleanupEnd = 95;
+// phase with counter 1, 2, 3 and 4 ends, with the name the trace gives it.
+// Shares are computed from whole percentages so that 95 % of 1000 is 950,
+// not 949.
+struct upgradeMark_t
+{
+    int percent;
+    const char *name;
+};
+constexpr upgradeMark_t kUpgradeMarks[] = {
+    {20, "first operation end"},
+    {55, "first operation clean up end"},
+    {60, "second operation end"},
+    {95, "second operation clean up end"},
+};
+constexpr int kUpgradeMarkCount = int(std::size(kUpgradeMarks));
 // A single operation's execution ends here; what follows fills the rest.
 constexpr int kOperationEnd = 95;
 
@@ -144,16 +154,10 @@ int CMsiProgressModel::PhaseWeight() const
 
 qint64 CMsiProgressModel::PhaseCap() const
 {
-    switch (m_phaseCounter) {
-    case 1:
-        return percentOf(kFirstCleanupEnd, m_total);
-    case 2:
-        return percentOf(kSecondOperationEnd, m_total);
-    case 3:
-        return percentOf(kSecondCleanupEnd, m_total);
-    default:
-        return m_total;
-    }
+    // An upgrade's phase moves the bar up to the end of the phase after it.
+    if (m_phaseCounter >= 1 && m_phaseCounter < kUpgradeMarkCount)
+        return percentOf(kUpgradeMarks[m_phaseCounter].percent, m_total);
+    return m_total;
 }
 
 void CMsiProgressModel::Report()
@@ -209,26 +213,11 @@ void CMsiProgressModel::OnReset(qint64 total, bool forward, bool script)
                 m_inExecution = true;
                 // A fifth or later execution phase has no mark: the bar
                 // stays where it is rather than jumping back to 0.
-                switch (m_phaseCounter) {
-                case 1:
-                    m_position = percentOf(kFirstOperationEnd, m_total);
-                    TraceLine(QStringLiteral("Updating to first operation end: ") + QString::number(m_position));
-                    break;
-                case 2:
-                    m_position = percentOf(kFirstCleanupEnd, m_total);
-                    TraceLine(QStringLiteral("Updating to first operation clean up end: ") + QString::number(m_position));
-                    break;
-                case 3:
-                    m_position = percentOf(kSecondOperationEnd, m_total);
-                    TraceLine(QStringLiteral("Updating to second operation end: ") + QString::number(m_position));
-                    break;
-                case 4:
-                    m_position = percentOf(kSecondCleanupEnd, m_total);
-                    TraceLine(QStringLiteral("Updating to second operation clean up end: ")
+                if (m_phaseCounter >= 1 && m_phaseCounter <= kUpgradeMarkCount) {
+                    const upgradeMark_t &mark = kUpgradeMarks[m_phaseCounter - 1];
+                    m_position = percentOf(mark.percent, m_total);
+                    TraceLine(QStringLiteral("Updating to ") + QLatin1String(mark.name) + QStringLiteral(": ")
                               + QString::number(m_position));
-                    break;
-                default:
-                    break;
                 }
             }
         }

@@ -18,7 +18,6 @@ constexpr int kTopSpacing = 83;
 constexpr int kBarTextSpacing = 21;
 constexpr int kTextSpacing = 3;
 constexpr int kCompleteSideRoom = 50;
-constexpr int kColumnStretch = 132;
 
 } // namespace
 
@@ -181,9 +180,7 @@ void CDownloadPage::rebuildLayout()
         column->addWidget(m_timeLeftLabel);
     }
     column->addStretch();
-    m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
-    m_mainLayout->addLayout(column, kColumnStretch);
-    m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    addCentredColumn(m_mainLayout, column);
     if (layout() != m_mainLayout)
         setLayout(m_mainLayout);
 }

@@ -163,6 +163,15 @@ QVBoxLayout *CInstallerWizardPage::newColumn()
     return layout;
 }
 
+void CInstallerWizardPage::addCentredColumn(QBoxLayout *row, QLayout *column)
+{
+    // The column's share against the spacers on both sides.
+    constexpr int kColumnStretch = 132;
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    row->addLayout(column, kColumnStretch);
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+}
+
 QLabel *CInstallerWizardPage::newTextLabel(const QString &fontRole, bool wrap, Qt::Alignment alignment)
 {
     auto *label = new QLabel(this);

@@ -10,6 +10,7 @@ class QLabel;
 
 class CInstallerUtils;
 class CInstallerWizard;
+class QBoxLayout;
 class QLayout;
 class QVBoxLayout;
 
@@ -95,6 +96,9 @@ protected:
     static void takeAllItems(QLayout *layout);
     // A column without margins or spacing, for a page's own layouts.
     static QVBoxLayout *newColumn();
+    // Adds column to row between two spacers that share what room the
+    // column leaves, so that it stands in the middle of the row.
+    static void addCentredColumn(QBoxLayout *row, QLayout *column);
     // A label of the page for text in one of the style's font roles
     // ("common.wizard.body.normal"), its lines wrapped where wrap says.
     QLabel *newTextLabel(const QString &fontRole, bool wrap = true, Qt::Alignment alignment = {});

@@ -23,8 +23,6 @@ constexpr int kStatusHintSpacing = 5;
 constexpr int kColumnSplitterSpacing = 20;
 constexpr int kSplitterTeaserSpacing = 10;
 constexpr int kTeaserTopSpacing = 24;
-// The progress column's share against the spacers on both sides.
-constexpr int kColumnStretch = 132;
 // Seconds without progress before the bar turns busy.
 constexpr int kBusySeconds = 3;
 
@@ -133,9 +131,7 @@ void CProgressPage::rebuildLayout()
     } else {
         m_splitterLabel->hide();
         m_teaserWidget->hide();
-        m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
-        m_mainLayout->addLayout(progress, kColumnStretch);
-        m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+        addCentredColumn(m_mainLayout, progress);
     }
     if (layout() != m_mainLayout)
         setLayout(m_mainLayout);

@@ -453,18 +453,17 @@ HANDLE LinuxSession::newHandle(const Object &object)
     return handle;
 }
 
-std::shared_ptr<LinuxSession::Token> LinuxSession::tokenForHandle(HANDLE handle, quint32 neededAccess, quint32 *error)
+std::shared_ptr<LinuxSession::Token> LinuxSession::tokenForHandle(HANDLE handle, quint32 neededAccess)
 {
     auto it = m_handles.find(handle);
     if (it == m_handles.end() || (*it)->kind != Object::TokenObject) {
-        *error = ERROR_INVALID_HANDLE;
+        setError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     if (((*it)->access & neededAccess) != neededAccess) {
-        *error = ERROR_ACCESS_DENIED;
+        setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    *error = 0;
     return (*it)->token;
 }
 
@@ -568,10 +567,9 @@ bool LinuxSession::OpenProcessToken(HANDLE process, quint32 access, HANDLE *toke
 bool LinuxSession::GetTokenIntegrityLevel(HANDLE token, quint32 *level)
 {
     QMutexLocker lock(&m_mutex);
-    quint32 error = 0;
-    const auto state = tokenForHandle(token, TOKEN_QUERY, &error);
+    const auto state = tokenForHandle(token, TOKEN_QUERY);
     if (!state)
-        return setError(error);
+        return false;
     if (!level)
         return setError(ERROR_INVALID_PARAMETER);
     *level = state->level;
@@ -585,10 +583,9 @@ bool LinuxSession::DuplicateTokenEx(HANDLE token, quint32 access, SECURITY_IMPER
     QMutexLocker lock(&m_mutex);
     if (newToken)
         *newToken = 0;
-    quint32 error = 0;
-    const auto state = tokenForHandle(token, TOKEN_DUPLICATE, &error);
+    const auto state = tokenForHandle(token, TOKEN_DUPLICATE);
     if (!state)
-        return setError(error);
+        return false;
     if (!newToken)
         return setError(ERROR_INVALID_PARAMETER);
     Object object;
@@ -603,14 +600,13 @@ bool LinuxSession::DuplicateTokenEx(HANDLE token, quint32 access, SECURITY_IMPER
 bool LinuxSession::ImpersonateLoggedOnUser(HANDLE token)
 {
     QMutexLocker lock(&m_mutex);
-    quint32 error = 0;
-    auto state = tokenForHandle(token, TOKEN_QUERY, &error);
+    auto state = tokenForHandle(token, TOKEN_QUERY);
     if (!state)
-        return setError(error);
+        return false;
     const quint32 needed = state->type == TokenPrimary ? quint32(TOKEN_DUPLICATE) : quint32(TOKEN_IMPERSONATE);
-    state = tokenForHandle(token, needed, &error);
+    state = tokenForHandle(token, needed);
     if (!state)
-        return setError(error);
+        return false;
     t_impersonating = true;
     t_impersonatedUser = state->user;
     return setError(0);
@@ -639,10 +635,9 @@ bool LinuxSession::LookupPrivilegeValue(const QString &systemName, const QString
 bool LinuxSession::AdjustTokenPrivileges(HANDLE token, bool disableAll, quint64 luid, quint32 attributes)
 {
     QMutexLocker lock(&m_mutex);
-    quint32 error = 0;
-    const auto state = tokenForHandle(token, TOKEN_ADJUST_PRIVILEGES, &error);
+    const auto state = tokenForHandle(token, TOKEN_ADJUST_PRIVILEGES);
     if (!state)
-        return setError(error);
+        return false;
     if (disableAll) {
         for (auto it = state->privileges.begin(); it != state->privileges.end(); ++it)
             it.value() &= ~quint32(SE_PRIVILEGE_ENABLED);
@@ -736,10 +731,9 @@ bool LinuxSession::CreateProcessWithToken(HANDLE token, quint32 logonFlags, cons
     quint32 level = 0;
     {
         QMutexLocker lock(&m_mutex);
-        quint32 error = 0;
-        const auto state = tokenForHandle(token, TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &error);
+        const auto state = tokenForHandle(token, TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY);
         if (!state)
-            return setError(error);
+            return false;
         if (state->type != TokenPrimary)
             return setError(ERROR_BAD_TOKEN_TYPE);
         user = state->user;

@@ -86,7 +86,9 @@ private:
     // The state kept for one system root; rebuilt when the root changes.
     void syncWithRoot();
     Process *processById(quint32 processId);
-    std::shared_ptr<Token> tokenForHandle(HANDLE handle, quint32 neededAccess, quint32 *error);
+    // The token behind a handle that grants neededAccess; null, with the
+    // last error set, when the handle is no token or lacks that access.
+    std::shared_ptr<Token> tokenForHandle(HANDLE handle, quint32 neededAccess);
     HANDLE newHandle(const Object &object);
     // The user and level of the program's own process.
     void ownToken(QString *user, quint32 *level);
