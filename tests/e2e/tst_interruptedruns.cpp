@@ -235,15 +235,17 @@ void tst_InterruptedRuns::signalAtEachMomentLeavesNoEmptyTargetFolder_data()
     QTest::addColumn<QString>("moment");
     QTest::addColumn<int>("occurrence");
     QTest::addColumn<bool>("nothingInstalled");
-    QTest::newRow("the target folder made") << QStringLiteral("CInstallationController::GetDefaultTargetFolder()") << 1
-                                            << true;
+    QTest::newRow("the target folder made")
+        << QStringLiteral("CInstallationPackageHandler::SetLoggingInfo() START") << 1 << true;
+    QTest::newRow("the resources being unpacked") << QStringLiteral("CUnpacker::UnpackResources() START") << 1
+                                                  << true;
     QTest::newRow("the resources unpacked") << QStringLiteral("CInstallationController::resourceFilesCopied()") << 1
                                             << true;
     QTest::newRow("the install planned") << QStringLiteral("installInit") << 1 << true;
     QTest::newRow("the first package's call")
-        << QStringLiteral("CInstallationPackageHandler::InstallPackage() START") << 1 << true;
+        << QStringLiteral("CInstallationPackageHandler::InstallPackage() END") << 1 << true;
     QTest::newRow("the second package's call")
-        << QStringLiteral("CInstallationPackageHandler::InstallPackage() START") << 2 << false;
+        << QStringLiteral("CInstallationPackageHandler::InstallPackage() END") << 2 << false;
 }
 
 void tst_InterruptedRuns::signalAtEachMomentLeavesNoEmptyTargetFolder()
@@ -251,6 +253,11 @@ void tst_InterruptedRuns::signalAtEachMomentLeavesNoEmptyTargetFolder()
     QFETCH(QString, moment);
     QFETCH(int, occurrence);
     QFETCH(bool, nothingInstalled);
+    // Each package's call lasts long enough for the signal to come in it.
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1.install]\ndelay=1000\n[%2.install]\ndelay=1000\n")
+                                       .arg(kStudioCode, kCodecsCode)
+                                       .toUtf8()));
     QProcess process;
     start(process, m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/TEST")});
     QVERIFY(process.waitForStarted());
@@ -269,7 +276,7 @@ void tst_InterruptedRuns::signalAtEachMomentLeavesNoEmptyTargetFolder()
     QVERIFY2(process.exitCode() == 2, qPrintable(output.right(4000)));
     QCOMPARE(testsupport::emptyInstallerFolders(m_root->path()), QStringList());
     if (nothingInstalled)
-        QCOMPARE(leftOver(), QStringList());
+        QVERIFY2(leftOver().isEmpty(), qPrintable(leftOver().join(QLatin1Char('\n'))));
 }
 
 void tst_InterruptedRuns::signalDuringStartUp()

@@ -50,10 +50,10 @@ namespace {
 // cached configuration as the install rewrites it, before it takes its name.
 int failSyncOfRewrittenConfiguration(int fd)
 {
+    // The descriptor may be open for writing only: its file is read anew.
+    QFile file(QStringLiteral("/proc/self/fd/%1").arg(fd));
     const QByteArray named = testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false);
-    QByteArray bytes(1 << 16, '\0');
-    const ssize_t read = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
-    if (read > 0 && bytes.left(int(read)).contains(named)) {
+    if (file.open(QIODevice::ReadOnly) && file.read(1 << 20).contains(named)) {
         errno = EIO;
         return -1;
     }
