@@ -1,9 +1,11 @@
 # Runs scripts/demo as a person does on a machine without a display, with
-# arguments that ask for something other than an install, and checks that
+# arguments that ask for something other than an install, and without any
+# on a root where a newer version of the suite is installed, and checks that
 # the script says what the run does before it runs it, and how it ended
 # after it. The demo's web server stays off (DEMO_WEB=0).
 #
-#   cmake -DSOURCE=<repository> -DBUILD=<build folder> -DSCRATCH=<scratch folder> -P checkdemoscript.cmake
+#   cmake -DSOURCE=<repository> -DBUILD=<build folder> -DSCRATCH=<scratch folder>
+#         -DSTANDIN_INSTALL=<standininstall program> -P checkdemoscript.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +18,30 @@ unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{DEMO_FRESH})
 
+# The demo root of the build folder, set aside while a test puts a root of
+# its own in its place (demo_root_set_aside), and put back after it, also
+# when the test fails; a root left aside by a run that was killed goes back
+# at the next start.
+set(demo_root "${BUILD}/demo/sysroot")
+set(kept_root "${SCRATCH}.kept-sysroot")
+set(demo_root_set_aside FALSE)
+function(put_back_demo_root)
+    file(REMOVE_RECURSE "${demo_root}")
+    if(EXISTS "${kept_root}")
+        file(RENAME "${kept_root}" "${demo_root}")
+    endif()
+endfunction()
+if(EXISTS "${kept_root}")
+    put_back_demo_root()
+endif()
+
+function(fail text)
+    if(demo_root_set_aside)
+        put_back_demo_root()
+    endif()
+    message(FATAL_ERROR "${text}")
+endfunction()
+
 # Runs the script with the arguments after `does`; fails unless it told,
 # before the run, that the installer runs silently and does what `does`
 # says. Leaves the exit code and the output in demo_code and demo_output.
@@ -24,10 +50,14 @@ function(run_demo does)
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
     string(JOIN " " arguments ${ARGN})
     set(told "demo: no display, so the installer runs silently (/S=1) and ${does}:\n")
-    string(APPEND told "                     ${BUILD}/demo/setup /S=1 ${arguments}\n")
+    if(arguments STREQUAL "")
+        string(APPEND told "                     ${BUILD}/demo/setup /S=1\n")
+    else()
+        string(APPEND told "                     ${BUILD}/demo/setup /S=1 ${arguments}\n")
+    endif()
     string(FIND "${out}" "${told}" at)
     if(at LESS 0)
-        message(FATAL_ERROR "scripts/demo ${arguments} did not say before the run:\n${told}\nIt said:\n${out}\n${err}")
+        fail("scripts/demo ${arguments} did not say before the run:\n${told}\nIt said:\n${out}\n${err}")
     endif()
     set(demo_code "${rc}" PARENT_SCOPE)
     set(demo_output "${out}" PARENT_SCOPE)
@@ -37,7 +67,7 @@ function(expect_ending code outcome)
     set(line "demo: the installer ended with exit code ${code} (${outcome})\n")
     string(FIND "${demo_output}" "${line}" at)
     if(at LESS 0)
-        message(FATAL_ERROR "expected the closing line\n${line}in:\n${demo_output}")
+        fail("expected the closing line\n${line}in:\n${demo_output}")
     endif()
 endfunction()
 
@@ -65,3 +95,37 @@ if(NOT EXISTS "${SCRATCH}/unpacked/Installer/Configuration.icf")
     message(FATAL_ERROR "the unpack left no ${SCRATCH}/unpacked/Installer/Configuration.icf")
 endif()
 file(REMOVE_RECURSE "${SCRATCH}")
+
+# A newer Corvane Marl Studio installed on the demo root by its own setup
+# (or by a web update whose unpack cache is gone since): a run without
+# arguments and one with /X both say so, change nothing, and end with 1.
+# The demo root of the build folder is set aside for it and put back after.
+if(EXISTS "${demo_root}")
+    file(RENAME "${demo_root}" "${kept_root}")
+endif()
+set(demo_root_set_aside TRUE)
+file(MAKE_DIRECTORY "${demo_root}")
+set(ENV{INSTALLER_SYSROOT} "${demo_root}")
+execute_process(COMMAND "${STANDIN_INSTALL}" "${BUILD}/demo/web/packages/MarlStudio.msi"
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+unset(ENV{INSTALLER_SYSROOT})
+set(studio "${demo_root}/drive/Program Files/Corvane Marl Suite/Studio.ini")
+if(NOT rc STREQUAL "0" OR NOT EXISTS "${studio}")
+    fail("Studio 2.6 could not be installed on the demo root: ${rc} ${err}")
+endif()
+foreach(arguments "" "/X")
+    if(arguments STREQUAL "")
+        run_demo("installs nothing: a newer version (Corvane Marl Studio 2.6.0) is installed, and it says so")
+    else()
+        run_demo("removes nothing: a newer version (Corvane Marl Studio 2.6.0) is installed, and it says so"
+            ${arguments})
+    endif()
+    if(NOT demo_code STREQUAL "1")
+        fail("scripts/demo ${arguments} on a newer Studio ended with '${demo_code}':\n${demo_output}")
+    endif()
+    expect_ending(1 "a newer version is installed; nothing was changed")
+    if(NOT EXISTS "${studio}")
+        fail("scripts/demo ${arguments} removed the newer Studio:\n${demo_output}")
+    endif()
+endforeach()
+put_back_demo_root()

@@ -114,18 +114,6 @@ CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory>
 {
     m_caWatch = new CCAWatch(this, m_caTickMs);
     connect(m_caWatch, &CCAWatch::notify, this, &CInstallationController::caProgressEvent);
-    // Every failure the run reports, on whichever thread it reports it.
-    const auto noteFailure = [this] { m_runFailed = true; };
-    connect(this, &CInstallationController::fatalError, this, noteFailure, Qt::DirectConnection);
-    connect(this, qOverload<uint>(&CInstallationController::initError), this, noteFailure, Qt::DirectConnection);
-    connect(this, qOverload<uint, QString>(&CInstallationController::initError), this, noteFailure,
-            Qt::DirectConnection);
-    connect(this, &CInstallationController::operationTypeDetected, this,
-            [this](operationType type) {
-                if (type == OPERATION_INIT_FAILED)
-                    m_runFailed = true;
-            },
-            Qt::DirectConnection);
 }
 
 CInstallationController::~CInstallationController()
@@ -296,9 +284,12 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     DropDownloadedInstaller();
     DropDownloadedPackages();
     // As a rollback of Windows Installer takes away the empty folder it
-    // took over, a run that failed takes away the target folder it made
-    // while nothing is in it (Windows Installer refused to start, say).
-    if (m_runFailed)
+    // took over, a run that did not succeed takes away the target folder it
+    // made while nothing is in it: one that failed (Windows Installer
+    // refused to start, say), and one cancelled at any moment, before its
+    // first package's call made anything in it or after that call's
+    // rollback.
+    if (!m_runSucceeded)
         RemoveUnusedTargetFolder();
     return true;
 }
@@ -426,8 +417,10 @@ void CInstallationController::queueNextOperation()
 void CInstallationController::EndWithSuccess()
 {
     m_busy = false;
-    if (m_operationActive.exchange(false))
+    if (m_operationActive.exchange(false)) {
+        m_runSucceeded = true;
         emit installEnd(true);
+    }
 }
 
 void CInstallationController::EndWithCancel()

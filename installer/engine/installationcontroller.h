@@ -352,6 +352,18 @@ private:
     void InstallInitCommand();
     void UninstallInitCommand();
     void RepairInitCommand();
+    // The start of a removal and a repair: the packages fitted to this
+    // system, with their installed states. Answers the settings, nullptr
+    // (nothing read) without settings or package handler.
+    CInstallationSettings *ReadPackageStates();
+    // Before a removal takes anything: where a product of the main
+    // package's upgrade code is installed, but not the main package itself
+    // (another version), the removal ends at once with ERROR_UNKNOWN_PRODUCT
+    // and says what is installed. True when the operation ended.
+    bool EndOnMainPackageNotInstalled();
+    // The steps of the operation from the package list as it now stands,
+    // its custom actions and the clean-up before it; then its start.
+    void PlanAndStartOperation(int type);
     void ContinueCommand();
     // One step per package of the configuration, in list order or reversed.
     void AppendPackageSteps(bool reverse);
@@ -374,6 +386,10 @@ private:
     // their packages' files against the payload's order, every package's
     // files with them in one pass over the payload. 0 or the Windows error.
     uint UnpackForPlannedSteps();
+    // After an unpack for the operation's steps (0 or its Windows error):
+    // ends the operation as cancelled when a cancel came meanwhile, else as
+    // failed when the unpack failed. True when the operation ended.
+    bool EndAfterUnpack(uint unpacked);
     // The Windows error of the unpacker's failed write (112 for a full
     // disk), traced; ERROR_WRITE_FAULT when it has none.
     uint UnpackFailure();
@@ -545,9 +561,9 @@ private:
     // A web-update check was asked for with the web update disabled.
     std::atomic<bool> m_checkDisabled{false};
     // The folders GetDefaultTargetFolder made (controller thread, read once
-    // it stopped), and whether the run reported a failure.
+    // it stopped), and whether an operation of the run ended with success.
     QStringList m_madeTargetFolders;
-    std::atomic<bool> m_runFailed{false};
+    std::atomic<bool> m_runSucceeded{false};
     // A failure the controller names itself, and its cause (under
     // m_queueMutex; see GetFailureCause()).
     uint m_failureCode = 0;

@@ -54,17 +54,9 @@ void CInstallationController::StartCustomAction()
     // A package's own action may need the package's files (its program
     // comes with them): they are prepared before it runs.
     if (!action.affectedProductCode.isEmpty()
-        && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR)) {
-        const uint unpacked = PreparePackageFilesOnce(action.affectedProductCode);
-        if (m_cancelRequested) {
-            EndWithCancel();
-            return;
-        }
-        if (unpacked != 0) {
-            EndWithFailure(unpacked);
-            return;
-        }
-    }
+        && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR)
+        && EndAfterUnpack(PreparePackageFilesOnce(action.affectedProductCode)))
+        return;
     if (action.estimatedDuration > 0) {
         progressReset(1000);
         m_caDurationMs = quint64(action.estimatedDuration) * 1000u;

@@ -643,12 +643,19 @@ void CInstallationController::InitCommand()
 bool CInstallationController::ReadInstalledProducts(quint8 &mode, const QString &graphicFolder)
 {
     // A forced removal and the web-update check go by what is installed as
-    // well; for them the answer only tells whether it can be read.
+    // well; for them the answer tells whether it can be read, and for the
+    // removal whether a newer version stands in the suite's place.
     if (mode != 0 && mode != STARTUP_SAME_VERSION_OTHER_PRODUCT && mode != STARTUP_WEB_UPDATE_CHECK)
         return true;
     CInstallationPackageHandler *handler = PackageHandler();
     const quint8 installed = handler->GetStartUpMode(Settings());
     if (mode == 0)
+        mode = installed;
+    // A removal of a suite that a newer version replaced takes nothing:
+    // the run says that a newer version is installed, as a run without /X
+    // does (the newer main package is not this setup's to remove, and its
+    // hidden packages are its own).
+    else if (mode == STARTUP_SAME_VERSION_OTHER_PRODUCT && installed == STARTUP_NEWER_INSTALLED)
         mode = installed;
     if (mode != STARTUP_WEB_UPDATE_CHECK)
         return !EndOnQueryFailure(graphicFolder);

@@ -116,28 +116,21 @@ void CInstallationController::InstallInitCommand()
     } else {
         DropDownloadedPackages();
     }
-    if (settings && handler) {
+    if (settings && handler)
         handler->RemoveNotSelectedInstallations(settings);
-        AppendPackageSteps(false);
-        InsertCustomActions(OPERATION_INSTALL);
-        if (settings->GetCleanCacheBeforeInstallation())
-            CleanOldInstallations();
-    }
-    if (EndOnQueryFailure())
-        return;
-    StartPlannedOperation(OPERATION_INSTALL, true);
+    PlanAndStartOperation(OPERATION_INSTALL);
 }
 
 void CInstallationController::UninstallInitCommand()
 {
-    WaitForWebUpdateCheck();
-    CInstallationSettings *settings = Settings();
-    CInstallationPackageHandler *handler = PackageHandler();
-    if (settings && handler) {
-        handler->UpdateToSystemVersion(settings);
-        handler->UpdatePackageStates(settings, false);
+    if (CInstallationSettings *settings = ReadPackageStates()) {
+        // What the removal takes is decided before anything goes: a main
+        // package of another version would answer "unknown product" only
+        // after the hidden packages had been removed.
+        if (EndOnMainPackageNotInstalled())
+            return;
         const uint configured = settings->GetNumberOfPackages();
-        handler->RemoveNotAllowedUninstalls(settings);
+        PackageHandler()->RemoveNotAllowedUninstalls(settings);
         // Products that cannot be read are not "not installed": nothing is
         // left out of the removal, nothing removed, on the strength of it.
         if (EndOnQueryFailure())
@@ -150,33 +143,73 @@ void CInstallationController::UninstallInitCommand()
             EndWithFailure(platform::ERROR_UNKNOWN_PRODUCT);
             return;
         }
-        // Packages are removed in the reverse of their configured order.
-        AppendPackageSteps(true);
-        InsertCustomActions(OPERATION_UNINSTALL);
-        if (settings->GetCleanCacheBeforeUninstallation())
-            CleanOldInstallations();
     }
-    if (EndOnQueryFailure())
-        return;
-    // An uninstall runs the custom actions an earlier install left behind.
-    StartPlannedOperation(OPERATION_UNINSTALL, false);
+    // Packages are removed in the reverse of their configured order; an
+    // uninstall runs the custom actions an earlier install left behind.
+    PlanAndStartOperation(OPERATION_UNINSTALL);
 }
 
 void CInstallationController::RepairInitCommand()
 {
+    if (CInstallationSettings *settings = ReadPackageStates())
+        PackageHandler()->RemoveNotAllowedRepairs(settings);
+    PlanAndStartOperation(OPERATION_REPAIR);
+}
+
+CInstallationSettings *CInstallationController::ReadPackageStates()
+{
     WaitForWebUpdateCheck();
     CInstallationSettings *settings = Settings();
     CInstallationPackageHandler *handler = PackageHandler();
-    if (settings && handler) {
-        handler->UpdateToSystemVersion(settings);
-        handler->UpdatePackageStates(settings, false);
-        handler->RemoveNotAllowedRepairs(settings);
-        AppendPackageSteps(false);
-        InsertCustomActions(OPERATION_REPAIR);
+    if (!settings || !handler)
+        return nullptr;
+    handler->UpdateToSystemVersion(settings);
+    handler->UpdatePackageStates(settings, false);
+    return settings;
+}
+
+bool CInstallationController::EndOnMainPackageNotInstalled()
+{
+    CInstallationSettings *settings = Settings();
+    CInstallationPackageHandler *handler = PackageHandler();
+    pkgInfo_t *main = nullptr;
+    if (!settings || !handler || !settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
+        return false;
+    QList<installedProductInfo_t> installed;
+    handler->GetInstalledProduct(main->upgradeCode, installed);
+    if (EndOnQueryFailure())
+        return true;
+    if (installed.isEmpty())
+        return false;
+    for (const installedProductInfo_t &product : std::as_const(installed)) {
+        if (product.productCode.compare(main->productCode, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    const installedProductInfo_t &other = installed.first();
+    const QString name = other.name.isEmpty() ? main->packageName : other.name;
+    TraceLine(QStringLiteral("CInstallationController: the installed main package is another version: ")
+              + other.productCode + QLatin1Char(' ') + other.version);
+    SetFailureCause(platform::ERROR_UNKNOWN_PRODUCT,
+                    QStringLiteral("%1 %2 is installed, not the version %3 this setup removes; nothing was removed.")
+                        .arg(name, other.version, main->version));
+    EndWithFailure(platform::ERROR_UNKNOWN_PRODUCT);
+    return true;
+}
+
+void CInstallationController::PlanAndStartOperation(int type)
+{
+    CInstallationSettings *settings = Settings();
+    if (settings && PackageHandler()) {
+        AppendPackageSteps(type == OPERATION_UNINSTALL);
+        InsertCustomActions(type);
+        const bool cleanBefore = (type == OPERATION_INSTALL && settings->GetCleanCacheBeforeInstallation())
+            || (type == OPERATION_UNINSTALL && settings->GetCleanCacheBeforeUninstallation());
+        if (cleanBefore)
+            CleanOldInstallations();
     }
     if (EndOnQueryFailure())
         return;
-    StartPlannedOperation(OPERATION_REPAIR, true);
+    StartPlannedOperation(type, type != OPERATION_UNINSTALL);
 }
 
 void CInstallationController::CleanOldInstallations()
@@ -223,17 +256,8 @@ void CInstallationController::StartPlannedOperation(int type, bool unpackCustomA
         return;
     }
     CUnpacker *unpacker = Unpacker();
-    if (unpackCustomActions && unpacker && unpacker->IsPacked()) {
-        const uint unpacked = UnpackForPlannedSteps();
-        if (m_cancelRequested) {
-            EndWithCancel();
-            return;
-        }
-        if (unpacked != 0) {
-            EndWithFailure(unpacked);
-            return;
-        }
-    }
+    if (unpackCustomActions && unpacker && unpacker->IsPacked() && EndAfterUnpack(UnpackForPlannedSteps()))
+        return;
     CInstallationSettings *settings = Settings();
     SetProgressSteps(settings ? settings->GetNumberOfPackages() : 0, type);
     execCurrentOperation();
@@ -377,29 +401,17 @@ void CInstallationController::execCurrentOperation()
     m_busy = true;
     const QString productCode = op->productCode;
     switch (m_operationType) {
-    case OPERATION_INSTALL: {
-        const uint unpacked = PreparePackageFilesOnce(productCode);
-        if (m_cancelRequested)
-            EndWithCancel();
-        else if (unpacked != 0)
-            EndWithFailure(unpacked);
-        else
+    case OPERATION_INSTALL:
+        if (!EndAfterUnpack(PreparePackageFilesOnce(productCode)))
             InstallOperation(productCode);
         break;
-    }
     case OPERATION_UNINSTALL:
         UninstallOperation(productCode);
         break;
-    case OPERATION_REPAIR: {
-        const uint unpacked = PreparePackageFilesOnce(productCode);
-        if (m_cancelRequested)
-            EndWithCancel();
-        else if (unpacked != 0)
-            EndWithFailure(unpacked);
-        else
+    case OPERATION_REPAIR:
+        if (!EndAfterUnpack(PreparePackageFilesOnce(productCode)))
             RepairOperation(productCode);
         break;
-    }
     default:
         m_busy = false;
         break;
@@ -458,6 +470,19 @@ uint CInstallationController::UnpackForPlannedSteps()
     for (const QString &productCode : std::as_const(productCodes))
         m_preparedPackages.insert(productCode);
     return 0;
+}
+
+bool CInstallationController::EndAfterUnpack(uint unpacked)
+{
+    if (m_cancelRequested) {
+        EndWithCancel();
+        return true;
+    }
+    if (unpacked != 0) {
+        EndWithFailure(unpacked);
+        return true;
+    }
+    return false;
 }
 
 uint CInstallationController::PreparePackageFilesOnce(const QString &productCode)

@@ -203,10 +203,22 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
     }
     // The cached configuration describes what this install puts on the
     // machine: a later run of this setup, or of its copy in the cache,
-    // finds the downloaded version there.
-    if (!files.isEmpty() && !m_webUpdate.RewriteConfigurationFile(files))
+    // finds the downloaded version there. One that cannot be rewritten
+    // would name the payload's versions beside the downloaded ones
+    // installed, and a later removal would miss them: the run ends before
+    // it installs anything, with the cause.
+    int error = 0;
+    if (!files.isEmpty() && !m_webUpdate.RewriteConfigurationFile(files, &error) && !failed) {
+        const QString configuration = ConfigurationPath(unpackRoot);
         TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() cached configuration not "
-                                 "rewritten"));
+                                 "rewritten: ")
+                  + configuration);
+        *code = uint(platform::writeErrorFromErrno(error));
+        *cause = QStringLiteral("The cached configuration %1 cannot be rewritten to name the downloaded packages "
+                                "(%2); nothing was installed.")
+                     .arg(configuration, QString::fromLocal8Bit(strerror(error)));
+        failed = true;
+    }
     if (!failed)
         return true;
     DropDownloadedPackages(false);

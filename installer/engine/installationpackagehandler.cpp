@@ -115,6 +115,26 @@ void CInstallationPackageHandler::AddProperty(QString &commandLine, const QStrin
     commandLine += QLatin1Char(' ') + name + QLatin1String("=\"") + escaped + QLatin1Char('"');
 }
 
+void CInstallationPackageHandler::SendRequest(unsigned request, const QString &target, const QString &commandLine,
+                                              std::initializer_list<std::pair<QString, QString>> properties,
+                                              const QString &logFile)
+{
+    QString line = commandLine;
+    for (const auto &[name, value] : properties)
+        AddProperty(line, name, value);
+    const auto kind = CPackageHandlerWorker::request_t(request);
+    m_worker->Update([&](pendingRequest_t &pending) {
+        // An install names its package file, the others an installed product.
+        if (kind == CPackageHandlerWorker::REQUEST_INSTALL)
+            pending.packagePath = target;
+        else
+            pending.productCode = target;
+        pending.logFile = logFile;
+        pending.commandLine = line;
+    });
+    m_worker->Signal(kind);
+}
+
 bool CInstallationPackageHandler::InstallPackage(const QString &packagePath, const QString &installDir,
                                                  const QString &installerExeDir, const QString &installerExePath,
                                                  const QString &commandLine, const QString &transforms,
@@ -124,17 +144,12 @@ bool CInstallationPackageHandler::InstallPackage(const QString &packagePath, con
     m_worker->ResetCancel();
     if (packagePath.isEmpty())
         return trace.Return(false);
-    QString line = commandLine;
-    AddProperty(line, MSI_PROPERTY_INSTALLDIR, installDir);
-    AddProperty(line, QStringLiteral("Transforms"), transforms);
-    AddProperty(line, MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir);
-    AddProperty(line, MSI_PROPERTY_INSTALLEREXE, installerExePath);
-    m_worker->Update([&](pendingRequest_t &request) {
-        request.packagePath = packagePath;
-        request.logFile = logFile;
-        request.commandLine = line;
-    });
-    m_worker->Signal(CPackageHandlerWorker::REQUEST_INSTALL);
+    SendRequest(CPackageHandlerWorker::REQUEST_INSTALL, packagePath, commandLine,
+                {{MSI_PROPERTY_INSTALLDIR, installDir},
+                 {QStringLiteral("Transforms"), transforms},
+                 {MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir},
+                 {MSI_PROPERTY_INSTALLEREXE, installerExePath}},
+                logFile);
     return trace.Return(true);
 }
 
@@ -144,15 +159,9 @@ bool CInstallationPackageHandler::UninstallPackage(const QString &productCode, c
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::UninstallPackage()"));
     m_worker->ResetCancel();
-    QString line = commandLine;
-    AddProperty(line, MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir);
-    AddProperty(line, MSI_PROPERTY_INSTALLEREXE, installerExePath);
-    m_worker->Update([&](pendingRequest_t &request) {
-        request.productCode = productCode;
-        request.logFile = logFile;
-        request.commandLine = line;
-    });
-    m_worker->Signal(CPackageHandlerWorker::REQUEST_UNINSTALL);
+    SendRequest(CPackageHandlerWorker::REQUEST_UNINSTALL, productCode, commandLine,
+                {{MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir}, {MSI_PROPERTY_INSTALLEREXE, installerExePath}},
+                logFile);
     return trace.Return(true);
 }
 
@@ -162,16 +171,11 @@ bool CInstallationPackageHandler::RepairPackage(const QString &productCode, cons
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::RepairPackage()"));
     m_worker->ResetCancel();
-    QString line = commandLine;
-    AddProperty(line, QStringLiteral("REINSTALLMODE"), reinstallMode);
-    AddProperty(line, MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir);
-    AddProperty(line, MSI_PROPERTY_INSTALLEREXE, installerExePath);
-    m_worker->Update([&](pendingRequest_t &request) {
-        request.productCode = productCode;
-        request.logFile = logFile;
-        request.commandLine = line;
-    });
-    m_worker->Signal(CPackageHandlerWorker::REQUEST_REPAIR);
+    SendRequest(CPackageHandlerWorker::REQUEST_REPAIR, productCode, commandLine,
+                {{QStringLiteral("REINSTALLMODE"), reinstallMode},
+                 {MSI_PROPERTY_INSTALLEREXEDIR, installerExeDir},
+                 {MSI_PROPERTY_INSTALLEREXE, installerExePath}},
+                logFile);
     return trace.Return(true);
 }
 

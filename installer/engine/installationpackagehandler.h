@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class CInstallationSettings;
 class CPackageHandlerWorker;
@@ -215,6 +217,12 @@ signals:
     void cleanCacheComplete();
 
 private:
+    // Hands a request of the worker's kind (an install names its package
+    // file as target, the others a product code) to the worker: the command
+    // line with the properties added in order, and the log file.
+    void SendRequest(unsigned request, const QString &target, const QString &commandLine,
+                     std::initializer_list<std::pair<QString, QString>> properties, const QString &logFile);
+
     QObject *m_owner = nullptr;
     // The worker's state outlives the handler when the worker does not stop
     // in time (it is then left to finish on its own).

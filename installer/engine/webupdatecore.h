@@ -157,8 +157,8 @@ public:
     // Rewrites the package sections of the cached configuration so that they
     // describe the downloaded packages of the records (the install that
     // takes the downloads asks for it, on its own thread); true when the
-    // file was replaced.
-    bool RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
+    // file was replaced, else false with the system's error in error.
+    bool RewriteConfigurationFile(const QVector<updateFileInfo_t> &files, int *error = nullptr);
 
     // The remaining-time estimate of one timer tick (every tickSeconds)
     // from the download counters; answers the new estimate in seconds.
@@ -258,7 +258,7 @@ private:
     // payload's package it describes (none for the full installer). True
     // when its download address was refused.
     bool RestrictWebEntry(pkgInfo_t &web, const QString &configUrl, const pkgInfo_t *local) const;
-    bool _RewriteConfigurationFile(const QVector<updateFileInfo_t> &files);
+    bool _RewriteConfigurationFile(const QVector<updateFileInfo_t> &files, int *error);
     void _DownloadUpdate();
     // Downloads one record next to its target, verifies it and moves it
     // into place; answers the download status.

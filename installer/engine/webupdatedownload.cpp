@@ -430,15 +430,17 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
     return DOWNLOAD_OK;
 }
 
-bool CWebUpdateCore::RewriteConfigurationFile(const QVector<updateFileInfo_t> &files)
+bool CWebUpdateCore::RewriteConfigurationFile(const QVector<updateFileInfo_t> &files, int *error)
 {
-    return _RewriteConfigurationFile(files);
+    int ignored = 0;
+    return _RewriteConfigurationFile(files, error ? error : &ignored);
 }
 
-bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &files)
+bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &files, int *error)
 {
     CTraceScope trace(QStringLiteral("CWebUpdateCore::_RewriteConfigurationFile()"));
     CInstallationSettings *settings = m_settings;
+    *error = EINVAL;
     if (!settings)
         return trace.Return(false);
     // Only a plain file is read, and nothing in its place makes it wait;
@@ -447,10 +449,10 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
     struct stat before {};
     if (!confined::statEntry(m_configPath, &before)
         || !confined::readFile(m_configPath, &text, CUnpacker::kMaxConfigurationFileBytes)) {
-        const int error = errno;
-        if (error == EFBIG)
+        *error = errno;
+        if (*error == EFBIG)
             CUnpacker::RefuseConfiguration(m_configPath);
-        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(error));
+        WebUpdateDebug(QStringLiteral("CreateFile() failed, error code: ") + QString::number(*error));
         return trace.Return(false);
     }
 
@@ -474,8 +476,10 @@ bool CWebUpdateCore::_RewriteConfigurationFile(const QVector<updateFileInfo_t> &
     // through what stands at its name. Later runs start from it: it is on
     // the disk before it takes the old one's place.
     if (!confined::writeFile(m_configPath, text, before.st_mode & 07777, confined::Keep::Durable)) {
-        WebUpdateDebug(QStringLiteral("WriteFile() failed, error code: ") + QString::number(errno));
+        *error = errno;
+        WebUpdateDebug(QStringLiteral("WriteFile() failed, error code: ") + QString::number(*error));
         return trace.Return(false);
     }
+    *error = 0;
     return trace.Return(true);
 }

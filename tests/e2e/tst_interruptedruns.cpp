@@ -95,6 +95,10 @@ private slots:
     void signalDuringASilentInstall_data();
     void signalDuringASilentInstall();
     void secondSignalDuringTheRollBack();
+    // SIGTERM as soon as the trace shows a moment of the run: none leaves
+    // an empty target folder behind.
+    void signalAtEachMomentLeavesNoEmptyTargetFolder_data();
+    void signalAtEachMomentLeavesNoEmptyTargetFolder();
     void signalDuringStartUp();
     void signalsAfterTheInstallEnded();
     void secondInstallerOnTheSameRoot();
@@ -224,6 +228,55 @@ void tst_InterruptedRuns::secondSignalDuringTheRollBack()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(output));
     QCOMPARE(leftOver(), QStringList());
+}
+
+void tst_InterruptedRuns::signalAtEachMomentLeavesNoEmptyTargetFolder_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<bool>("nothingInstalled");
+    QTest::newRow("the target folder made")
+        << QStringLiteral("CInstallationPackageHandler::SetLoggingInfo() START") << 1 << true;
+    QTest::newRow("the resources being unpacked") << QStringLiteral("CUnpacker::UnpackResources() START") << 1
+                                                  << true;
+    QTest::newRow("the resources unpacked") << QStringLiteral("CInstallationController::resourceFilesCopied()") << 1
+                                            << true;
+    QTest::newRow("the install planned") << QStringLiteral("installInit") << 1 << true;
+    QTest::newRow("the first package's call")
+        << QStringLiteral("CInstallationPackageHandler::InstallPackage() END") << 1 << true;
+    QTest::newRow("the second package's call")
+        << QStringLiteral("CInstallationPackageHandler::InstallPackage() END") << 2 << false;
+}
+
+void tst_InterruptedRuns::signalAtEachMomentLeavesNoEmptyTargetFolder()
+{
+    QFETCH(QString, moment);
+    QFETCH(int, occurrence);
+    QFETCH(bool, nothingInstalled);
+    // Each package's call lasts long enough for the signal to come in it.
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1.install]\ndelay=1000\n[%2.install]\ndelay=1000\n")
+                                       .arg(kStudioCode, kCodecsCode)
+                                       .toUtf8()));
+    QProcess process;
+    start(process, m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/TEST")});
+    QVERIFY(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    QString output;
+    QDeadlineTimer deadline(120000);
+    while (output.count(moment) < occurrence && process.state() == QProcess::Running && !deadline.hasExpired()) {
+        process.waitForReadyRead(20);
+        output += QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    QVERIFY2(output.count(moment) >= occurrence, qPrintable(output));
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(120000));
+    output += QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 2, qPrintable(output.right(4000)));
+    QCOMPARE(testsupport::emptyInstallerFolders(m_root->path()), QStringList());
+    if (nothingInstalled)
+        QVERIFY2(leftOver().isEmpty(), qPrintable(leftOver().join(QLatin1Char('\n'))));
 }
 
 void tst_InterruptedRuns::signalDuringStartUp()

@@ -241,8 +241,12 @@ void tst_SilentRuns::installRemoveInstallForceRemove()
 
 void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
 {
-    // An older Corvane Studio is installed; this installer carries 2.5.0.
+    // An older Corvane Studio is installed, with the codecs; this installer
+    // carries 2.5.0.
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_olderStudio, QString()), 0L);
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(
+                 m_work.filePath(QStringLiteral("payload/Packages/Codecs/Setup/codecs.msi")), QString()),
+             0L);
     // Written as Windows writes it, on the system root's drive.
     const QString location = machineValue(UninstallKey + kOlderStudioCode, QStringLiteral("InstallLocation"));
     QVERIFY2(location.startsWith(QLatin1String("C:\\")), qPrintable(location));
@@ -250,8 +254,9 @@ void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
     QVERIFY2(QFile::exists(olderFile), qPrintable(olderFile));
 
     // /X removes the main package by its own product code, which is not the
-    // installed one: Windows Installer answers that it does not know the
-    // product, and the older product stays as it was.
+    // installed one: the removal ends before it removes anything, as
+    // Windows Installer would answer that it does not know the product,
+    // says what is installed, and the older product stays as it was.
     const RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
@@ -259,8 +264,10 @@ void tst_SilentRuns::forcedRemovalOfAnOlderMainProduct()
     QCOMPARE(windowLines(result),
              QStringList{QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
                                         "This action is only valid for products that are currently installed. "
-                                        "(1605)")});
+                                        "Corvane Studio 2.0.0 is installed, not the version 2.5.0 this setup "
+                                        "removes; nothing was removed. (1605)")});
     QVERIFY(uninstallEntryExists(kOlderStudioCode));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
     QCOMPARE(machineValue(UninstallKey + kOlderStudioCode, QStringLiteral("DisplayVersion")),
              QStringLiteral("2.0.0"));
     QFile file(olderFile);

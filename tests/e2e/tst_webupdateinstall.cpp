@@ -24,10 +24,17 @@
 #include "windowtestrun.h"
 #include "wizardwalk.h"
 
+#include "platform/errors.h"
+#include "platform/gate/testseams.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace suitefixture;
 using namespace webupdatefixture;
@@ -36,6 +43,24 @@ using testsupport::HttpResponse;
 using testsupport::ScriptedHttpServer;
 using windowtest::BoxAnswerer;
 using Buttons = CMarlWizardButtons;
+
+namespace {
+
+// The gate's sync, failing for the one file whose bytes name Studio 2.6: the
+// cached configuration as the install rewrites it, before it takes its name.
+int failSyncOfRewrittenConfiguration(int fd)
+{
+    // The descriptor may be open for writing only: its file is read anew.
+    QFile file(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    const QByteArray named = testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false);
+    if (file.open(QIODevice::ReadOnly) && file.read(1 << 20).contains(named)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+} // namespace
 
 class tst_WebUpdateInstall : public QObject, private WalkFixture
 {
@@ -55,6 +80,14 @@ private slots:
     void repairPutsBackADownloadSetAside_data();
     void repairPutsBackADownloadSetAside();
     void downloadThatCannotGoBackEndsTheRun();
+    // A configuration that cannot be rewritten ends the install before it
+    // installs the download.
+    void failedRewriteOfTheConfigurationEndsTheRun();
+    // The older setup's removal, and its plain run, on a root where Studio
+    // 2.6 replaced Studio 2.5: nothing is removed, and both say that a
+    // newer version is installed.
+    void olderSetupLeavesANewerSuite_data();
+    void olderSetupLeavesANewerSuite();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
@@ -66,6 +99,8 @@ private:
     std::unique_ptr<ScriptedHttpServer> m_server;
     signingfixture::Identity m_maker;
     QByteArray m_newStudio;
+    // The suite's setup with Studio 2.6 as its main package.
+    QString m_newerSetup;
 };
 
 void tst_WebUpdateInstall::initTestCase()
@@ -87,6 +122,21 @@ void tst_WebUpdateInstall::initTestCase()
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
     m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
     QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
+
+    // The same suite one version on: a new product code of Studio's upgrade
+    // code, the same codecs.
+    Suite newer(m_work.filePath(QStringLiteral("suite26")));
+    Package studio = studioPackage();
+    studio.productCode = kStudioNew;
+    studio.version = QStringLiteral("2.6.0");
+    QVERIFY2(newer.addPackage(studio, &error) && newer.addPackage(codecsPackage(), &error), qPrintable(error));
+    QString configuration = twoPackageConfiguration();
+    configuration.replace(kStudioCode, kStudioNew).replace(QStringLiteral("VERSION=2.5.0"), QStringLiteral("VERSION=2.6.0"));
+    QVERIFY(newer.setConfiguration(configuration)
+            && newer.addFile(QStringLiteral("Installer/Eula/eula_eng.htm"), "<p>Licence</p>"));
+    m_newerSetup = newer.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM),
+                                            m_work.filePath(QStringLiteral("suite26/setup")));
+    QVERIFY2(!m_newerSetup.isEmpty(), qPrintable(error));
 }
 
 void tst_WebUpdateInstall::init()
@@ -99,6 +149,7 @@ void tst_WebUpdateInstall::init()
 
 void tst_WebUpdateInstall::cleanup()
 {
+    platform::confined::setSyncCall(nullptr);
     cleanupWalk();
 }
 
@@ -273,6 +324,80 @@ void tst_WebUpdateInstall::downloadThatCannotGoBackEndsTheRun()
     QCOMPARE(readFile(package + QStringLiteral(".download")), m_newStudio);
     QCOMPARE(readFile(package + QStringLiteral("/someone.txt")), QByteArray("someone's"));
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+}
+
+void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
+{
+    platform::confined::setSyncCall(failSyncOfRewrittenConfiguration);
+    const QString configuration = cacheFile(QStringLiteral("Installer/Configuration.icf"));
+    auto engine = controller({QStringLiteral("/S=EWLPF")});
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    Walk walk;
+    walk.step(QStringLiteral("update found"),
+              [&] {
+                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+                  return window.isVisible() && welcome && window.wizard()->currentId() == PAGE_WELCOME
+                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+              },
+              [&] { click(window, Buttons::NextButton); });
+    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+        QCOMPARE(complete->result(), int(CCompletePage::RESULT_FAILED));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    const int code = walk.run();
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    QCOMPARE(code, 1);
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_WRITE_FAULT));
+    QVERIFY2(cause.contains(configuration), qPrintable(cause));
+    // Nothing was installed, and the cache names no version that is not.
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!readFile(configuration).contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+}
+
+void tst_WebUpdateInstall::olderSetupLeavesANewerSuite_data()
+{
+    QTest::addColumn<bool>("byWebUpdate");
+    QTest::newRow("installed by its own setup") << false;
+    QTest::newRow("installed by the web update, the cache gone since") << true;
+}
+
+void tst_WebUpdateInstall::olderSetupLeavesANewerSuite()
+{
+    QFETCH(bool, byWebUpdate);
+    if (byWebUpdate) {
+        installWithTheUpdate();
+        if (QTest::currentTestFailed())
+            return;
+        // A person cleaned ProgramData.
+        QVERIFY(QDir(cacheFile(QString())).removeRecursively());
+    } else {
+        const e2esuite::RunResult installed = e2esuite::run(m_newerSetup, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+    }
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+
+    const QList<QStringList> runs{{QStringLiteral("/S=1")}, {QStringLiteral("/X"), QStringLiteral("/S=1")}};
+    for (const QStringList &arguments : runs) {
+        const e2esuite::RunResult result = e2esuite::run(m_program, m_root->path(), arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.status, QProcess::NormalExit);
+        QVERIFY2(result.exitCode == 1, qPrintable(arguments.join(QLatin1Char(' ')) + QLatin1Char('\n') + result.output));
+        QVERIFY2(result.output.contains(QStringLiteral("already installed on this computer is newer")),
+                 qPrintable(result.output));
+        // The newer suite stays whole.
+        QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+        QVERIFY2(uninstallEntryExists(kCodecsCode), qPrintable(result.output));
+        QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+        QVERIFY(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    }
 }
 
 QTEST_MAIN(tst_WebUpdateInstall)
