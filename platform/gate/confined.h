@@ -83,8 +83,9 @@ namespace confined {
 //
 // Every folder the gate makes (makeFolder, makeFolders, and the folders a
 // new file's way lacks) is synced into the folder that holds it once it is
-// made, so that a durable file stays reachable after a power cut; a folder
-// made in a folder that cannot be read is made all the same, unsynced.
+// made, so that a durable file stays reachable after a power cut (one
+// whose sync fails is taken away again, and the call fails); a folder made
+// in a folder that cannot be read is made all the same, unsynced.
 enum class Keep { AsWritten, Durable };
 
 // Where a path lies, by its cleaned text.
