@@ -163,7 +163,8 @@ public:
     bool rename(bool replace);
     // Gives the unnamed file a fresh hidden name.
     bool nameHidden();
-    // Takes a fresh hidden name with the file open at fd, locked.
+    // Picks fresh hidden names until take makes one (false with EEXIST when
+    // one stands already).
     bool takeHiddenName(const std::function<bool(const QByteArray &)> &take);
 
     HeldFile folder;
@@ -214,12 +215,12 @@ bool NewFile::Private::make(mode_t mode, bool named)
         // Locked, then still at its name: a removal of leftovers that took
         // it before the lock was taken is the only one that can have.
         struct stat held {};
-        struct stat named {};
+        struct stat standing {};
         const bool locked = ::flock(file.handle(), LOCK_EX) == 0;
         const int error = errno;
         const bool atName = ::fstat(file.handle(), &held) == 0
-            && ::fstatat(folder.handle(), hidden.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+            && ::fstatat(folder.handle(), hidden.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+            && held.st_dev == standing.st_dev && held.st_ino == standing.st_ino;
         if (locked && atName)
             return true;
         if (atName)
