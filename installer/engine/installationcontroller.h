@@ -461,7 +461,8 @@ private:
     void KeepDownloadsFromUnpack();
     // Puts back over the payload's copy every downloaded file that a run of
     // an earlier build, ended early, left set aside in the cache's package
-    // folders, and removes what downloads killed half-way left there;
+    // folders, and removes what downloads killed half-way left there and
+    // the hidden names of new files killed writes left in the cache folder;
     // false, with the Windows error and the reason, when a download cannot
     // be put back.
     bool TidyPackageFolders(uint *code, QString *cause);

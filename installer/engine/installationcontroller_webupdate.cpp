@@ -273,7 +273,11 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
     // the payload's copy before anything reads the package folders, and
     // stays there through a power cut. A download killed half-way left
     // its ".part", and one a run ended before its install took it left its
-    // ".ready": nothing reads them, and they go.
+    // ".ready": nothing reads them, and they go. So do the hidden names of
+    // new files a run killed while it put them in place left anywhere in
+    // the suite's cache folder.
+    if (!confined::removeLeftovers(m_unpackRoot))
+        TraceLine(QStringLiteral("CInstallationController: cannot tidy ") + m_unpackRoot);
     const QString packages = m_unpackRoot + kPackagesFolder;
     QList<confined::Entry> folders;
     if (!confined::list(packages, &folders))

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -55,8 +58,8 @@
 //
 // Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
 // walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
-// readFile in reads.cpp; NewFile, writeFile, copyFile, writeAll,
-// setWriteCharge in newfile.cpp; syncToDisk, makeFolder,
+// readFile in reads.cpp; NewFile, removeLeftovers, writeFile, copyFile,
+// writeAll, setWriteCharge in newfile.cpp; syncToDisk, makeFolder,
 // makeFolderAt, makeFolders in durability.cpp; rename, link, setMode in
 // entries.cpp; removeFile, removeFolder, removeTree in removal.cpp;
 // openFolder, sameFolder, list in listing.cpp; workFolderFor, workRoots in
@@ -84,8 +87,9 @@ namespace confined {
 //
 // Every folder the gate makes (makeFolder, makeFolders, and the folders a
 // new file's way lacks) is synced into the folder that holds it once it is
-// made, so that a durable file stays reachable after a power cut; a folder
-// made in a folder that cannot be read is made all the same, unsynced.
+// made, so that a durable file stays reachable after a power cut (one
+// whose sync fails is taken away again, and the call fails); a folder made
+// in a folder that cannot be read is made all the same, unsynced.
 enum class Keep { AsWritten, Durable };
 
 // Where a path lies, by its cleaned text.
@@ -99,13 +103,22 @@ bool statEntry(const QString &path, struct stat *st);
 bool isFile(const QString &path);
 bool isFolder(const QString &path);
 // Makes the folder at path (its parent must exist), synced into its parent.
+// A sync that fails takes the new folder away again (unless something was
+// put in it meanwhile): the call answers false and has made nothing, and a
+// call again makes it anew.
 bool makeFolder(const QString &path, mode_t mode = 0777);
 // Makes the folder name in the folder held open at folder (a place to walk
-// from will do), and syncs folder once it holds the new name; -1 with errno
-// (EEXIST when something stands there), else 0.
+// from will do), and syncs folder once it holds the new name, as
+// makeFolder() does; -1 with errno (EEXIST when something stands there),
+// else 0. The walk makes the folders a way lacks with it, and the root's
+// layout its own folders.
 int makeFolderAt(int folder, const QByteArray &name, mode_t mode = 0777);
-// Makes every missing folder of path. Nothing is made when a folder on the
-// way leads out (or, in the root, is a link).
+// Makes every missing folder of path, each as makeFolder() does. The whole
+// way is looked at before anything is made: nothing is made when it would
+// lead out (a link on the way whose text climbs out through a folder still
+// to be made counts), or, in the root, meets a link. A failure after the
+// first folder was made (a sync, a full disk) leaves the folders above the
+// one that failed, made and synced.
 bool makeFolders(const QString &path);
 // Removes the empty folder at path; a link there is left (ENOTDIR).
 bool removeFolder(const QString &path);
@@ -121,8 +134,12 @@ bool removeFile(const QString &path, const HeldFile &held);
 // are held at a time: a folder let go is opened again on the way back up
 // as ".." of the folder below it, and only when it is the folder it was
 // (by device and inode); one moved meanwhile stops the removal (ESTALE), so
-// that nothing is removed outside the tree. What cannot go stays, with the
-// folders above it; errno is then the first failure's.
+// that nothing is removed outside the tree. A folder in the tree whose
+// rights keep its entries (mode 0555, 0000) is given its owner's rights
+// (read, write, search) through its own descriptor, where this user may;
+// the folder that holds path is left as it is. What cannot go stays, with
+// the folders above it, and the removal goes on with the rest; errno is
+// then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
 // replace, an entry at to makes it fail (EEXIST). Durable does all a
@@ -208,22 +225,38 @@ QString linkLeadingOut(const QString &path);
 
 // A file written anew: made without a name in the folder that holds path
 // (its folders made when missing; where the file system cannot make a file
-// without a name, under a fresh hidden name), written, then put in place
-// by commit(), which names it under a fresh name and renames that over
-// what stands at path. Until then nothing at path changes; a file that is
-// never committed leaves nothing behind. After commit() the file may still
-// be written through handle().
+// without a name, under a fresh hidden name ".<name>.new-<hex>"), written,
+// then put in place by commit(), which names it under such a hidden name
+// and renames that over what stands at path. Until then nothing at path
+// changes, and a file that is discarded leaves nothing behind. A process
+// killed inside commit(), or while the file has its hidden name, leaves
+// that name: removeLeftovers() takes it away where the program owns the
+// folder (the suite's unpack cache folder at start-up; the root's top and
+// trust/ when the root is prepared; registry/ before a new database is
+// made there); elsewhere it stays. After commit()
+// the file may still be written through handle().
 class NewFile
 {
 public:
-    NewFile() = default;
+    NewFile();
     ~NewFile();
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
     bool open(const QString &path, mode_t mode = 0644);
-    bool isOpen() const { return m_fd >= 0; }
-    int handle() const { return m_fd; }
+    // The same in the folder held open at folder (a place to walk from
+    // will do), under the name name: for the root's own files while the
+    // root is being made, below the walk. Its bytes are charged to
+    // nothing (see setWriteCharge), for the limit is read from the root.
+    // With named, the file has its hidden name from the start, for a
+    // writer that opens it by its name (hiddenName()).
+    bool open(int folder, const QByteArray &name, mode_t mode = 0644, bool named = false);
+    bool isOpen() const;
+    int handle() const;
+    // The hidden name the file has in its folder until commit(); empty
+    // while it has none, and once it is in place (so also after a durable
+    // commit() that answered false for its folder's sync alone).
+    QByteArray hiddenName() const;
     // All bytes (see writeAll).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
@@ -235,13 +268,22 @@ public:
     void discard();
     void close();
 
+    class Private;
+
 private:
-    int m_folder = -1;
-    int m_fd = -1;
-    QByteArray m_name;
-    QByteArray m_temporary; // empty while the file has no name (O_TMPFILE)
-    bool m_committed = false;
+    std::unique_ptr<Private> d;
 };
+
+// Removes, from the folder at path and every folder below it (no link
+// followed), the hidden names that a NewFile of a process that ended left
+// (".<name>.new-<hex>"); a NewFile of a running process holds its own, and
+// that one stays. False with errno when the folder cannot be listed; a
+// folder missing is nothing to remove.
+bool removeLeftovers(const QString &path);
+// The same in the folder held open at folder alone, below the walk: each
+// leftover is handed to remove (while no writer can take it up), or
+// unlinked when remove is empty.
+void removeLeftovers(int folder, const std::function<void(int folder, const QByteArray &name)> &remove = {});
 
 // Writes all of data to the file open at fd, going on after EINTR and
 // short writes, each part charged before it is written (see

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <deque>
 #include <vector>
 
 #include <fcntl.h>
@@ -85,7 +86,12 @@ public:
     // Goes down through the folders named, following a link as the place
     // allows. With create, a missing folder is made. A link that leaves
     // the drive fails with EACCES and sets leftDrive.
+    // Before it makes the first folder, it looks at the whole way (below),
+    // so that nothing is made on a way that leads out.
     bool descend(const QByteArrayList &folders, bool create = false);
+    // Goes down as descend() does, making nothing: a missing folder is
+    // taken as made (empty), and the names below it as text.
+    bool look(const QByteArrayList &folders);
 
     bool leftDrive() const { return m_leftDrive; }
 
@@ -102,9 +108,15 @@ private:
         return false;
     }
 
+    // Looks at the way from here (name, then pending) with a walk of its
+    // own.
+    bool lookAhead(const QByteArray &name, const std::deque<QByteArray> &pending);
+
     Place m_place = Place::Outside;
     std::vector<int> m_fds;
     bool m_leftDrive = false;
+    int m_unmade = -1; // while looking: how deep in folders taken as made
+    bool m_lookedAhead = false;
 };
 
 // Runs act(folder, name) on the folder that holds path's last name.
@@ -177,12 +189,6 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
 int folderToSync(int fd);
 // Syncs the folder held at fd, and lets it go.
 bool syncAndClose(int folder);
-// Makes the folder name in the folder held at parent, and syncs parent so
-// that the new folder stays reachable after a power cut: what is later put
-// in it durably is on the disk only when its way is. A folder that stood
-// there already answers EEXIST.
-int makeAndSync(int parent, const QByteArray &name, mode_t mode);
-
 // Whether a descriptor's name (descriptorPath, heldfile.h) reaches the
 // open file here: false where /proc is not mounted (heldfile.cpp).
 bool descriptorPathsWork();

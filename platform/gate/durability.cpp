@@ -49,7 +49,7 @@ bool syncAndClose(int folder)
     return synced;
 }
 
-int makeAndSync(int parent, const QByteArray &name, mode_t mode)
+int makeFolderAt(int parent, const QByteArray &name, mode_t mode)
 {
     const int sync = folderToSync(parent);
     if (::mkdirat(parent, name.constData(), mode) != 0) {
@@ -58,21 +58,21 @@ int makeAndSync(int parent, const QByteArray &name, mode_t mode)
     }
     // A folder that cannot be read is still made; its entry reaches the
     // disk with the next sync of it that can be done.
-    if (sync >= 0 && !syncAndClose(sync))
-        return -1;
-    return 0;
+    if (sync < 0 || syncAndClose(sync))
+        return 0;
+    // A folder whose entry may not be on the disk is not left as made: a
+    // call again makes it anew, and syncs again.
+    const int error = errno;
+    ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+    errno = error;
+    return -1;
 }
 
 bool makeFolder(const QString &path, mode_t mode)
 {
     return succeeded(atParent(path, [mode](int folder, const QByteArray &name) {
-        return makeAndSync(folder, name, mode);
+        return makeFolderAt(folder, name, mode);
     }));
-}
-
-int makeFolderAt(int folder, const QByteArray &name, mode_t mode)
-{
-    return makeAndSync(folder, name, mode);
 }
 
 bool makeFolders(const QString &path)

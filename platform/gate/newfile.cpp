@@ -13,7 +13,9 @@
 
 #include <atomic>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +38,13 @@ QByteArray freshName(const QByteArray &name)
     return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
 }
 
-} // namespace
-
-bool writeAll(int fd, const char *data, qint64 size)
+// Writes all of data to the file open at fd, each part charged first when
+// charged is set.
+bool writeParts(int fd, const char *data, qint64 size, bool charged)
 {
     while (size > 0) {
         const qint64 chunk = qMin<qint64>(size, qint64(1) << 30);
-        if (!charge(chunk))
+        if (charged && !charge(chunk))
             return false;
         const ssize_t n = ::write(fd, data, std::size_t(chunk));
         if (n < 0 && errno == EINTR)
@@ -56,6 +58,19 @@ bool writeAll(int fd, const char *data, qint64 size)
         size -= n;
     }
     return true;
+}
+
+// The root's own files while the root is made: charged to nothing.
+bool writeUncharged(int fd, const char *data, qint64 size)
+{
+    return writeParts(fd, data, size, false);
+}
+
+} // namespace
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    return writeParts(fd, data, size, true);
 }
 
 void setWriteCharge(WriteCharge call)
@@ -133,6 +148,119 @@ bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
     return ok && out.commit(replace, keep);
 }
 
+// What a new file holds: its folder and itself, open from making to the
+// end, its name there, and its hidden name while it has one.
+class NewFile::Private
+{
+public:
+    // Makes the file in folder (held already), named at once with named.
+    bool make(mode_t mode, bool named);
+    // Renames the hidden name over name, or only where nothing stands.
+    bool rename(bool replace);
+    // Gives the unnamed file a fresh hidden name.
+    bool nameHidden();
+    // Picks fresh hidden names until take makes one (false with EEXIST when
+    // one stands already).
+    bool takeHiddenName(const std::function<bool(const QByteArray &)> &take);
+
+    HeldFile folder;
+    HeldFile file;
+    QByteArray name;
+    QByteArray hidden; // empty while the file has no name (O_TMPFILE)
+    bool committed = false;
+    bool charged = true;
+};
+
+bool NewFile::Private::takeHiddenName(const std::function<bool(const QByteArray &)> &take)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        hidden = freshName(name);
+        if (take(hidden))
+            return true;
+        const bool taken = errno == EEXIST;
+        hidden.clear();
+        if (!taken)
+            return false;
+    }
+    return false;
+}
+
+bool NewFile::Private::make(mode_t mode, bool named)
+{
+    committed = false;
+    hidden.clear();
+    // A file without a name leaves nothing behind when the process dies
+    // before it is put in place; where the file system has none, a fresh
+    // hidden name in the same folder. Either is locked (flock) while this
+    // writer holds it, which tells a leftover (removeLeftovers) from a
+    // file being written.
+    if (!named && descriptorPathsWork()) {
+        file.reset(::openat(folder.handle(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (file.isOpen() && ::flock(file.handle(), LOCK_EX) == 0)
+            return true;
+        file.reset();
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const bool made = takeHiddenName([this, mode](const QByteArray &fresh) {
+            file.reset(::openat(folder.handle(), fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                mode));
+            return file.isOpen();
+        });
+        if (!made)
+            return false;
+        // Locked, then still at its name: a removal of leftovers that took
+        // it before the lock was taken is the only one that can have.
+        struct stat held {};
+        struct stat standing {};
+        const bool locked = ::flock(file.handle(), LOCK_EX) == 0;
+        const int error = errno;
+        const bool atName = ::fstat(file.handle(), &held) == 0
+            && ::fstatat(folder.handle(), hidden.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+            && held.st_dev == standing.st_dev && held.st_ino == standing.st_ino;
+        if (locked && atName)
+            return true;
+        if (atName)
+            ::unlinkat(folder.handle(), hidden.constData(), 0);
+        file.reset();
+        hidden.clear();
+        if (!locked) {
+            errno = error;
+            return false;
+        }
+    }
+    errno = EAGAIN;
+    return false;
+}
+
+bool NewFile::Private::rename(bool replace)
+{
+    const int at = folder.handle();
+    if (::renameat2(at, hidden.constData(), at, name.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
+        return true;
+    if (replace || (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP))
+        return false;
+    // A file system without that flag: a second name, where none stands,
+    // then the hidden one goes.
+    if (::linkat(at, hidden.constData(), at, name.constData(), 0) != 0)
+        return false;
+    ::unlinkat(at, hidden.constData(), 0);
+    return true;
+}
+
+bool NewFile::Private::nameHidden()
+{
+    char self[32];
+    descriptorPath(file.handle(), self, sizeof self);
+    return takeHiddenName([this, &self](const QByteArray &fresh) {
+        return ::linkat(AT_FDCWD, self, folder.handle(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+NewFile::NewFile()
+    : d(std::make_unique<Private>())
+{
+}
+
 NewFile::~NewFile()
 {
     discard();
@@ -144,109 +272,203 @@ bool NewFile::open(const QString &path, mode_t mode)
     const int folder = atParent(
         path,
         [this](int held, const QByteArray &name) {
-            m_name = name;
+            d->name = name;
             return ::fcntl(held, F_DUPFD_CLOEXEC, 0);
         },
         true);
     if (folder < 0)
         return false;
-    m_folder = folder;
-    m_committed = false;
-    // A file without a name leaves nothing behind when the process dies
-    // before it is put in place; where the file system has none, a fresh
-    // hidden name in the same folder.
-    if (descriptorPathsWork()) {
-        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (m_fd >= 0) {
-            m_temporary.clear();
-            return true;
-        }
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = freshName(m_name);
-        m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (m_fd >= 0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    m_temporary.clear();
-    closeKeepingErrno(m_folder);
-    m_folder = -1;
+    d->folder.reset(folder);
+    d->charged = true;
+    if (d->make(mode, false))
+        return true;
+    d->folder.reset();
     return false;
+}
+
+bool NewFile::open(int folder, const QByteArray &name, mode_t mode, bool named)
+{
+    discard();
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+        errno = EINVAL;
+        return false;
+    }
+    d->folder.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!d->folder.isOpen())
+        return false;
+    d->name = name;
+    d->charged = false;
+    if (d->make(mode, named))
+        return true;
+    d->folder.reset();
+    return false;
+}
+
+bool NewFile::isOpen() const
+{
+    return d->file.isOpen();
+}
+
+int NewFile::handle() const
+{
+    return d->file.handle();
+}
+
+QByteArray NewFile::hiddenName() const
+{
+    return d->committed ? QByteArray() : d->hidden;
 }
 
 bool NewFile::write(const char *data, qint64 size)
 {
-    if (m_fd < 0) {
+    if (!d->file.isOpen()) {
         errno = EBADF;
         return false;
     }
-    return writeAll(m_fd, data, size);
+    return d->charged ? writeAll(d->file.handle(), data, size) : writeUncharged(d->file.handle(), data, size);
 }
 
 bool NewFile::commit(bool replace, Keep keep)
 {
-    if (m_fd < 0 || m_committed) {
+    if (!d->file.isOpen() || d->committed) {
         errno = EBADF;
         return false;
     }
     // The bytes reach the disk before the name does, and what the folder's
     // sync needs is got before the rename: a durable commit that fails
     // leaves nothing at path changed.
-    int sync = -1;
+    HeldFile sync;
     if (keep == Keep::Durable) {
-        sync = folderToSync(m_folder);
-        if (sync < 0 || !syncToDisk(m_fd)) {
-            closeKeepingErrno(sync);
+        sync.reset(folderToSync(d->folder.handle()));
+        if (!sync.isOpen() || !syncToDisk(d->file.handle()))
             return false;
-        }
     }
-    if (m_temporary.isEmpty()) {
-        // Named first under a fresh name, then renamed over the target.
-        char self[32];
-        descriptorPath(m_fd, self, sizeof self);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            m_temporary = freshName(m_name);
-            if (::linkat(AT_FDCWD, self, m_folder, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
-                break;
-            const bool taken = errno == EEXIST;
-            m_temporary.clear();
-            if (!taken)
-                break;
-        }
-        if (m_temporary.isEmpty()) {
-            closeKeepingErrno(sync);
-            return false;
-        }
-    }
-    if (::renameat2(m_folder, m_temporary.constData(), m_folder, m_name.constData(), replace ? 0 : RENAME_NOREPLACE)
-        != 0) {
-        closeKeepingErrno(sync);
+    // Named first under a fresh hidden name, then renamed over the target.
+    if (d->hidden.isEmpty() && !d->nameHidden())
         return false;
-    }
-    m_temporary.clear();
-    m_committed = true;
+    if (!d->rename(replace))
+        return false;
+    d->hidden.clear();
+    d->committed = true;
     // Then the name: the folder that now holds it.
-    return keep == Keep::AsWritten || syncAndClose(sync);
+    if (keep == Keep::AsWritten)
+        return true;
+    const bool synced = syncToDisk(sync.handle());
+    const int error = errno;
+    sync.reset();
+    errno = error;
+    return synced;
 }
 
 void NewFile::discard()
 {
-    if (m_folder >= 0 && !m_committed && !m_temporary.isEmpty())
-        ::unlinkat(m_folder, m_temporary.constData(), 0);
-    m_temporary.clear();
+    if (d->folder.isOpen() && !d->committed && !d->hidden.isEmpty())
+        ::unlinkat(d->folder.handle(), d->hidden.constData(), 0);
+    d->hidden.clear();
     close();
 }
 
 void NewFile::close()
 {
-    if (m_fd >= 0)
-        closeKeepingErrno(m_fd);
-    m_fd = -1;
-    if (m_folder >= 0)
-        closeKeepingErrno(m_folder);
-    m_folder = -1;
+    d->file.reset();
+    d->folder.reset();
+}
+
+namespace {
+
+// Whether name is spelled as freshName() spells a hidden name.
+bool isHiddenName(const QByteArray &name)
+{
+    const qsizetype at = name.lastIndexOf(".new-");
+    if (!name.startsWith('.') || at < 2 || at + 5 >= name.size())
+        return false;
+    for (const char c : name.mid(at + 5)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Whether the hidden name in folder is a leftover, and hands it to remove
+// then, while it is locked: no writer can take it up meanwhile.
+void removeIfLeft(int folder, const QByteArray &name, const std::function<void(int, const QByteArray &)> &remove)
+{
+    const HeldFile held(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    struct stat named {};
+    if (!held.isOpen() || ::fstat(held.handle(), &st) != 0 || !S_ISREG(st.st_mode)
+        || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev
+        || named.st_ino != st.st_ino)
+        return;
+    if (remove)
+        remove(folder, name);
+    else
+        ::unlinkat(folder, name.constData(), 0);
+}
+
+// The names in the folder open at fd for reading, and which are folders.
+bool namesIn(int fd, QByteArrayList *names, QByteArrayList *folders)
+{
+    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        closeKeepingErrno(listed);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (entry->d_type == DT_DIR)
+            folders->append(name);
+        else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+            names->append(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool removeLeftoversBelow(int folder)
+{
+    QByteArrayList names;
+    QByteArrayList folders;
+    if (!namesIn(folder, &names, &folders))
+        return false;
+    for (const QByteArray &name : std::as_const(names)) {
+        if (isHiddenName(name))
+            removeIfLeft(folder, name, {});
+    }
+    bool ok = true;
+    for (const QByteArray &name : std::as_const(folders)) {
+        const HeldFile below(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!below.isOpen() ? errno != ENOENT : !removeLeftoversBelow(below.handle()))
+            ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+void removeLeftovers(int folder, const std::function<void(int, const QByteArray &)> &remove)
+{
+    QByteArrayList names;
+    QByteArrayList folders;
+    if (!namesIn(folder, &names, &folders))
+        return;
+    for (const QByteArray &name : std::as_const(names)) {
+        if (isHiddenName(name))
+            removeIfLeft(folder, name, remove);
+    }
+}
+
+bool removeLeftovers(const QString &path)
+{
+    const HeldFile folder(openFolder(path));
+    if (!folder.isOpen())
+        return errno == ENOENT;
+    return removeLeftoversBelow(folder.handle());
 }
 
 } // namespace confined

@@ -1,10 +1,13 @@
 // Removal. An entry that is not a folder is removed as it stands (a link
 // itself); a folder only when empty; a tree with everything in it, no link
-// inside followed, holding a few descriptors however deep it goes. A folder
+// inside followed, holding a few descriptors however deep it goes, and
+// making each folder in it that its rights keep closed (a read-only one)
+// writable through its own descriptor. A folder
 // let go is opened again on the way back up only when it is the folder it
 // was, so that nothing outside the tree is ever removed.
 
 #include "platform/gate/confined_p.h"
+#include "platform/gate/heldfile.h"
 #include "platform/gate/testseams.h"
 
 #include <atomic>
@@ -37,6 +40,51 @@ bool readNames(int fd, QByteArrayList *names)
                 names->append(QByteArray(entry->d_name));
         }
     }
+}
+
+// Gives the folder held at fd (opened for reading, or as a place) its
+// owner's rights to read, write and search it, through the descriptor and
+// never a path; false when it has them already or cannot be given them.
+bool makeWritable(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU)
+        return false;
+    const mode_t mode = (st.st_mode & 07777) | S_IRWXU;
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    char self[32];
+    return errno == EBADF && descriptorPath(fd, self, sizeof self) && ::chmod(self, mode) == 0;
+}
+
+// Removes the entry name of the folder held at folder (with flags, as
+// unlinkat); where the folder's rights keep it (EACCES), the folder is
+// made writable and it is tried again. The failure's errno is kept.
+bool unlinkIn(int folder, const char *name, int flags)
+{
+    if (::unlinkat(folder, name, flags) == 0)
+        return true;
+    const int error = errno;
+    if (error == EACCES && makeWritable(folder) && ::unlinkat(folder, name, flags) == 0)
+        return true;
+    errno = error;
+    return false;
+}
+
+// Opens the folder name of folder for reading, no link followed; one whose
+// rights keep it closed is made readable first through a descriptor of its
+// own that needs no rights (O_PATH).
+int openToRemove(int folder, const char *name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    const int place = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int opened = place >= 0 && makeWritable(place)
+        ? ::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+        : (errno = EACCES, -1);
+    closeKeepingErrno(place);
+    return opened;
 }
 
 // The folders of a tree being removed that it holds open at most, however
@@ -79,8 +127,8 @@ bool removeEntryTree(int top, const QByteArray &name)
         if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT || fail(errno);
         if (!S_ISDIR(st.st_mode))
-            return ::unlinkat(folder, entry.constData(), 0) == 0 || errno == ENOENT || fail(errno);
-        const int fd = ::openat(folder, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            return unlinkIn(folder, entry.constData(), 0) || errno == ENOENT || fail(errno);
+        const int fd = openToRemove(folder, entry.constData());
         if (fd < 0)
             return errno == ENOENT || fail(errno);
         Level level;
@@ -146,7 +194,9 @@ bool removeEntryTree(int top, const QByteArray &name)
         levels.pop_back();
         ::close(done.fd);
         const bool removed = done.whole
-            && (::unlinkat(above, done.name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail(errno));
+            && ((here > 0 ? unlinkIn(above, done.name.constData(), AT_REMOVEDIR)
+                          : ::unlinkat(above, done.name.constData(), AT_REMOVEDIR) == 0)
+                || errno == ENOENT || fail(errno));
         if (!removed && here > 0)
             levels[here - 1].whole = false;
     }

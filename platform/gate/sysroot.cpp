@@ -7,7 +7,6 @@
 
 #include "platform/gate/confined.h"
 #include "platform/gate/confined_p.h"
-#include "platform/gate/heldfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,32 +100,21 @@ void prepareLayout(const QString &root)
         ::close(drive);
     }
     confined::closeKeepingErrno(makeAt(top, "registry"));
-    confined::closeKeepingErrno(makeAt(top, "trust"));
+    const int trust = makeAt(top, "trust");
+    // What writes killed before they put their file in place left in the
+    // root's own folders (the registry's folder tells its own, with their
+    // companions).
+    confined::removeLeftovers(top);
+    if (trust >= 0)
+        confined::removeLeftovers(trust);
+    confined::closeKeepingErrno(trust);
     struct stat st {};
     if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        // Written whole without a name, then named only where nothing
-        // stands yet (a link never replaces); where the file system has no
-        // nameless files, under this process's own name, which a killed
-        // run with the same number may have left.
-        const ssize_t size = ssize_t(sizeof kDefaultSystemIni - 1);
-        int fd = ::openat(top, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            char self[32];
-            const bool written = ::write(fd, kDefaultSystemIni, std::size_t(size)) == size;
-            if (written && confined::descriptorPath(fd, self, sizeof self))
-                ::linkat(AT_FDCWD, self, top, "system.ini", AT_SYMLINK_FOLLOW);
-            ::close(fd);
-        } else {
-            const QByteArray fresh = "system.ini.new-" + QByteArray::number(::getpid());
-            ::unlinkat(top, fresh.constData(), 0);
-            fd = ::openat(top, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                const bool written = ::write(fd, kDefaultSystemIni, std::size_t(size)) == size;
-                ::close(fd);
-                if (!written || ::renameat2(top, fresh.constData(), top, "system.ini", RENAME_NOREPLACE) != 0)
-                    ::unlinkat(top, fresh.constData(), 0);
-            }
-        }
+        // Written whole as every new file is, and put in place durably only
+        // where nothing stands yet (a link never replaces).
+        confined::NewFile file;
+        if (file.open(top, "system.ini") && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1)))
+            file.commit(false, confined::Keep::Durable);
     }
     ::close(top);
 }

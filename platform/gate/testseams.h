@@ -9,7 +9,9 @@ namespace confined {
 // The call that syncs every descriptor syncToDisk() syncs (a durable file,
 // while it has no name yet, then its folder; a folder once the gate made a
 // folder in it; Windows Installer's written files and their folders), in
-// place of fsync(2), answering as it does; nullptr for fsync(2) itself.
+// place of fsync(2), answering as it does; nullptr for fsync(2) itself. It
+// is handed files and folders alike (fstat tells which), so a test may
+// fail a file's sync, a folder's, or both.
 using SyncCall = int (*)(int fd);
 void setSyncCall(SyncCall call);
 

@@ -125,6 +125,11 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
         pending.pop_front();
         if (name.isEmpty() || name == ".")
             continue;
+        if (m_unmade > 0) {
+            // Within folders still to be made, names are text alone.
+            m_unmade += name == ".." ? -1 : 1;
+            continue;
+        }
         if (name == "..") {
             if (m_fds.size() == 1) {
                 if (m_place == Place::Outside)
@@ -140,8 +145,15 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
             m_fds.push_back(fd);
             continue;
         }
+        if (errno == ENOENT && m_unmade == 0) {
+            ++m_unmade; // looking only: taken as made
+            continue;
+        }
         if (errno == ENOENT && create) {
-            if (makeAndSync(top(), name, 0777) != 0 && errno != EEXIST)
+            // The whole way is looked at before the first folder is made.
+            if (!m_lookedAhead && !lookAhead(name, pending))
+                return false;
+            if (makeFolderAt(top(), name) != 0 && errno != EEXIST)
                 return false;
             pending.push_front(name);
             continue;
@@ -183,6 +195,33 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
     return true;
 }
 
+bool Walk::look(const QByteArrayList &folders)
+{
+    m_unmade = 0;
+    const bool passed = descend(folders);
+    m_unmade = -1;
+    return passed;
+}
+
+bool Walk::lookAhead(const QByteArray &name, const std::deque<QByteArray> &pending)
+{
+    Walk probe(m_place);
+    for (const int fd : m_fds) {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return false;
+        probe.m_fds.push_back(copy);
+    }
+    QByteArrayList way{name};
+    way.append(QByteArrayList(pending.cbegin(), pending.cend()));
+    if (!probe.look(way)) {
+        m_leftDrive = probe.m_leftDrive;
+        return false;
+    }
+    m_lookedAhead = true;
+    return true;
+}
+
 Place placeOf(const QString &path)
 {
     QString rest;
@@ -199,12 +238,9 @@ bool leadsOut(const QString &path)
     QByteArrayList names;
     if (!walk.startTo(path, &names) || walk.place() != Place::Drive)
         return false;
-    // Name by name: the part that is missing is made in the drive.
-    for (const QByteArray &name : std::as_const(names)) {
-        if (!walk.descend({name}))
-            return walk.leftDrive();
-    }
-    return false;
+    // The part that is missing is made in the drive, and is looked at as
+    // made.
+    return !walk.look(names) && walk.leftDrive();
 }
 
 QString linkLeadingOut(const QString &path)

@@ -211,21 +211,6 @@ void removeWithCompanions(int folder, const QByteArray &name)
         ::unlinkat(folder, (name + suffix).constData(), 0);
 }
 
-// Moves from to to in the folder, unless something is at to already
-// (EEXIST then).
-bool renameNoReplace(int folder, const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    // A file system without that flag: a second name, then the first goes.
-    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
-        return false;
-    ::unlinkat(folder, from.constData(), 0);
-    return true;
-}
-
 } // namespace
 
 struct RegistryDatabase::Private
@@ -603,33 +588,49 @@ long RegistryDatabase::Private::openFile(const QByteArray &name, bool create, bo
 long RegistryDatabase::Private::createFile()
 {
     removeLeftovers();
-    const QByteArray made = QByteArray(kDatabaseName) + ".new-" + QByteArray::number(::getpid());
-    removeWithCompanions(folder.handle(), made);
-    long result = openFile(made, true, false);
-    // What is closed is whole in the file: SQLite moved the log into it
-    // and removed it.
-    closeConnection();
-    damaged = false;
-    struct stat st {};
-    if (result == ERROR_SUCCESS && ::fstatat(folder.handle(), (made + "-wal").constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        trace(QStringLiteral("the new database %1 kept its log when it was closed")
-                  .arg(folderPath() + QLatin1Char('/') + QFile::decodeName(made)));
-        result = ERROR_REGISTRY_IO_FAILED;
-    }
-    if (result != ERROR_SUCCESS) {
-        removeWithCompanions(folder.handle(), made);
-        close();
-        return result;
-    }
-    if (!renameNoReplace(folder.handle(), made, kDatabaseName)) {
-        const int error = errno;
-        removeWithCompanions(folder.handle(), made);
-        // Another process made it meanwhile: that one is used.
-        if (error != EEXIST)
-            return unusable(registryFileError(error), QStringLiteral("the new database cannot be put in place: ")
-                                                          + errnoText(error));
-    } else if (!confined::syncToDisk(folder.handle())) {
-        trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folderPath(), errnoText(errno)));
+    {
+        // Made as every new file is, under its hidden name from the start,
+        // for SQLite opens it by its name.
+        confined::NewFile made;
+        if (!made.open(folder.handle(), kDatabaseName, 0644, true)) {
+            const int error = errno;
+            return unusable(registryFileError(error),
+                            QStringLiteral("the new database cannot be made: ") + errnoText(error));
+        }
+        const QByteArray name = made.hiddenName();
+        long result = openFile(name, true, false);
+        // What is closed is whole in the file: SQLite moved the log into it
+        // and removed it.
+        closeConnection();
+        damaged = false;
+        struct stat st {};
+        if (result == ERROR_SUCCESS && ::fstatat(folder.handle(), (name + "-wal").constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            trace(QStringLiteral("the new database %1 kept its log when it was closed")
+                      .arg(folderPath() + QLatin1Char('/') + QFile::decodeName(name)));
+            result = ERROR_REGISTRY_IO_FAILED;
+        }
+        if (result != ERROR_SUCCESS) {
+            removeWithCompanions(folder.handle(), name);
+            made.discard();
+            close();
+            return result;
+        }
+        // Put in place whole and durably, only where nothing stands yet.
+        if (!made.commit(false, confined::Keep::Durable)) {
+            const int error = errno;
+            if (made.hiddenName().isEmpty()) {
+                // In place; only its folder's sync failed.
+                trace(QStringLiteral("the folder %1 cannot be synced: %2").arg(folderPath(), errnoText(error)));
+            } else {
+                removeWithCompanions(folder.handle(), name);
+                // Another process made it meanwhile: that one is used.
+                if (error != EEXIST)
+                    return unusable(registryFileError(error),
+                                    QStringLiteral("the new database cannot be put in place: ") + errnoText(error));
+            }
+        }
+        // Let go before SQLite opens it in place: closing a descriptor of
+        // the file would drop the locks SQLite holds on it.
     }
     // Whatever stands in its place now is looked at as any database is;
     // the older build's hive files, which the database now holds, are kept
@@ -638,9 +639,12 @@ long RegistryDatabase::Private::createFile()
     return openInPlace(false);
 }
 
-// New databases that processes which ended did not get to put in place.
+// New databases that processes which ended did not get to put in place,
+// with the files SQLite kept beside them; an earlier build named its own
+// "registry.db.new-<pid>".
 void RegistryDatabase::Private::removeLeftovers()
 {
+    confined::removeLeftovers(folder.handle(), removeWithCompanions);
     const QByteArray prefix = QByteArray(kDatabaseName) + ".new-";
     const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;

@@ -191,6 +191,13 @@ private slots:
     void foldersMadeOnTheWayAreSyncedFirst();
     void failedDurableCallsChangeNothing_data();
     void failedDurableCallsChangeNothing();
+    void failedFolderSyncAfterTheRenameIsAnswered_data();
+    void failedFolderSyncAfterTheRenameIsAnswered();
+    void foldersAreMadeOnlyAsAnswered();
+    void rootLayoutIsSyncedAsItIsMade();
+    void leftoversOfKilledWritesGoAtTheNextStart();
+    void readOnlyFoldersAreRemovedWithTheirTree_data();
+    void readOnlyFoldersAreRemovedWithTheirTree();
     void listingShowsEntriesAsTheyStand();
     void placesOutsideTheRootAreThePersons();
     void heldFilesReachTheFileThatWasOpened();
@@ -531,10 +538,11 @@ void tst_Confined::removalAnswersTheFirstFailure()
     QVERIFY(testsupport::writeFile(folder + QStringLiteral("/plain/f.txt"), "f"));
     for (QString at = folder; at.size() >= tree.size(); at = QFileInfo(at).path())
         QVERIFY(giveAway(at));
-    for (const QString &entry : {QStringLiteral("locked"), QStringLiteral("locked/f.txt"), QStringLiteral("plain"),
-                                 QStringLiteral("plain/f.txt")})
+    // The locked folder is another user's: the removal cannot make it
+    // writable.
+    for (const QString &entry : {QStringLiteral("plain"), QStringLiteral("plain/f.txt")})
         QVERIFY(giveAway(folder + QLatin1Char('/') + entry));
-    QVERIFY(setModeOf(folder + QStringLiteral("/locked"), 0500));
+    QVERIFY(setModeOf(folder + QStringLiteral("/locked"), 0555));
     QVERIFY(setModeOf(folder + QStringLiteral("/sticky"), 01777));
     if (::geteuid() != 0)
         QSKIP("the sticky folder must belong to another user than the one who removes it");
@@ -749,7 +757,7 @@ void tst_Confined::failedDurableCallsChangeNothing_data()
     for (const char *call : {"writeFile", "copyFile", "NewFile", "rename"})
         QTest::addRow("%s, a folder that cannot be read", call) << QString::fromLatin1(call) << "0333";
     // A sync of the new file that fails: before its rename too.
-    for (const char *call : {"writeFile", "copyFile", "NewFile"})
+    for (const char *call : {"writeFile", "copyFile", "NewFile", "rename"})
         QTest::addRow("%s, the file's sync fails", call) << QString::fromLatin1(call) << "sync";
 }
 
@@ -806,6 +814,198 @@ void tst_Confined::failedDurableCallsChangeNothing()
     QCOMPARE(testsupport::readFile(target), QByteArray("old"));
     QCOMPARE(testsupport::readFile(source), QByteArray("new"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+void tst_Confined::failedFolderSyncAfterTheRenameIsAnswered_data()
+{
+    QTest::addColumn<QString>("call");
+    for (const char *call : {"writeFile", "copyFile", "NewFile", "rename"})
+        QTest::newRow(call) << QString::fromLatin1(call);
+}
+
+void tst_Confined::failedFolderSyncAfterTheRenameIsAnswered()
+{
+    // The folder's sync is the one a durable call makes after its rename:
+    // the new file stands in place, and the call answers that it could not
+    // be made durable.
+    QFETCH(QString, call);
+    const QString folder = drive(QStringLiteral("ProgramData/Cache"));
+    const QString target = folder + QStringLiteral("/setup.msi");
+    const QString source = folder + QStringLiteral("/new.msi");
+    QVERIFY(testsupport::writeFile(target, "old"));
+    QVERIFY(testsupport::writeFile(source, "new"));
+    bool answered = true;
+    {
+        const testsupport::SyncRecorder failing(false, true);
+        const confined::Keep keep = confined::Keep::Durable;
+        if (call == QLatin1String("writeFile")) {
+            answered = confined::writeFile(target, "new", 0644, keep);
+        } else if (call == QLatin1String("copyFile")) {
+            answered = confined::copyFile(source, target, 0644, true, keep);
+        } else if (call == QLatin1String("NewFile")) {
+            confined::NewFile file;
+            QVERIFY(file.open(target));
+            QVERIFY(file.write("new"));
+            answered = file.commit(true, keep);
+            QVERIFY(file.hiddenName().isEmpty()); // in place
+        } else {
+            answered = confined::rename(source, target, true, keep);
+        }
+        QVERIFY(!answered);
+        QCOMPARE(errno, EIO);
+    }
+    QCOMPARE(testsupport::readFile(target), QByteArray("new"));
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left, call == QLatin1String("rename") ? QStringList{QStringLiteral("setup.msi")}
+                                                   : (QStringList{QStringLiteral("new.msi"), QStringLiteral("setup.msi")}));
+}
+
+void tst_Confined::foldersAreMadeOnlyAsAnswered()
+{
+    // A folder whose parent's sync failed is not left made: the call
+    // answers false, and a call again makes it.
+    const QString folder = drive(QStringLiteral("ProgramData/Made"));
+    {
+        const testsupport::SyncRecorder failing(false, true);
+        QVERIFY(!confined::makeFolder(folder));
+        QCOMPARE(errno, EIO);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!confined::makeFolders(folder + QStringLiteral("/Deeper")));
+        QCOMPARE(errno, EIO);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
+    QVERIFY(confined::makeFolder(folder));
+    QVERIFY(recorder->synced(drive(QStringLiteral("ProgramData"))));
+    recorder.reset();
+    QVERIFY(QFileInfo(folder).isDir());
+
+    // A link whose text climbs out through a folder still to be made: the
+    // whole way is looked at first, and nothing is made.
+    QVERIFY(QFile::link(QStringLiteral("newdir/../../escape"), drive(QStringLiteral("x"))));
+    QVERIFY(confined::leadsOut(drive(QStringLiteral("x/sub"))));
+    QVERIFY(!confined::makeFolders(drive(QStringLiteral("x/sub"))));
+    QCOMPARE(errno, EACCES);
+    QVERIFY(!confined::writeFile(drive(QStringLiteral("x/file.txt")), "x"));
+    QCOMPARE(errno, EACCES);
+    QVERIFY(!QFileInfo::exists(drive(QStringLiteral("newdir"))));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("escape"))));
+    // One that climbs back into the drive is followed, and its folders made.
+    QVERIFY(QFile::link(QStringLiteral("newdir/../Inside"), drive(QStringLiteral("y"))));
+    QVERIFY(!confined::leadsOut(drive(QStringLiteral("y/sub"))));
+    QVERIFY(confined::makeFolders(drive(QStringLiteral("y/sub"))));
+    QVERIFY(QFileInfo(drive(QStringLiteral("Inside/sub"))).isDir());
+    checkOutsideUntouched();
+}
+
+void tst_Confined::rootLayoutIsSyncedAsItIsMade()
+{
+    // Each folder of a new root's layout is synced into the folder that
+    // holds it, and system.ini is a durable file: synced while it has no
+    // name, then the root once it has one.
+    QTemporaryDir fresh;
+    QVERIFY(fresh.isValid());
+    const QString root = fresh.path();
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
+    setSystemRoot(root);
+    systemRoot();
+    const QString ini = root + QStringLiteral("/system.ini");
+    const QList<int> order = recorder->order({root, root + QStringLiteral("/drive"), ini});
+    const bool unnamed = recorder->syncedWithoutName(ini);
+    const bool iniThenRoot = recorder->syncedWithItsFolder(ini);
+    recorder.reset();
+    setSystemRoot(m_root->path());
+    QCOMPARE(order, QList<int>({0, 1, 2}));
+    QVERIFY(unnamed);
+    QVERIFY(iniThenRoot);
+    QVERIFY(testsupport::readFile(ini).contains("[version]"));
+}
+
+void tst_Confined::leftoversOfKilledWritesGoAtTheNextStart()
+{
+    // What a write killed inside its commit leaves (its hidden name) in the
+    // root's own folders and in a folder the program owns; a write that is
+    // under way keeps its own.
+    const QString cache = drive(QStringLiteral("ProgramData/Cache/{suite}"));
+    const QStringList leftovers{m_root->filePath(QStringLiteral(".system.ini.new-1f2e3d")),
+                                m_root->filePath(QStringLiteral("trust/.roots.pem.new-a0")),
+                                cache + QStringLiteral("/.setup.new-5c"),
+                                cache + QStringLiteral("/Packages/Studio/.studio.msi.new-77")};
+    for (const QString &leftover : leftovers)
+        QVERIFY(testsupport::writeFile(leftover, "half"));
+    // Names like a hidden one that are not: kept.
+    const QStringList others{cache + QStringLiteral("/.setup.new-xyz"), cache + QStringLiteral("/setup.new-5c")};
+    for (const QString &other : others)
+        QVERIFY(testsupport::writeFile(other, "mine"));
+    confined::NewFile underWay;
+    const int top = ::open(QFile::encodeName(m_root->path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(top >= 0);
+    QVERIFY(underWay.open(top, "session.log", 0644, true));
+    ::close(top);
+    const QString live = m_root->filePath(QString::fromLatin1(underWay.hiddenName()));
+    QVERIFY(QFileInfo::exists(live));
+
+    // The root prepared again, as a new run prepares it, and the cache
+    // tidied as a run does at start-up.
+    setSystemRoot(m_root->path());
+    systemRoot();
+    QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Cache"))));
+    for (const QString &leftover : leftovers)
+        QVERIFY2(!QFileInfo::exists(leftover), qPrintable(leftover));
+    for (const QString &other : others)
+        QCOMPARE(testsupport::readFile(other), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(live));
+    QVERIFY(underWay.write("log"));
+    QVERIFY(underWay.commit());
+    QCOMPARE(testsupport::readFile(m_root->filePath(QStringLiteral("session.log"))), QByteArray("log"));
+    QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Missing"))));
+}
+
+void tst_Confined::readOnlyFoldersAreRemovedWithTheirTree_data()
+{
+    QTest::addColumn<int>("mode"); // of the folders inside the tree
+
+    QTest::newRow("0555") << 0555;
+    QTest::newRow("0500") << 0500;
+    QTest::newRow("0000") << 0000;
+    QTest::newRow("0111") << 0111;
+}
+
+void tst_Confined::readOnlyFoldersAreRemovedWithTheirTree()
+{
+    // Another product's cache as its user left it: read-only folders, one
+    // of them deep, and read-only files; removed as that user, who is not
+    // root, by making each folder writable through its own descriptor.
+    QFETCH(int, mode);
+    QVERIFY(setModeOf(m_root->path(), 0755));
+    const QString caches = drive(QStringLiteral("ProgramData/Caches"));
+    QVERIFY(confined::makeFolders(caches) && giveAway(caches));
+    const QString tree = caches + QStringLiteral("/Other");
+    QString deep = tree + QStringLiteral("/Setup");
+    for (int level = 0; level < 20; ++level)
+        deep += QStringLiteral("/d");
+    QVERIFY(testsupport::writeFile(deep + QStringLiteral("/setup.msi"), "setup"));
+    QVERIFY(testsupport::writeFile(tree + QStringLiteral("/Setup/readme.txt"), "readme"));
+    QStringList folders;
+    for (QString at = deep; at.size() >= tree.size(); at = QFileInfo(at).path())
+        folders.append(at);
+    for (const QString &folder : std::as_const(folders))
+        QVERIFY(giveAway(folder));
+    QVERIFY(giveAway(tree + QStringLiteral("/Setup/readme.txt")) && giveAway(deep + QStringLiteral("/setup.msi")));
+    QVERIFY(setModeOf(tree + QStringLiteral("/Setup/readme.txt"), 0444));
+    for (const QString &folder : std::as_const(folders)) // deepest first
+        QVERIFY(setModeOf(folder, mode_t(mode)));
+
+    const int error = asUserNotRoot([&tree] { return confined::removeTree(tree); });
+    if (error == -1)
+        QSKIP("no user but root can be had here");
+    for (const QString &folder : std::as_const(folders))
+        setModeOf(folder, 0755);
+    QCOMPARE(error, 0);
+    QVERIFY(!QFileInfo::exists(tree));
+    QVERIFY(QFileInfo(caches).isDir());
 }
 
 void tst_Confined::listingShowsEntriesAsTheyStand()

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -286,6 +287,7 @@ private slots:
     void accessRightsOfHandle();
     void machineKeysNeedAdministrator();
     void valuesSurviveReload();
+    void newDatabaseIsPutInPlaceDurably();
     void perUserCurrentUser();
     void twoProcessesLoseNothing();
     void hiveIsReadWhole();
@@ -625,6 +627,30 @@ void tst_Registry::valuesSurviveReload()
     QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("langid"), nullptr, &data), long(ERROR_SUCCESS));
     QCOMPARE(data, regDwordData(1031));
     registry()->RegCloseKey(key);
+}
+
+void tst_Registry::newDatabaseIsPutInPlaceDurably()
+{
+    // What a process killed while it made the database left: the new
+    // database under its hidden name, with its log.
+    const QString folder = m_root->filePath(QStringLiteral("registry"));
+    const QStringList leftovers{folder + QStringLiteral("/.registry.db.new-9a1"),
+                                folder + QStringLiteral("/.registry.db.new-9a1-wal")};
+    for (const QString &leftover : leftovers)
+        QVERIFY(testsupport::writeFile(leftover, "half"));
+    setSystemRoot(m_root->path());
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\S"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    // Synced whole before it took its name, then its folder.
+    const QString database = folder + QStringLiteral("/registry.db");
+    const QList<int> order = recorder->order({database, folder});
+    recorder.reset();
+    QCOMPARE(order, QList<int>({0, 1}));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".registry.db.new-*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_Registry::perUserCurrentUser()

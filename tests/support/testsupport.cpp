@@ -384,6 +384,7 @@ struct Sync
 std::mutex g_syncedMutex;
 QList<Sync> g_synced;
 std::atomic<bool> g_failFileSyncs{false};
+std::atomic<bool> g_failFolderSyncs{false};
 
 int recordSync(int fd)
 {
@@ -392,7 +393,7 @@ int recordSync(int fd)
         return -1;
     const bool file = S_ISREG(st.st_mode);
     int result = -1;
-    if (file && g_failFileSyncs.load())
+    if (file ? g_failFileSyncs.load() : S_ISDIR(st.st_mode) && g_failFolderSyncs.load())
         errno = EIO;
     else
         result = ::fsync(fd);
@@ -427,13 +428,14 @@ qsizetype syncedAt(const Inode &inode)
 
 } // namespace
 
-SyncRecorder::SyncRecorder(bool failFiles)
+SyncRecorder::SyncRecorder(bool failFiles, bool failFolders)
 {
     {
         std::lock_guard<std::mutex> lock(g_syncedMutex);
         g_synced.clear();
     }
     g_failFileSyncs = failFiles;
+    g_failFolderSyncs = failFolders;
     platform::confined::setSyncCall(recordSync);
 }
 
@@ -441,6 +443,7 @@ SyncRecorder::~SyncRecorder()
 {
     platform::confined::setSyncCall(nullptr);
     g_failFileSyncs = false;
+    g_failFolderSyncs = false;
 }
 
 bool SyncRecorder::syncedWithItsFolder(const QString &path) const

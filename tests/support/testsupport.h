@@ -135,8 +135,8 @@ class SyncRecorder
 {
 public:
     // With failFiles, every sync of a file fails with EIO (and syncs
-    // nothing); folders are synced.
-    explicit SyncRecorder(bool failFiles = false);
+    // nothing); with failFolders, every sync of a folder does.
+    explicit SyncRecorder(bool failFiles = false, bool failFolders = false);
     ~SyncRecorder();
     SyncRecorder(const SyncRecorder &) = delete;
     SyncRecorder &operator=(const SyncRecorder &) = delete;

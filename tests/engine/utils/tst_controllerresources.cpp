@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -98,6 +99,8 @@ private slots:
     void teasersBuiltOnce();
     void teaserNamesMustBeFileNames();
     void teaserPicturesAndAnimation();
+    // What a run killed at start-up left in the suite's cache folder.
+    void tidyPutsADownloadBackDurably();
 
 private:
     static void attach(CInstallationController &controller, CInstallationSettings *settings,
@@ -106,6 +109,13 @@ private:
         controller.m_settings = settings;
         controller.m_unpackFolder = unpackFolder;
         controller.m_startUpMode = mode;
+    }
+    static bool tidy(CInstallationController &controller, const QString &unpackRoot)
+    {
+        controller.m_unpackRoot = unpackRoot;
+        uint code = 0;
+        QString cause;
+        return controller.TidyPackageFolders(&code, &cause);
     }
     static void detach(CInstallationController &controller)
     {
@@ -500,6 +510,31 @@ void tst_ControllerResources::teaserPicturesAndAnimation()
     QVERIFY(seen.contains(QColor(Qt::darkCyan)) && seen.contains(QColor(Qt::darkYellow)));
     QCOMPARE(animation, folder + QStringLiteral("intro.svg"));
     detach(controller);
+}
+
+void tst_ControllerResources::tidyPutsADownloadBackDurably()
+{
+    // A download an earlier build set aside, and a new file whose commit
+    // was killed after it took its hidden name.
+    testsupport::TempSystemRoot root;
+    const QString unpackRoot = root.filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/{suite}/"));
+    const QString setup = unpackRoot + QStringLiteral("Packages/Studio/Setup/");
+    QVERIFY(testsupport::writeFile(setup + QStringLiteral("studio.msi.download"), "downloaded"));
+    QVERIFY(testsupport::writeFile(setup + QStringLiteral("studio.msi"), "payload's"));
+    QVERIFY(testsupport::writeFile(setup + QStringLiteral(".1031.mst.new-3e8a"), "half"));
+    CInstallationController controller;
+    std::optional<testsupport::SyncRecorder> recorder;
+    recorder.emplace();
+    QVERIFY(tidy(controller, unpackRoot));
+    // Back at its name through a power cut: its bytes synced before the
+    // rename, its folder after.
+    const QString package = setup + QStringLiteral("studio.msi");
+    const QList<int> order = recorder->order({package, setup});
+    recorder.reset();
+    QCOMPARE(order, QList<int>({0, 1}));
+    QCOMPARE(testsupport::readFile(package), QByteArray("downloaded"));
+    QCOMPARE(QDir(setup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("studio.msi")});
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerResources)
