@@ -416,6 +416,12 @@ void CInstallationController::execCurrentOperation()
         m_busy = false;
         break;
     }
+    // Handing a request over forgets a cancel the handler held: one that
+    // came while the step was being prepared is passed on now, so that the
+    // running call rolls back instead of finishing.
+    QMutexLocker lock(&m_queueMutex);
+    if (m_busy && m_cancelRequested && m_packageHandler)
+        m_packageHandler->CancelOperation();
 }
 
 uint CInstallationController::UnpackFailure()
