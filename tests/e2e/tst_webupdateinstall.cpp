@@ -60,6 +60,14 @@ int failSyncOfRewrittenConfiguration(int fd)
     return ::fsync(fd);
 }
 
+// The welcome page shows, and says that the check found an update.
+bool updateFoundOnWelcome(CInstallerMainWindow &window)
+{
+    auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
+    return window.isVisible() && welcome && window.wizard()->currentId() == PAGE_WELCOME
+           && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
+}
+
 } // namespace
 
 class tst_WebUpdateInstall : public QObject, private WalkFixture
@@ -160,11 +168,7 @@ void tst_WebUpdateInstall::installWithTheUpdate()
     BoxAnswerer answerer;
     Walk walk;
     walk.step(QStringLiteral("update found"),
-              [&] {
-                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
-                  return window.isVisible() && welcome && window.wizard()->currentId() == PAGE_WELCOME
-                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-              },
+              [&] { return updateFoundOnWelcome(window); },
               [&] {
                   // Download is the default.
                   QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
@@ -335,11 +339,7 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     BoxAnswerer answerer;
     Walk walk;
     walk.step(QStringLiteral("update found"),
-              [&] {
-                  auto *welcome = static_cast<CWelcomePage *>(page(window, PAGE_WELCOME));
-                  return window.isVisible() && welcome && window.wizard()->currentId() == PAGE_WELCOME
-                         && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
-              },
+              [&] { return updateFoundOnWelcome(window); },
               [&] { click(window, Buttons::NextButton); });
     clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
