@@ -1,5 +1,7 @@
 # Shared build settings of the project's libraries, programs and tests.
 
+include(InstallerPrecompiledHeaders)
+
 # Strict Qt settings and warnings for the project's own libraries and programs.
 add_library(installer_strict INTERFACE)
 target_compile_definitions(installer_strict INTERFACE
@@ -28,6 +30,7 @@ function(installer_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_link_libraries(${name} PRIVATE Qt6::Test installer_test_settings installer_testsupport ${ARG_LIBRARIES})
+    installer_test_precompiled_headers(${name})
     add_test(NAME ${name} COMMAND ${name})
     set(env "INSTALLER_SYSROOT=${CMAKE_CURRENT_BINARY_DIR}/${name}.sysroot")
     if(ARG_GUI)
@@ -36,10 +39,13 @@ function(installer_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # Until CTest has timed a run, the tests allowed longest start first, so
+    # that parallel jobs end close together.
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABEL}"
         ENVIRONMENT "${env}"
-        TIMEOUT ${ARG_TIMEOUT})
+        TIMEOUT ${ARG_TIMEOUT}
+        COST ${ARG_TIMEOUT})
 endfunction()
 
 # lrelease of Qt 6 (qt6-l10n-tools); Debian keeps it in Qt's own bin folder.
