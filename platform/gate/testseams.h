@@ -2,7 +2,9 @@
 
 // Seams for tests, and for tests alone: a test puts its own call in the
 // gate's place at two points, to watch or to fail what a real disk and a
-// real race seldom show. No product code includes this header.
+// real race seldom show. Only the gate's files that keep the two points
+// include it (durability.cpp, the sync; removal.cpp, the tree removal);
+// no other product code does.
 namespace platform {
 namespace confined {
 
