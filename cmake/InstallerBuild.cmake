@@ -39,6 +39,10 @@ function(installer_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # QtTest ends a test function after 5 minutes of its own; on a slow or
+    # loaded machine one long row of a table may take that, so a function
+    # may take as long as the whole program is allowed.
+    list(APPEND env "QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
     # Until CTest has timed a run, the tests allowed longest start first, so
     # that parallel jobs end close together.
     set_tests_properties(${name} PROPERTIES
