@@ -68,6 +68,19 @@ bool updateFoundOnWelcome(CInstallerMainWindow &window)
            && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
 }
 
+// The steps from the welcome page that found the update, where the download
+// is the default, through the licence shown after the download.
+void downloadTheUpdate(Walk &walk, CInstallerMainWindow &window)
+{
+    walk.step(QStringLiteral("update found"),
+              [&] { return updateFoundOnWelcome(window); },
+              [&] {
+                  QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
+                  click(window, Buttons::NextButton);
+              });
+    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+}
+
 } // namespace
 
 class tst_WebUpdateInstall : public QObject, private WalkFixture
@@ -167,14 +180,7 @@ void tst_WebUpdateInstall::installWithTheUpdate()
     CInstallerMainWindow window;
     BoxAnswerer answerer;
     Walk walk;
-    walk.step(QStringLiteral("update found"),
-              [&] { return updateFoundOnWelcome(window); },
-              [&] {
-                  // Download is the default.
-                  QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
-                  click(window, Buttons::NextButton);
-              });
-    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+    downloadTheUpdate(walk, window);
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
                  int(CCompletePage::RESULT_SUCCEEDED));
@@ -338,10 +344,7 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     CInstallerMainWindow window;
     BoxAnswerer answerer;
     Walk walk;
-    walk.step(QStringLiteral("update found"),
-              [&] { return updateFoundOnWelcome(window); },
-              [&] { click(window, Buttons::NextButton); });
-    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+    downloadTheUpdate(walk, window);
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
         QCOMPARE(complete->result(), int(CCompletePage::RESULT_FAILED));
