@@ -430,16 +430,27 @@ bool namesIn(int fd, QByteArrayList *names, QByteArrayList *folders)
     return true;
 }
 
-bool removeLeftoversBelow(int folder)
+// Hands each leftover in the folder open at fd to remove (see
+// removeIfLeft) and answers the folders below it; false when the folder
+// cannot be listed.
+bool removeLeftoversIn(int folder, const std::function<void(int, const QByteArray &)> &remove,
+                       QByteArrayList *folders)
 {
     QByteArrayList names;
-    QByteArrayList folders;
-    if (!namesIn(folder, &names, &folders))
+    if (!namesIn(folder, &names, folders))
         return false;
     for (const QByteArray &name : std::as_const(names)) {
         if (isHiddenName(name))
-            removeIfLeft(folder, name, {});
+            removeIfLeft(folder, name, remove);
     }
+    return true;
+}
+
+bool removeLeftoversBelow(int folder)
+{
+    QByteArrayList folders;
+    if (!removeLeftoversIn(folder, {}, &folders))
+        return false;
     bool ok = true;
     for (const QByteArray &name : std::as_const(folders)) {
         const HeldFile below(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -453,14 +464,8 @@ bool removeLeftoversBelow(int folder)
 
 void removeLeftovers(int folder, const std::function<void(int, const QByteArray &)> &remove)
 {
-    QByteArrayList names;
     QByteArrayList folders;
-    if (!namesIn(folder, &names, &folders))
-        return;
-    for (const QByteArray &name : std::as_const(names)) {
-        if (isHiddenName(name))
-            removeIfLeft(folder, name, remove);
-    }
+    removeLeftoversIn(folder, remove, &folders);
 }
 
 bool removeLeftovers(const QString &path)
