@@ -68,19 +68,6 @@ bool updateFoundOnWelcome(CInstallerMainWindow &window)
            && welcome->checkState() == CWelcomePage::CHECK_UPDATE_FOUND;
 }
 
-// The steps from the welcome page that found the update, where the download
-// is the default, through the licence shown after the download.
-void downloadTheUpdate(Walk &walk, CInstallerMainWindow &window)
-{
-    walk.step(QStringLiteral("update found"),
-              [&] { return updateFoundOnWelcome(window); },
-              [&] {
-                  QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
-                  click(window, Buttons::NextButton);
-              });
-    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
-}
-
 } // namespace
 
 class tst_WebUpdateInstall : public QObject, private WalkFixture
@@ -113,6 +100,10 @@ private slots:
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
     void installWithTheUpdate();
+    // Walks the window from the welcome page that found the update (the
+    // download is the default) through the licence to the completion page,
+    // which must show result, and exits there; code is the run's exit code.
+    void walkTheDownloadingInstall(CInstallationController *engine, int result, int *code);
     // Walks the window of setup through a repair from the maintenance page.
     void repairFromTheMaintenancePage(const QString &setup);
     void verifyNothingLeft();
@@ -177,21 +168,33 @@ void tst_WebUpdateInstall::cleanup()
 void tst_WebUpdateInstall::installWithTheUpdate()
 {
     auto engine = controller({QStringLiteral("/S=EWLPF")});
-    CInstallerMainWindow window;
     BoxAnswerer answerer;
-    Walk walk;
-    downloadTheUpdate(walk, window);
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
-        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(),
-                 int(CCompletePage::RESULT_SUCCEEDED));
-        click(window, Buttons::ExitButton);
-    });
-    window.setController(engine.get());
-    QCOMPARE(walk.run(), 0);
-    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    int code = -1;
+    walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_SUCCEEDED, &code);
+    QCOMPARE(code, 0);
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+void tst_WebUpdateInstall::walkTheDownloadingInstall(CInstallationController *engine, int result, int *code)
+{
+    CInstallerMainWindow window;
+    Walk walk;
+    walk.step(QStringLiteral("update found"),
+              [&] { return updateFoundOnWelcome(window); },
+              [&] {
+                  QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
+                  click(window, Buttons::NextButton);
+              });
+    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(), result);
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine);
+    *code = walk.run();
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
 }
 
 void tst_WebUpdateInstall::verifyNothingLeft()
@@ -341,18 +344,9 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     platform::confined::setSyncCall(failSyncOfRewrittenConfiguration);
     const QString configuration = cacheFile(QStringLiteral("Installer/Configuration.icf"));
     auto engine = controller({QStringLiteral("/S=EWLPF")});
-    CInstallerMainWindow window;
     BoxAnswerer answerer;
-    Walk walk;
-    downloadTheUpdate(walk, window);
-    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
-        auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
-        QCOMPARE(complete->result(), int(CCompletePage::RESULT_FAILED));
-        click(window, Buttons::ExitButton);
-    });
-    window.setController(engine.get());
-    const int code = walk.run();
-    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    int code = -1;
+    walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_FAILED, &code);
     QCOMPARE(code, 1);
     QString cause;
     QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_WRITE_FAULT));
