@@ -443,8 +443,10 @@ void CMarlMessageBox::setHeader(const QString &header)
     m_header->setVisible(!header.isEmpty());
     // The header is the title the box shows (its title bar shows none),
     // and the label paints its text itself: a screen reader gets both
-    // through their names.
+    // through their names, and the picture beside them, which stands for
+    // what the header says, too.
     m_header->setAccessibleName(header);
+    m_icon->setAccessibleName(header);
     setAccessibleName(header);
 }
 

@@ -613,6 +613,8 @@ void tst_MarlMessageBox::picture()
     QWidget *holder = box.findChild<QWidget *>(QStringLiteral("iconHolder"));
     QCOMPARE(!holder->isHidden(), picture);
     QCOMPARE(!box.pixmap().isNull(), picture);
+    // A screen reader reads the picture as what the header says.
+    QCOMPARE(accessibleText(box.findChild<QLabel *>(QStringLiteral("icon"))), QStringLiteral("Header"));
 
     QPixmap own(16, 16);
     own.fill(Qt::red);
