@@ -407,6 +407,9 @@ void CMarlMessageBox::showText(CMarlTextBrowser *browser, const QString &text) c
     // The text is never scrolled: the keyboard stops there only for its
     // links, which show when they take the focus.
     browser->setFocusPolicy(browser->hasKeyboardLinks() ? Qt::StrongFocus : Qt::NoFocus);
+    // A screen reader reads a text area's name, not its contents: the
+    // message is its name, as shown (rich text without its markup).
+    browser->setAccessibleName(browser->document()->toPlainText());
 }
 
 void CMarlMessageBox::setText(const QString &text)
@@ -414,6 +417,8 @@ void CMarlMessageBox::setText(const QString &text)
     m_rawText = text;
     showText(m_text, text);
     m_text->setVisible(!text.isEmpty());
+    // What the box says, for the screen reader that announces it.
+    setAccessibleDescription(this->text());
 }
 
 QString CMarlMessageBox::text() const
@@ -426,14 +431,23 @@ void CMarlMessageBox::setTextFormat(Qt::TextFormat format)
     if (m_textFormat == format)
         return;
     m_textFormat = format;
-    if (!m_text->document()->isEmpty())
+    if (!m_text->document()->isEmpty()) {
         showText(m_text, m_rawText);
+        setAccessibleDescription(text());
+    }
 }
 
 void CMarlMessageBox::setHeader(const QString &header)
 {
     m_header->setText(header);
     m_header->setVisible(!header.isEmpty());
+    // The header is the title the box shows (its title bar shows none),
+    // and the label paints its text itself: a screen reader gets both
+    // through their names, and the picture beside them, which stands for
+    // what the header says, too.
+    m_header->setAccessibleName(header);
+    m_icon->setAccessibleName(header);
+    setAccessibleName(header);
 }
 
 QString CMarlMessageBox::header() const

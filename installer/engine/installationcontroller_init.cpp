@@ -549,9 +549,13 @@ void CInstallationController::InitCommand()
         // named nothing itself; the run never ends without a cause.
         const int error = errno;
         if (tidyCode == 0 || tidyCause.isEmpty()) {
+            const QString packages = QDir::cleanPath(m_unpackRoot + kPackagesFolder);
             tidyCode = uint(platform::writeErrorFromErrno(error));
-            tidyCause = QStringLiteral("%1 cannot be read: %2.")
-                            .arg(QDir::cleanPath(m_unpackRoot + kPackagesFolder), qt_error_string(error));
+            // A folder this user may not list is named with the rights the
+            // run needs there.
+            tidyCause = error == EACCES
+                ? platform::missingRightsText(packages, R_OK | W_OK | X_OK)
+                : QStringLiteral("%1 cannot be read: %2.").arg(packages, qt_error_string(error));
         }
         RefuseStart(mode, tidyCode, tidyCause);
         return;

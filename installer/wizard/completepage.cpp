@@ -260,11 +260,15 @@ void CCompletePage::initializePage()
     if (m_result == RESULT_RUNNING) {
         m_iconLabel->clear();
         m_iconLabel->setFixedSize(0, 0);
+        m_iconLabel->setAccessibleName(QString());
     } else {
         const QPixmap icon = style()->standardPixmap(
             m_result == RESULT_SUCCEEDED ? SP_InstallerSuccess : SP_InstallerFailure, nullptr, this);
         m_iconLabel->setPixmap(icon);
         m_iconLabel->setFixedSize(icon.size());
+        // The picture stands for the outcome the title beside it names: a
+        // screen reader reads that as its name.
+        m_iconLabel->setAccessibleName(m_titleLabel->text());
     }
 
     QVBoxLayout *left = newColumn();

@@ -276,8 +276,13 @@ void CInstallerWizard::setUnpackFolder(const QString &folder)
 
 void CInstallerWizard::setHeaderText(const QString &text)
 {
-    if (m_header)
-        m_header->setText(text);
+    if (!m_header)
+        return;
+    m_header->setText(text);
+    // The header is the title a person sees at the top of the window (its
+    // caption shows none): a screen reader names the window after it. The
+    // window title itself stays what the taskbar shows.
+    window()->setAccessibleName(text);
 }
 
 // ---------------------------------------------------------------------------

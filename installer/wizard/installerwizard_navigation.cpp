@@ -298,7 +298,7 @@ void CInstallerWizard::applyCurrentPage()
         setUpdatesEnabled(true);
         return;
     }
-    m_header->setText(current->m_title);
+    setHeaderText(current->m_title);
 
     QList<int> items;
     current->buttonLayout(items);

@@ -341,7 +341,8 @@ void tst_ConfinedRuns::folderInTheWay_data()
     QTest::addColumn<QString>("what");   // a link to "outside" the root, to "nowhere" outside it (dangling),
                                          // or into the "drive"; a plain "file" or a "fifo"; a folder of
                                          // "another user", or one at "mode 000" or "mode 555" (the run as a
-                                         // user who is not root); "missing" in a drive of another user
+                                         // user who is not root); "missing" in a drive of another user; a
+                                         // link to a "file in the drive" 
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("madeNothing"); // refused at the start, before anything is made in the drive
@@ -472,6 +473,18 @@ void tst_ConfinedRuns::folderInTheWay_data()
     QTest::newRow("the packages folder leads out: install") << packages << "outside" << install << 1 << true
                                                             << leadsOut;
     QTest::newRow("the packages folder leads out: check") << packages << "outside" << check << 2 << true << leadsOut;
+    // A link in the drive to a plain file: no folder to keep the cache in.
+    const QString linkToFile =
+        QStringLiteral(" is a symbolic link to %2, which is no folder; remove it (the next run makes the folder).");
+    QTest::newRow("the unpack folder a link to a plain file: install")
+        << QStringLiteral("ProgramData/MarlInstallerCache/") + kStudioCode << "file in the drive" << install << 1
+        << true << linkToFile;
+    QTest::newRow("the packages folder a link to a plain file: install")
+        << packages << "file in the drive" << install << 1 << true << linkToFile;
+    // A folder whose packages this user cannot list: the start-up, which
+    // tidies them, names it.
+    QTest::newRow("the packages folder at mode 000: install")
+        << packages << "mode 000" << install << 1 << true << closedCache;
 
     // Windows Installer makes its folder for what it sets aside in the
     // drive; a check has nothing set aside.
@@ -529,12 +542,16 @@ void tst_ConfinedRuns::folderInTheWay()
         QCOMPARE(::lchown(QFile::encodeName(above).constData(), kOtherUser, kOtherUser), 0);
     }
     const bool link = what == QLatin1String("outside") || what == QLatin1String("nowhere")
-        || what == QLatin1String("drive");
+        || what == QLatin1String("drive") || what == QLatin1String("file in the drive");
     const bool out = what == QLatin1String("outside") || what == QLatin1String("nowhere");
     const QString target = what == QLatin1String("outside") ? outside(QStringLiteral("folder"))
         : what == QLatin1String("nowhere")                  ? outside(QStringLiteral("missing"))
                                                             : drivePath(QStringLiteral("Elsewhere"));
-    if (link) {
+    cause.replace(QLatin1String("%2"), target);
+    if (what == QLatin1String("file in the drive")) {
+        QVERIFY(testsupport::writeFile(target, "a plain file"));
+        QVERIFY(QFile::link(target, folder));
+    } else if (link) {
         if (what != QLatin1String("nowhere"))
             QVERIFY(QDir().mkpath(target));
         QVERIFY(QFile::link(target, folder));

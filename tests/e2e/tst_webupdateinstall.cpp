@@ -33,7 +33,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using namespace suitefixture;
@@ -46,6 +48,9 @@ using Buttons = CMarlWizardButtons;
 
 namespace {
 
+// What the failing sync below answers with.
+std::atomic<int> g_syncError{EIO};
+
 // The gate's sync, failing for the one file whose bytes name Studio 2.6: the
 // cached configuration as the install rewrites it, before it takes its name.
 int failSyncOfRewrittenConfiguration(int fd)
@@ -54,7 +59,7 @@ int failSyncOfRewrittenConfiguration(int fd)
     QFile file(QStringLiteral("/proc/self/fd/%1").arg(fd));
     const QByteArray named = testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false);
     if (file.open(QIODevice::ReadOnly) && file.read(1 << 20).contains(named)) {
-        errno = EIO;
+        errno = g_syncError.load();
         return -1;
     }
     return ::fsync(fd);
@@ -89,7 +94,8 @@ private slots:
     void repairPutsBackADownloadSetAside();
     void downloadThatCannotGoBackEndsTheRun();
     // A configuration that cannot be rewritten ends the install before it
-    // installs the download.
+    // installs the download, with the system's reason.
+    void failedRewriteOfTheConfigurationEndsTheRun_data();
     void failedRewriteOfTheConfigurationEndsTheRun();
     // The older setup's removal, and its plain run, on a root where Studio
     // 2.6 replaced Studio 2.5: nothing is removed, and both say that a
@@ -339,8 +345,19 @@ void tst_WebUpdateInstall::downloadThatCannotGoBackEndsTheRun()
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
 }
 
+void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun_data()
+{
+    QTest::addColumn<int>("error");   // the errno of the failed write
+    QTest::addColumn<uint>("failure"); // the run's failure code
+    QTest::newRow("the disk fails") << int(EIO) << uint(platform::ERROR_WRITE_FAULT);
+    QTest::newRow("the disk is full") << int(ENOSPC) << uint(platform::ERROR_DISK_FULL);
+}
+
 void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
 {
+    QFETCH(int, error);
+    QFETCH(uint, failure);
+    g_syncError = error;
     platform::confined::setSyncCall(failSyncOfRewrittenConfiguration);
     const QString configuration = cacheFile(QStringLiteral("Installer/Configuration.icf"));
     auto engine = controller({QStringLiteral("/S=EWLPF")});
@@ -349,8 +366,9 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_FAILED, &code);
     QCOMPARE(code, 1);
     QString cause;
-    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_WRITE_FAULT));
+    QCOMPARE(engine->GetFailureCause(&cause), failure);
     QVERIFY2(cause.contains(configuration), qPrintable(cause));
+    QVERIFY2(cause.contains(QString::fromLocal8Bit(strerror(error))), qPrintable(cause));
     // Nothing was installed, and the cache names no version that is not.
     QVERIFY(!uninstallEntryExists(kStudioNew));
     QVERIFY(!uninstallEntryExists(kStudioCode));

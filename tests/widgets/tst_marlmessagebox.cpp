@@ -15,6 +15,7 @@
 
 #include "marltestproxystyle.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -85,6 +86,13 @@ QStringList anchors(const QTextDocument *document)
         }
     }
     return found;
+}
+
+// What a screen reader reads of a widget: its name, or its description.
+QString accessibleText(QWidget *widget, QAccessible::Text kind = QAccessible::Name)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(kind) : QStringLiteral("(not in the accessibility tree)");
 }
 
 CMarlTextBrowser *body(CMarlMessageBox &box)
@@ -377,6 +385,13 @@ void tst_MarlMessageBox::headerAndText()
     QCOMPARE(box.text(), text);
     QCOMPARE(headerLabel(box)->isHidden(), header.isEmpty());
     QCOMPARE(body(box)->isHidden(), text.isEmpty());
+    // A screen reader gets both: the box is named after its header (its
+    // title bar shows none) and described by its text, and each label
+    // reads as what it shows.
+    QCOMPARE(accessibleText(&box), header);
+    QCOMPARE(accessibleText(&box, QAccessible::Description), text);
+    QCOMPARE(accessibleText(headerLabel(box)), header);
+    QCOMPARE(accessibleText(body(box)), text);
 
     // Setting them later shows and hides them the same way; the title stays.
     box.setHeader(QStringLiteral("Later"));
@@ -385,6 +400,11 @@ void tst_MarlMessageBox::headerAndText()
     QVERIFY(body(box)->isHidden());
     QCOMPARE(box.windowTitle(), header);
     QCOMPARE(box.property("header").toString(), QStringLiteral("Later"));
+    // What the reader gets follows what the box shows.
+    QCOMPARE(accessibleText(&box), QStringLiteral("Later"));
+    QCOMPARE(accessibleText(headerLabel(box)), QStringLiteral("Later"));
+    QCOMPARE(accessibleText(&box, QAccessible::Description), QString());
+    QCOMPARE(accessibleText(body(box)), QString());
 
     CMarlMessageBox empty;
     QCOMPARE(empty.windowTitle(), QString());
@@ -411,10 +431,14 @@ void tst_MarlMessageBox::richTextWhenAsked()
     QCOMPARE(box.text(), QStringLiteral("Download it from the maker."));
     QCOMPARE(anchors(body(box)->document()), QStringList{QStringLiteral("https://example.invalid/pack")});
     QVERIFY(box.openExternalLinks());
+    // A screen reader reads it as shown, without its markup.
+    QCOMPARE(accessibleText(body(box)), QStringLiteral("Download it from the maker."));
+    QCOMPARE(accessibleText(&box, QAccessible::Description), QStringLiteral("Download it from the maker."));
 
     // Back to plain: the same text as it stands.
     box.setTextFormat(Qt::PlainText);
     QCOMPARE(box.text(), rich);
+    QCOMPARE(accessibleText(body(box)), rich);
 
     // Automatic: decided by the text, as the toolkit does.
     box.setTextFormat(Qt::AutoText);
@@ -589,6 +613,8 @@ void tst_MarlMessageBox::picture()
     QWidget *holder = box.findChild<QWidget *>(QStringLiteral("iconHolder"));
     QCOMPARE(!holder->isHidden(), picture);
     QCOMPARE(!box.pixmap().isNull(), picture);
+    // A screen reader reads the picture as what the header says.
+    QCOMPARE(accessibleText(box.findChild<QLabel *>(QStringLiteral("icon"))), QStringLiteral("Header"));
 
     QPixmap own(16, 16);
     own.fill(Qt::red);

@@ -17,6 +17,7 @@
 #include "windowtestengine.h"
 #include "windowtestrun.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -930,6 +931,17 @@ void tst_InstallerMainWindow::pageTitles_data()
         << int(CInstallationController::OPERATION_REPAIR) << QStringList{byUpdater} << repair;
 }
 
+namespace {
+
+// The window's name as a screen reader reads it.
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QStringLiteral("(not in the accessibility tree)");
+}
+
+} // namespace
+
 void tst_InstallerMainWindow::pageTitles()
 {
     QFETCH(int, type);
@@ -954,6 +966,23 @@ void tst_InstallerMainWindow::pageTitles()
     for (int id : ids)
         seen << window.pageTitle(id);
     QCOMPARE(seen, titles);
+
+    // A screen reader names the window after the title it shows at the top
+    // (the wizard's header), not after the one the taskbar shows, and
+    // follows it into the run's language.
+    window.setWindowTitle(QStringLiteral("Installer"));
+    const int current = window.wizard()->currentId();
+    const QString english = window.pageTitle(current);
+    QVERIFY(!english.isEmpty());
+    QCOMPARE(accessibleName(&window), english);
+    const QString languages = controller->GetUnpackFolder() + QStringLiteral("Installer/Language/");
+    QVERIFY(testsupport::writeFile(languages + QStringLiteral("installer_2_5_ger.qm"),
+                                   testsupport::readFile(QStringLiteral(TEST_CATALOGUE_DIR "/installer_2_5_ger.qm"))));
+    window.setLanguage(1031);
+    const QString german = window.pageTitle(current);
+    QVERIFY2(german != english, qPrintable(german));
+    // The window takes the new language when the change reaches it.
+    QTRY_COMPARE(accessibleName(&window), german);
 }
 
 void tst_InstallerMainWindow::webUpdateCheckExitCodes_data()

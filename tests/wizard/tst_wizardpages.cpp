@@ -3,6 +3,7 @@
 
 #include "wizard/completepage.h"
 #include "wizard/downloadpage.h"
+#include "wizard/installerstyle.h"
 #include "wizard/languagepage.h"
 #include "wizard/licensepage.h"
 #include "wizard/maintenancepage.h"
@@ -23,6 +24,7 @@
 #include "wizardtestpages.h"
 
 #include <QAbstractProxyModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -354,6 +356,25 @@ void tst_WizardPages::completionTextsAndButtons()
         QVERIFY(page->isRestartNowChecked());
     }
     QCOMPARE(visibleButtons(m_wizard), row);
+
+    // The result's picture (the installer's style draws it) reaches a
+    // screen reader with the name of the outcome it stands for; the page of
+    // a running operation shows none.
+    auto *style = new CInstallerStyle(CInstallerStyle::defaultResourceRoot());
+    style->setParent(page);
+    page->setStyle(style);
+    page->initializePage();
+    QStringList pictures;
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        const QImage shown = label->pixmap().toImage();
+        for (QStyle::StandardPixmap standard : {SP_InstallerSuccess, SP_InstallerFailure}) {
+            const QImage picture = page->style()->standardPixmap(standard, nullptr, page).toImage();
+            if (!shown.isNull() && shown == picture)
+                pictures << QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label))
+                                ->text(QAccessible::Name);
+        }
+    }
+    QCOMPARE(pictures, result == CCompletePage::RESULT_RUNNING ? QStringList() : QStringList{title.arg(kProduct)});
 }
 
 void tst_WizardPages::completionWaitsForTheOperation()

@@ -384,6 +384,7 @@ private slots:
     void checks_data();
     void checks();
     void installOrderWithCustomActions();
+    void uninstallRunsInReverse_data();
     void uninstallRunsInReverse();
     void requestArguments_data();
     void requestArguments();
@@ -553,17 +554,49 @@ void tst_ControllerOperations::installOrderWithCustomActions()
              QStringList({root + QStringLiteral("Packages/Codecs/CustomActions/"), QStringLiteral("/quiet")}));
 }
 
+void tst_ControllerOperations::uninstallRunsInReverse_data()
+{
+    QTest::addColumn<bool>("lowerCase"); // the configuration names the product codes in lower case
+    QTest::newRow("product codes as installed") << false;
+    // A product code names the same product in any letter case.
+    QTest::newRow("product codes in lower case") << true;
+}
+
 void tst_ControllerOperations::uninstallRunsInReverse()
 {
+    QFETCH(bool, lowerCase);
     const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=u.exe\nEXECUTE=BeforeUninstall\n");
-    Run run = startRun(baseConfiguration() + actions, {}, {}, threePackagesInstalled());
+    QString configuration = baseConfiguration();
+    QMap<QString, installedProductInfo_t> installed = threePackagesInstalled();
+    QString main = kMain;
+    QString codecs = kCodecs;
+    QString tools = kTools;
+    if (lowerCase) {
+        // Codes with letters, recorded in upper case as Windows Installer
+        // records them.
+        for (QString *code : {&main, &codecs, &tools}) {
+            const QString recorded = QString(*code).replace(1, 6, QStringLiteral("ABCDEF"));
+            configuration.replace(*code, recorded.toLower());
+            for (installedProductInfo_t &product : installed) {
+                if (product.productCode == *code)
+                    product.productCode = recorded;
+            }
+            *code = recorded;
+        }
+    }
+    Run run = startRun(configuration + actions, {}, {}, installed);
     QTRY_COMPARE(run.types->count(), 1);
     testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy failed(run.controller.get(), &CInstallationController::fatalError);
     run.controller->StartOperation(CInstallationController::OPERATION_UNINSTALL);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
-    QCOMPARE(run.factory->handler.load()->steps(),
-             QStringList({QStringLiteral("ca u.exe"), QStringLiteral("uninstall ") + kTools,
-                          QStringLiteral("uninstall ") + kCodecs, QStringLiteral("uninstall ") + kMain}));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count() + failed.count(), 1, 20000);
+    QCOMPARE(failed.count(), 0);
+    // Each product removed, named in either letter case.
+    QCOMPARE(run.factory->handler.load()->steps().join(QLatin1Char('\n')).toUpper(),
+             QStringList({QStringLiteral("ca u.exe"), QStringLiteral("uninstall ") + tools,
+                          QStringLiteral("uninstall ") + codecs, QStringLiteral("uninstall ") + main})
+                 .join(QLatin1Char('\n'))
+                 .toUpper());
 }
 
 void tst_ControllerOperations::requestArguments_data()

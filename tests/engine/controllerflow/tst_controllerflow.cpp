@@ -8,6 +8,7 @@
 #include "suitefixture.h"
 
 #include "engine/installationcontroller.h"
+#include "engine/installationpackagehandler.h"
 #include "engine/payloadarchive.h"
 #include "engine/resourcehandler.h"
 #include "engine/unpacker.h"
@@ -150,6 +151,44 @@ public:
     std::unique_ptr<CUnpacker> CreateUnpacker() override { return std::make_unique<ProgramFileUnpacker>(QString()); }
 };
 
+// The real package handler, but a cancel comes once just as the next
+// package request is handed over to it: after the step was prepared (its
+// files unpacked, its request built) and before Windows Installer runs it.
+class CancelAtHandOverHandler : public CInstallationPackageHandler
+{
+public:
+    CancelAtHandOverHandler()
+        : CInstallationPackageHandler(nullptr, true)
+    {
+    }
+    bool InstallPackage(const QString &packagePath, const QString &installDir, const QString &installerExeDir,
+                        const QString &installerExePath, const QString &commandLine, const QString &transforms,
+                        const QString &logFile) override
+    {
+        if (CInstallationController *cancelling = controller.exchange(nullptr))
+            cancelling->CancelOperation();
+        return CInstallationPackageHandler::InstallPackage(packagePath, installDir, installerExeDir,
+                                                           installerExePath, commandLine, transforms, logFile);
+    }
+
+    // The controller to cancel at the next request; none after it.
+    std::atomic<CInstallationController *> controller{nullptr};
+};
+
+class CancelAtHandOverFactory : public PayloadFactory
+{
+public:
+    using PayloadFactory::PayloadFactory;
+    std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
+    {
+        auto created = std::make_unique<CancelAtHandOverHandler>();
+        handler = created.get();
+        return created;
+    }
+
+    std::atomic<CancelAtHandOverHandler *> handler{nullptr};
+};
+
 } // namespace
 
 class tst_ControllerFlow : public QObject
@@ -165,6 +204,7 @@ private slots:
     void startUpModes();
     void installMaintainRepairRemove();
     void cancelDuringSecondPackage();
+    void cancelWhileAStepIsPrepared();
     void failingPackageEndsWithItsCode();
     void unsupportedSystemStopsTheChecks();
     void teasersUnpackedBeforeTheReport();
@@ -456,6 +496,33 @@ void tst_ControllerFlow::cancelDuringSecondPackage()
     QVERIFY(QFile::exists(targetFolder() + QStringLiteral("Studio/studio.txt")));
     QVERIFY(uninstallEntryExists(kMainCode));
     QVERIFY(!QFile::exists(targetFolder() + QStringLiteral("Codecs/codecs.txt")));
+    QVERIFY(!uninstallEntryExists(kCodecCode));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::cancelWhileAStepIsPrepared()
+{
+    // The first package takes its time, so that its call is still running
+    // when the cancel is passed on.
+    testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                           QStringLiteral("[%1]\ndelay=200\n").arg(kMainCode).toUtf8());
+    auto factory = std::make_unique<CancelAtHandOverFactory>(m_program);
+    CancelAtHandOverFactory *engine = factory.get();
+    ControllerPtr controller(new CInstallationController(std::move(factory)));
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("type 3")));
+    QVERIFY(engine->handler.load());
+    engine->handler.load()->controller = controller.get();
+    log.entries.clear();
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY(log.waitFor(QStringLiteral("installCanceled")));
+    QTest::qWait(100);
+    QCOMPARE(log.entries, QStringList{QStringLiteral("installCanceled")});
+    // The cancel reached the package's own call, which rolled back: the
+    // package is not installed whole before the cancel is seen.
+    QVERIFY(!QFile::exists(targetFolder() + QStringLiteral("Studio/studio.txt")));
+    QVERIFY(!uninstallEntryExists(kMainCode));
     QVERIFY(!uninstallEntryExists(kCodecCode));
     QVERIFY(controller->Shutdown(20000));
 }

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <csignal>
 
@@ -39,6 +40,9 @@ QByteArray config(const QString &origin)
 
 // The most a configuration file may hold.
 constexpr qint64 kConfigurationBound = 4 * 1024 * 1024;
+
+// The bytes written to a disk that fails (see failedEntryReported).
+std::atomic<qint64> g_failingDiskWritten{0};
 
 QStringList filesBelow(const QString &folder)
 {
@@ -685,14 +689,20 @@ void tst_Unpacker::storedModesKept()
 void tst_Unpacker::failedEntryReported_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("entry cannot be written") << QStringLiteral("folder in the way");
-    QTest::newRow("entry cannot be decoded") << QStringLiteral("damaged");
-    QTest::newRow("entry cannot be written to its end") << QStringLiteral("file too large");
+    QTest::addColumn<long>("error"); // the Windows error of the failed write, 0 for none
+    QTest::newRow("entry cannot be written") << QStringLiteral("folder in the way") << 29L;
+    QTest::newRow("entry cannot be decoded") << QStringLiteral("damaged") << 0L;
+    QTest::newRow("entry cannot be written to its end") << QStringLiteral("file too large") << 29L;
+    // The system's reason for a failed write is kept: a full disk is told
+    // apart from a disk that fails.
+    QTest::newRow("the disk is full") << QStringLiteral("disk full") << 112L;
+    QTest::newRow("the disk fails") << QStringLiteral("input/output error") << 29L;
 }
 
 void tst_Unpacker::failedEntryReported()
 {
     QFETCH(QString, fault);
+    QFETCH(long, error);
 
     // The failing entry is not the last one: the report covers every entry.
     const QList<Entry> entries{
@@ -724,10 +734,31 @@ void tst_Unpacker::failedEntryReported()
         status = unpacker.UnpackAll();
         ::setrlimit(RLIMIT_FSIZE, &previous);
         ::signal(SIGXFSZ, oldHandler);
+    } else if (fault == QLatin1String("disk full")) {
+        // Room for 1 MB: the first file fills the disk half-way through.
+        platform::setDiskWriteLimit(1 << 20);
+        const auto unlimited = qScopeGuard([] { platform::setDiskWriteLimit(-1); });
+        status = unpacker.UnpackAll();
+    } else if (fault == QLatin1String("input/output error")) {
+        // A disk that fails past 1 MB, as the full one above does.
+        g_failingDiskWritten = 0;
+        platform::confined::setWriteCharge([](qint64 bytes) {
+            if (g_failingDiskWritten + bytes > (1 << 20)) {
+                errno = EIO;
+                return false;
+            }
+            g_failingDiskWritten += bytes;
+            return true;
+        });
+        const auto restored = qScopeGuard([] { platform::confined::setWriteCharge(platform::chargeDiskWrite); });
+        status = unpacker.UnpackAll();
     } else {
         status = unpacker.UnpackAll();
     }
     QCOMPARE(status, 9);
+    QCOMPARE(unpacker.LastWriteError(), error);
+    QCOMPARE(unpacker.LastWriteFailure(),
+             error == 0 ? QString() : cacheFolder() + QStringLiteral("Blocked/file.txt"));
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(readFile(cacheFolder() + QStringLiteral("Fine/file.txt")), QByteArray("fine"));
     // A damaged or cut-short entry leaves no half-written file behind.
