@@ -28,9 +28,9 @@
 #   one sync path (durability.cpp), which the tests' seam watches.
 #
 # The sources are read as text without their comments. What a macro puts
-# together, a name assembled from constants of another file, or a
-# descriptor copied out of a member before it is closed, is beyond the
-# check.
+# together, a name assembled from constants of another file, a descriptor
+# copied out of a member before it is closed, or a close reached from a
+# destructor through more than one call, is beyond the check.
 #
 #   cmake -DSOURCE=<repository> -P checkgatelayout.cmake
 
