@@ -1,16 +1,20 @@
 #include "diagnostics/debuginfo.h"
 
+#include "platform/gate/confined.h"
 #include "platform/session/session.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
 #include <QTextStream>
 #include <QTime>
 #include <QVector>
+
+#include <cerrno>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -27,6 +31,8 @@ bool g_firstWrite = true;
 
 const char kConfigurationFile[] = "debug_conf.txt";
 const char kLogFile[] = "debug_log.txt";
+// The most of the settings file that is read; one larger is left as it is.
+constexpr qint64 kMaxConfigurationBytes = 1 << 20;
 
 const char *const kHelpText[] = {
     "//**********************************************************************//",
@@ -150,10 +156,14 @@ void CDebugInfo::readConfigurationFile(int pluginId)
 {
     if (g_plugins.isEmpty() || !validId(pluginId))
         return;
+    // Beside the program, which may be the setup copy in the unpack cache
+    // under the system root: read and written through the file gate, a
+    // plain file only, never through a link at its name. A missing one is
+    // made below.
     const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/')
         + QLatin1String(kConfigurationFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+    QByteArray bytes;
+    if (!platform::confined::readFile(path, &bytes, kMaxConfigurationBytes) && errno != ENOENT) {
         debugOutput(QStringLiteral("CDebugInfo::ReadConfigurationFile(): Could not open configuration file!"));
         return;
     }
@@ -161,8 +171,8 @@ void CDebugInfo::readConfigurationFile(int pluginId)
     QString fileLog;
     bool hasSecondRow = false;
     {
-        QTextStream in(&file);
-        in.setEncoding(QStringConverter::System);
+        QString text = QString::fromLocal8Bit(bytes);
+        QTextStream in(&text);
         if (!in.atEnd())
             masks = in.readLine();
         if (!in.atEnd()) {
@@ -191,7 +201,6 @@ void CDebugInfo::readConfigurationFile(int pluginId)
             break;
         }
     }
-    file.close();
     if (found)
         return;
 
@@ -199,15 +208,11 @@ void CDebugInfo::readConfigurationFile(int pluginId)
         masks += QLatin1Char(';');
     masks += g_plugins.at(pluginId).name + QStringLiteral("=0x07");
     fileLog = g_fileLog ? QStringLiteral("FILELOG=TRUE") : QStringLiteral("FILELOG=FALSE");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        debugOutput(QStringLiteral("CDebugInfo::ReadConfigurationFile(): Could not write to the configuration file!"));
-        return;
-    }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::System);
-    out << masks << '\n' << fileLog << "\n\n\n";
+    QString text = masks + QLatin1Char('\n') + fileLog + QStringLiteral("\n\n\n");
     for (const char *helpLine : kHelpText)
-        out << QLatin1String(helpLine) << '\n';
+        text += QLatin1String(helpLine) + QLatin1Char('\n');
+    if (!platform::confined::writeFile(path, text.toLocal8Bit()))
+        debugOutput(QStringLiteral("CDebugInfo::ReadConfigurationFile(): Could not write to the configuration file!"));
 }
 
 void CDebugInfo::WriteToLogFile(const QString &text)
@@ -220,25 +225,25 @@ void CDebugInfo::writeToLogFile(const QString &text)
 {
     if (!g_fileLog)
         return;
+    // In the temporary folder under the system root, through the file
+    // gate: the first line of a run starts the file anew (what stands at
+    // its name goes, a link itself, never what it points to), and each
+    // line is appended to a plain file only, never through a link.
     const QString path = logFilePath();
     if (g_firstWrite) {
-        QFile fresh(path);
-        if (fresh.open(QIODevice::WriteOnly)) {
-            fresh.close();
-            fresh.remove();
-        }
+        platform::confined::removeFile(path);
         g_firstWrite = false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text)) {
+    const platform::confined::HeldFile file =
+        platform::confined::open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (!file.isOpen()) {
         debugOutput(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write log info to a file because the "
                                    "file opening failed. The log info was: ")
                     + quoted(text));
         return;
     }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::System);
-    out << text << '\n';
+    const QByteArray line = (text + QLatin1Char('\n')).toLocal8Bit();
+    platform::confined::writeAll(file.handle(), line.constData(), line.size());
 }
 
 bool CDebugInfo::IsLevelEnabled(const int &pluginId, const int &level)

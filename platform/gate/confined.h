@@ -17,7 +17,9 @@
 // makes, writes, reads for deleting, moves or removes under the root's
 // drive/ folder, and every read and write of the root's own files
 // (registry/, system.ini, session.log, trust/, the lock files), goes
-// through these calls; nothing else opens a file under the root by path.
+// through these calls; nothing else opens a file under the root by path,
+// but a place a person names on purpose (a licence saved from the wizard
+// goes where they say).
 //
 // The rule, by where a path lies (its text, cleaned of "." and ".."):
 //
@@ -52,19 +54,30 @@
 //   its own file system; nothing is ever copied in place of a rename;
 // - a tree is removed without following a link inside it.
 //
-// Every call answers false (or -1, or nothing held) with errno set when it
-// fails. What the gate opens for its caller it hands out held (HeldFile,
+// Every call that can fail answers false (or nothing held) with errno set
+// when it does; startWriteback() promises nothing and answers nothing.
+// What the gate opens for its caller it hands out held (HeldFile,
 // heldfile.h): the caller owns it, and it is closed with the object.
+//
+// A call that takes a descriptor (an int) acts on what its caller holds
+// open already (a HeldFile's handle(), say), through that descriptor and
+// never through a name, and neither takes it over nor closes it:
+// syncToDisk, startWriteback, copyFile(int, ...), writeAll,
+// NewFile::open(int, ...) and removeLeftovers(int, ...). The walk's own
+// calls on descriptors (the root's folder opened, a folder made in one
+// held open) are the gate's alone: its private header (confined_p.h)
+// keeps them.
 //
 // Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
 // walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
 // readFile in reads.cpp; NewFile, removeLeftovers, writeFile, copyFile,
-// writeAll, setWriteCharge in newfile.cpp; syncToDisk, makeFolder,
-// makeFolderAt, makeFolders in durability.cpp; rename, link, setMode in
-// entries.cpp; removeFile, removeFolder, removeTree in removal.cpp;
-// openFolder, sameFolder, list in listing.cpp; workFolderFor, workRoots in
-// workfolders.cpp. Files held by their descriptor are in heldfile.h, the
-// root itself in sysroot.h, the tests' seams in testseams.h.
+// writeAll, setWriteCharge in newfile.cpp; syncToDisk, startWriteback,
+// makeFolder, makeFolders (and the walk's makeFolderAt) in durability.cpp;
+// rename, link, setMode in entries.cpp; removeFile, removeFolder,
+// removeTree in removal.cpp; openFolder, sameFolder, list in listing.cpp;
+// workFolderFor, workRoots in workfolders.cpp. Files held by their
+// descriptor are in heldfile.h, the root itself in sysroot.h (the walk
+// opens it in sysroot.cpp), the tests' seams in testseams.h.
 namespace platform {
 namespace confined {
 
@@ -107,12 +120,6 @@ bool isFolder(const QString &path);
 // put in it meanwhile): the call answers false and has made nothing, and a
 // call again makes it anew.
 bool makeFolder(const QString &path, mode_t mode = 0777);
-// Makes the folder name in the folder held open at folder (a place to walk
-// from will do), and syncs folder once it holds the new name, as
-// makeFolder() does; -1 with errno (EEXIST when something stands there),
-// else 0. The walk makes the folders a way lacks with it, and the root's
-// layout its own folders.
-int makeFolderAt(int folder, const QByteArray &name, mode_t mode = 0777);
 // Makes every missing folder of path, each as makeFolder() does. The whole
 // way is looked at before anything is made: nothing is made when it would
 // lead out (a link on the way whose text climbs out through a folder still
@@ -125,8 +132,8 @@ bool removeFolder(const QString &path);
 // Removes the entry at path that is not a folder (a link itself).
 bool removeFile(const QString &path);
 // The same only while the entry at path is the file held open at held (by
-// device and inode), looked at and removed in the one folder the walk
-// reached; another entry there is left as it is (ESTALE).
+// device and inode), looked at right before it is removed, in the one
+// folder the walk reached; another entry there is left as it is (ESTALE).
 bool removeFile(const QString &path, const HeldFile &held);
 // Removes the entry at path with everything in it; links inside are
 // removed, never followed. Nothing there is a success, and neither is an
@@ -137,7 +144,8 @@ bool removeFile(const QString &path, const HeldFile &held);
 // that nothing is removed outside the tree. A folder in the tree whose
 // rights keep its entries (mode 0555, 0000) is given its owner's rights
 // (read, write, search) through its own descriptor, where this user may;
-// the folder that holds path is left as it is. What cannot go stays, with
+// the folder that holds path is left as it is, rights and all, so that an
+// entry its rights keep stays (EACCES). What cannot go stays, with
 // the folders above it, and the removal goes on with the rest; errno is
 // then the first failure's.
 bool removeTree(const QString &path);
@@ -151,7 +159,10 @@ bool removeTree(const QString &path);
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
 // The same only while the entry at from is the file held open at held (by
 // device and inode), looked at and renamed from the one folder the walk
-// reached; another entry there is left as it is (ESTALE).
+// reached; another entry there is left as it is and nothing is renamed
+// (ESTALE). Durable syncs the held file through its descriptor, and looks
+// at the entry again right before the rename: one put in the held file's
+// place meanwhile (while it was synced, say) is never renamed.
 bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep = Keep::AsWritten);
 // Syncs the file or folder open at fd to the disk (fsync(2), again after
 // EINTR). Every sync a durable write makes goes through here, in the gate
@@ -185,9 +196,9 @@ bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644, 
 // (EEXIST).
 bool copyFile(const QString &source, const QString &target, int mode = -1, bool replace = true,
               Keep keep = Keep::AsWritten);
-// The same from the plain file open at source, from its first byte; the
-// descriptor's own offset does not move. What is copied is the file that
-// was opened, whatever stands at its name meanwhile.
+// The same from the plain file the caller holds open at source, from its
+// first byte; the descriptor's own offset does not move. What is copied is
+// the file that was opened, whatever stands at its name meanwhile.
 bool copyFile(int source, const QString &target, int mode = -1, bool replace = true, Keep keep = Keep::AsWritten);
 // Sets the permission bits of the file or folder at path, which need not
 // be readable; a link there is left as it is (ELOOP), anything else fails
@@ -244,14 +255,17 @@ public:
     NewFile &operator=(const NewFile &) = delete;
 
     bool open(const QString &path, mode_t mode = 0644);
-    // The same in the folder held open at folder (a place to walk from
-    // will do), under the name name: for the root's own files while the
-    // root is being made, below the walk. Its bytes are charged to
-    // nothing (see setWriteCharge), for the limit is read from the root.
-    // With named, the file has its hidden name from the start, for a
-    // writer that opens it by its name (hiddenName()).
+    // The same in the folder the caller holds open at folder (a place to
+    // walk from will do), under name, one name in it (a name with a '/',
+    // ".", ".." or none fails with EINVAL): for a caller that holds the
+    // folder already (the registry's, the root while it is being made).
+    // Its bytes are charged to nothing (see setWriteCharge), for the limit
+    // is read from the root. With named, the file has its hidden name from
+    // the start, for a writer that opens it by its name (hiddenName()).
     bool open(int folder, const QByteArray &name, mode_t mode = 0644, bool named = false);
     bool isOpen() const;
+    // The file's descriptor: what the caller writes through it itself is
+    // not charged (see setWriteCharge).
     int handle() const;
     // The hidden name the file has in its folder until commit(); empty
     // while it has none, and once it is in place (so also after a durable
@@ -275,26 +289,32 @@ private:
 };
 
 // Removes, from the folder at path and every folder below it (no link
-// followed), the hidden names that a NewFile of a process that ended left
-// (".<name>.new-<hex>"); a NewFile of a running process holds its own, and
-// that one stays. False with errno when the folder cannot be listed; a
-// folder missing is nothing to remove.
+// followed; each entry told by what stands there, whatever the listing
+// says of it), the hidden names that a NewFile of a process that ended
+// left (".<name>.new-<hex>"); a NewFile of a running process holds its
+// own, and that one stays. False with errno when a folder cannot be listed
+// (the first failure's; the rest are still looked at); a folder missing is
+// nothing to remove.
 bool removeLeftovers(const QString &path);
-// The same in the folder held open at folder alone, below the walk: each
-// leftover is handed to remove (while no writer can take it up), or
-// unlinked when remove is empty.
-void removeLeftovers(int folder, const std::function<void(int folder, const QByteArray &name)> &remove = {});
+// The same in the folder the caller holds open at folder alone (a place
+// to walk from will do): each leftover is handed to remove (while no
+// writer can take it up), or unlinked when remove is empty. False with
+// errno when the folder cannot be listed.
+bool removeLeftovers(int folder, const std::function<void(int folder, const QByteArray &name)> &remove = {});
 
-// Writes all of data to the file open at fd, going on after EINTR and
-// short writes, each part charged before it is written (see
-// setWriteCharge); false with errno on failure (ENOSPC for a charge refused
-// or a write that wrote nothing).
+// Writes all of data to the file the caller holds open at fd, going on
+// after EINTR and short writes, each part charged before it is written
+// (see setWriteCharge); false with errno on failure (ENOSPC for a charge
+// refused or a write that wrote nothing).
 bool writeAll(int fd, const char *data, qint64 size);
-// What every byte the gate writes (NewFile, writeFile, copyFile, writeAll)
-// is charged to before it is written: a call that answers false, with
-// errno, fails the write as a full disk does. The system stand-in's disk
-// write limit sets itself here (platform/system/diskspace.h); nullptr
-// charges nothing.
+// What the bytes the gate writes (NewFile::write, writeFile, copyFile,
+// writeAll) are charged to before they are written: a call that answers
+// false, with errno, fails the write as a full disk does. A NewFile opened
+// in a folder held open is charged to nothing, and neither is what a
+// caller writes itself through a descriptor the gate handed out (a
+// NewFile's handle(), a HeldFile: the package log, the session log). The
+// system stand-in's disk write limit sets itself here
+// (platform/system/diskspace.h); nullptr charges nothing.
 using WriteCharge = bool (*)(qint64 bytes);
 void setWriteCharge(WriteCharge charge);
 

@@ -7,6 +7,7 @@
 // confined.h).
 
 #include "platform/gate/confined.h"
+#include "platform/gate/heldfile.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -38,6 +39,13 @@ inline bool succeeded(int result)
     return result == 0;
 }
 
+// ---- The root (sysroot.cpp) ----
+
+// The system root's folder, held as a place to walk from (O_PATH); nothing
+// held, with errno, when it cannot be opened (EILSEQ while
+// systemRootProblem() says why). Every walk in the root starts here.
+HeldFile openSystemRoot();
+
 // ---- Where a path lies (walk.cpp) ----
 
 // The drive/ folder of the current root, as the root names it.
@@ -65,11 +73,6 @@ public:
         : m_place(place)
     {
     }
-    ~Walk()
-    {
-        for (int fd : m_fds)
-            closeKeepingErrno(fd);
-    }
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
 
@@ -81,8 +84,8 @@ public:
     // walk to a path begins here.
     bool startTo(const QString &path, QByteArrayList *names);
     Place place() const { return m_place; }
-    int top() const { return m_fds.back(); }
-    int base() const { return m_fds.front(); }
+    int top() const { return m_fds.back().handle(); }
+    int base() const { return m_fds.front().handle(); }
     // Goes down through the folders named, following a link as the place
     // allows. With create, a missing folder is made. A link that leaves
     // the drive fails with EACCES and sets leftDrive.
@@ -113,7 +116,7 @@ private:
     bool lookAhead(const QByteArray &name, const std::deque<QByteArray> &pending);
 
     Place m_place = Place::Outside;
-    std::vector<int> m_fds;
+    std::vector<HeldFile> m_fds;
     bool m_leftDrive = false;
     int m_unmade = -1; // while looking: how deep in folders taken as made
     bool m_lookedAhead = false;
@@ -189,6 +192,12 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
 int folderToSync(int fd);
 // Syncs the folder held at fd, and lets it go.
 bool syncAndClose(int folder);
+// Makes the folder name in the folder held open at folder (a place to walk
+// from will do), and syncs folder once it holds the new name, as
+// makeFolder() does; -1 with errno (EEXIST when something stands there),
+// else 0. The walk makes the folders a way lacks with it, and the root's
+// layout its own folders.
+int makeFolderAt(int folder, const QByteArray &name, mode_t mode = 0777);
 // Whether a descriptor's name (descriptorPath, heldfile.h) reaches the
 // open file here: false where /proc is not mounted (heldfile.cpp).
 bool descriptorPathsWork();

@@ -1,8 +1,9 @@
 // Changes to an entry that stands: its name (a rename, on one file system
 // only, never a copy; durable, the entry synced before and its new folder
-// after), a second name (a
-// hard link), and its permission bits, set on the entry looked at and
-// never through a link at its name.
+// after; with a held file, only while the entry is that file, looked at
+// again right before the rename), a second name (a hard link), and its
+// permission bits, set on the entry looked at and never through a link at
+// its name.
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -34,14 +35,22 @@ bool syncEntry(int folder, const char *name)
 }
 
 // Renames the entry source of sourceFolder to name in folder (see rename).
-int renameEntry(int sourceFolder, const char *source, int folder, const char *name, bool replace, Keep keep)
+// With held, only while the entry is the file held open there: its bytes
+// are synced through the held descriptor, and the entry is looked at again
+// right before the rename, so that an entry swapped meanwhile is never
+// renamed in its place (ESTALE).
+int renameEntry(int sourceFolder, const char *source, int folder, const char *name, bool replace, Keep keep,
+                const HeldFile *held = nullptr)
 {
+    if (held && !isHeldEntry(sourceFolder, source, *held))
+        return -1;
     // The entry's bytes first, and what the folder's sync needs: a rename
     // that could not be made durable is not made.
     int sync = -1;
     if (keep == Keep::Durable) {
         sync = folderToSync(folder);
-        if (sync < 0 || !syncEntry(sourceFolder, source)) {
+        const bool synced = sync >= 0 && (held ? syncToDisk(held->handle()) : syncEntry(sourceFolder, source));
+        if (!synced || (held && !isHeldEntry(sourceFolder, source, *held))) {
             closeKeepingErrno(sync);
             return -1;
         }
@@ -65,9 +74,7 @@ bool rename(const QString &from, const QString &to, bool replace, Keep keep)
 bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep)
 {
     return fromTo(from, to, [&held, replace, keep](int sourceFolder, const char *source, int folder, const char *name) {
-        if (!isHeldEntry(sourceFolder, source, held))
-            return -1;
-        return renameEntry(sourceFolder, source, folder, name, replace, keep);
+        return renameEntry(sourceFolder, source, folder, name, replace, keep, &held);
     });
 }
 

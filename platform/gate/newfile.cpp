@@ -2,9 +2,11 @@
 // (or, where the file system has no such files, under a fresh hidden name
 // there), held open from making to the end, and put in place by a rename
 // over what stands at its name, so that a link there is replaced and never
-// written through. Every byte is charged to the disk's write limit. A
-// durable new file is synced before it takes its name, and its folder
-// after.
+// written through. The bytes written here (NewFile::write, writeFile,
+// copyFile, writeAll) are charged to the disk's write limit, but for a new
+// file opened in a folder held open (NewFile::open(int, ...)); what a
+// caller writes itself through handle() is not. A durable new file is
+// synced before it takes its name, and its folder after.
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -408,26 +410,36 @@ void removeIfLeft(int folder, const QByteArray &name, const std::function<void(i
         ::unlinkat(folder, name.constData(), 0);
 }
 
-// The names in the folder open at fd for reading, and which are folders.
+// The names in the folder held at fd (a place to walk from will do) that
+// look like hidden names, and the folders in it, each told by what stands
+// there (not by the listing's entry type, which some file systems never
+// give); false with errno when the folder cannot be listed.
 bool namesIn(int fd, QByteArrayList *names, QByteArrayList *folders)
 {
-    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!dir) {
-        closeKeepingErrno(listed);
+    HeldFile listed(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *dir = listed.isOpen() ? ::fdopendir(listed.handle()) : nullptr;
+    if (!dir)
         return false;
-    }
+    listed.release(); // closed with dir from here on
+    errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        if (entry->d_type == DT_DIR)
+        struct stat st {};
+        const bool stands = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (stands && S_ISDIR(st.st_mode))
             folders->append(name);
-        else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+        else if (stands && S_ISREG(st.st_mode) && isHiddenName(name))
             names->append(name);
+        // An entry gone meanwhile is left out; readdir() tells its own
+        // failure in errno alone.
+        errno = 0;
     }
+    const int error = errno;
     ::closedir(dir);
-    return true;
+    errno = error;
+    return error == 0;
 }
 
 // Hands each leftover in the folder open at fd to remove (see
@@ -439,33 +451,34 @@ bool removeLeftoversIn(int folder, const std::function<void(int, const QByteArra
     QByteArrayList names;
     if (!namesIn(folder, &names, folders))
         return false;
-    for (const QByteArray &name : std::as_const(names)) {
-        if (isHiddenName(name))
-            removeIfLeft(folder, name, remove);
-    }
+    for (const QByteArray &name : std::as_const(names))
+        removeIfLeft(folder, name, remove);
     return true;
 }
 
+// The same in the folder open at fd and every folder below it (no link
+// followed); errno is the first failure's.
 bool removeLeftoversBelow(int folder)
 {
     QByteArrayList folders;
     if (!removeLeftoversIn(folder, {}, &folders))
         return false;
-    bool ok = true;
+    int firstError = 0;
     for (const QByteArray &name : std::as_const(folders)) {
         const HeldFile below(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!below.isOpen() ? errno != ENOENT : !removeLeftoversBelow(below.handle()))
-            ok = false;
+        if ((!below.isOpen() ? errno != ENOENT : !removeLeftoversBelow(below.handle())) && firstError == 0)
+            firstError = errno;
     }
-    return ok;
+    errno = firstError;
+    return firstError == 0;
 }
 
 } // namespace
 
-void removeLeftovers(int folder, const std::function<void(int, const QByteArray &)> &remove)
+bool removeLeftovers(int folder, const std::function<void(int, const QByteArray &)> &remove)
 {
     QByteArrayList folders;
-    removeLeftoversIn(folder, remove, &folders);
+    return removeLeftoversIn(folder, remove, &folders);
 }
 
 bool removeLeftovers(const QString &path)

@@ -101,7 +101,7 @@ bool removeEntryTree(int top, const QByteArray &name)
     struct Level
     {
         QByteArray name; // in the folder above
-        int fd = -1;     // -1 once let go
+        HeldFile folder; // nothing once let go
         QByteArrayList entries;
         qsizetype next = 0;
         bool whole = true; // every entry went
@@ -116,25 +116,25 @@ bool removeEntryTree(int top, const QByteArray &name)
             firstError = error;
         return false;
     };
-    const auto closeAll = [&] {
-        for (const Level &level : levels)
-            closeKeepingErrno(level.fd);
-    };
-    // Removes the entry, or goes down into it when it is a folder; false
-    // when it failed.
+    // Removes the entry of folder, or goes down into it when it is a
+    // folder; false when it failed. The folder that holds the tree (top)
+    // is never made writable: it is not the removal's.
     const auto enter = [&](int folder, const QByteArray &entry) {
         struct stat st {};
         if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT || fail(errno);
-        if (!S_ISDIR(st.st_mode))
-            return unlinkIn(folder, entry.constData(), 0) || errno == ENOENT || fail(errno);
-        const int fd = openToRemove(folder, entry.constData());
-        if (fd < 0)
+        if (!S_ISDIR(st.st_mode)) {
+            const bool unlinked = folder == top ? ::unlinkat(folder, entry.constData(), 0) == 0
+                                                : unlinkIn(folder, entry.constData(), 0);
+            return unlinked || errno == ENOENT || fail(errno);
+        }
+        HeldFile opened(openToRemove(folder, entry.constData()));
+        if (!opened.isOpen())
             return errno == ENOENT || fail(errno);
         Level level;
         level.name = entry;
-        level.fd = fd;
-        if (!readNames(fd, &level.entries)) {
+        level.folder = std::move(opened);
+        if (!readNames(level.folder.handle(), &level.entries)) {
             fail(errno);
             level.whole = false;
             level.entries.clear();
@@ -143,11 +143,10 @@ bool removeEntryTree(int top, const QByteArray &name)
         if (qsizetype(levels.size()) - firstHeld > kHeldFolders) {
             Level &oldest = levels[firstHeld++];
             struct stat held {};
-            ::fstat(oldest.fd, &held);
+            ::fstat(oldest.folder.handle(), &held);
             oldest.dev = held.st_dev;
             oldest.ino = held.st_ino;
-            ::close(oldest.fd);
-            oldest.fd = -1;
+            oldest.folder.close();
         }
         return true;
     };
@@ -160,7 +159,7 @@ bool removeEntryTree(int top, const QByteArray &name)
         const qsizetype here = qsizetype(levels.size()) - 1;
         if (levels[here].next < levels[here].entries.size()) {
             const QByteArray entry = levels[here].entries.at(levels[here].next++);
-            if (!enter(levels[here].fd, entry))
+            if (!enter(levels[here].folder.handle(), entry))
                 levels[here].whole = false;
             continue;
         }
@@ -169,30 +168,28 @@ bool removeEntryTree(int top, const QByteArray &name)
         int above = top;
         if (here > 0) {
             Level &parent = levels[here - 1];
-            if (parent.fd < 0) {
+            if (!parent.folder.isOpen()) {
                 if (const ClimbObserver observer = g_climbObserver.load())
-                    observer(levels[here].fd);
-                parent.fd = ::openat(levels[here].fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                    observer(levels[here].folder.handle());
+                parent.folder.reset(::openat(levels[here].folder.handle(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
                 struct stat st {};
-                if (parent.fd < 0 || ::fstat(parent.fd, &st) != 0) {
+                if (!parent.folder.isOpen() || ::fstat(parent.folder.handle(), &st) != 0) {
                     fail(errno);
-                    closeAll();
                     errno = firstError;
                     return false;
                 }
                 if (st.st_dev != parent.dev || st.st_ino != parent.ino) {
                     fail(ESTALE); // moved meanwhile: what is above now is another folder
-                    closeAll();
                     errno = firstError;
                     return false;
                 }
                 firstHeld = here - 1;
             }
-            above = parent.fd;
+            above = parent.folder.handle();
         }
         Level done = std::move(levels[here]);
         levels.pop_back();
-        ::close(done.fd);
+        done.folder.close();
         const bool removed = done.whole
             && ((here > 0 ? unlinkIn(above, done.name.constData(), AT_REMOVEDIR)
                           : ::unlinkat(above, done.name.constData(), AT_REMOVEDIR) == 0)

@@ -138,14 +138,14 @@ QString systemRootProblem()
     return rootProblem();
 }
 
-int openSystemRoot()
+confined::HeldFile confined::openSystemRoot()
 {
     const QString root = systemRoot();
     if (!systemRootProblem().isEmpty()) {
         errno = EILSEQ;
-        return -1;
+        return HeldFile();
     }
-    return ::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return HeldFile(::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 QString systemRootPath(const QString &relativePath)

@@ -18,10 +18,6 @@ QString systemRoot();
 // folder's). While there is one, nothing under it is made or opened.
 QString systemRootProblem();
 
-// The root folder, opened as a place to walk from (O_PATH); -1 with errno
-// (EILSEQ while systemRootProblem() says why).
-int openSystemRoot();
-
 // A path below the root; relativePath uses '/'.
 QString systemRootPath(const QString &relativePath);
 

@@ -89,25 +89,17 @@ bool namesOf(const QString &path, Place *place, QByteArrayList *names)
 
 bool Walk::start()
 {
+    HeldFile top;
     if (m_place == Place::Outside) {
-        const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (top < 0)
-            return false;
-        m_fds.push_back(top);
-        return true;
+        top.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        top = openSystemRoot();
+        if (top.isOpen() && m_place == Place::Drive)
+            top.reset(::openat(top.handle(), "drive", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
-    const int root = openSystemRoot();
-    if (root < 0)
+    if (!top.isOpen())
         return false;
-    if (m_place == Place::Root) {
-        m_fds.push_back(root);
-        return true;
-    }
-    const int drive = ::openat(root, "drive", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    closeKeepingErrno(root);
-    if (drive < 0)
-        return false;
-    m_fds.push_back(drive);
+    m_fds.push_back(std::move(top));
     return true;
 }
 
@@ -136,13 +128,12 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
                     continue; // "/.." is "/"
                 return leave();
             }
-            ::close(m_fds.back());
             m_fds.pop_back();
             continue;
         }
-        const int fd = ::openat(top(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            m_fds.push_back(fd);
+        HeldFile folder(::openat(top(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.isOpen()) {
+            m_fds.push_back(std::move(folder));
             continue;
         }
         if (errno == ENOENT && m_unmade == 0) {
@@ -184,10 +175,8 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
                     return leave();
                 parts = QFile::encodeName(rest).split('/');
             }
-            while (m_fds.size() > 1) {
-                ::close(m_fds.back());
+            while (m_fds.size() > 1)
                 m_fds.pop_back();
-            }
         }
         for (auto it = parts.crbegin(); it != parts.crend(); ++it)
             pending.push_front(*it);
@@ -206,11 +195,11 @@ bool Walk::look(const QByteArrayList &folders)
 bool Walk::lookAhead(const QByteArray &name, const std::deque<QByteArray> &pending)
 {
     Walk probe(m_place);
-    for (const int fd : m_fds) {
-        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0)
+    for (const HeldFile &folder : m_fds) {
+        HeldFile copy(::fcntl(folder.handle(), F_DUPFD_CLOEXEC, 0));
+        if (!copy.isOpen())
             return false;
-        probe.m_fds.push_back(copy);
+        probe.m_fds.push_back(std::move(copy));
     }
     QByteArrayList way{name};
     way.append(QByteArrayList(pending.cbegin(), pending.cend()));

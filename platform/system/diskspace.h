@@ -8,11 +8,13 @@ class QString;
 // disk, so that tests reach every "disk full" path without root and without
 // filling a real file system. "[disk] writeLimit=N" in the system root's
 // system.ini (or setDiskWriteLimit) lets one process write N bytes; after
-// that every further write fails with ENOSPC. Every byte the file gate
-// writes is charged here (this file sets itself as the gate's write charge,
-// confined::setWriteCharge, in every program it is part of), and so are
-// the writes the gate does not make itself: the registry's database and
-// the cabinet library's extraction. Without a limit nothing is counted.
+// that every further write fails with ENOSPC. The bytes the file gate
+// writes are charged here (this file sets itself as the gate's write
+// charge, confined::setWriteCharge, in every program it is part of; see
+// there for what it leaves out: the package log and the session log,
+// written through their descriptors), and so are writes the gate does not
+// make itself: the registry's database and the cabinet library's
+// extraction. Without a limit nothing is counted.
 namespace platform {
 
 // Charges bytes about to be written; false with errno set to ENOSPC once

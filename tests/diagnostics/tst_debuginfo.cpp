@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <thread>
@@ -85,6 +86,8 @@ private slots:
     void fileLogSwitch();
     void switchWrittenBackAndLogFileStartsAnew();
     void unwritableTempFolder();
+    void logFileIsNeverWrittenThroughALink_data();
+    void logFileIsNeverWrittenThroughALink();
     void registeringWhileLogging();
 
 private:
@@ -268,6 +271,46 @@ void tst_DebugInfo::unwritableTempFolder()
     QCOMPARE(lines.at(1), QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write log info to a file because "
                                          "the file opening failed. The log info was: ")
                               + lines.at(0));
+}
+
+void tst_DebugInfo::logFileIsNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<bool>("fromTheStart"); // the link stands before the first line, else after it
+    QTest::newRow("before the first line") << true;
+    QTest::newRow("after the first line") << false;
+}
+
+void tst_DebugInfo::logFileIsNeverWrittenThroughALink()
+{
+    // A link at the log's name to a person's file outside the system root:
+    // the file it points to is never cut short or written to.
+    QFETCH(bool, fromTheStart);
+    QTemporaryDir person;
+    QVERIFY(person.isValid());
+    const QString precious = person.filePath(QStringLiteral("thesis.txt"));
+    QVERIFY(testsupport::writeFile(precious, "precious\n"));
+    writeConf("Shop=7\nFILELOG=TRUE\n");
+    QCOMPARE(CDebugInfo::RegisterPluginToLogger(QStringLiteral("Shop")), 0);
+    if (fromTheStart) {
+        QVERIFY(QFile::link(precious, logPath()));
+    } else {
+        logInfo(0);
+        QCOMPARE(fileLines(logPath()).size(), 1);
+        QVERIFY(QFile::remove(logPath()));
+        QVERIFY(QFile::link(precious, logPath()));
+    }
+    platform::DebugOutputCapture capture;
+    logInfo(0);
+    QCOMPARE(testsupport::readFile(precious), QByteArray("precious\n"));
+    if (fromTheStart) {
+        // The link went, and the log is a file of its own.
+        QVERIFY(!QFileInfo(logPath()).isSymLink());
+        QCOMPARE(fileLines(logPath()).size(), 1);
+    } else {
+        // A link that came meanwhile stays, and the line is not written.
+        QVERIFY(QFileInfo(logPath()).isSymLink());
+        QVERIFY(capture.lines().last().startsWith(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write")));
+    }
 }
 
 void tst_DebugInfo::registeringWhileLogging()

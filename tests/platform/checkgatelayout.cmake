@@ -12,17 +12,25 @@
 #   (heldfile.*): nowhere else is "/proc/self/fd/", "/dev/fd/" or another
 #   process's descriptor folder (/proc/<pid>/fd) named, whole or put
 #   together from pieces;
-# - no other type holds a descriptor beside the held file: no class or
-#   struct outside heldfile.* has a destructor that closes an int member
-#   of it (passes it to close(), or to a function of that name such as
-#   closeKeepingErrno());
+# - no other type holds a descriptor beside the held file. Outside
+#   heldfile.*:
+#   - no class or struct has a destructor that closes (passes to close(),
+#     or to a function of that name such as closeKeepingErrno()) an int
+#     member of it, or the ints of a member that holds them (a
+#     std::vector<int>, an int array), each by a loop over it or by an
+#     element of it; a member function the destructor calls (a release()
+#     that closes all) counts as the destructor's own;
+#   - nothing holds an int in a std::unique_ptr with a deleter of its own;
+#   - nothing closes an int kept in a member of something else (x.fd,
+#     x->fd, x[i].fd), as a record of a walk holding its folders would;
 # - every sync to the disk (fsync, fdatasync, syncfs, sync_file_range,
 #   msync, sync(), a file opened with O_SYNC or O_DSYNC) takes the gate's
 #   one sync path (durability.cpp), which the tests' seam watches.
 #
 # The sources are read as text without their comments. What a macro puts
-# together, or a name assembled from constants of another file, is beyond
-# the check.
+# together, a name assembled from constants of another file, a descriptor
+# copied out of a member before it is closed, or a close reached from a
+# destructor through more than one call, is beyond the check.
 #
 #   cmake -DSOURCE=<repository> -P checkgatelayout.cmake
 
@@ -162,8 +170,40 @@ list(JOIN seams "|" seamNames)
 set(closeCall "(^|[^A-Za-z0-9_.>:])(::)?(${name}::)*[A-Za-z0-9_]*[Cc]lose[A-Za-z0-9_]*[ \t\n]*\\([ \t\n]*[^) \t\n][^)]*")
 # A block of up to four levels of blocks within it.
 set(block "\\{([^{}]|\\{([^{}]|\\{([^{}]|\\{[^{}]*\\})*\\})*\\})*\\}")
+# A call of a function by its bare name (not through '.', '->' or '::'):
+# a member function of the type whose code holds it.
+set(bareCall "(^|[^A-Za-z0-9_.>:~])(${name})[ \t\n]*\\(")
+# A close call (close(), closeKeepingErrno(), syncAndClose()) whose
+# argument is an int kept in a member of something else: x.fd, x->fd,
+# x(i).fd (a destructor that closes its own members is judged below).
+set(memberClose "(^|[^A-Za-z0-9_.>:])(::)?(${name}::)*([A-Za-z0-9]*And)?([Cc]lose)([A-Z][A-Za-z0-9_]*)?[ \t\n]*\\([ \t\n]*${name}[ \t\n]*(\\([^()]*\\))?[ \t\n]*(\\.|->)[ \t\n]*${name}[ \t\n]*[),]")
+set(keywords "if|for|while|switch|return|sizeof|alignof|decltype|catch|static_cast|reinterpret_cast|const_cast|dynamic_cast|delete|new|throw|defined")
+
+# What code (a destructor's body, or of a function it calls) closes, into
+# the lists closed_<type>: the names in the arguments of its close calls,
+# and the container a loop variable that is closed runs over
+# ("for (int fd : m_fds) close(fd)" closes m_fds); sets closes_<type>.
+function(note_closes type code)
+    string(REGEX MATCHALL "${closeCall}" calls "${code}")
+    if(NOT calls)
+        return()
+    endif()
+    string(REGEX MATCHALL "${name}" closed "${calls}")
+    string(REGEX MATCHALL "for[ \t\n]*\\([^:)${eos}]*[^A-Za-z0-9_:]${name}[ \t\n]*:[ \t\n]*(std::as_const[ \t\n]*\\()?[ \t\n]*(this->)?${name}"
+        loops "${code}")
+    foreach(loop IN LISTS loops)
+        string(REGEX REPLACE ".*[^A-Za-z0-9_:](${name})[ \t\n]*:[^:].*" "\\1" variable "${loop}")
+        string(REGEX REPLACE ".*[^A-Za-z0-9_](${name})$" "\\1" container "${loop}")
+        if(variable IN_LIST closed)
+            list(APPEND closed "${container}")
+        endif()
+    endforeach()
+    set(closed_${type} ${closed_${type}} ${closed} PARENT_SCOPE)
+    set(closes_${type} TRUE PARENT_SCOPE)
+endfunction()
 
 set(closingTypes "")
+set(helperTypes "")
 foreach(file IN LISTS product)
     read_code("${file}" text)
     set(inGate FALSE)
@@ -262,22 +302,42 @@ foreach(file IN LISTS product)
     endif()
 
     # Destructors that close a descriptor, and the classes they belong to
-    # (read with their literals emptied: a brace in one is no block).
+    # (read with their literals emptied: a brace in one is no block); the
+    # member functions a destructor calls are looked at below.
     string(REGEX REPLACE "\"[^\"\n]*\"" "\"\"" bare "${text}")
     string(REGEX REPLACE "'[^'\n]*'" "''" bare "${bare}")
     set(code_${file} "${bare}")
     if(NOT file MATCHES "${heldFileHome}" AND bare MATCHES "~")
         string(REGEX MATCHALL "~[ \t]*${name}[ \t\n]*\\([^)]*\\)[^{}${eos}]*${block}" destructors "${bare}")
         foreach(destructor IN LISTS destructors)
-            string(REGEX MATCHALL "${closeCall}" calls "${destructor}")
-            if(calls)
-                # The names a closed argument is made of.
-                string(REGEX REPLACE "^~[ \t]*(${name}).*" "\\1" type "${destructor}")
-                string(REGEX MATCHALL "${name}" closed "${calls}")
+            string(REGEX REPLACE "^~[ \t]*(${name}).*" "\\1" type "${destructor}")
+            note_closes("${type}" "${destructor}")
+            if(closes_${type})
                 list(APPEND closingTypes "${type}")
-                list(APPEND closed_${type} ${closed})
             endif()
+            string(REGEX REPLACE "^[^{]+" "" body "${destructor}")
+            string(REGEX MATCHALL "${bareCall}" calls "${body}")
+            foreach(call IN LISTS calls)
+                string(REGEX REPLACE ".*[^A-Za-z0-9_](${name})[ \t\n]*\\($" "\\1" helper "(${call}")
+                if(NOT helper MATCHES "^(${keywords})$" AND NOT helper MATCHES "[Cc]lose")
+                    list(APPEND helperTypes "${type}")
+                    list(APPEND helpers_${type} "${helper}")
+                endif()
+            endforeach()
         endforeach()
+    endif()
+
+    if(NOT file MATCHES "${heldFileHome}")
+        # An int held with a deleter of its own.
+        if(bare MATCHES "unique_ptr[ \t\n]*<[ \t\n]*(const[ \t\n]+)?int[ \t\n]*,[^>${eos}]*>")
+            problem("A held-descriptor type beside the gate's held file" "${file}" "${CMAKE_MATCH_0}")
+        endif()
+        # A descriptor kept in a member of something else, closed there
+        # (an element's member too: levels(i).fd, its brackets read as
+        # parentheses).
+        if(bare MATCHES "${memberClose}")
+            problem("A held-descriptor type beside the gate's held file" "${file}" "${CMAKE_MATCH_0}")
+        endif()
     endif()
 
     # The old spelling of a second held file.
@@ -287,9 +347,51 @@ foreach(file IN LISTS product)
     endif()
 endforeach()
 
+# The member functions a destructor calls, defined in the class or out of
+# it: what they close, the destructor closes.
+list(REMOVE_DUPLICATES helperTypes)
+foreach(type IN LISTS helperTypes)
+    list(REMOVE_DUPLICATES helpers_${type})
+    foreach(file IN LISTS product)
+        if(file MATCHES "${heldFileHome}")
+            continue()
+        endif()
+        set(text "${code_${file}}")
+        foreach(helper IN LISTS helpers_${type})
+            string(FIND "${text}" "${helper}" at)
+            if(at LESS 0)
+                continue()
+            endif()
+            string(REGEX MATCHALL "${type}[ \t\n]*::[ \t\n]*${helper}[ \t\n]*\\([^)]*\\)[^{}${eos}]*${block}" bodies "${text}")
+            # Defined in the class (from its head to the next class's):
+            # after a type, never a call in a condition.
+            string(REGEX MATCH "(class|struct)[ \t\n]+${type}([ \t\n]+final)?[ \t\n]*(:[^{}${eos}]*)?\\{" head "${text}")
+            if(head)
+                string(FIND "${text}" "${head}" start)
+                string(SUBSTRING "${text}" ${start} -1 rest)
+                string(LENGTH "${head}" length)
+                string(SUBSTRING "${rest}" ${length} -1 after)
+                if(after MATCHES "(class|struct)[ \t\n]+${name}([ \t\n]+final)?[ \t\n]*(:[^{}${eos}]*)?\\{")
+                    string(FIND "${after}" "${CMAKE_MATCH_0}" end)
+                    math(EXPR end "${end} + ${length}")
+                    string(SUBSTRING "${rest}" 0 ${end} rest)
+                endif()
+                string(REGEX MATCHALL "[A-Za-z0-9_>][ \t\n&*]+${helper}[ \t\n]*\\([^)]*\\)[^{}${eos}()]*${block}" inline "${rest}")
+                list(APPEND bodies ${inline})
+            endif()
+            foreach(body IN LISTS bodies)
+                note_closes("${type}" "${body}")
+            endforeach()
+        endforeach()
+    endforeach()
+    if(closes_${type})
+        list(APPEND closingTypes "${type}")
+    endif()
+endforeach()
+
 # A type whose destructor closes something holds a descriptor when what it
-# closes is an int member: its class body, with the blocks within it
-# folded, declares one by that name.
+# closes is an int member, or a member that holds ints: its class body,
+# with the blocks within it folded, declares one by that name.
 list(REMOVE_DUPLICATES closingTypes)
 foreach(type IN LISTS closingTypes)
     foreach(file IN LISTS product)
@@ -312,10 +414,15 @@ foreach(type IN LISTS closingTypes)
             string(REGEX REPLACE "\\{[^{}]*\\}" "@" body "${body}")
         endwhile()
         string(REGEX MATCH "^${mark}[^}]*" body "${body}")
-        string(REGEX MATCHALL "(^|[${mark}${eos}@:\n])[ \t\n]*((mutable|const|volatile)[ \t\n]+)*int[ \t\n]+${name}[ \t\n]*(=[^${eos}@(]*|@)?${eos}"
+        # An int, a template of ints (std::vector<int>, QList<int>,
+        # std::array<int, 4>) or an int array (its brackets read as
+        # parentheses).
+        set(holding "(int|(${name}::)*${name}[ \t\n]*<[ \t\n]*int[ \t\n]*(,[^>${eos}]*)?>)")
+        string(REGEX MATCHALL "(^|[${mark}${eos}@:\n])[ \t\n]*((mutable|const|volatile)[ \t\n]+)*${holding}[ \t\n]+${name}[ \t\n]*(\\([ \t]*[A-Za-z0-9_:]+[ \t]*\\))?[ \t\n]*(=[^${eos}@(]*@?|@)?${eos}"
             members "${body}")
         foreach(member IN LISTS members)
-            string(REGEX REPLACE ".*int[ \t\n]+(${name}).*" "\\1" member "${member}")
+            string(REGEX REPLACE "[ \t\n]*(\\([^)]*\\))?[ \t\n]*(=[^${eos}@(]*@?|@)?${eos}$" "" member "${member}")
+            string(REGEX REPLACE ".*[^A-Za-z0-9_](${name})$" "\\1" member "${member}")
             if(member IN_LIST closed_${type})
                 problem("A held-descriptor type beside the gate's held file" "${file}" "${type} closes int ${member}")
                 break()

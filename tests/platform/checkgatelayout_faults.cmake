@@ -269,27 +269,189 @@ class DownloadHeldFile : public QObject
 {
 };
 ]=])
+fault(heldFoldersInGate "${held}"
+    platform/gate/planted.h [=[
+#pragma once
+#include <vector>
+namespace platform {
+namespace confined {
+class FolderWalk
+{
+public:
+    ~FolderWalk()
+    {
+        for (const int fd : m_fds)
+            closeKeepingErrno(fd);
+    }
+
+private:
+    std::vector<int> m_fds;
+};
+} // namespace confined
+} // namespace platform
+]=])
+fault(pipeClosedByElement "${held}"
+    platform/msi/planted.h [=[
+#pragma once
+struct Pipe
+{
+    ~Pipe()
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    int ends[2] = {-1, -1};
+};
+]=])
+fault(lastOfAListClosed "${held}"
+    platform/msi/planted.h [=[
+#pragma once
+class Opened
+{
+public:
+    ~Opened()
+    {
+        while (!m_fds.isEmpty())
+            ::close(m_fds.takeLast());
+    }
+
+private:
+    QList<int> m_fds;
+};
+]=])
+fault(releaseClosesAll "${held}"
+    platform/msi/planted.h [=[
+#pragma once
+class Pool
+{
+public:
+    ~Pool() { release(); }
+    void release()
+    {
+        for (int fd : std::as_const(m_fds))
+            platform::confined::closeKeepingErrno(fd);
+        m_fds.clear();
+    }
+
+private:
+    std::vector<int> m_fds;
+};
+]=])
+fault(releaseDefinedElsewhere "${held}"
+    platform/msi/planted.h [=[
+#pragma once
+class Spool
+{
+public:
+    ~Spool();
+    bool release();
+
+private:
+    int m_fd = -1;
+};
+]=]
+    platform/msi/planted.cpp [=[
+#include "platform/msi/planted.h"
+Spool::~Spool()
+{
+    if (!release())
+        qWarning("not released");
+}
+bool Spool::release()
+{
+    return ::close(m_fd) == 0;
+}
+]=])
+fault(uniquePtrWithCloser "${held}"
+    platform/msi/planted.cpp [=[
+struct Closer
+{
+    void operator()(int *fd) const
+    {
+        ::close(*fd);
+        delete fd;
+    }
+};
+using Held = std::unique_ptr<int, Closer>;
+]=])
+fault(descriptorInARecord "${held}"
+    platform/gate/planted.cpp [=[
+struct Level
+{
+    QByteArray name;
+    int fd = -1;
+};
+void leave(std::vector<Level> &levels)
+{
+    for (const Level &level : levels)
+        closeKeepingErrno(level.fd);
+}
+]=])
+fault(descriptorInARecordByIndex "${held}"
+    platform/msi/planted.cpp [=[
+void leave(std::vector<Level> &levels, size_t here)
+{
+    ::close(levels[here].fd);
+}
+]=])
+fault(heldFileNamedAgain "A held-file type beside the gate's"
+    platform/msi/planted.h [=[
+#pragma once
+class DownloadHeldFile : public QObject
+{
+};
+]=])
 fault(closingOtherThings ""
     platform/msi/planted.h [=[
 #pragma once
-// Closes its file and its descriptors, but holds no descriptor of its own.
+// Closes its file, its key and a descriptor it never keeps, and holds no
+// descriptor of its own.
 class Log
 {
 public:
     ~Log()
     {
         m_file.close();
-        for (int fd : m_fds)
-            closeKeepingErrno(fd);
+        const int copy = ::dup(2);
+        closeKeepingErrno(copy);
+        for (int size : m_sizes)
+            m_total += size;
+        m_sizes.clear();
         registry()->RegCloseKey(m_key);
         const char *brace = "{";
     }
 
 private:
     QFile m_file;
-    std::vector<int> m_fds;
+    std::vector<int> m_sizes;
     RegKey m_key = 0;
     int m_lines = 0;
+    qint64 m_total = 0;
+};
+]=])
+fault(otherThingsHeldAndReleased ""
+    platform/msi/planted.h [=[
+#pragma once
+// Pointers to ints and other things with deleters, a release() that
+// closes nothing, and calls whose names only begin like a close.
+class Cache
+{
+public:
+    ~Cache() { release(); }
+    void release()
+    {
+        m_file.close();
+        m_sizes.clear();
+    }
+    int answer(const Box *box) const { return closedAnswer(box->buttons) + libmsi_query_close(m_query.get()); }
+
+private:
+    QFile m_file;
+    QList<int> m_sizes;
+    std::unique_ptr<int[]> m_buffer;
+    std::unique_ptr<int> m_count;
+    std::unique_ptr<Interval, IntervalDeleter> m_interval;
+    std::unique_ptr<LibmsiQuery, QueryCloser> m_query;
 };
 ]=])
 
@@ -395,8 +557,17 @@ foreach(fault IN LISTS faults)
     endforeach()
 endforeach()
 
-list(LENGTH faults rows)
+set(faultCount 0)
+set(neighbourCount 0)
+foreach(fault IN LISTS faults)
+    if(fault_${fault}_message STREQUAL "")
+        math(EXPR neighbourCount "${neighbourCount} + 1")
+    else()
+        math(EXPR faultCount "${faultCount} + 1")
+    endif()
+endforeach()
 if(failures)
     message(FATAL_ERROR "The gate's layout check misjudges planted faults:\n${failures}")
 endif()
-message(STATUS "The gate's layout check finds each of ${rows} planted faults and passes their neighbours.")
+message(STATUS "The gate's layout check finds each of ${faultCount} planted faults and passes their ${neighbourCount} "
+    "harmless neighbours.")

@@ -195,9 +195,16 @@ private slots:
     void failedFolderSyncAfterTheRenameIsAnswered();
     void foldersAreMadeOnlyAsAnswered();
     void rootLayoutIsSyncedAsItIsMade();
+    void rootIniIsPutOnlyWhereNothingStands();
     void leftoversOfKilledWritesGoAtTheNextStart();
+    void leftoversOfAFolderThatCannotBeListedFail_data();
+    void leftoversOfAFolderThatCannotBeListedFail();
+    void newFileInAHeldFolderTakesOneName_data();
+    void newFileInAHeldFolderTakesOneName();
     void readOnlyFoldersAreRemovedWithTheirTree_data();
     void readOnlyFoldersAreRemovedWithTheirTree();
+    void removalLeavesTheRightsOfTheFolderAbove_data();
+    void removalLeavesTheRightsOfTheFolderAbove();
     void listingShowsEntriesAsTheyStand();
     void placesOutsideTheRootAreThePersons();
     void heldFilesReachTheFileThatWasOpened();
@@ -735,6 +742,10 @@ void tst_Confined::foldersMadeOnTheWayAreSyncedFirst()
                           top + QStringLiteral("/Cache/{suite}/Setup")};
     QCOMPARE(recorder->order(way), QList<int>({0, 1, 2, 3, 4}));
     QVERIFY(recorder->syncedWithoutName(file));
+    // Each parent is synced once it holds the new folder, never before.
+    for (const QString &made : {top + QStringLiteral("/Cache"), top + QStringLiteral("/Cache/{suite}"),
+                                top + QStringLiteral("/Cache/{suite}/Setup")})
+        QVERIFY2(recorder->syncedHolding(QFileInfo(made).path(), QFileInfo(made).fileName()), qPrintable(made));
     recorder.reset();
 
     // So is a folder made by itself.
@@ -743,6 +754,9 @@ void tst_Confined::foldersMadeOnTheWayAreSyncedFirst()
     QVERIFY(confined::makeFolder(top + QStringLiteral("/Other/Deeper/Deepest")));
     QCOMPARE(recorder->order({top, top + QStringLiteral("/Other"), top + QStringLiteral("/Other/Deeper")}),
              QList<int>({0, 1, 2}));
+    QVERIFY(recorder->syncedHolding(top, QStringLiteral("Other")));
+    QVERIFY(recorder->syncedHolding(top + QStringLiteral("/Other"), QStringLiteral("Deeper")));
+    QVERIFY(recorder->syncedHolding(top + QStringLiteral("/Other/Deeper"), QStringLiteral("Deepest")));
     recorder.reset();
 }
 
@@ -923,6 +937,54 @@ void tst_Confined::rootLayoutIsSyncedAsItIsMade()
     QVERIFY(testsupport::readFile(ini).contains("[version]"));
 }
 
+namespace {
+
+// Where rootIniIsPutOnlyWhereNothingStands has another process's
+// system.ini made: at the first sync of a file, while nothing stands at
+// its name.
+QByteArray g_iniMadeMeanwhile;
+const char kIniMadeMeanwhile[] = "[system]\nuiLanguage=1031\n";
+
+int syncMakingAnIni(int fd)
+{
+    struct stat st {};
+    if (!g_iniMadeMeanwhile.isEmpty() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const int made = ::open(g_iniMadeMeanwhile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made < 0)
+            return -1;
+        const bool written = ::write(made, kIniMadeMeanwhile, sizeof kIniMadeMeanwhile - 1)
+            == ssize_t(sizeof kIniMadeMeanwhile - 1);
+        ::close(made);
+        if (!written)
+            return -1;
+        g_iniMadeMeanwhile.clear();
+    }
+    return ::fsync(fd);
+}
+
+} // namespace
+
+void tst_Confined::rootIniIsPutOnlyWhereNothingStands()
+{
+    // A new root's default system.ini is put in place only where nothing
+    // stands: one another process made while this one wrote its own stays
+    // as that process wrote it.
+    QTemporaryDir fresh;
+    QVERIFY(fresh.isValid());
+    const QString ini = fresh.filePath(QStringLiteral("system.ini"));
+    g_iniMadeMeanwhile = QFile::encodeName(ini);
+    confined::setSyncCall(syncMakingAnIni);
+    setSystemRoot(fresh.path());
+    systemRoot();
+    confined::setSyncCall(nullptr);
+    const bool madeMeanwhile = g_iniMadeMeanwhile.isEmpty();
+    setSystemRoot(m_root->path());
+    QVERIFY(madeMeanwhile);
+    QCOMPARE(testsupport::readFile(ini), QByteArray(kIniMadeMeanwhile));
+    QCOMPARE(QDir(fresh.path()).entryList({QStringLiteral(".system.ini.new-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
 void tst_Confined::leftoversOfKilledWritesGoAtTheNextStart()
 {
     // What a write killed inside its commit leaves (its hidden name) in the
@@ -961,6 +1023,71 @@ void tst_Confined::leftoversOfKilledWritesGoAtTheNextStart()
     QVERIFY(underWay.commit());
     QCOMPARE(testsupport::readFile(m_root->filePath(QStringLiteral("session.log"))), QByteArray("log"));
     QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Missing"))));
+}
+
+void tst_Confined::leftoversOfAFolderThatCannotBeListedFail_data()
+{
+    QTest::addColumn<bool>("held"); // the folder held open, else named by its path
+    QTest::newRow("by its path") << false;
+    QTest::newRow("held open") << true;
+}
+
+void tst_Confined::leftoversOfAFolderThatCannotBeListedFail()
+{
+    // A folder this user may write and search but not read cannot be
+    // listed: the call answers false with errno, and the leftover stays.
+    QFETCH(bool, held);
+    QVERIFY(setModeOf(m_root->path(), 0755));
+    const QString folder = drive(QStringLiteral("ProgramData/Closed"));
+    const QString leftover = folder + QStringLiteral("/.setup.new-5c");
+    QVERIFY(testsupport::writeFile(leftover, "half"));
+    QVERIFY(giveAway(folder) && giveAway(leftover));
+    QVERIFY(setModeOf(folder, 0333));
+    const int error = asUserNotRoot([&folder, held] {
+        if (!held)
+            return confined::removeLeftovers(folder);
+        const int place = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return place >= 0 && confined::removeLeftovers(place);
+    });
+    QVERIFY(setModeOf(folder, 0755));
+    if (error == -1)
+        QSKIP("no user but root can be had here");
+    QCOMPARE(error, EACCES);
+    QCOMPARE(testsupport::readFile(leftover), QByteArray("half"));
+}
+
+void tst_Confined::newFileInAHeldFolderTakesOneName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("a name with a folder") << QByteArray("Cache/setup.msi");
+    QTest::newRow("the folder above") << QByteArray("..");
+    QTest::newRow("a name in the folder above") << QByteArray("../system.ini");
+    QTest::newRow("the folder itself") << QByteArray(".");
+    QTest::newRow("no name") << QByteArray();
+}
+
+void tst_Confined::newFileInAHeldFolderTakesOneName()
+{
+    // A new file in a folder held open is named by one name in it, never a
+    // way to somewhere else: anything else fails (EINVAL) and makes nothing.
+    QFETCH(QByteArray, name);
+    QVERIFY(testsupport::writeFile(drive(QStringLiteral("Temp/Cache/setup.msi")), "old"));
+    const confined::HeldFile folder = confined::openFolder(drive(QStringLiteral("Temp")));
+    QVERIFY(folder.isOpen());
+    const QMap<QString, QByteArray> before = testsupport::treeBelow(m_root->path());
+    for (const bool named : {false, true}) {
+        confined::NewFile file;
+        errno = 0;
+        const bool opened = file.open(folder.handle(), name, 0644, named);
+        if (opened) {
+            // Where it would go.
+            QVERIFY(file.write("new"));
+            file.commit();
+        }
+        QVERIFY2(!opened, named ? "named" : "unnamed");
+        QCOMPARE(errno, EINVAL);
+    }
+    QCOMPARE(testsupport::treeBelow(m_root->path()), before);
 }
 
 void tst_Confined::readOnlyFoldersAreRemovedWithTheirTree_data()
@@ -1006,6 +1133,37 @@ void tst_Confined::readOnlyFoldersAreRemovedWithTheirTree()
     QCOMPARE(error, 0);
     QVERIFY(!QFileInfo::exists(tree));
     QVERIFY(QFileInfo(caches).isDir());
+}
+
+void tst_Confined::removalLeavesTheRightsOfTheFolderAbove_data()
+{
+    QTest::addColumn<QString>("entry"); // what is removed, in a folder of mode 0555
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a tree") << "tree";
+}
+
+void tst_Confined::removalLeavesTheRightsOfTheFolderAbove()
+{
+    // The folder that holds what is removed is not the removal's: its
+    // rights stay as they are, and what they keep stays (as its owner, who
+    // is not root).
+    QFETCH(QString, entry);
+    QVERIFY(setModeOf(m_root->path(), 0755));
+    const QString above = drive(QStringLiteral("ProgramData/Kept"));
+    const QString path = above + QStringLiteral("/Old");
+    const QString inside = entry == QLatin1String("tree") ? path + QStringLiteral("/setup.msi") : path;
+    QVERIFY(testsupport::writeFile(inside, "old"));
+    for (const QString &owned : {above, path, inside})
+        QVERIFY(giveAway(owned));
+    QVERIFY(setModeOf(above, 0555));
+    const int error = asUserNotRoot([&path] { return confined::removeTree(path); });
+    const mode_t after = modeOf(above);
+    QVERIFY(setModeOf(above, 0755));
+    if (error == -1)
+        QSKIP("no user but root can be had here");
+    QCOMPARE(error, EACCES);
+    QCOMPARE(after, mode_t(0555));
+    QVERIFY(QFileInfo::exists(path));
 }
 
 void tst_Confined::listingShowsEntriesAsTheyStand()
@@ -1101,7 +1259,8 @@ void tst_Confined::heldFilesReachTheFileThatWasOpened()
 void tst_Confined::openedFilesStayOutOfStartedPrograms_data()
 {
     QTest::addColumn<QString>("call");
-    for (const char *call : {"open to read", "open to write", "openPlain", "openFolder"})
+    for (const char *call : {"open to read", "open to write", "openPlain", "openFolder", "NewFile",
+                             "NewFile in a held folder, named"})
         QTest::newRow(call) << QString::fromLatin1(call);
 }
 
@@ -1113,6 +1272,7 @@ void tst_Confined::openedFilesStayOutOfStartedPrograms()
     const QString file = drive(QStringLiteral("Temp/held.txt"));
     QVERIFY(testsupport::writeFile(file, "held"));
     confined::HeldFile held;
+    confined::NewFile newFile;
     QString path = file;
     if (call == QLatin1String("open to read")) {
         held = confined::open(file, O_RDONLY);
@@ -1121,24 +1281,59 @@ void tst_Confined::openedFilesStayOutOfStartedPrograms()
         held = confined::open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
     } else if (call == QLatin1String("openPlain")) {
         held = confined::openPlain(file);
-    } else {
+    } else if (call == QLatin1String("openFolder")) {
         path = drive(QStringLiteral("Temp"));
         held = confined::openFolder(path);
+    } else if (call == QLatin1String("NewFile")) {
+        QVERIFY(newFile.open(drive(QStringLiteral("Temp/new.txt"))));
+    } else {
+        const confined::HeldFile folder = confined::openFolder(drive(QStringLiteral("Temp")));
+        QVERIFY(newFile.open(folder.handle(), "new.txt", 0644, true));
     }
-    QVERIFY(held.isOpen());
-    const QByteArray name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    const int fd = newFile.isOpen() ? newFile.handle() : held.handle();
+    QVERIFY(fd >= 0);
+    // What the descriptor names here (a new file has no name, or a hidden
+    // one, yet).
+    QByteArray name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    if (newFile.isOpen()) {
+        char target[PATH_MAX] = {};
+        const ssize_t size = ::readlink(QFile::encodeName(confined::descriptorPath(fd)).constData(), target,
+                                        sizeof target - 1);
+        QVERIFY(size > 0);
+        name = QByteArray(target, size);
+    }
 
     // The same descriptor without close-on-exec reaches the program: the
     // look below sees a descriptor that leaks.
-    const int leaking = ::fcntl(held.handle(), F_DUPFD, 0);
+    const int leaking = ::fcntl(fd, F_DUPFD, 0);
     QVERIFY(leaking >= 0);
     const QByteArray seenLeaking = seenByStartedProgram(leaking);
     ::close(leaking);
     QCOMPARE(seenLeaking, name);
 
-    QCOMPARE(seenByStartedProgram(held.handle()), QByteArray());
-    QVERIFY(::fcntl(held.handle(), F_GETFD) & FD_CLOEXEC);
+    QCOMPARE(seenByStartedProgram(fd), QByteArray());
+    QVERIFY(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
 }
+
+namespace {
+
+// Where heldChecksActOnlyOnTheHeldFile moves another file over the held
+// file's name: at the first sync of a file, as a durable rename makes it.
+QByteArray g_swapFrom;
+QByteArray g_swapTo;
+
+int swappingSync(int fd)
+{
+    struct stat st {};
+    if (!g_swapFrom.isEmpty() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::rename(g_swapFrom.constData(), g_swapTo.constData()) != 0)
+            return -1;
+        g_swapFrom.clear();
+    }
+    return ::fsync(fd);
+}
+
+} // namespace
 
 void tst_Confined::heldChecksActOnlyOnTheHeldFile_data()
 {
@@ -1152,6 +1347,9 @@ void tst_Confined::heldChecksActOnlyOnTheHeldFile_data()
             << QString::fromLatin1(call) << QStringLiteral("link") << ESTALE;
         QTest::addRow("%s, nothing", call) << QString::fromLatin1(call) << QStringLiteral("nothing") << ENOENT;
     }
+    // The held file is at the name when the rename starts; another one
+    // takes its place while its bytes are synced.
+    QTest::newRow("rename, another file swapped in during the sync") << "rename" << "swapped" << ESTALE;
 }
 
 void tst_Confined::heldChecksActOnlyOnTheHeldFile()
@@ -1168,17 +1366,28 @@ void tst_Confined::heldChecksActOnlyOnTheHeldFile()
     const confined::HeldFile held = confined::openPlain(path);
     QVERIFY(held.isOpen());
     const QByteArray encoded = QFile::encodeName(path);
-    if (atTheName != QLatin1String("held"))
+    if (atTheName != QLatin1String("held") && atTheName != QLatin1String("swapped"))
         QCOMPARE(::rename(encoded.constData(), QFile::encodeName(moved).constData()), 0);
     if (atTheName == QLatin1String("other"))
         QVERIFY(testsupport::writeFile(path, "other"));
     else if (atTheName == QLatin1String("link"))
         QCOMPARE(::symlink(QFile::encodeName(moved).constData(), encoded.constData()), 0);
+    if (atTheName == QLatin1String("swapped")) {
+        QVERIFY(testsupport::writeFile(moved, "other"));
+        g_swapFrom = QFile::encodeName(moved);
+        g_swapTo = encoded;
+        confined::setSyncCall(swappingSync);
+    }
 
     errno = 0;
     const bool acted = call == QLatin1String("removeFile")
         ? confined::removeFile(path, held)
         : confined::rename(path, held, target, true, confined::Keep::Durable);
+    const int answered = errno;
+    confined::setSyncCall(nullptr);
+    if (atTheName == QLatin1String("swapped"))
+        QVERIFY(g_swapFrom.isEmpty()); // swapped, during the rename
+    errno = answered;
     QCOMPARE(acted, error == 0);
     if (!acted)
         QCOMPARE(errno, error);
@@ -1186,7 +1395,7 @@ void tst_Confined::heldChecksActOnlyOnTheHeldFile()
     QCOMPARE(testsupport::readFile(target), renamed ? QByteArray("held") : QByteArray());
     if (acted) {
         QVERIFY(!QFileInfo::exists(path) && !isLink(path));
-    } else if (atTheName == QLatin1String("other")) {
+    } else if (atTheName == QLatin1String("other") || atTheName == QLatin1String("swapped")) {
         QCOMPARE(testsupport::readFile(path), QByteArray("other"));
     } else if (atTheName == QLatin1String("link")) {
         QVERIFY(isLink(path));
@@ -1206,7 +1415,7 @@ void tst_Confined::rootWhoseNameIsNotTextIsRefused()
     qputenv("INSTALLER_SYSROOT", second);
     QVERIFY(!systemRootProblem().isEmpty());
     errno = 0;
-    QCOMPARE(openSystemRoot(), -1);
+    QVERIFY(!confined::openFolder(systemRootPath(QStringLiteral("drive"))).isOpen());
     QCOMPARE(errno, EILSEQ);
     QVERIFY(!confined::makeFolders(systemRootPath(QStringLiteral("drive/Program Files/Suite"))));
     QVERIFY(!confined::writeFile(systemRootPath(QStringLiteral("system.ini")), "x"));

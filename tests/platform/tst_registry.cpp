@@ -6,6 +6,7 @@
 #include "platform/registry/registryfilelayer.h"
 #include "platform/session/session.h"
 #include "platform/gate/sysroot.h"
+#include "platform/gate/testseams.h"
 
 #include "testsupport.h"
 
@@ -288,6 +289,7 @@ private slots:
     void machineKeysNeedAdministrator();
     void valuesSurviveReload();
     void newDatabaseIsPutInPlaceDurably();
+    void newDatabaseNeverReplacesOneMadeMeanwhile();
     void perUserCurrentUser();
     void twoProcessesLoseNothing();
     void hiveIsReadWhole();
@@ -651,6 +653,66 @@ void tst_Registry::newDatabaseIsPutInPlaceDurably()
     recorder.reset();
     QCOMPARE(order, QList<int>({0, 1}));
     QCOMPARE(QDir(folder).entryList({QStringLiteral(".registry.db.new-*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// Where newDatabaseNeverReplacesOneMadeMeanwhile puts another process's
+// database: in place, at the first sync of a file, while none stands
+// there yet (as the new database is synced before it takes its name).
+QByteArray g_othersDatabase;
+QByteArray g_databasePlace;
+
+int syncPuttingAnotherDatabaseInPlace(int fd)
+{
+    struct stat st {};
+    if (!g_othersDatabase.isEmpty() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && ::lstat(g_databasePlace.constData(), &st) != 0) {
+        if (::rename(g_othersDatabase.constData(), g_databasePlace.constData()) != 0)
+            return -1;
+        g_othersDatabase.clear();
+    }
+    return ::fsync(fd);
+}
+
+} // namespace
+
+void tst_Registry::newDatabaseNeverReplacesOneMadeMeanwhile()
+{
+    // Another process makes the database while this one makes its own: the
+    // other's is kept, and this process's writes go into it.
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("REGISTRY_WRITER_ROOT"), other.path());
+    env.insert(QStringLiteral("REGISTRY_WRITER_PREFIX"), QStringLiteral("other"));
+    env.insert(QStringLiteral("REGISTRY_WRITER_COUNT"), QStringLiteral("1"));
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    g_othersDatabase = QFile::encodeName(other.filePath(QStringLiteral("registry/registry.db")));
+    QVERIFY(QFileInfo(QFile::decodeName(g_othersDatabase)).isFile());
+    g_databasePlace = QFile::encodeName(m_root->filePath(QStringLiteral("registry/registry.db")));
+
+    setSystemRoot(m_root->path());
+    confined::setSyncCall(syncPuttingAnotherDatabaseInPlace);
+    RegKey key = 0;
+    const long created =
+        registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Mine"), KEY_ALL_ACCESS, &key);
+    confined::setSyncCall(nullptr);
+    QVERIFY(g_othersDatabase.isEmpty()); // put in place meanwhile
+    QCOMPARE(created, long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Mine"), REG_DWORD, regDwordData(1)), long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+
+    const QStringList rows = testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"));
+    QVERIFY2(rows.contains(QStringLiteral("SOFTWARE\\Race: other0 = 0")), qPrintable(rows.join(QLatin1Char('\n'))));
+    QVERIFY2(rows.contains(QStringLiteral("SOFTWARE\\Mine: Mine = 1")), qPrintable(rows.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(m_root->filePath(QStringLiteral("registry")))
+                 .entryList({QStringLiteral(".registry.db.new-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void tst_Registry::perUserCurrentUser()

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -379,7 +381,25 @@ struct Sync
     Inode inode;
     bool unnamed = false; // a file without a name (made with O_TMPFILE)
     bool done = false;
+    QByteArrayList names; // a folder's entries when it was synced
 };
+
+// The names in the folder open at fd, as they stand.
+QByteArrayList namesInFolder(int fd)
+{
+    QByteArrayList names;
+    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir))
+        names.append(QByteArray(entry->d_name));
+    ::closedir(dir);
+    return names;
+}
 
 std::mutex g_syncedMutex;
 QList<Sync> g_synced;
@@ -392,6 +412,7 @@ int recordSync(int fd)
     if (::fstat(fd, &st) != 0)
         return -1;
     const bool file = S_ISREG(st.st_mode);
+    const QByteArrayList names = S_ISDIR(st.st_mode) ? namesInFolder(fd) : QByteArrayList();
     int result = -1;
     if (file ? g_failFileSyncs.load() : S_ISDIR(st.st_mode) && g_failFolderSyncs.load())
         errno = EIO;
@@ -400,7 +421,7 @@ int recordSync(int fd)
     const int error = errno;
     {
         std::lock_guard<std::mutex> lock(g_syncedMutex);
-        g_synced.append({{st.st_dev, st.st_ino}, file && st.st_nlink == 0, result == 0});
+        g_synced.append({{st.st_dev, st.st_ino}, file && st.st_nlink == 0, result == 0, names});
     }
     errno = error;
     return result;
@@ -453,6 +474,16 @@ bool SyncRecorder::syncedWithItsFolder(const QString &path) const
     std::lock_guard<std::mutex> lock(g_syncedMutex);
     const qsizetype at = syncedAt(file);
     return at >= 0 && at + 1 < g_synced.size() && g_synced.at(at + 1).inode == folder && g_synced.at(at + 1).done;
+}
+
+bool SyncRecorder::syncedHolding(const QString &folder, const QString &name) const
+{
+    const Inode inode = inodeOf(folder);
+    const QByteArray entry = QFile::encodeName(name);
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    return inode != Inode() && std::any_of(g_synced.cbegin(), g_synced.cend(), [&](const Sync &sync) {
+        return sync.inode == inode && sync.done && sync.names.contains(entry);
+    });
 }
 
 bool SyncRecorder::synced(const QString &path) const

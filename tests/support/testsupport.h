@@ -129,8 +129,8 @@ bool makeSparse(const QString &path, qint64 size);
 // While it lives, it is the call the file gate syncs with (the seam
 // platform::confined::setSyncCall of platform/gate/testseams.h): it syncs,
 // and records the files and folders synced, by inode, in order, with
-// whether a file still had no name then and what the sync answered. One at
-// a time.
+// whether a file still had no name then, the names a folder held then, and
+// what the sync answered. One at a time.
 class SyncRecorder
 {
 public:
@@ -148,6 +148,9 @@ public:
     bool syncedWithoutName(const QString &path) const;
     // Whether it was synced, and the folder that holds it right after it.
     bool syncedWithItsFolder(const QString &path) const;
+    // Whether the folder at folder (as it stands now) was synced while an
+    // entry named name stood in it.
+    bool syncedHolding(const QString &folder, const QString &name) const;
     // The entries at paths (as they stand now) in the order they were
     // synced, each once, by its index in paths; paths not synced are left
     // out.

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/session/session.h"
+#include "platform/trust/trust.h"
 
 #include "msitestpatch.h"
 #include "scriptedhttpserver.h"
@@ -32,7 +33,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 using testsupport::HttpResponse;
 using testsupport::icfBytes;
@@ -47,6 +51,37 @@ const QString kStudioUpgrade = suitefixture::kStudioUpgrade;
 const QString kStudioNew = QStringLiteral("{5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A99}");
 const QString kSoundPack = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F809}");
 const QString kSoundPackUpgrade = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D6E7F800}");
+
+// The trust service, which moves another file over the download's .part
+// when the download's signature is first checked: the file at the name is
+// then not the one that was written and checked.
+class SwappingTrust : public platform::Trust
+{
+public:
+    SwappingTrust(const QString &part, const QString &other)
+        : m_real(platform::trust()), m_part(QFile::encodeName(part)), m_other(QFile::encodeName(other))
+    {
+        platform::setTrust(this);
+    }
+    ~SwappingTrust() override { platform::setTrust(nullptr); }
+    platform::HRESULT WinVerifyTrust(const QString &filePath, platform::CertificateContext *signer) override
+    {
+        if (!m_swapped && QFile::exists(QFile::decodeName(m_part)))
+            m_swapped = std::rename(m_other.constData(), m_part.constData()) == 0;
+        return m_real->WinVerifyTrust(filePath, signer);
+    }
+    QString CertGetNameString(const platform::CertificateContext &certificate, quint32 type) override
+    {
+        return m_real->CertGetNameString(certificate, type);
+    }
+    bool swapped() const { return m_swapped; }
+
+private:
+    platform::Trust *m_real;
+    QByteArray m_part;
+    QByteArray m_other;
+    std::atomic<bool> m_swapped{false};
+};
 
 } // namespace
 
@@ -175,6 +210,10 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims_data()
     QTest::newRow("a patch of another product")
         << "patch of sound pack" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
         << QStringLiteral("patch targets ") + kSoundPack;
+    // The claimed package is written and checked; another signed package
+    // (the older version) is put at its .part before it is put in place.
+    QTest::newRow("the claimed package, another one put at its name before it is taken")
+        << "studio 2.6, swapped" << int(CWebUpdateCore::DOWNLOAD_WRITE_FAILED) << "MoveFile() failed";
 }
 
 void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
@@ -229,11 +268,22 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     QCOMPARE(count, 1);
     QCOMPARE(m_client->GetUpdateList().at(0).isPatch, patch);
 
+    const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    std::optional<SwappingTrust> swapping;
+    const bool swap = served.endsWith(QLatin1String("swapped"));
+    if (swap) {
+        const QString other = cacheFile(QStringLiteral("Packages/Studio/Setup/older.msi"));
+        QVERIFY(testsupport::writeFile(other, signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.5.0"))));
+        swapping.emplace(target + QStringLiteral(".part"), other);
+    }
     platform::DebugOutputCapture output;
     int result = -1;
     QVERIFY(runDownload(&result));
+    if (swap) {
+        QVERIFY(swapping->swapped());
+        swapping.reset();
+    }
     QCOMPARE(result, status);
-    const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     if (status == CWebUpdateCore::DOWNLOAD_OK) {
         QCOMPARE(readFile(target + QStringLiteral(".ready")), body);
@@ -247,7 +297,8 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
                 .contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudio, false)));
     const QString lines = output.lines().join(QLatin1Char('\n'));
-    QVERIFY2(lines.contains(QLatin1String("is not what it claims")) && lines.contains(mismatch), qPrintable(lines));
+    QVERIFY2((swap || lines.contains(QLatin1String("is not what it claims"))) && lines.contains(mismatch),
+             qPrintable(lines));
 }
 
 // ---------------------------------------------------------------------------
