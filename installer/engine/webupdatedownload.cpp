@@ -87,15 +87,16 @@ qint64 FreeBytes(const QString &folder)
 // The download in progress: made beside its target under the target's name
 // with ".part" (a new file: whatever stood at that name goes, a link
 // itself, never what it points to), and put in place of the target by a
-// rename once it is whole and verified. Removed unless it was put in place.
+// rename once it is whole and verified. Removed unless it was put in place,
+// and only while its name still names the file this process wrote: another
+// entry put there meanwhile is left as it is.
 class PartFile
 {
 public:
     ~PartFile()
     {
-        close();
-        if (!m_path.isEmpty() && !m_done)
-            confined::removeFile(m_path);
+        if (!m_done)
+            remove();
     }
     bool open(const QString &path, mode_t mode)
     {
@@ -137,9 +138,11 @@ public:
     confined::HeldFile takeHeld() { return std::move(m_held); }
     bool remove()
     {
-        close();
         m_done = true;
-        return confined::removeFile(m_path);
+        const confined::HeldFile &own = m_held.isOpen() ? m_held : m_writing;
+        const bool removed = own.isOpen() && confined::removeFile(m_path, own);
+        close();
+        return removed;
     }
     void close()
     {

@@ -271,9 +271,11 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     const QString target = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     std::optional<SwappingTrust> swapping;
     const bool swap = served.endsWith(QLatin1String("swapped"));
+    QByteArray otherBody;
     if (swap) {
         const QString other = cacheFile(QStringLiteral("Packages/Studio/Setup/older.msi"));
-        QVERIFY(testsupport::writeFile(other, signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.5.0"))));
+        otherBody = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.5.0"));
+        QVERIFY(testsupport::writeFile(other, otherBody));
         swapping.emplace(target + QStringLiteral(".part"), other);
     }
     platform::DebugOutputCapture output;
@@ -284,7 +286,12 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
         swapping.reset();
     }
     QCOMPARE(result, status);
-    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    // The file this run wrote goes; one put at its name meanwhile is not
+    // this run's to remove.
+    if (swap)
+        QCOMPARE(readFile(target + QStringLiteral(".part")), otherBody);
+    else
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     if (status == CWebUpdateCore::DOWNLOAD_OK) {
         QCOMPARE(readFile(target + QStringLiteral(".ready")), body);
         QCOMPARE(m_client->GetDownloadedPackages().size(), 1);
