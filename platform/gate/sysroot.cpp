@@ -84,15 +84,82 @@ int makeAt(int folder, const char *name)
     return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Why the root could not be made, as the last prepareLayout() found it
+// (rootMakeProblem()); empty once it stands.
+QString g_makeProblem;
+int g_makeError = 0;
+
+// Why the root could not be made: the folder the walk stood in (folder)
+// could not take, or give, the next name on the way (path), for error.
+QString rootCannotBeMade(const QString &root, const QString &folder, const QString &path, int error)
+{
+    QString why = cannotWriteInText(folder, error, W_OK | X_OK);
+    struct stat st {};
+    if (why.isEmpty() && error == ENOTDIR && ::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        why = notFolderText(path, st.st_mode);
+    if (why.isEmpty())
+        why = refusalText(path, QStringLiteral("cannot be made or opened: %1").arg(qt_error_string(error)),
+                          QStringLiteral("make the folder, or name another system root"));
+    return QStringLiteral("The system root %1 cannot be made: %2").arg(root, why);
+}
+
+// Opens the root as a place to walk from, made first where it is missing:
+// it and every folder above it that is missing are made one at a time from
+// the nearest folder that stands, each synced into the folder that holds
+// it once it is made (confined::makeFolderAt), so that the root's own files
+// stay reachable after a power cut. The folders above the root are the
+// person's: they are walked as the system walks them. -1 when the root
+// cannot be made or opened, with why in problem and errno.
+int openMadeRoot(const QString &root, QString *problem)
+{
+    const QString top = QStringLiteral("/");
+    QString folder = root;
+    QStringList missing;
+    int fd = -1;
+    while ((fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0) {
+        // A folder that cannot be searched, or an entry on the way that is
+        // no folder, is met again below, by the name it keeps from being
+        // made or opened.
+        const int error = errno;
+        if ((error != ENOENT && error != ENOTDIR && error != EACCES) || folder == top) {
+            *problem = rootCannotBeMade(root, QFileInfo(folder).path(), folder, error);
+            errno = error;
+            return -1;
+        }
+        missing.prepend(QFileInfo(folder).fileName());
+        folder = QFileInfo(folder).path();
+    }
+    for (const QString &name : std::as_const(missing)) {
+        const QByteArray bytes = QFile::encodeName(name);
+        const QString path = folder == top ? top + name : folder + QLatin1Char('/') + name;
+        int next = -1;
+        if (confined::makeFolderAt(fd, bytes) == 0 || errno == EEXIST)
+            next = ::openat(fd, bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            ::close(fd);
+            *problem = rootCannotBeMade(root, folder, path, error);
+            errno = error;
+            return -1;
+        }
+        ::close(fd);
+        fd = next;
+        folder = path;
+    }
+    return fd;
+}
+
 // The fixed layout, made from the root down without following a link;
 // system.ini with the defaults when nothing stands at its name.
 void prepareLayout(const QString &root)
 {
-    if (!QDir().mkpath(root))
+    g_makeProblem.clear();
+    g_makeError = 0;
+    const int top = openMadeRoot(root, &g_makeProblem);
+    if (top < 0) {
+        g_makeError = errno;
         return;
-    const int top = ::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0)
-        return;
+    }
     const int drive = makeAt(top, "drive");
     if (drive >= 0) {
         for (const char *name : {"Program Files", "ProgramData", "Temp"})
@@ -136,6 +203,16 @@ QString systemRootProblem()
 {
     QMutexLocker lock(&g_rootMutex);
     return rootProblem();
+}
+
+QString rootMakeProblem(int *error)
+{
+    systemRoot();
+    QMutexLocker lock(&g_rootMutex);
+    const bool made = g_makeProblem.isEmpty() || !rootProblem().isEmpty();
+    if (error)
+        *error = made ? 0 : g_makeError;
+    return made ? QString() : g_makeProblem;
 }
 
 confined::HeldFile confined::openSystemRoot()
@@ -189,6 +266,24 @@ QString folderRemedy(const QString &path)
     return QStringLiteral("this user cannot make the folder in %1: %2; make it there, or give this user the right "
                           "to write to %1")
         .arg(parent, qt_error_string(errno));
+}
+
+QString cannotWriteInText(const QString &folder, int error, int needed)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return missingRightsText(folder, needed);
+    case EROFS:
+        return refusalText(folder, QStringLiteral("lies on a file system mounted read-only"),
+                           QStringLiteral("mount it for writing"));
+    case ENOSPC:
+    case EDQUOT:
+        return refusalText(folder, QStringLiteral("lies on a disk that is full (%1)").arg(qt_error_string(error)),
+                           QStringLiteral("free space on it"));
+    default:
+        return QString();
+    }
 }
 
 QString notFolderText(const QString &path, mode_t mode)
@@ -416,6 +511,8 @@ void setSystemRoot(const QString &path)
     QMutexLocker lock(&g_rootMutex);
     g_explicitRoot = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
     g_preparedRoot.clear();
+    g_makeProblem.clear();
+    g_makeError = 0;
     ++g_generation;
 }
 

@@ -7,7 +7,10 @@
 // The system root is the folder under which the stand-in services keep the
 // state that Windows keeps in its registry, its folders and its services:
 // $INSTALLER_SYSROOT, else ~/.local/share/installer-sysroot. It is created
-// with its fixed layout and a default system.ini on first use.
+// with its fixed layout and a default system.ini on first use: the root
+// and every missing folder above it are made as the gate makes a folder,
+// each synced into the folder that holds it (rootMakeProblem() tells why
+// they could not be).
 namespace platform {
 
 // The root folder, without a trailing '/'. Creates the layout when missing.
@@ -17,6 +20,12 @@ QString systemRoot();
 // that is not text in the system's encoding (it would be read as another
 // folder's). While there is one, nothing under it is made or opened.
 QString systemRootProblem();
+
+// Why the root could not be made where it was missing (it, or a folder
+// above it, in a folder this user may not write, on a read-only mount, in
+// the place of a file), in the form every refusal takes, with the error in
+// error; empty, and 0, when it stands.
+QString rootMakeProblem(int *error = nullptr);
 
 // A path below the root; relativePath uses '/'.
 QString systemRootPath(const QString &relativePath);
@@ -49,6 +58,13 @@ QString notFolderText(const QString &path, mode_t mode);
 // plain file; remove it (<afterwards>)", afterwards saying what the next
 // run does without it ("the next run makes the file").
 QString notPlainFileText(const QString &path, mode_t mode, const QString &afterwards);
+
+// Why nothing can be made or written in the folder at path after a call
+// there failed with error, in the form every refusal takes: the rights
+// this user lacks of those needed (EACCES, EPERM: see missingRightsText),
+// a file system mounted read-only (EROFS: "mount it for writing"), a full
+// disk (ENOSPC, EDQUOT); empty for another error.
+QString cannotWriteInText(const QString &folder, int error, int needed);
 
 // What becomes of the folder at path once what stands in its place is
 // removed, or while it is missing, in words: "the next run makes the

@@ -486,7 +486,8 @@ bool MsiExecution::rollback()
     // does not stop the others, and the journal, which undoes them all
     // again safely, stays then.
     QString failure;
-    const long result = m_journal.rollBack([this] { progressIncrement(1); }, &failure);
+    QString blocked;
+    const long result = m_journal.rollBack([this] { progressIncrement(1); }, &failure, &blocked);
     if (m_journal.steps().isEmpty())
         progressIncrement(1);
     if (result == ERROR_SUCCESS)
@@ -496,6 +497,12 @@ bool MsiExecution::rollback()
                              .arg(m_journal.id(), failure);
     m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line);
     MsiLog::trace(line);
+    // The person is told, after the error that failed the call, that the
+    // machine is not as it was: what stands in the way, what to do, and
+    // that the next run finishes the rollback.
+    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+         QStringLiteral("The rollback is not complete: %1 It is kept, and the next run finishes it.")
+             .arg(blocked.isEmpty() ? QStringLiteral("it %1.").arg(failure) : blocked));
     return false;
 }
 

@@ -375,9 +375,9 @@ long MsiJournal::reopen()
     return begin(m_steps);
 }
 
-long MsiJournal::rollBack(const std::function<void()> &progress, QString *why)
+long MsiJournal::rollBack(const std::function<void()> &progress, QString *why, QString *blocked)
 {
-    const long result = rollBackSteps(m_id, m_steps, progress, why);
+    const long result = rollBackSteps(m_id, m_steps, progress, why, nullptr, nullptr, blocked);
     if (result == ERROR_SUCCESS) {
         m_journalWritten = false;
         m_folder.clear();

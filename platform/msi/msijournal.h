@@ -89,8 +89,10 @@ public:
     // nothing to undo), progress() after each; then the product records are
     // put back and the journal dropped in one registry write. ERROR_SUCCESS,
     // or the error with what failed in why: the journal stays for the next
-    // call then, with the files not yet put back.
-    long rollBack(const std::function<void()> &progress, QString *why);
+    // call then, with the files not yet put back; blocked names what stands
+    // in the way and what to do, where that can be told (a folder this user
+    // may not write, a full disk).
+    long rollBack(const std::function<void()> &progress, QString *why, QString *blocked = nullptr);
     // The steps the journal holds.
     const QList<MsiJournalStep> &steps() const { return m_steps; }
     // After a commit: drops what is left of the journal, then the work

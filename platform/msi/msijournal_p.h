@@ -57,9 +57,12 @@ long restoreRecordsOf(const QString &id, const QList<MsiJournalStep> &steps, int
 // runs after each step); once all are, the product records are put back
 // and the journal dropped in one registry write, and the work folders go.
 // ERROR_SUCCESS, or the error with what failed in why (the journal stays
-// then, and so do the work folders while a file is not back).
+// then, and so do the work folders while a file is not back); blocked then
+// names the folder whose rights (or read-only mount) kept a step from
+// being undone, or the registry's database on a full disk, with what to
+// do, where that is the cause.
 long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const std::function<void()> &progress,
-                   QString *why, int *undone = nullptr, int *restored = nullptr);
+                   QString *why, int *undone = nullptr, int *restored = nullptr, QString *blocked = nullptr);
 
 } // namespace msijournal
 } // namespace platform

@@ -29,7 +29,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -146,17 +148,44 @@ QStringList workFoldersOf(const QString &id, const QList<MsiJournalStep> &steps)
     return folders;
 }
 
+// The folder that keeps this user from acting on the entries at paths
+// after a call there failed with error: the first one on the way that this
+// user may not search, else the first folder of an entry that this user
+// may not write (its rights, a read-only mount). Named in the form every
+// refusal takes, with what to do; empty for another error, or when no
+// folder can be told.
+QString blockingFolder(const QStringList &paths, int error)
+{
+    if (error != EACCES && error != EPERM && error != EROFS)
+        return QString();
+    for (const QString &path : paths) {
+        const QString closed = closedFolderOnTheWay(path);
+        if (!closed.isEmpty())
+            return missingRightsText(closed, R_OK | W_OK | X_OK);
+        const QString folder = QFileInfo(QDir::cleanPath(path)).path();
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            return cannotWriteInText(folder, errno, R_OK | W_OK | X_OK);
+    }
+    return QString();
+}
+
 // Undoes one file or folder step. Safe to run again; nothing that stands at
 // a path is removed before what stood there is back (a rename puts it back
 // over it), and only a backup that is not there (ENOENT) was never made.
 // False, with what failed in why, when what stood there could not be put
-// back or cannot be told.
-bool undo(const MsiJournalStep &step, QString *why)
+// back or cannot be told; where a folder's rights or a read-only mount
+// are the cause, blocked names that folder and what to do.
+bool undo(const MsiJournalStep &step, QString *why, QString *blocked)
 {
-    auto failed = [&step, why](const char *what, const QString &path) {
+    auto failed = [&step, why, blocked](const char *what, const QString &path) {
         const int error = errno;
         *why = QStringLiteral("cannot %1 %2: %3")
                    .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
+        // A rename needs both folders, a look for the backup its own.
+        QStringList paths{path};
+        if (!step.backup.isEmpty())
+            paths.prepend(step.backup);
+        *blocked = blockingFolder(paths, error);
         errno = error;
         return false;
     };
@@ -207,7 +236,7 @@ bool undo(const MsiJournalStep &step, QString *why)
 namespace msijournal {
 
 long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const std::function<void()> &progress,
-                   QString *why, int *undone, int *restored)
+                   QString *why, int *undone, int *restored, QString *blocked)
 {
     // Every step that can be undone is; one that cannot keeps the journal
     // (undo is safe to run again).
@@ -215,11 +244,14 @@ long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const 
     int count = 0;
     for (qsizetype i = steps.size() - 1; i >= 0; --i) {
         QString failure;
+        QString folder;
         if (steps.at(i).kind != MsiJournalStep::Product) {
-            if (undo(steps.at(i), &failure)) {
+            if (undo(steps.at(i), &failure, &folder)) {
                 ++count;
             } else if (result == ERROR_SUCCESS) {
                 *why = failure;
+                if (blocked)
+                    *blocked = folder;
                 result = writeErrorFromErrno(errno);
             }
         }
@@ -233,8 +265,12 @@ long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const 
     // The product records as they were and the journal's end, in one
     // registry write: a failure leaves the journal for the next call.
     result = restoreRecordsOf(id, steps, restored);
-    if (result != ERROR_SUCCESS)
+    if (result != ERROR_SUCCESS) {
         *why = QStringLiteral("cannot restore the product records, error %1").arg(result);
+        // The records are kept in the registry's database.
+        if (blocked && result == ERROR_DISK_FULL)
+            *blocked = cannotWriteInText(systemRootPath(QStringLiteral("registry/registry.db")), ENOSPC, 0);
+    }
     // Every file is back: the work folders hold nothing needed.
     removeWorkFolders(workFoldersOf(id, steps));
     return result;
@@ -352,13 +388,18 @@ long MsiJournal::recoverAbandoned(QStringList *report, QString *cause)
         int undone = 0;
         int restored = 0;
         QString why;
-        result = rollBackSteps(id, steps, {}, &why, &undone, &restored);
+        QString blocked;
+        result = rollBackSteps(id, steps, {}, &why, &undone, &restored, &blocked);
         if (result != ERROR_SUCCESS) {
+            // The person is told the folder that stands in the way, where
+            // one does, and what to do; the next call tries again.
             keepJournal(id, result,
                         QStringLiteral("cannot roll back the installation transaction %1: %2; it is kept with the "
                                        "files it moved aside")
                             .arg(id, why),
-                        QStringLiteral("An interrupted installation cannot be rolled back: it %1.").arg(why));
+                        blocked.isEmpty()
+                            ? QStringLiteral("An interrupted installation cannot be rolled back: it %1.").arg(why)
+                            : QStringLiteral("An interrupted installation cannot be rolled back: %1").arg(blocked));
             continue;
         }
         const QString owner = process == thisProcess() ? QStringLiteral("this process, whose rollback had not ended")

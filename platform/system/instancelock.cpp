@@ -24,19 +24,31 @@ long openError(int error)
     case ENOENT:
     case ENOTDIR:
         return ERROR_PATH_NOT_FOUND;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
     default:
         return ERROR_WRITE_FAULT;
     }
 }
 
 // Why the lock file at path could not be used: what stands in its place
-// when that is not a file, and what to do, else the system's text for the
-// error. The file holds nothing: a run makes it where nothing stands.
+// when that is not a file, and what to do; the root that holds it when
+// this user may not make a file there (its rights, a read-only mount, a
+// full disk); else the system's text for the error. The file holds
+// nothing: a run makes it where nothing stands.
 QString describeFailure(const QString &path, const char *what, int error)
 {
     struct stat st {};
-    if (confined::statEntry(path, &st) && !S_ISREG(st.st_mode))
+    const bool stands = confined::statEntry(path, &st);
+    if (stands && !S_ISREG(st.st_mode))
         return notPlainFileText(path, st.st_mode, QStringLiteral("the next run makes the file"));
+    if (stands && (error == EACCES || error == EPERM))
+        return missingRightsText(path, R_OK | W_OK);
+    // The run reads, writes and searches the root.
+    const QString root = cannotWriteInText(systemRoot(), error, R_OK | W_OK | X_OK);
+    if (!root.isEmpty())
+        return root;
     return QStringLiteral("%1 %2: %3.").arg(path, QLatin1String(what), qt_error_string(error));
 }
 
@@ -68,6 +80,14 @@ long InstanceLock::tryLock()
     if (!rootProblem.isEmpty()) {
         m_failure = rootProblem;
         return ERROR_BAD_PATHNAME;
+    }
+    // A root that could not be made is named with what kept it from being
+    // made, never by a file inside it.
+    int makeError = 0;
+    const QString makeProblem = rootMakeProblem(&makeError);
+    if (!makeProblem.isEmpty()) {
+        m_failure = makeProblem;
+        return openError(makeError);
     }
     const QString lockFile = systemRootPath(m_fileName);
     // Through the gate, as every file of the root: opened relative to the

@@ -36,9 +36,12 @@ public:
     bool isHeld() const { return m_file.isOpen(); }
 
     // What kept the last tryLock from opening or locking the lock file, in
-    // words that name the file: a folder or a symbolic link in its place,
-    // or the system's text for the error; or why the root cannot be used.
-    // Empty after a success and when another installer holds the lock.
+    // words that name the entry at fault and what to do: a folder or a
+    // symbolic link in the file's place, the file or the root where this
+    // user may not write (or a read-only mount, a full disk), the folder
+    // that kept a missing root from being made (rootMakeProblem); else the
+    // system's text for the error; or why the root cannot be used. Empty
+    // after a success and when another installer holds the lock.
     QString failureText() const { return m_failure; }
 
     // The installer's lock file of the current system root.

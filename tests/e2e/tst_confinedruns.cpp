@@ -609,10 +609,12 @@ void tst_ConfinedRuns::folderInTheWay()
 
 void tst_ConfinedRuns::rootEntryInTheWay_data()
 {
-    QTest::addColumn<QString>("entry");  // below the root
+    QTest::addColumn<QString>("entry");  // below the root ("" for the root itself)
     QTest::addColumn<QString>("what");   // a "link" (to a file, or for a folder to a folder, outside the root), a
                                          // "fifo", a "folder" or a plain "file" in its place; or the entry at a
-                                         // "mode" (the run as a user who is not root)
+                                         // "mode" (the run as a user who is not root); or the root of the run
+                                         // "a/b/root" below the entry at mode 555 ("below mode 555"), or the
+                                         // entry itself on a tmpfs mounted read-only ("read-only mount")
     QTest::addColumn<bool>("installed"); // the suite is installed first (the registry holds a database)
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -661,6 +663,20 @@ void tst_ConfinedRuns::rootEntryInTheWay_data()
         << "installer.lock" << "fifo" << false << install << 1 << QStringLiteral(" is a fifo") + newLock;
     QTest::newRow("msi-install.lock a folder: install")
         << "msi-install.lock" << "folder" << false << install << 1 << QStringLiteral(" is a folder") + newLock;
+    // The root itself, where this user may not make its files, or the
+    // folder that keeps it from being made: never a file inside a folder
+    // that was never made.
+    const QString closedRoot = QStringLiteral(" cannot be written by this user (mode 0555); give this user the right "
+                                              "to read, write and search it. (5)");
+    QTest::newRow("the root at mode 555: install") << "" << "mode 555" << false << install << 1 << closedRoot;
+    QTest::newRow("the root at mode 555: check") << "" << "mode 555" << false << check << 2 << closedRoot;
+    QTest::newRow("the root's folders in a folder at mode 555: install")
+        << "" << "below mode 555" << false << install << 1
+        << QStringLiteral(" cannot be written by this user (mode 0555); give this user the right to write and search "
+                          "it. (5)");
+    QTest::newRow("the root a read-only mount: install")
+        << "mounted" << "read-only mount" << false << install << 1
+        << QStringLiteral(" lies on a file system mounted read-only; mount it for writing. (5)");
 }
 
 void tst_ConfinedRuns::rootEntryInTheWay()
@@ -676,11 +692,25 @@ void tst_ConfinedRuns::rootEntryInTheWay()
         const RunResult first = run(m_program, m_root->path(), {QStringLiteral("/S=1")}, kRunLimitMs);
         QVERIFY2(first.finished && first.exitCode == 0, qPrintable(first.output));
     }
-    const QString path = m_root->filePath(entry);
-    const bool folder = entry == QLatin1String("registry");
+    const QString path = QDir::cleanPath(m_root->filePath(entry));
+    const bool folder = entry == QLatin1String("registry") || entry.isEmpty();
+    // The root the run is pointed at: the root, a root to be made below a
+    // folder this user may not write, or one on a read-only mount.
+    const bool below = what == QLatin1String("below mode 555");
+    const bool readOnly = what == QLatin1String("read-only mount");
+    const QString runRoot = below ? path + QStringLiteral("/a/b/root") : readOnly ? path : m_root->path();
+    std::unique_ptr<SmallDisk> disk;
+    if (readOnly) {
+        disk = std::make_unique<SmallDisk>(path, "1m");
+        if (!disk->mounted())
+            QSKIP("a tmpfs is mounted only where the tests run as root");
+        QVERIFY(disk->makeReadOnly());
+    } else if (below) {
+        what = QStringLiteral("mode 555");
+    }
     // What stood there goes aside, out of the root (a link leads to it).
     const QString target = outside(QStringLiteral("moved"));
-    if (what != QLatin1String("mode 000") && what != QLatin1String("mode 444") && QFileInfo::exists(path)) {
+    if (!what.startsWith(QLatin1String("mode ")) && !readOnly && QFileInfo::exists(path)) {
         if (what == QLatin1String("link"))
             QVERIFY(QDir().rename(path, target));
         else
@@ -696,7 +726,7 @@ void tst_ConfinedRuns::rootEntryInTheWay()
         QVERIFY(QDir().mkpath(path));
     } else if (what == QLatin1String("file")) {
         QVERIFY(testsupport::writeFile(path, "not a folder"));
-    } else {
+    } else if (!readOnly) {
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(what.mid(5).toUInt(nullptr, 8))), 0);
     }
@@ -713,7 +743,7 @@ void tst_ConfinedRuns::rootEntryInTheWay()
     if (checks)
         m_root->writeSystemIni("[system]\nonline=false\n");
     const RunResult result =
-        run(checks ? m_withWebUpdate : m_program, m_root->path(), arguments, kRunLimitMs, permissions);
+        run(checks ? m_withWebUpdate : m_program, runRoot, arguments, kRunLimitMs, permissions);
     QVERIFY2(result.finished, "the run did not end: it waits on what stands in the root");
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
@@ -721,6 +751,11 @@ void tst_ConfinedRuns::rootEntryInTheWay()
     // place.
     const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
     QVERIFY2(last.endsWith(path + cause), qPrintable(last));
+    // A root that could not be made says so, and nothing of it is made.
+    if (below) {
+        QVERIFY2(last.contains(QStringLiteral("The system root %1 cannot be made: ").arg(runRoot)), qPrintable(last));
+        QCOMPARE(entryType(path + QStringLiteral("/a")), mode_t(0));
+    }
     // What stands there is left as it is, and so is what a link leads to.
     QCOMPARE(entryType(path), planted);
     if (what == QLatin1String("link"))

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -484,6 +485,12 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy_data()
         << "moved" << "{drive}/Program Files is a symbolic link that leads out of the system root's drive, where an "
                       "interrupted installation has files to put back: remove the link and move the folder it "
                       "stands for back in its place.";
+    // A removal was killed, then its work folder, which holds the files it
+    // set aside, made read-only: the run, as a user who is not root, names
+    // that folder and what to do.
+    QTest::newRow("the work folder of a killed removal read-only")
+        << "read-only" << "An interrupted installation cannot be rolled back: {work} cannot be written by this user "
+                          "(mode 0555); give this user the right to read, write and search it.";
 }
 
 void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
@@ -502,17 +509,42 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
     } else if (obstacle == QLatin1String("link")) {
         QVERIFY(QFile::link(outside.path(), work));
     } else {
+        // An install killed once some of its files are laid out; a removal
+        // once it set some aside.
+        const bool removal = obstacle == QLatin1String("read-only");
+        if (removal)
+            installFirstVersion();
         const QString behaviour = m_root->filePath(QStringLiteral("msi-behaviour.ini"));
         QVERIFY(testsupport::writeFile(behaviour, QStringLiteral("[%1]\ndelay=100\n").arg(kStudioCode).toUtf8()));
         QProcess process;
-        start(process, m_first, m_root->path(), {QStringLiteral("/S=1")});
+        start(process, m_first, m_root->path(),
+              removal ? QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} : QStringList{QStringLiteral("/S=1")});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.5.0")) >= 3, 120000);
+        if (removal)
+            QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.5.0")) <= kExtraFiles - 3, 120000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("2.5.0")) >= 3, 120000);
         process.kill();
         QVERIFY(process.waitForFinished());
         QVERIFY(QFile::remove(behaviour));
-        QVERIFY(QDir().rename(programFiles, moved));
-        QVERIFY(QFile::link(moved, programFiles));
+        if (obstacle == QLatin1String("moved")) {
+            QVERIFY(QDir().rename(programFiles, moved));
+            QVERIFY(QFile::link(moved, programFiles));
+        }
+    }
+    // The killed install's own work folder, read-only (its rights come back
+    // when the test ends).
+    const bool readOnly = obstacle == QLatin1String("read-only");
+    const QStringList calls = QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString callFolder = readOnly && calls.size() == 1 ? work + QLatin1Char('/') + calls.first() : QString();
+    const auto reopened = qScopeGuard([callFolder] {
+        if (!callFolder.isEmpty())
+            ::chmod(QFile::encodeName(callFolder).constData(), 0755);
+    });
+    if (readOnly) {
+        QVERIFY2(!callFolder.isEmpty(), qPrintable(calls.join(QLatin1Char(' '))));
+        QCOMPARE(::chmod(QFile::encodeName(callFolder).constData(), 0555), 0);
+        cause.replace(QLatin1String("{work}"), callFolder);
     }
     // Windows Installer's lock file is made by the first call that looks
     // for what a call that did not end left; the database is compared by
@@ -534,7 +566,7 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
     // with the code an install gets for it (the trace gives the query's);
     // nothing speaks of an interrupted installation where none was.
     // Nothing is made or changed.
-    const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")});
+    const RunResult result = run(m_first, m_root->path(), {QStringLiteral("/S=1")}, 120000, readOnly);
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     const QString code = QString::number(ERROR_BAD_CONFIGURATION);
@@ -545,7 +577,7 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
              qPrintable(result.output));
     QVERIFY2(result.output.contains(QStringLiteral("Windows Installer: %1 (%2)\n").arg(cause, code)),
              qPrintable(result.output));
-    if (obstacle != QLatin1String("moved"))
+    if (obstacle != QLatin1String("moved") && !readOnly)
         QVERIFY2(!result.output.contains(QLatin1String("interrupted")), qPrintable(result.output));
     const QMap<QString, QByteArray> after = snapshot();
     for (auto it = after.cbegin(); it != after.cend(); ++it)
@@ -557,6 +589,8 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
     if (obstacle == QLatin1String("moved")) {
         QVERIFY(QFile::remove(programFiles));
         QVERIFY(QDir().rename(moved, programFiles));
+    } else if (readOnly) {
+        QCOMPARE(::chmod(QFile::encodeName(callFolder).constData(), 0700), 0);
     } else {
         QVERIFY(QFile::remove(work));
     }
@@ -564,7 +598,9 @@ void tst_DurableRuns::unusableRootEndsTheRunAndSaysWhy()
     QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.output));
     setSystemRoot(m_root->path());
     checkInvariant();
-    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), kExtraFiles);
+    // After the removal's rollback the suite is installed, and a silent run
+    // removes it.
+    QCOMPARE(filesOfVersion(QStringLiteral("2.5.0")), readOnly ? 0 : kExtraFiles);
 }
 
 void tst_DurableRuns::unpackAloneReadsNoStore_data()

@@ -31,6 +31,10 @@ namespace {
 
 const QString UninstallKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
 const QString kOlderStudioCode = QStringLiteral("{3A9C2E71-5B04-4D8F-A1E6-7C0B9D2F4E18}");
+// The bytes a removal of the suite may write for the codecs' rollback
+// journal to be written (the first registry write of the removal), but not
+// the removal of their record that follows.
+constexpr int kLimitAfterTheFirstJournal = 8192;
 
 // The window's failure and message lines in a run's debug output.
 QStringList windowLines(const RunResult &result)
@@ -639,7 +643,8 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
 {
     QTest::addColumn<QStringList>("arguments"); // of the run that removes the suite
     QTest::addColumn<QString>("behaviour");     // msi-behaviour.ini for it
-    QTest::addColumn<QString>("line");          // its last line
+    QTest::addColumn<QString>("systemIni");     // system.ini for it (empty: the default)
+    QTest::addColumn<QString>("line");          // its last line; @ROOT@: the system root
     QTest::addColumn<bool>("codecsRemoved");
 
     // The codecs go first; Studio's removal then fails and is rolled back:
@@ -651,32 +656,48 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
         + QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane "
                          "Codecs. These parts stay installed on your computer: Corvane Studio. (1603)");
     QTest::newRow("forced removal") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << studioFails
-                                    << codecsGone << true;
+                                    << QString() << codecsGone << true;
     QTest::newRow("a silent run on the installed suite") << QStringList{QStringLiteral("/S=1")} << studioFails
-                                                         << codecsGone << true;
+                                                         << QString() << codecsGone << true;
     // Nothing went: the line says only why.
     QTest::newRow("the first package fails")
         << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")}
-        << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode)
+        << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode) << QString()
         << failed.chopped(1) + QStringLiteral(" (1603)") << false;
+    // The store fills up once the codecs' journal is written: their record
+    // cannot go, and the rollback puts their files back but cannot write
+    // the record back either. The last line says that the rollback is kept,
+    // what stands in its way and what to do.
+    QTest::newRow("the store full during the first package")
+        << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << QString()
+        << QStringLiteral("[disk]\nwriteLimit=%1\n").arg(kLimitAfterTheFirstJournal)
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
+                          "enough space on the disk. The rollback is not complete: @ROOT@/registry/registry.db lies "
+                          "on a disk that is full (No space left on device); free space on it. It is kept, and the "
+                          "next run finishes it. (112)")
+        << false;
 }
 
 void tst_SilentRuns::failedRemovalSaysWhatStays()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, behaviour);
+    QFETCH(QString, systemIni);
     QFETCH(QString, line);
     QFETCH(bool, codecsRemoved);
 
     RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
     QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), behaviour.toUtf8()));
+    if (!systemIni.isEmpty())
+        m_root->writeSystemIni(systemIni.toUtf8());
 
     result = run(m_program, m_root->path(), arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
-    QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), line);
+    QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1),
+             line.replace(QStringLiteral("@ROOT@"), m_root->path()));
     // The line tells what the machine holds.
     QCOMPARE(uninstallEntryExists(kCodecsCode), !codecsRemoved);
     QCOMPARE(QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))), !codecsRemoved);

@@ -917,21 +917,26 @@ void tst_Confined::rootLayoutIsSyncedAsItIsMade()
 {
     // Each folder of a new root's layout is synced into the folder that
     // holds it, and system.ini is a durable file: synced while it has no
-    // name, then the root once it has one.
+    // name, then the root once it has one. The root itself and the folders
+    // above it that are missing are made the same way, from the nearest
+    // one that stands down: each folder is synced once the next is made in
+    // it.
     QTemporaryDir fresh;
     QVERIFY(fresh.isValid());
-    const QString root = fresh.path();
+    const QString above = fresh.path() + QStringLiteral("/a");
+    const QString root = above + QStringLiteral("/b/root");
     std::optional<testsupport::SyncRecorder> recorder;
     recorder.emplace();
     setSystemRoot(root);
     systemRoot();
     const QString ini = root + QStringLiteral("/system.ini");
-    const QList<int> order = recorder->order({root, root + QStringLiteral("/drive"), ini});
+    const QList<int> order = recorder->order(
+        {fresh.path(), above, above + QStringLiteral("/b"), root, root + QStringLiteral("/drive"), ini});
     const bool unnamed = recorder->syncedWithoutName(ini);
     const bool iniThenRoot = recorder->syncedWithItsFolder(ini);
     recorder.reset();
     setSystemRoot(m_root->path());
-    QCOMPARE(order, QList<int>({0, 1, 2}));
+    QCOMPARE(order, QList<int>({0, 1, 2, 3, 4, 5}));
     QVERIFY(unnamed);
     QVERIFY(iniThenRoot);
     QVERIFY(testsupport::readFile(ini).contains("[version]"));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +38,8 @@ private slots:
     void eachRootHasItsOwnLock();
     void releasedWhenTheHolderDies();
     void startedProgramsDoNotKeepIt();
-    void unwritableRootAnswersAnError();
+    void rootThatCannotBeWrittenIsNamed_data();
+    void rootThatCannotBeWrittenIsNamed();
     void unusableLockFileIsNamed_data();
     void unusableLockFileIsNamed();
     void rootThatCannotBeUsedIsNotLocked_data();
@@ -150,20 +153,124 @@ void tst_InstanceLock::startedProgramsDoNotKeepIt()
     QVERIFY(child.waitForFinished());
 }
 
-void tst_InstanceLock::unwritableRootAnswersAnError()
+void tst_InstanceLock::rootThatCannotBeWrittenIsNamed_data()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
-    // The root exists with its layout but may not be written to.
-    QVERIFY(QFile::setPermissions(m_root->path(), QFile::ReadOwner | QFile::ExeOwner));
+    QTest::addColumn<QString>("root");    // the root, below a fresh folder (@): made first when "made"
+    QTest::addColumn<QString>("blocker"); // below @: the entry at mode 0555 ("mode"), a read-only tmpfs
+                                          // ("read-only"), or a plain file ("file"); the root and its
+                                          // layout stand first where it is "root" or below it
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<long>("code");
+    QTest::addColumn<QString>("cause"); // what the lock says; @ the fresh folder
+
+    // The root stands, but this user may not make its lock file in it:
+    // the root is named, with what to do, never the file inside it.
+    QTest::newRow("the root at mode 555")
+        << "@/root" << "root" << "mode" << long(ERROR_ACCESS_DENIED)
+        << "@/root cannot be written by this user (mode 0555); give this user the right to read, write and "
+           "search it.";
+    // The lock file stands, and this user may not write it.
+    QTest::newRow("the lock file at mode 555")
+        << "@/root" << "root/installer.lock" << "mode" << long(ERROR_ACCESS_DENIED)
+        << "@/root/installer.lock cannot be written by this user (mode 0555); give this user the right to read and "
+           "write it.";
+    QTest::newRow("the root a read-only mount")
+        << "@/root" << "root" << "read-only" << long(ERROR_ACCESS_DENIED)
+        << "@/root lies on a file system mounted read-only; mount it for writing.";
+    // The root and the folders above it are missing, and cannot be made:
+    // the folder that keeps them from being made is named, never a file
+    // inside a folder that was never made.
+    const QString cannotBeMade = QStringLiteral("The system root @/a/b/root cannot be made: ");
+    QTest::newRow("the root's folders in a folder at mode 555")
+        << "@/a/b/root" << "" << "mode" << long(ERROR_ACCESS_DENIED)
+        << cannotBeMade + "@ cannot be written by this user (mode 0555); give this user the right to write and "
+                          "search it.";
+    QTest::newRow("the root's folders on a read-only mount")
+        << "@/a/b/root" << "" << "read-only" << long(ERROR_ACCESS_DENIED)
+        << cannotBeMade + "@ lies on a file system mounted read-only; mount it for writing.";
+    QTest::newRow("a plain file on the root's way")
+        << "@/a/b/root" << "a" << "file" << long(ERROR_PATH_NOT_FOUND)
+        << cannotBeMade + "@/a is a plain file, not a folder; remove it (the next run makes the folder).";
+}
+
+void tst_InstanceLock::rootThatCannotBeWrittenIsNamed()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, blocker);
+    QFETCH(QString, how);
+    QFETCH(long, code);
+    QFETCH(QString, cause);
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString fresh = base.filePath(QStringLiteral("fresh"));
+    QVERIFY(QDir().mkdir(fresh));
+    root.replace(QLatin1Char('@'), fresh);
+    cause.replace(QLatin1Char('@'), fresh);
+    const QString blocked = blocker.isEmpty() ? fresh : fresh + QLatin1Char('/') + blocker;
+    // The root stands with its layout (made as a run makes it) before it
+    // is closed.
+    if (blocker.startsWith(QLatin1String("root"))) {
+        setSystemRoot(root);
+        systemRoot();
+        QVERIFY(QFileInfo(root + QStringLiteral("/drive")).isDir());
+        if (blocker != QLatin1String("root"))
+            QVERIFY(testsupport::writeFile(blocked, QByteArray()));
+    }
+    const QByteArray blockedName = QFile::encodeName(blocked);
+    bool mounted = false;
+    const auto reopened = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(blockedName.constData(), MNT_DETACH);
+        ::chmod(blockedName.constData(), 0755);
+        setSystemRoot(m_root->path());
+    });
+    std::unique_ptr<testsupport::PermissionsHold> hold;
+    if (how == QLatin1String("mode")) {
+        hold = std::make_unique<testsupport::PermissionsHold>();
+        if (!hold->holds())
+            QSKIP("file permissions cannot be made to hold for this thread here");
+        QCOMPARE(::chmod(blockedName.constData(), 0555), 0);
+    } else if (how == QLatin1String("read-only")) {
+        if (::geteuid() != 0)
+            QSKIP("a tmpfs is mounted only where the tests run as root");
+        mounted = ::mount("tmpfs", blockedName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+        if (!mounted)
+            QSKIP("no tmpfs can be mounted here");
+        QVERIFY(::mount("tmpfs", blockedName.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                        nullptr)
+                == 0);
+    } else {
+        QVERIFY(testsupport::writeFile(blocked, "not a folder"));
+    }
+
+    setSystemRoot(root);
     InstanceLock lock;
     const long result = lock.tryLock();
-    QVERIFY(QFile::setPermissions(m_root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QCOMPARE(result, long(ERROR_ACCESS_DENIED));
+    const QString failure = lock.failureText();
+    hold.reset();
+    QCOMPARE(result, code);
     QVERIFY(!lock.isHeld());
-    // The system's text for the error.
-    QCOMPARE(lock.failureText(),
-             InstanceLock::lockFilePath() + QStringLiteral(" cannot be opened: %1.").arg(qt_error_string(EACCES)));
+    QCOMPARE(failure, cause);
+    if (!blocker.startsWith(QLatin1String("root")))
+        QVERIFY(!QFileInfo::exists(root));
+    else if (blocker == QLatin1String("root"))
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/installer.lock")));
+
+    // Once the way is free, the next start makes the root and takes the
+    // lock.
+    if (mounted) {
+        QCOMPARE(::umount2(blockedName.constData(), MNT_DETACH), 0);
+        mounted = false;
+    }
+    QCOMPARE(::chmod(blockedName.constData(), 0755), 0);
+    if (how == QLatin1String("file"))
+        QVERIFY(QFile::remove(blocked));
+    setSystemRoot(root);
+    InstanceLock again;
+    QCOMPARE(again.tryLock(), long(ERROR_SUCCESS));
+    QCOMPARE(again.failureText(), QString());
+    QVERIFY(QFileInfo(root + QStringLiteral("/drive/ProgramData")).isDir());
 }
 
 void tst_InstanceLock::unusableLockFileIsNamed_data()

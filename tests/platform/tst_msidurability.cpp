@@ -1137,16 +1137,27 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal_data()
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("failure");  // how the trace names the first step that failed
     QTest::addColumn<bool>("secondUndone"); // the other step is undone at once
+    QTest::addColumn<QString>("cause");     // what the person is told after "cannot be rolled back: "
 
     // The folder of the first file is a file now, so it cannot be put back;
     // the other one can.
     QTest::newRow("a file where its folder was")
-        << "file for a folder" << "cannot put back {drive}/Program Files/One/sub/a.txt" << true;
+        << "file for a folder" << "cannot put back {drive}/Program Files/One/sub/a.txt" << true
+        << "it cannot put back {drive}/Program Files/One/sub/a.txt: Not a directory.";
     // The work folder cannot be looked into: whether a backup is there
     // cannot be told, which is not "never moved aside". The steps are
-    // undone from the last.
+    // undone from the last. The person is told the folder that stands in
+    // the way, and what to do.
     QTest::newRow("backups out of sight")
-        << "work folder closed" << "cannot look for the backup of {drive}/Program Files/Two/b.txt" << false;
+        << "work folder closed" << "cannot look for the backup of {drive}/Program Files/Two/b.txt" << false
+        << "{work} cannot be read, written or searched by this user (mode 0000); give this user the right to read, "
+           "write and search it.";
+    // The work folder can be looked into, but nothing can be moved out of
+    // it.
+    QTest::newRow("backups in a folder this user cannot write")
+        << "work folder read-only" << "cannot put back {drive}/Program Files/Two/b.txt" << false
+        << "{work} cannot be written by this user (mode 0555); give this user the right to read, write and search "
+           "it.";
 }
 
 void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
@@ -1154,6 +1165,7 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
     QFETCH(QString, obstacle);
     QFETCH(QString, failure);
     QFETCH(bool, secondUndone);
+    QFETCH(QString, cause);
     // A process that no longer runs moved two files aside.
     const QString id = QStringLiteral("999999999-1-1");
     const QString drive = m_root->filePath(QStringLiteral("drive"));
@@ -1161,7 +1173,8 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
     QVERIFY(testsupport::writeFile(work + QStringLiteral("/b1"), "first, as it was"));
     QVERIFY(testsupport::writeFile(work + QStringLiteral("/b2"), "second, as it was"));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/Two/b.txt"), "second, new"));
-    const bool closed = obstacle == QLatin1String("work folder closed");
+    const bool readOnly = obstacle == QLatin1String("work folder read-only");
+    const bool closed = obstacle == QLatin1String("work folder closed") || readOnly;
     if (closed)
         QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
     else
@@ -1176,18 +1189,29 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
     DebugOutputCapture output;
     QString value;
     long result = ERROR_SUCCESS;
+    QString told;
+    long recorded = ERROR_SUCCESS;
     {
         std::unique_ptr<testsupport::PermissionsHold> hold;
         if (closed) {
             hold = std::make_unique<testsupport::PermissionsHold>();
             if (!hold->holds())
                 QSKIP("file permissions cannot be made to hold here");
-            QVERIFY(QFile::setPermissions(work, QFileDevice::Permissions()));
+            QVERIFY(QFile::setPermissions(work, readOnly ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                                | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                         : QFileDevice::Permissions()));
         }
         result = windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value);
+        recorded = windowsInstaller()->MsiGetLastErrorRecord(&told);
     }
     QVERIFY(QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY2(result != ERROR_SUCCESS && result != ERROR_UNKNOWN_PRODUCT, qPrintable(QString::number(result)));
+    // The person is told, in the call's error record, what stands in the
+    // way and what to do.
+    QCOMPARE(recorded, result);
+    QCOMPARE(told, QStringLiteral("An interrupted installation cannot be rolled back: ")
+                       + cause.replace(QLatin1String("{drive}"), drive).replace(QLatin1String("{work}"), work));
     // The step that failed is named; the journal and the backups not yet
     // put back are kept.
     QVERIFY2(!output.lines()
