@@ -944,28 +944,9 @@ void tst_Confined::rootLayoutIsSyncedAsItIsMade()
 
 namespace {
 
-// Where rootIniIsPutOnlyWhereNothingStands has another process's
-// system.ini made: at the first sync of a file, while nothing stands at
-// its name.
-QByteArray g_iniMadeMeanwhile;
+// What rootIniIsPutOnlyWhereNothingStands has another process write at
+// system.ini's name while this one makes its own.
 const char kIniMadeMeanwhile[] = "[system]\nuiLanguage=1031\n";
-
-int syncMakingAnIni(int fd)
-{
-    struct stat st {};
-    if (!g_iniMadeMeanwhile.isEmpty() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const int made = ::open(g_iniMadeMeanwhile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (made < 0)
-            return -1;
-        const bool written = ::write(made, kIniMadeMeanwhile, sizeof kIniMadeMeanwhile - 1)
-            == ssize_t(sizeof kIniMadeMeanwhile - 1);
-        ::close(made);
-        if (!written)
-            return -1;
-        g_iniMadeMeanwhile.clear();
-    }
-    return ::fsync(fd);
-}
 
 } // namespace
 
@@ -977,12 +958,17 @@ void tst_Confined::rootIniIsPutOnlyWhereNothingStands()
     QTemporaryDir fresh;
     QVERIFY(fresh.isValid());
     const QString ini = fresh.filePath(QStringLiteral("system.ini"));
-    g_iniMadeMeanwhile = QFile::encodeName(ini);
-    confined::setSyncCall(syncMakingAnIni);
-    setSystemRoot(fresh.path());
-    systemRoot();
-    confined::setSyncCall(nullptr);
-    const bool madeMeanwhile = g_iniMadeMeanwhile.isEmpty();
+    bool madeMeanwhile = false;
+    {
+        // At the first sync of a file: this process's system.ini, written
+        // while nothing stands at its name yet.
+        testsupport::AtFirstFileSync other([&ini] {
+            return testsupport::writeFile(ini, QByteArray(kIniMadeMeanwhile));
+        });
+        setSystemRoot(fresh.path());
+        systemRoot();
+        madeMeanwhile = other.acted();
+    }
     setSystemRoot(m_root->path());
     QVERIFY(madeMeanwhile);
     QCOMPARE(testsupport::readFile(ini), QByteArray(kIniMadeMeanwhile));
@@ -1320,26 +1306,6 @@ void tst_Confined::openedFilesStayOutOfStartedPrograms()
     QVERIFY(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
 }
 
-namespace {
-
-// Where heldChecksActOnlyOnTheHeldFile moves another file over the held
-// file's name: at the first sync of a file, as a durable rename makes it.
-QByteArray g_swapFrom;
-QByteArray g_swapTo;
-
-int swappingSync(int fd)
-{
-    struct stat st {};
-    if (!g_swapFrom.isEmpty() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::rename(g_swapFrom.constData(), g_swapTo.constData()) != 0)
-            return -1;
-        g_swapFrom.clear();
-    }
-    return ::fsync(fd);
-}
-
-} // namespace
-
 void tst_Confined::heldChecksActOnlyOnTheHeldFile_data()
 {
     QTest::addColumn<QString>("call");
@@ -1377,11 +1343,14 @@ void tst_Confined::heldChecksActOnlyOnTheHeldFile()
         QVERIFY(testsupport::writeFile(path, "other"));
     else if (atTheName == QLatin1String("link"))
         QCOMPARE(::symlink(QFile::encodeName(moved).constData(), encoded.constData()), 0);
+    // The other file is moved over the held file's name at the first sync
+    // of a file, as a durable rename makes it.
+    std::optional<testsupport::AtFirstFileSync> swap;
     if (atTheName == QLatin1String("swapped")) {
         QVERIFY(testsupport::writeFile(moved, "other"));
-        g_swapFrom = QFile::encodeName(moved);
-        g_swapTo = encoded;
-        confined::setSyncCall(swappingSync);
+        swap.emplace([moved, encoded] {
+            return ::rename(QFile::encodeName(moved).constData(), encoded.constData()) == 0;
+        });
     }
 
     errno = 0;
@@ -1389,9 +1358,10 @@ void tst_Confined::heldChecksActOnlyOnTheHeldFile()
         ? confined::removeFile(path, held)
         : confined::rename(path, held, target, true, confined::Keep::Durable);
     const int answered = errno;
-    confined::setSyncCall(nullptr);
-    if (atTheName == QLatin1String("swapped"))
-        QVERIFY(g_swapFrom.isEmpty()); // swapped, during the rename
+    if (swap) {
+        QVERIFY(swap->acted()); // swapped, during the rename
+        swap.reset();
+    }
     errno = answered;
     QCOMPARE(acted, error == 0);
     if (!acted)

@@ -655,28 +655,6 @@ void tst_Registry::newDatabaseIsPutInPlaceDurably()
     QCOMPARE(QDir(folder).entryList({QStringLiteral(".registry.db.new-*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-namespace {
-
-// Where newDatabaseNeverReplacesOneMadeMeanwhile puts another process's
-// database: in place, at the first sync of a file, while none stands
-// there yet (as the new database is synced before it takes its name).
-QByteArray g_othersDatabase;
-QByteArray g_databasePlace;
-
-int syncPuttingAnotherDatabaseInPlace(int fd)
-{
-    struct stat st {};
-    if (!g_othersDatabase.isEmpty() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && ::lstat(g_databasePlace.constData(), &st) != 0) {
-        if (::rename(g_othersDatabase.constData(), g_databasePlace.constData()) != 0)
-            return -1;
-        g_othersDatabase.clear();
-    }
-    return ::fsync(fd);
-}
-
-} // namespace
-
 void tst_Registry::newDatabaseNeverReplacesOneMadeMeanwhile()
 {
     // Another process makes the database while this one makes its own: the
@@ -692,17 +670,24 @@ void tst_Registry::newDatabaseNeverReplacesOneMadeMeanwhile()
     writer.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(writer.waitForFinished(60000));
     QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
-    g_othersDatabase = QFile::encodeName(other.filePath(QStringLiteral("registry/registry.db")));
-    QVERIFY(QFileInfo(QFile::decodeName(g_othersDatabase)).isFile());
-    g_databasePlace = QFile::encodeName(m_root->filePath(QStringLiteral("registry/registry.db")));
+    const QByteArray othersDatabase = QFile::encodeName(other.filePath(QStringLiteral("registry/registry.db")));
+    QVERIFY(QFileInfo(QFile::decodeName(othersDatabase)).isFile());
+    const QByteArray place = QFile::encodeName(m_root->filePath(QStringLiteral("registry/registry.db")));
 
     setSystemRoot(m_root->path());
-    confined::setSyncCall(syncPuttingAnotherDatabaseInPlace);
     RegKey key = 0;
-    const long created =
-        registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Mine"), KEY_ALL_ACCESS, &key);
-    confined::setSyncCall(nullptr);
-    QVERIFY(g_othersDatabase.isEmpty()); // put in place meanwhile
+    long created = -1;
+    {
+        // The other database is put in place at the first sync of a file
+        // while none stands there yet, as the new database is synced
+        // before it takes its name.
+        testsupport::AtFirstFileSync putInPlace([&othersDatabase, &place] {
+            struct stat st {};
+            return ::lstat(place.constData(), &st) != 0 && ::rename(othersDatabase.constData(), place.constData()) == 0;
+        });
+        created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Mine"), KEY_ALL_ACCESS, &key);
+        QVERIFY(putInPlace.acted()); // put in place meanwhile
+    }
     QCOMPARE(created, long(ERROR_SUCCESS));
     QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Mine"), REG_DWORD, regDwordData(1)), long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);

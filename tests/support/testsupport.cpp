@@ -447,7 +447,46 @@ qsizetype syncedAt(const Inode &inode)
     return -1;
 }
 
+// AtFirstFileSync's action, and whether it acted.
+std::mutex g_firstSyncMutex;
+std::function<bool()> g_firstSyncAction;
+bool g_firstSyncActed = false;
+
+int syncAfterAction(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::lock_guard<std::mutex> lock(g_firstSyncMutex);
+        if (!g_firstSyncActed && g_firstSyncAction)
+            g_firstSyncActed = g_firstSyncAction();
+    }
+    return ::fsync(fd);
+}
+
 } // namespace
+
+AtFirstFileSync::AtFirstFileSync(std::function<bool()> action)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_firstSyncMutex);
+        g_firstSyncAction = std::move(action);
+        g_firstSyncActed = false;
+    }
+    platform::confined::setSyncCall(syncAfterAction);
+}
+
+AtFirstFileSync::~AtFirstFileSync()
+{
+    platform::confined::setSyncCall(nullptr);
+    std::lock_guard<std::mutex> lock(g_firstSyncMutex);
+    g_firstSyncAction = nullptr;
+}
+
+bool AtFirstFileSync::acted() const
+{
+    std::lock_guard<std::mutex> lock(g_firstSyncMutex);
+    return g_firstSyncActed;
+}
 
 SyncRecorder::SyncRecorder(bool failFiles, bool failFolders)
 {

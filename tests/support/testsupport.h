@@ -157,4 +157,21 @@ public:
     QList<int> order(const QStringList &paths) const;
 };
 
+// While it lives, it is the call the file gate syncs with (as
+// SyncRecorder): at each sync of a plain file it runs action until the
+// action answers that it acted, then syncs. The moment a test uses to
+// change what stands at a name while the gate writes or renames (a file
+// swapped in, another process's file put in place). One at a time.
+class AtFirstFileSync
+{
+public:
+    explicit AtFirstFileSync(std::function<bool()> action);
+    ~AtFirstFileSync();
+    AtFirstFileSync(const AtFirstFileSync &) = delete;
+    AtFirstFileSync &operator=(const AtFirstFileSync &) = delete;
+
+    // Whether the action acted.
+    bool acted() const;
+};
+
 } // namespace testsupport
