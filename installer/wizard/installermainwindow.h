@@ -187,10 +187,12 @@ private:
     // licence page; the install takes the packages this installer carries.
     void downloadFailed();
     void setCompletionResult(int result);
-    // What the failed operation (the last one started) left on the
-    // machine, in the completion page's words (which it is given too);
-    // empty where it changed nothing, unless whenNothingChanged.
-    QString operationOutcome(bool whenNothingChanged);
+    // What the operation that failed or was cancelled (the last one
+    // started; result RESULT_FAILED or RESULT_CANCELLED) left on the
+    // machine and what to do, in the completion page's words (which it is
+    // given too); empty where it left nothing to name, unless
+    // whenNothingChanged.
+    QString operationOutcome(int result, bool whenNothingChanged = false);
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.
     bool completionPageShows() const;
