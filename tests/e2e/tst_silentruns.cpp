@@ -282,6 +282,7 @@ void tst_SilentRuns::failedRunsSayWhy_data()
     QTest::addColumn<QStringList>("arguments"); // after /S=1; @PATCH@: a file that is no patch
     QTest::addColumn<bool>("studioInstalled");
     QTest::addColumn<QStringList>("lines");  // the window's lines; @ROOT@: the root, @PATCH@: the file
+    QTest::addColumn<int>("exitCode");       // 1 failed, 2 cancelled
 
     // The last line gives the failure, what Windows says of its code and
     // what stands in the way, then the code.
@@ -289,16 +290,21 @@ void tst_SilentRuns::failedRunsSayWhy_data()
     const QString fatal = failed + QStringLiteral("Fatal error during installation. (1603)");
     QTest::newRow("first package fails")
         << QStringLiteral("[%1]\nresult=1603\n").arg(kStudioCode) << QString() << QStringList() << false
-        << QStringList{fatal};
+        << QStringList{fatal} << 1;
     // The package that failed is rolled back; the one before it stays whole,
     // and the line says so.
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
+                                          "the maintenance page; to remove it, choose Uninstall there or start the "
+                                          "setup with /X /S=1.");
     const QString codecsFailed = QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay "
                                                 "installed on your computer: Corvane Studio. Corvane Codecs could not "
-                                                "be installed.");
+                                                "be installed. ")
+        + advice;
     QTest::newRow("second package fails")
         << QStringLiteral("[%1]\nresult=1603\n").arg(kCodecsCode) << QString() << QStringList() << true
         << QStringList{failed + QStringLiteral("Fatal error during installation. ") + codecsFailed
-                       + QStringLiteral(" (1603)")};
+                       + QStringLiteral(" (1603)")}
+        << 1;
     // Nobody is asked in a silent run: the question is written out and the
     // package goes on by its own rules. Its failure's code ends the last
     // line, with the error it sent.
@@ -307,7 +313,8 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QString() << QStringList() << true
         << QStringList{QStringLiteral("CInstallerMainWindow: Installer: Codecs need a newer player"),
                        failed + QStringLiteral("Fatal error during installation. Codecs need a newer player ")
-                           + codecsFailed + QStringLiteral(" (1603)")};
+                           + codecsFailed + QStringLiteral(" (1603)")}
+        << 1;
     const QString cache =
         QStringLiteral("@ROOT@/drive/ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Packages/");
     QTest::newRow("a plain file at a package's folder in the cache")
@@ -317,7 +324,8 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QStringList{failed + cache
                        + QStringLiteral("Studio/Setup/studio.msi cannot be written: %1Studio is a plain file, not a "
                                         "folder; remove it (the next run makes the folder). (29)")
-                             .arg(cache)};
+                             .arg(cache)}
+        << 1;
     // One message: what stands there and what to do, with the code an
     // install gets for it.
     QTest::newRow("Config.Msi a plain file")
@@ -325,12 +333,24 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QStringList{failed
                        + QStringLiteral("Fatal error during installation. @ROOT@/drive/Config.Msi is a file where "
                                         "Windows Installer keeps the files it sets aside while it works: remove the "
-                                        "file. (1603)")};
+                                        "file. (1603)")}
+        << 1;
     QTest::newRow("a patch that is no patch")
         << QString() << QString() << QStringList{QStringLiteral("/P=@PATCH@")} << false
         << QStringList{failed
                        + QStringLiteral("@PATCH@ is not a patch that can be applied: it is no Windows Installer "
-                                        "patch package. (1636)")};
+                                        "patch package. (1636)")}
+        << 1;
+    // The second package answers 1602 (the user cancelled in Windows
+    // Installer): the run ends as cancelled, and its last line says what
+    // stays and what to do.
+    QTest::newRow("second package cancels")
+        << QStringLiteral("[%1]\nresult=1602\n").arg(kCodecsCode) << QString() << QStringList() << true
+        << QStringList{QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was "
+                                      "cancelled. These parts stay installed on your computer: Corvane Studio. These "
+                                      "parts are not installed: Corvane Codecs. ")
+                       + advice}
+        << 2;
 }
 
 void tst_SilentRuns::failedRunsSayWhy()
@@ -340,6 +360,7 @@ void tst_SilentRuns::failedRunsSayWhy()
     QFETCH(QStringList, arguments);
     QFETCH(bool, studioInstalled);
     QFETCH(QStringList, lines);
+    QFETCH(int, exitCode);
 
     const QString patch = m_work.filePath(QStringLiteral("notapatch.msp"));
     QVERIFY(testsupport::writeFile(patch, "a text, not a patch"));
@@ -353,7 +374,7 @@ void tst_SilentRuns::failedRunsSayWhy()
     const RunResult result = run(m_program, m_root->path(), QStringList{QStringLiteral("/S=1")} + arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
     QCOMPARE(windowLines(result), lines);
     // The code goes to the debug output: the window's line is the last one.
     QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), lines.last());
@@ -641,24 +662,39 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
     QTest::addColumn<QString>("behaviour");     // msi-behaviour.ini for it
     QTest::addColumn<QString>("line");          // its last line
     QTest::addColumn<bool>("codecsRemoved");
+    QTest::addColumn<int>("exitCode");          // 1 failed, 2 cancelled
 
     // The codecs go first; Studio's removal then fails and is rolled back:
-    // the last line names what went and what stays, with the code.
+    // the last line names what went and what stays, and what to do, with
+    // the code.
     const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
                                           "Fatal error during installation. ");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
+                                          "the maintenance page; to remove it, choose Uninstall there or start the "
+                                          "setup with /X /S=1.");
     const QString studioFails = QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode);
     const QString codecsGone = failed
         + QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane "
-                         "Codecs. These parts stay installed on your computer: Corvane Studio. (1603)");
+                         "Codecs. These parts stay installed on your computer: Corvane Studio. ")
+        + advice + QStringLiteral(" (1603)");
     QTest::newRow("forced removal") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << studioFails
-                                    << codecsGone << true;
+                                    << codecsGone << true << 1;
     QTest::newRow("a silent run on the installed suite") << QStringList{QStringLiteral("/S=1")} << studioFails
-                                                         << codecsGone << true;
+                                                         << codecsGone << true << 1;
     // Nothing went: the line says only why.
     QTest::newRow("the first package fails")
         << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")}
         << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode)
-        << failed.chopped(1) + QStringLiteral(" (1603)") << false;
+        << failed.chopped(1) + QStringLiteral(" (1603)") << false << 1;
+    // Studio's removal answers 1602 once the codecs went: the run ends as
+    // cancelled, and says what went and what stays.
+    QTest::newRow("the last package cancels")
+        << QStringList{QStringLiteral("/S=1")} << QStringLiteral("[%1.remove]\nresult=1602\n").arg(kStudioCode)
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite uninstallation was cancelled. "
+                          "These parts were removed: Corvane Codecs. These parts stay installed on your computer: "
+                          "Corvane Studio. ")
+            + advice
+        << true << 2;
 }
 
 void tst_SilentRuns::failedRemovalSaysWhatStays()
@@ -667,6 +703,7 @@ void tst_SilentRuns::failedRemovalSaysWhatStays()
     QFETCH(QString, behaviour);
     QFETCH(QString, line);
     QFETCH(bool, codecsRemoved);
+    QFETCH(int, exitCode);
 
     RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
@@ -675,7 +712,7 @@ void tst_SilentRuns::failedRemovalSaysWhatStays()
     result = run(m_program, m_root->path(), arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
     QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), line);
     // The line tells what the machine holds.
     QCOMPARE(uninstallEntryExists(kCodecsCode), !codecsRemoved);
