@@ -923,9 +923,14 @@
         <translation>هذه الأجزاء غير مثبتة: %1.</translation>
     </message>
     <message>
-        <source>To complete %1, start the setup again and choose Repair on the maintenance page; to remove it, choose Uninstall there or start the setup with /X /S=1.</source>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>لإكمال %1، شغّل برنامج التثبيت مرة أخرى واختر إصلاح في صفحة الصيانة؛ ولإزالته، اختر إلغاء التثبيت هناك أو شغّل برنامج التثبيت باستخدام /X /S=1.</translation>
+        <translation>لإكمال %1، شغّل برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله باستخدام &#x200e;/X /S=1.</translation>
+    </message>
+    <message>
+        <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>شغّل برنامج التثبيت مرة أخرى: إصلاح يكمل %1، وإلغاء التثبيت يزيله.</translation>
     </message>
     <message>
         <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>

@@ -923,9 +923,14 @@
         <translation>These parts are not installed: %1.</translation>
     </message>
     <message>
-        <source>To complete %1, start the setup again and choose Repair on the maintenance page; to remove it, choose Uninstall there or start the setup with /X /S=1.</source>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>To complete %1, start the setup again and choose Repair on the maintenance page; to remove it, choose Uninstall there or start the setup with /X /S=1.</translation>
+        <translation>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</translation>
+    </message>
+    <message>
+        <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Start the setup again: Repair completes %1, Uninstall removes it.</translation>
     </message>
     <message>
         <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>

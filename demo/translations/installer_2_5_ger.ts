@@ -923,9 +923,14 @@
         <translation>Diese Teile sind nicht installiert: %1.</translation>
     </message>
     <message>
-        <source>To complete %1, start the setup again and choose Repair on the maintenance page; to remove it, choose Uninstall there or start the setup with /X /S=1.</source>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>Um %1 zu vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie auf der Wartungsseite „Reparieren“; um es zu entfernen, wählen Sie dort „Deinstallieren“ oder starten Sie das Installationsprogramm mit /X /S=1.</translation>
+        <translation>Um %1 zu vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie „Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit /X /S=1.</translation>
+    </message>
+    <message>
+        <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Starten Sie das Installationsprogramm erneut: „Reparieren“ vervollständigt %1, „Deinstallieren“ entfernt es.</translation>
     </message>
     <message>
         <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>

@@ -82,13 +82,18 @@ CCompletePage::OutcomeSentences CCompletePage::outcomeSentences(int operation, i
     const QString product = tr("Corvane Marl Suite");
     const QString separator = QStringLiteral(", ");
     const bool cancelled = result == RESULT_CANCELLED;
-    const QString notInstalled = tr("These parts are not installed: %1.", "%1 = names of the parts, separated by commas");
+    const QString notInstalled =
+        tr("These parts are not installed: %1.", "%1 = names of the parts, separated by commas");
     // The suite is left in part: a repair adds what is missing, a removal
-    // takes what stays.
-    const QString advice = tr("To complete %1, start the setup again and choose Repair on the maintenance page; to "
-                              "remove it, choose Uninstall there or start the setup with /X /S=1.",
+    // takes what stays. A script removes it with the command line's
+    // switches; the page is for the person at the window, and has less room.
+    const QString advice = tr("To complete %1, start the setup again and choose Repair; to remove it, choose "
+                              "Uninstall or start the setup with /X /S=1.",
                               "%1 = Name of the product")
                                .arg(product);
+    const QString pageAdvice =
+        tr("Start the setup again: Repair completes %1, Uninstall removes it.", "%1 = Name of the product")
+            .arg(product);
     OutcomeSentences sentences;
     if (operation == kInstall && !outcome.finished.isEmpty()) {
         // What was installed before the failure or the cancel stays
@@ -109,11 +114,14 @@ CCompletePage::OutcomeSentences CCompletePage::outcomeSentences(int operation, i
             failed = tr("%1 could not be installed.", "%1 = Name of the part that failed").arg(outcome.interrupted);
         else if (outcome.languageNotStored)
             failed = tr("The installation language could not be stored.");
-        sentences.notDone = joinedSentences({failed, missing.isEmpty() ? QString() : notInstalled.arg(missing.join(separator))});
+        sentences.notDone =
+            joinedSentences({failed, missing.isEmpty() ? QString() : notInstalled.arg(missing.join(separator))});
         // Repair stores no language: only parts that are not installed
         // call for it.
-        if (!outcome.interrupted.isEmpty() || !missing.isEmpty())
+        if (!outcome.interrupted.isEmpty() || !missing.isEmpty()) {
             sentences.advice = advice;
+            sentences.pageAdvice = pageAdvice;
+        }
         return sentences;
     }
     if (operation == kUninstall && !outcome.finished.isEmpty()) {
@@ -234,7 +242,7 @@ void CCompletePage::retranslate()
         if (!partly.done.isEmpty()) {
             title = withName(tr("%1 not completely installed", "%1 = Name of the product"));
             message = partly.done;
-            detail = joinedSentences({partly.notDone, partly.advice});
+            detail = joinedSentences({partly.notDone, partly.pageAdvice});
         } else if (m_result != RESULT_SUCCEEDED) {
             title = withName(tr("%1 not installed", "%1 = Name of the product"));
             message = withName(tr("%1 was not installed on your computer.", "%1 = Name of the product"));

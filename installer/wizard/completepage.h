@@ -69,12 +69,14 @@ private:
     int operation() const;
     // outcomeText's parts: what the operation did and what stays so (empty
     // where there is nothing to name), what it did not do, and what to do
-    // about it; the page puts them in its own places.
+    // about it, in full and as an install's page says it; the page puts
+    // them in its own places.
     struct OutcomeSentences
     {
         QString done;
         QString notDone;
         QString advice;
+        QString pageAdvice;
     };
     static OutcomeSentences outcomeSentences(int operation, int result, const operationOutcome_t &outcome);
 

@@ -195,9 +195,8 @@ void tst_InterruptedRuns::signalDuringASilentRun_data()
     QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("studio") << QString();
     // Once a package stays installed, or went, the last line says so, and
     // what to do.
-    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
-                                          "the maintenance page; to remove it, choose Uninstall there or start the "
-                                          "setup with /X /S=1.");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
     QTest::newRow("SIGTERM once Studio is installed")
         << int(SIGTERM) << QStringLiteral("codecs")
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was cancelled. "

@@ -293,9 +293,8 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QStringList{fatal} << 1;
     // The package that failed is rolled back; the one before it stays whole,
     // and the line says so.
-    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
-                                          "the maintenance page; to remove it, choose Uninstall there or start the "
-                                          "setup with /X /S=1.");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
     const QString codecsFailed = QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay "
                                                 "installed on your computer: Corvane Studio. Corvane Codecs could not "
                                                 "be installed. ")
@@ -669,9 +668,8 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
     // the code.
     const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
                                           "Fatal error during installation. ");
-    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
-                                          "the maintenance page; to remove it, choose Uninstall there or start the "
-                                          "setup with /X /S=1.");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
     const QString studioFails = QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode);
     const QString codecsGone = failed
         + QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane "

@@ -378,8 +378,7 @@ void tst_WebUpdateInstall::cancelledInstallOfTheUpdateSaysWhatStays()
              QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was cancelled. "
                             "These parts stay installed on your computer: Corvane Studio. These parts are not "
                             "installed: Corvane Codecs. To complete Corvane Marl Suite, start the setup again and "
-                            "choose Repair on the maintenance page; to remove it, choose Uninstall there or start the "
-                            "setup with /X /S=1."));
+                            "choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1."));
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));

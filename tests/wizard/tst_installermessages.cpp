@@ -729,9 +729,12 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
     QTest::addColumn<int>("exitCode");
 
     const QString prefix = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ");
-    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
-                                          "the maintenance page; to remove it, choose Uninstall there or start the "
-                                          "setup with /X /S=1.");
+    // What to do, in full (a message, the last line) and on an install's
+    // page.
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
+    const QString pageAdvice =
+        QStringLiteral("Start the setup again: Repair completes Corvane Marl Suite, Uninstall removes it.");
     const QString failed = QStringLiteral("Installation operation failed.");
     const QString fatal = QStringLiteral("Fatal error during installation.");
     const int cancelled = CCompletePage::RESULT_CANCELLED;
@@ -751,11 +754,11 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
         << QString() << QString() << QString() << QString() << exitCancelled;
     const QString studioStays = QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay "
                                                "installed on your computer: studio.msi.");
-    const QString twoMissing = QStringLiteral("These parts are not installed: codecs.msi, sound.msi. ") + advice;
+    const QString twoMissing = QStringLiteral("These parts are not installed: codecs.msi, sound.msi. ");
     QTest::newRow("install: Cancel after the first package")
         << "install" << none << codecs << false << QString() << 0u << QString() << "cancel" << cancelled
-        << "Corvane Marl Suite not completely installed" << studioStays << twoMissing << QString()
-        << prefix + studioStays + QLatin1Char(' ') + twoMissing << exitCancelled;
+        << "Corvane Marl Suite not completely installed" << studioStays << twoMissing + pageAdvice << QString()
+        << prefix + studioStays + QLatin1Char(' ') + twoMissing + advice << exitCancelled;
     const QString twoStay = QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay installed "
                                            "on your computer: studio.msi, codecs.msi. These parts are not installed: "
                                            "sound.msi. ")
@@ -765,22 +768,22 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
         << QString() << QString() << QString() << prefix + twoStay << exitCancelled;
     QTest::newRow("silent install: the second package answers 1602")
         << "install" << silent << QString() << false << codecs << 1602u << QString() << QString() << -1 << QString()
-        << QString() << QString() << QString() << prefix + studioStays + QLatin1Char(' ') + twoMissing
+        << QString() << QString() << QString() << prefix + studioStays + QLatin1Char(' ') + twoMissing + advice
         << exitCancelled;
     // A failed install names every package that is not installed: the one
     // that failed and those it did not reach.
     const QString notCompletely = QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay "
                                                  "installed on your computer: studio.msi.");
     const QString codecsFailed =
-        QStringLiteral("codecs.msi could not be installed. These parts are not installed: sound.msi. ") + advice;
+        QStringLiteral("codecs.msi could not be installed. These parts are not installed: sound.msi. ");
     QTest::newRow("install: the second package fails")
         << "install" << none << QString() << false << codecs << 1603u << QString() << QString()
         << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not completely installed" << notCompletely
-        << codecsFailed
+        << codecsFailed + pageAdvice
         << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + notCompletely + QLatin1Char(' ')
-            + codecsFailed
+            + codecsFailed + advice
         << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + notCompletely + QLatin1Char(' ')
-            + codecsFailed + QStringLiteral(" (1603)")
+            + codecsFailed + advice + QStringLiteral(" (1603)")
         << int(CInstallerMainWindow::EXIT_FAILED);
 
     // A removal starts with the last package: Codecs, then Studio. The

@@ -290,10 +290,9 @@ void tst_WindowTermination::openInstallerQuestionIsCancelled_data()
     QTest::newRow("repair whose rollback could not finish")
         << HeldRun{QStringLiteral("repair"), false, 1603} << int(CInstallerMainWindow::EXIT_FAILED)
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
-                          "during installation. Error 1310. Error writing to file. Corvane Marl Suite repair failed. studio.msi could not be repaired. "
-                          "To complete Corvane Marl Suite, start the setup again and choose Repair on the "
-                          "maintenance page; to remove it, choose Uninstall there or start the setup with /X /S=1. "
-                          "(1603)");
+                          "during installation. Error 1310. Error writing to file. Corvane Marl Suite repair failed. "
+                          "studio.msi could not be repaired. To complete Corvane Marl Suite, start the setup again "
+                          "and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1. (1603)");
 }
 
 void tst_WindowTermination::openInstallerQuestionIsCancelled()

@@ -463,9 +463,8 @@ void tst_WizardWalks::cancelDuringInstall()
                            QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay installed "
                                           "on your computer: Corvane Studio."));
                   QCOMPARE(complete->detailText(),
-                           QStringLiteral("These parts are not installed: Corvane Codecs. To complete Corvane Marl "
-                                          "Suite, start the setup again and choose Repair on the maintenance page; to "
-                                          "remove it, choose Uninstall there or start the setup with /X /S=1."));
+                           QStringLiteral("These parts are not installed: Corvane Codecs. Start the setup again: "
+                                          "Repair completes Corvane Marl Suite, Uninstall removes it."));
                   QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
                   click(window, Buttons::ExitButton);
               });
@@ -912,8 +911,8 @@ void tst_WizardWalks::failedInstallSaysWhatStays_data()
         << kCodecsCode << "Corvane Marl Suite not completely installed"
         << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
            "Corvane Studio."
-        << "Corvane Codecs could not be installed. To complete Corvane Marl Suite, start the setup again and choose "
-           "Repair on the maintenance page; to remove it, choose Uninstall there or start the setup with /X /S=1."
+        << "Corvane Codecs could not be installed. Start the setup again: Repair completes Corvane Marl Suite, "
+           "Uninstall removes it."
         << true << false;
     // The language is what failed.
     QTest::newRow("the language cannot be stored")
@@ -1058,9 +1057,8 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
 
     // English
     const QString failed = QStringLiteral("Installation operation failed.");
-    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair on "
-                                          "the maintenance page; to remove it, choose Uninstall there or start the "
-                                          "setup with /X /S=1.");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
     const QString removed = QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were "
                                            "removed: Corvane Codecs. These parts stay installed on your computer: "
                                            "Corvane Studio.");
@@ -1091,9 +1089,8 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
     // German
     const QString failedDe = QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.");
     const QString adviceDe = QStringLiteral("Um Corvane Marl Suite zu vervollständigen, starten Sie das "
-                                            "Installationsprogramm erneut und wählen Sie auf der Wartungsseite "
-                                            "„Reparieren“; um es zu entfernen, wählen Sie dort „Deinstallieren“ oder "
-                                            "starten Sie das Installationsprogramm mit /X /S=1.");
+                                            "Installationsprogramm erneut und wählen Sie „Reparieren“; zum Entfernen "
+                                            "wählen Sie „Deinstallieren“ oder starten es mit /X /S=1.");
     const QString removedDe = QStringLiteral("Corvane Marl Suite wurde nicht vollständig deinstalliert. Diese Teile "
                                              "wurden entfernt: Corvane Codecs. Diese Teile bleiben auf Ihrem Computer "
                                              "installiert: Corvane Studio.");
@@ -1106,10 +1103,14 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
         << failure(failedDe, removedDe, adviceDe) << failureLine(failedDe, removedDe, adviceDe) << failedRun;
     const QString cancelledDe = QStringLiteral("Die Installation von Corvane Marl Suite wurde abgebrochen. Diese "
                                                "Teile bleiben auf Ihrem Computer installiert: Corvane Studio.");
-    const QString missingDe = QStringLiteral("Diese Teile sind nicht installiert: Corvane Codecs. ") + adviceDe;
+    const QString missingDe = QStringLiteral("Diese Teile sind nicht installiert: Corvane Codecs. ");
     QTest::newRow("install cancelled by its last package, German")
         << "1031" << "install" << codecsCancel << cancelledPage << "Corvane Marl Suite nicht vollständig installiert"
-        << cancelledDe << missingDe << QString() << cancelledDe + QLatin1Char(' ') + missingDe << cancelledRun;
+        << cancelledDe
+        << missingDe
+               + QStringLiteral("Starten Sie das Installationsprogramm erneut: „Reparieren“ vervollständigt Corvane "
+                                "Marl Suite, „Deinstallieren“ entfernt es.")
+        << QString() << cancelledDe + QLatin1Char(' ') + missingDe + adviceDe << cancelledRun;
     const QString repairedDe = QStringLiteral("Die Reparatur von Corvane Marl Suite ist fehlgeschlagen. Diese Teile "
                                               "wurden repariert: Corvane Studio. Corvane Codecs konnte nicht "
                                               "repariert werden.");
@@ -1123,9 +1124,10 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
 
     // Arabic
     const QString failedAr = QStringLiteral("فشلت عملية التثبيت.");
-    const QString adviceAr = QStringLiteral("لإكمال Corvane Marl Suite، شغّل برنامج التثبيت مرة أخرى واختر إصلاح في "
-                                            "صفحة الصيانة؛ ولإزالته، اختر إلغاء التثبيت هناك أو شغّل برنامج التثبيت "
-                                            "باستخدام /X /S=1.");
+    // The switches keep their order left to right (a left-to-right mark
+    // before them).
+    const QString adviceAr = QStringLiteral("لإكمال Corvane Marl Suite، شغّل برنامج التثبيت مرة أخرى واختر إصلاح؛ "
+                                            "ولإزالته، اختر إلغاء التثبيت أو شغّله باستخدام \u200E/X /S=1.");
     const QString removedAr = QStringLiteral("لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل. تمت إزالة هذه الأجزاء: "
                                              "Corvane Codecs. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: Corvane "
                                              "Studio.");
@@ -1144,10 +1146,12 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
         << cancelledRemovalAr + QLatin1Char(' ') + adviceAr << cancelledRun;
     const QString cancelledAr = QStringLiteral("تم إلغاء عملية تثبيت Corvane Marl Suite. تبقى هذه الأجزاء مثبتة على "
                                                "جهاز الكمبيوتر: Corvane Studio.");
-    const QString missingAr = QStringLiteral("هذه الأجزاء غير مثبتة: Corvane Codecs. ") + adviceAr;
+    const QString missingAr = QStringLiteral("هذه الأجزاء غير مثبتة: Corvane Codecs. ");
     QTest::newRow("install cancelled by its last package, Arabic")
         << "1025" << "install" << codecsCancel << cancelledPage << "لم يتم تثبيت Corvane Marl Suite بالكامل"
-        << cancelledAr << missingAr << QString() << cancelledAr + QLatin1Char(' ') + missingAr << cancelledRun;
+        << cancelledAr
+        << missingAr + QStringLiteral("شغّل برنامج التثبيت مرة أخرى: إصلاح يكمل Corvane Marl Suite، وإلغاء التثبيت يزيله.")
+        << QString() << cancelledAr + QLatin1Char(' ') + missingAr + adviceAr << cancelledRun;
     const QString repairedAr = QStringLiteral("فشل إصلاح Corvane Marl Suite. تم إصلاح هذه الأجزاء: Corvane Studio. "
                                               "تعذر إصلاح Corvane Codecs.");
     QTest::newRow("repair fails, Arabic")
@@ -1245,8 +1249,8 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
     const QString studioStays = QStringLiteral("\n\nCorvane Marl Suite was not completely installed. These parts stay "
                                                "installed on your computer: Corvane Studio. Corvane Codecs could not "
                                                "be installed. To complete Corvane Marl Suite, start the setup again "
-                                               "and choose Repair on the maintenance page; to remove it, choose "
-                                               "Uninstall there or start the setup with /X /S=1.");
+                                               "and choose Repair; to remove it, choose Uninstall or start the setup "
+                                               "with /X /S=1.");
     QTest::newRow("the first package sends an error, then fails")
         << kStudioCode << "Studio needs a newer player" << "2057"
         << QStringList{QStringLiteral("Studio needs a newer player"),
@@ -1267,16 +1271,16 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
                                       "Diese Teile bleiben auf Ihrem Computer installiert: Corvane Studio. Corvane "
                                       "Codecs konnte nicht installiert werden. Um Corvane Marl Suite zu "
                                       "vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie "
-                                      "auf der Wartungsseite „Reparieren“; um es zu entfernen, wählen Sie dort "
-                                      "„Deinstallieren“ oder starten Sie das Installationsprogramm mit /X /S=1.")}
+                                      "„Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit "
+                                      "/X /S=1.")}
         << true << false;
     QTest::newRow("a later package fails, in Arabic")
         << kCodecsCode << QString() << "1025"
         << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nFatal error during installation.\n\nلم يتم تثبيت "
                                       "Corvane Marl Suite بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: "
                                       "Corvane Studio. تعذر تثبيت Corvane Codecs. لإكمال Corvane Marl Suite، شغّل "
-                                      "برنامج التثبيت مرة أخرى واختر إصلاح في صفحة الصيانة؛ ولإزالته، اختر إلغاء "
-                                      "التثبيت هناك أو شغّل برنامج التثبيت باستخدام /X /S=1.")}
+                                      "برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله "
+                                      "باستخدام \u200E/X /S=1.")}
         << true << false;
     QTest::newRow("the language cannot be stored")
         << "language" << QString() << "2057"
