@@ -461,7 +461,8 @@ void CInstallerMainWindow::operationFailed(uint ec)
     // What the operation left: the parts it installed or removed before it
     // failed, which stay so, and what failed, as the completion page says
     // it; a message that stands in for the page says it in any case.
-    const QString left = operationEnds ? operationOutcome(ResultFailed, message && !pageTells) : QString();
+    const QString left =
+        operationEnds ? operationOutcome(lastOutcome(), ResultFailed, message && !pageTells) : QString();
     // What the debug output says, and a silent run's last line: the failure,
     // the code's text and the cause, what the operation left, then the
     // code.
@@ -490,14 +491,17 @@ void CInstallerMainWindow::operationFailed(uint ec)
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
 
-QString CInstallerMainWindow::operationOutcome(int result, bool whenNothingChanged)
+operationOutcome_t CInstallerMainWindow::lastOutcome() const
 {
-    if (!m_controller)
-        return QString();
-    operationOutcome_t outcome = m_controller->GetOperationOutcome();
+    operationOutcome_t outcome = m_controller ? m_controller->GetOperationOutcome() : operationOutcome_t();
     // The operation as this window started it (a silent run on the
     // installed suite removes it).
     outcome.operation = m_startedOperation;
+    return outcome;
+}
+
+QString CInstallerMainWindow::operationOutcome(const operationOutcome_t &outcome, int result, bool whenNothingChanged)
+{
     if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
         complete->setOutcome(outcome);
     return CCompletePage::outcomeText(result, outcome, whenNothingChanged);
@@ -726,12 +730,11 @@ void CInstallerMainWindow::operationCanceled()
 {
     // A removal step that had begun ends before the cancel takes effect:
     // what it removed is gone, and when it was the last one the suite is.
-    if (m_controller && m_startedOperation == CInstallationController::OPERATION_UNINSTALL) {
-        const operationOutcome_t outcome = m_controller->GetOperationOutcome();
-        if (!outcome.finished.isEmpty() && outcome.allFinished) {
-            operationFinished();
-            return;
-        }
+    const operationOutcome_t outcome = lastOutcome();
+    if (outcome.operation == CInstallationController::OPERATION_UNINSTALL && !outcome.finished.isEmpty()
+        && outcome.allFinished) {
+        operationFinished();
+        return;
     }
     m_state = STATE_IDLE;
     m_runResult = EXIT_CANCELLED;
@@ -739,7 +742,7 @@ void CInstallerMainWindow::operationCanceled()
     // What a cancel that came after the operation had changed something
     // left, and what to do: the run's last line says it, silent or not,
     // and so does the completion page.
-    const QString left = operationOutcome(ResultCancelled);
+    const QString left = operationOutcome(outcome, ResultCancelled);
     if (!left.isEmpty())
         platform::session()->OutputDebugString(debugLine(productName(), left));
     setCompletionResult(ResultCancelled);
