@@ -37,7 +37,8 @@
 //   missingrepair   a repair whose Studio package fails on the suite that
 //                   cancelled install left: the failure's message and the
 //                   completion page naming what failed and what is missing
-//                   (after "cancelledinstall")
+//                   (after "cancelledinstall"; in English, for that install
+//                   stored no language)
 //   cancelledremoval a removal from the maintenance page cancelled once the
 //                   codecs were removed: the completion page naming what
 //                   went and what stays (on an installed suite)
