@@ -913,9 +913,62 @@
         <translation>إلغاء</translation>
     </message>
     <message>
-        <source>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
-        <translation>تم إلغاء عملية إلغاء تثبيت %1 بعد إزالة هذه الأجزاء: %2. انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال إلغاء التثبيت.</translation>
+        <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <translation>تم إلغاء عملية تثبيت %1. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %2.</translation>
+    </message>
+    <message>
+        <source>These parts are not installed: %1.</source>
+        <comment>%1 = names of the parts, separated by commas</comment>
+        <translation>هذه الأجزاء غير مثبتة: %1.</translation>
+    </message>
+    <message>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لإكمال %1، شغّل برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله باستخدام &#x200e;/X /S=1.</translation>
+    </message>
+    <message>
+        <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>شغّل برنامج التثبيت مرة أخرى: إصلاح يكمل %1، وإلغاء التثبيت يزيله.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <translation>تم إلغاء عملية إلغاء تثبيت %1. تمت إزالة هذه الأجزاء: %2. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %3.</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء إصلاح %1.</translation>
+    </message>
+    <message>
+        <source>%1 repair failed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>فشل إصلاح %1.</translation>
+    </message>
+    <message>
+        <source>These parts were repaired: %1.</source>
+        <comment>%1 = names of the repaired parts, separated by commas</comment>
+        <translation>تم إصلاح هذه الأجزاء: %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be repaired.</source>
+        <comment>%1 = Name of the part that failed</comment>
+        <translation>تعذر إصلاح %1.</translation>
+    </message>
+    <message>
+        <source>%1 not completely repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم إصلاح %1 بالكامل</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu and complete the repair.</source>
+        <translation>انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال الإصلاح.</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <translation>انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال إلغاء التثبيت.</translation>
     </message>
     <message>
         <source>%1 not completely installed</source>

@@ -913,9 +913,62 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
-        <translation>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</translation>
+        <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <translation>%1 installation was cancelled. These parts stay installed on your computer: %2.</translation>
+    </message>
+    <message>
+        <source>These parts are not installed: %1.</source>
+        <comment>%1 = names of the parts, separated by commas</comment>
+        <translation>These parts are not installed: %1.</translation>
+    </message>
+    <message>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</translation>
+    </message>
+    <message>
+        <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Start the setup again: Repair completes %1, Uninstall removes it.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <translation>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 repair was cancelled.</translation>
+    </message>
+    <message>
+        <source>%1 repair failed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 repair failed.</translation>
+    </message>
+    <message>
+        <source>These parts were repaired: %1.</source>
+        <comment>%1 = names of the repaired parts, separated by commas</comment>
+        <translation>These parts were repaired: %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be repaired.</source>
+        <comment>%1 = Name of the part that failed</comment>
+        <translation>%1 could not be repaired.</translation>
+    </message>
+    <message>
+        <source>%1 not completely repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 not completely repaired</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu and complete the repair.</source>
+        <translation>Click Back to go to the maintenance menu and complete the repair.</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <translation>Click Back to go to the maintenance menu and complete the uninstallation.</translation>
     </message>
     <message>
         <source>%1 not completely installed</source>

@@ -913,9 +913,62 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go to the maintenance menu and complete the uninstallation.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, separated by commas</comment>
-        <translation>Die Deinstallation von %1 wurde abgebrochen, nachdem diese Teile entfernt worden waren: %2. Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation abzuschließen.</translation>
+        <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <translation>Die Installation von %1 wurde abgebrochen. Diese Teile bleiben auf Ihrem Computer installiert: %2.</translation>
+    </message>
+    <message>
+        <source>These parts are not installed: %1.</source>
+        <comment>%1 = names of the parts, separated by commas</comment>
+        <translation>Diese Teile sind nicht installiert: %1.</translation>
+    </message>
+    <message>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Um %1 zu vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie „Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit /X /S=1.</translation>
+    </message>
+    <message>
+        <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Starten Sie das Installationsprogramm erneut: „Reparieren“ vervollständigt %1, „Deinstallieren“ entfernt es.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <translation>Die Deinstallation von %1 wurde abgebrochen. Diese Teile wurden entfernt: %2. Diese Teile bleiben auf Ihrem Computer installiert: %3.</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Reparatur von %1 wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>%1 repair failed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Reparatur von %1 ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>These parts were repaired: %1.</source>
+        <comment>%1 = names of the repaired parts, separated by commas</comment>
+        <translation>Diese Teile wurden repariert: %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be repaired.</source>
+        <comment>%1 = Name of the part that failed</comment>
+        <translation>%1 konnte nicht repariert werden.</translation>
+    </message>
+    <message>
+        <source>%1 not completely repaired</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 nicht vollständig repariert</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu and complete the repair.</source>
+        <translation>Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Reparatur abzuschließen.</translation>
+    </message>
+    <message>
+        <source>Click Back to go to the maintenance menu and complete the uninstallation.</source>
+        <translation>Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation abzuschließen.</translation>
     </message>
     <message>
         <source>%1 not completely installed</source>

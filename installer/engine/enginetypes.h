@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWaitCondition>
 
@@ -117,6 +118,22 @@ struct operationInfo_t
 {
     QString productCode;                // empty for a custom-action step
     customActionInfo_t customAction;    // default for a package step
+};
+
+// What the last install, removal or repair had done when it ended, its
+// products named as the user knows them, each list in the order of its
+// steps.
+struct operationOutcome_t
+{
+    int operation = 0;         // 3 install, 4 uninstall, 5 repair; 0 before any
+    QStringList finished;      // installed, removed or repaired
+    QString interrupted;       // the product whose step had begun when it ended
+    QStringList notReached;    // the products of the package steps it did not reach
+    // A repair's products that are not installed (it had not installed
+    // them yet): among interrupted and notReached.
+    QStringList missing;
+    bool allFinished = false;  // no package step was left
+    bool languageNotStored = false; // an install could not store its language
 };
 
 Q_DECLARE_METATYPE(errorInfo_t *)

@@ -1,10 +1,12 @@
 #include "installationcontroller.h"
 
+#include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "resourcehandler.h"
 #include "unpacker.h"
 
 #include "config/installationsettings.h"
+#include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/msi/windowsinstaller.h"
@@ -540,76 +542,87 @@ bool CInstallationController::IsWebUpdateCheckImpossible() const
     return m_checkDisabled || m_lockRefused || m_storeUnreadable || m_folderRefused;
 }
 
-QStringList CInstallationController::GetFinishedProducts(bool *all, QString *failed)
-{
-    std::optional<ProductStep> step;
-    QList<ProductStep> finished;
-    {
-        QMutexLocker lock(&m_queueMutex);
-        if (all)
-            *all = m_allFinished;
-        step = m_stepProduct;
-        finished = m_finishedProducts;
-    }
-    // An installed product is named as its package names it; a removed one
-    // was named before it went.
-    auto nameOf = [](const ProductStep &product) {
-        QString name;
-        if (!product.packagePath.isEmpty()
-            && platform::windowsInstaller()->MsiGetProductProperty(product.packagePath, QStringLiteral("ProductName"),
-                                                                   &name)
-                == platform::ERROR_SUCCESS
-            && !name.isEmpty())
-            return name;
-        return product.name;
-    };
-    QStringList names;
-    for (const ProductStep &product : std::as_const(finished))
-        names.append(nameOf(product));
-    if (failed)
-        *failed = step ? nameOf(*step) : QString();
-    return names;
-}
-
-QStringList CInstallationController::GetUnfinishedProducts()
+operationOutcome_t CInstallationController::GetOperationOutcome()
 {
     // The operation has ended: its list stays as it was until the next
     // one starts.
+    operationOutcome_t outcome;
     std::optional<ProductStep> step;
+    QList<ProductStep> finished;
     QStringList productCodes;
     {
         QMutexLocker lock(&m_queueMutex);
+        outcome.operation = m_operationType;
+        outcome.allFinished = m_allFinished;
         step = m_stepProduct;
+        finished = m_finishedProducts;
         for (int i = m_currentOperation; i < m_operations.size(); ++i) {
             if (!m_operations.at(i)->productCode.isEmpty())
                 productCodes.append(m_operations.at(i)->productCode);
         }
     }
+    outcome.languageNotStored = m_languageNotStored;
+    // A product the operation installed or repaired is named as its package
+    // names it, one it installs as Windows Installer has it; a removed one
+    // was named before it went.
+    auto nameOf = [](const ProductStep &product) {
+        platform::WindowsInstaller *msi = platform::windowsInstaller();
+        QString name;
+        if (!product.packagePath.isEmpty()
+            && msi->MsiGetProductProperty(product.packagePath, QStringLiteral("ProductName"), &name)
+                == platform::ERROR_SUCCESS
+            && !name.isEmpty())
+            return name;
+        if (!product.productCode.isEmpty()
+            && msi->MsiGetProductInfo(product.productCode, QStringLiteral("InstalledProductName"), &name)
+                == platform::ERROR_SUCCESS
+            && !name.isEmpty())
+            return name;
+        return product.name;
+    };
+    for (const ProductStep &product : std::as_const(finished))
+        outcome.finished.append(nameOf(product));
+    if (step)
+        outcome.interrupted = nameOf(*step);
+    // A repair installs the products that are not installed: those it did
+    // not install are missing still.
+    const bool repair = outcome.operation == OPERATION_REPAIR;
     CInstallationSettings *settings = Settings();
-    QStringList names;
     for (qsizetype i = 0; i < productCodes.size(); ++i) {
-        // The step that had begun (the current one) is named as it was when
-        // it began.
         pkgInfo_t *pkg = nullptr;
-        if (i == 0 && step)
-            names.append(step->name);
-        else if (settings && settings->FindPackage(productCodes.at(i), pkg) && pkg)
-            names.append(InstalledProductName(*pkg));
+        if (!settings || !settings->FindPackage(productCodes.at(i), pkg) || !pkg)
+            continue;
+        const bool missing = repair && pkg->installedState == 0;
+        // The step that had begun is the current one.
+        if (i == 0 && step) {
+            if (missing)
+                outcome.missing.append(outcome.interrupted);
+            continue;
+        }
+        const QString name = ProductDisplayName(*pkg);
+        outcome.notReached.append(name);
+        if (missing)
+            outcome.missing.append(name);
     }
-    return names;
+    return outcome;
 }
 
-bool CInstallationController::IsLanguageNotStored() const
-{
-    return m_languageNotStored;
-}
-
-QString CInstallationController::InstalledProductName(const pkgInfo_t &pkg)
+QString CInstallationController::ProductDisplayName(const pkgInfo_t &pkg)
 {
     // Asked for a name only: a query that fails here is not one the
     // operation's end reports.
+    platform::WindowsInstaller *msi = platform::windowsInstaller();
     QString name;
-    if (platform::windowsInstaller()->MsiGetProductInfo(pkg.productCode, QStringLiteral("InstalledProductName"), &name)
+    if (msi->MsiGetProductInfo(pkg.productCode, QStringLiteral("InstalledProductName"), &name)
+            == platform::ERROR_SUCCESS
+        && !name.isEmpty())
+        return name;
+    // A package of the operation is unpacked before its step (all of them
+    // at once where the steps do not follow the payload's order).
+    if (!m_unpackRoot.isEmpty() && IsSinglePathComponent(pkg.packageDirectory)
+        && IsSinglePathComponent(pkg.packageName)
+        && msi->MsiGetProductProperty(PackageSetupFolder(m_unpackRoot, pkg.packageDirectory) + pkg.packageName,
+                                      QStringLiteral("ProductName"), &name)
             == platform::ERROR_SUCCESS
         && !name.isEmpty())
         return name;

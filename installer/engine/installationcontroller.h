@@ -139,20 +139,9 @@ public:
     // of its queries. Valid once the start-up reported the check's
     // operation type, and again once wuFound came.
     bool IsWebUpdateCheckImpossible() const;
-    // The products the last install installed or the last removal took
-    // away, by name, in the order of their steps; with all, whether no
-    // package step was left (a cancel or a failure that came after the
-    // last one had ended); with failed, the product whose step had begun
-    // when the operation ended (empty when none had).
-    QStringList GetFinishedProducts(bool *all = nullptr, QString *failed = nullptr);
-    // The products of the last removal's package steps that had not ended
-    // when it failed (the one whose step had begun, then those it did not
-    // reach), by name as installed: they stay installed. Valid once the
-    // failure was reported.
-    QStringList GetUnfinishedProducts();
-    // The last install had installed its packages when the language it
-    // stores could not be stored. Valid once the failure was reported.
-    bool IsLanguageNotStored() const;
+    // What the last install, removal or repair had done when it ended (see
+    // operationOutcome_t). Valid once its end was reported.
+    operationOutcome_t GetOperationOutcome();
     void CheckWebUpdate();
     void UpdateTeasers();
     void DownloadUpdate();
@@ -403,16 +392,18 @@ private:
     void queueNextOperation();
     // Counts the current step as done and moves on.
     void StepDone();
-    // A package step of an install or a removal begins: the product's name
-    // as it is known now, and for an install the package it comes from,
-    // whose own name for it is read when the name is asked for.
-    void BeginProductStep(const QString &name, const QString &packagePath = QString());
-    // An install or removal step ended: its product is installed or gone.
+    // A package step begins: the product's name as it is known now, the
+    // package it comes from (an install's or a repair's), whose own name
+    // for it is read when the name is asked for, and its product code.
+    void BeginProductStep(const QString &name, const QString &packagePath = QString(),
+                          const QString &productCode = QString());
+    // A package step ended: its product is installed, gone or repaired.
     void NoteFinishedProduct();
-    // The name the user knows an installed package's product by: as
-    // Windows Installer has it installed, else the package's file name.
-    // Asked on the window's thread once an operation has ended.
-    QString InstalledProductName(const pkgInfo_t &pkg);
+    // The name the user knows a package's product by: as Windows Installer
+    // has it installed, else as its package (when unpacked) names it, else
+    // the package's file name. Asked on the window's thread once an
+    // operation has ended.
+    QString ProductDisplayName(const pkgInfo_t &pkg);
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;
@@ -518,17 +509,18 @@ private:
     QSet<QString> m_preparedPackages;
     QList<operationInfo_t *> m_operations;
     int m_currentOperation = 0;
-    // The product of the running install or removal step, and the products
-    // installed or removed so far (under m_queueMutex).
+    // The product of the running package step, and the products installed,
+    // removed or repaired so far (under m_queueMutex).
     struct ProductStep
     {
         QString name;
         QString packagePath;
+        QString productCode;
     };
     std::optional<ProductStep> m_stepProduct;
     QList<ProductStep> m_finishedProducts;
     bool m_allFinished = false;
-    // The install's language could not be stored (see IsLanguageNotStored).
+    // The install's language could not be stored (see GetOperationOutcome).
     std::atomic<bool> m_languageNotStored{false};
     uint m_progressStepsDone = 0;
     QString m_targetFolder;

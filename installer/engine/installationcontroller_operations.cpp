@@ -624,6 +624,12 @@ void CInstallationController::RepairOperation(const QString &productCode)
             EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
             break;
         }
+        // The package's own name for the product is read from its file,
+        // which the step prepared, when the name is asked for.
+        const QString packagePath = IsSinglePathComponent(pkg->packageName)
+            ? PackageSetupFolder(m_unpackRoot, pkg->packageDirectory) + pkg->packageName
+            : QString();
+        BeginProductStep(pkg->packageName, packagePath, pkg->productCode);
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
         break;
@@ -710,15 +716,15 @@ void CInstallationController::finish(bool rebootRequired)
 {
     if (rebootRequired && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR))
         m_rebootRequired = true;
-    if (m_operationType == OPERATION_UNINSTALL || m_operationType == OPERATION_INSTALL)
-        NoteFinishedProduct();
+    NoteFinishedProduct();
     StepDone();
 }
 
-void CInstallationController::BeginProductStep(const QString &name, const QString &packagePath)
+void CInstallationController::BeginProductStep(const QString &name, const QString &packagePath,
+                                               const QString &productCode)
 {
     QMutexLocker lock(&m_queueMutex);
-    m_stepProduct = ProductStep{name, packagePath};
+    m_stepProduct = ProductStep{name, packagePath, productCode};
 }
 
 void CInstallationController::NoteFinishedProduct()

@@ -22,6 +22,13 @@ constexpr int kInstall = 3;
 constexpr int kUninstall = 4;
 constexpr int kRepair = 5;
 
+// Sentences one after the other; empty ones are left out.
+QString joinedSentences(QStringList sentences)
+{
+    sentences.removeAll(QString());
+    return sentences.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepIndex, bool skip,
@@ -64,57 +71,115 @@ void CCompletePage::setResult(int result)
     }
 }
 
-void CCompletePage::setFinishedProducts(const QStringList &names, const QString &failed)
+void CCompletePage::setOutcome(const operationOutcome_t &outcome)
 {
-    m_finishedProducts = names;
-    m_failedProduct = failed;
+    m_outcome = outcome;
 }
 
-void CCompletePage::setFailureParts(const QStringList &remaining, bool languageNotStored)
-{
-    m_remainingProducts = remaining;
-    m_languageNotStored = languageNotStored;
-}
-
-QStringList CCompletePage::failureSentences(int operation, const QStringList &finished, const QString &failed,
-                                            const QStringList &remaining, bool languageNotStored)
+CCompletePage::OutcomeSentences CCompletePage::outcomeSentences(int operation, int result,
+                                                                const operationOutcome_t &outcome)
 {
     const QString product = tr("Corvane Marl Suite");
     const QString separator = QStringLiteral(", ");
-    if (operation == kInstall && !finished.isEmpty()) {
-        // What was installed before the failure stays installed.
-        QString what;
-        if (!failed.isEmpty())
-            what = tr("%1 could not be installed.", "%1 = Name of the part that failed").arg(failed);
-        else if (languageNotStored)
-            what = tr("The installation language could not be stored.");
-        return {tr("%1 was not completely installed. These parts stay installed on your computer: %2.",
-                   "%1 = Name of the product, %2 = names of the installed parts, separated by commas")
-                    .arg(product, finished.join(separator)),
-                what};
+    const bool cancelled = result == RESULT_CANCELLED;
+    const QString notInstalled =
+        tr("These parts are not installed: %1.", "%1 = names of the parts, separated by commas");
+    // The suite is left in part: a repair adds what is missing, a removal
+    // takes what stays. A script removes it with the command line's
+    // switches; the page is for the person at the window, and has less room.
+    const QString advice = tr("To complete %1, start the setup again and choose Repair; to remove it, choose "
+                              "Uninstall or start the setup with /X /S=1.",
+                              "%1 = Name of the product")
+                               .arg(product);
+    const QString pageAdvice =
+        tr("Start the setup again: Repair completes %1, Uninstall removes it.", "%1 = Name of the product")
+            .arg(product);
+    OutcomeSentences sentences;
+    if (operation == kInstall && !outcome.finished.isEmpty()) {
+        // What was installed before the failure or the cancel stays
+        // installed; the step that failed or was rolled back, and those not
+        // reached, are not.
+        sentences.done = cancelled
+            ? tr("%1 installation was cancelled. These parts stay installed on your computer: %2.",
+                 "%1 = Name of the product, %2 = names of the installed parts, separated by commas")
+                  .arg(product, outcome.finished.join(separator))
+            : tr("%1 was not completely installed. These parts stay installed on your computer: %2.",
+                 "%1 = Name of the product, %2 = names of the installed parts, separated by commas")
+                  .arg(product, outcome.finished.join(separator));
+        QStringList missing = outcome.notReached;
+        QString failed;
+        if (!outcome.interrupted.isEmpty() && cancelled)
+            missing.prepend(outcome.interrupted);
+        else if (!outcome.interrupted.isEmpty())
+            failed = tr("%1 could not be installed.", "%1 = Name of the part that failed").arg(outcome.interrupted);
+        else if (outcome.languageNotStored)
+            failed = tr("The installation language could not be stored.");
+        sentences.notDone =
+            joinedSentences({failed, missing.isEmpty() ? QString() : notInstalled.arg(missing.join(separator))});
+        // Repair stores no language: only parts that are not installed
+        // call for it.
+        if (!outcome.interrupted.isEmpty() || !missing.isEmpty()) {
+            sentences.advice = advice;
+            sentences.pageAdvice = pageAdvice;
+        }
+        return sentences;
     }
-    if (operation == kUninstall && !finished.isEmpty() && !remaining.isEmpty()) {
-        // The parts removed before the failure are gone; the one that
-        // failed is as it was, and so are those the removal did not reach.
-        return {tr("%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on "
-                   "your computer: %3.",
-                   "%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay "
-                   "installed, each separated by commas")
-                    .arg(product, finished.join(separator), remaining.join(separator)),
-                QString()};
+    if (operation == kUninstall && !outcome.finished.isEmpty()) {
+        // The parts removed before the end are gone; the one whose step was
+        // rolled back is as it was, and so are those the removal did not
+        // reach.
+        QStringList remaining = outcome.notReached;
+        if (!outcome.interrupted.isEmpty())
+            remaining.prepend(outcome.interrupted);
+        if (remaining.isEmpty())
+            return sentences;
+        sentences.done = cancelled
+            ? tr("%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your "
+                 "computer: %3.",
+                 "%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay "
+                 "installed, each separated by commas")
+                  .arg(product, outcome.finished.join(separator), remaining.join(separator))
+            : tr("%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on "
+                 "your computer: %3.",
+                 "%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay "
+                 "installed, each separated by commas")
+                  .arg(product, outcome.finished.join(separator), remaining.join(separator));
+        sentences.advice = advice;
+        return sentences;
     }
-    return {};
+    if (operation == kRepair) {
+        // A failed repair names the part that failed and what is missing
+        // still (after an earlier removal that was not completed, say); a
+        // cancelled one what it repaired.
+        const bool failedPart = !cancelled && !outcome.interrupted.isEmpty();
+        if (outcome.finished.isEmpty() && (cancelled || (!failedPart && outcome.missing.isEmpty())))
+            return sentences;
+        sentences.done = joinedSentences(
+            {cancelled ? tr("%1 repair was cancelled.", "%1 = Name of the product").arg(product)
+                       : tr("%1 repair failed.", "%1 = Name of the product").arg(product),
+             outcome.finished.isEmpty()
+                 ? QString()
+                 : tr("These parts were repaired: %1.", "%1 = names of the repaired parts, separated by commas")
+                       .arg(outcome.finished.join(separator))});
+        sentences.notDone = joinedSentences(
+            {failedPart ? tr("%1 could not be repaired.", "%1 = Name of the part that failed").arg(outcome.interrupted)
+                        : QString(),
+             outcome.missing.isEmpty() ? QString() : notInstalled.arg(outcome.missing.join(separator))});
+        sentences.advice = advice;
+        return sentences;
+    }
+    return sentences;
 }
 
-QString CCompletePage::failureOutcome(int operation, const QStringList &finished, const QString &failed,
-                                      const QStringList &remaining, bool languageNotStored, bool whenNothingChanged)
+QString CCompletePage::outcomeText(int result, const operationOutcome_t &outcome, bool whenNothingChanged)
 {
-    QStringList sentences = failureSentences(operation, finished, failed, remaining, languageNotStored);
-    if (sentences.isEmpty() && whenNothingChanged && operation == kInstall)
-        sentences << tr("%1 was not installed on your computer.", "%1 = Name of the product")
-                         .arg(tr("Corvane Marl Suite"));
-    sentences.removeAll(QString());
-    return sentences.join(QLatin1Char(' '));
+    const OutcomeSentences sentences = outcomeSentences(outcome.operation, result, outcome);
+    if (sentences.done.isEmpty()) {
+        return whenNothingChanged && outcome.operation == kInstall
+            ? tr("%1 was not installed on your computer.", "%1 = Name of the product").arg(tr("Corvane Marl Suite"))
+            : QString();
+    }
+    return joinedSentences({sentences.done, sentences.notDone, sentences.advice});
 }
 
 bool CCompletePage::isRestartNowChecked() const
@@ -172,12 +237,12 @@ void CCompletePage::retranslate()
         title = QCoreApplication::translate("CProgressPage", status, "%1 = Name of the product").arg(product);
         message = QCoreApplication::translate("CProgressPage", "This may take several minutes. Please wait.");
     } else if (type == kInstall) {
-        const QStringList partly = failureSentences(type, m_finishedProducts, m_failedProduct, QStringList(),
-                                                    m_languageNotStored);
-        if (m_result != RESULT_SUCCEEDED && !partly.isEmpty()) {
+        const OutcomeSentences partly = m_result != RESULT_SUCCEEDED ? outcomeSentences(type, m_result, m_outcome)
+                                                                     : OutcomeSentences();
+        if (!partly.done.isEmpty()) {
             title = withName(tr("%1 not completely installed", "%1 = Name of the product"));
-            message = partly.value(0);
-            detail = partly.value(1);
+            message = partly.done;
+            detail = joinedSentences({partly.notDone, partly.pageAdvice});
         } else if (m_result != RESULT_SUCCEEDED) {
             title = withName(tr("%1 not installed", "%1 = Name of the product"));
             message = withName(tr("%1 was not installed on your computer.", "%1 = Name of the product"));
@@ -206,13 +271,22 @@ void CCompletePage::retranslate()
                                       "%1 = Name of the product"));
             }
         } else {
-            title = withName(tr("%1 not repaired", "%1 = Name of the product"));
-            message = m_result == RESULT_CANCELLED
-                ? withName(tr("%1 repair was cancelled. Click Back to go to the maintenance menu and complete the "
-                              "repair.",
-                              "%1 = Name of the product"))
-                : withName(tr("%1 repair failed. Click Back to go to the maintenance menu and complete the repair.",
-                              "%1 = Name of the product"));
+            const OutcomeSentences partly = outcomeSentences(type, m_result, m_outcome);
+            title = m_outcome.finished.isEmpty() || partly.done.isEmpty()
+                ? withName(tr("%1 not repaired", "%1 = Name of the product"))
+                : withName(tr("%1 not completely repaired", "%1 = Name of the product"));
+            if (!partly.done.isEmpty())
+                message = joinedSentences(
+                    {partly.done, partly.notDone,
+                     tr("Click Back to go to the maintenance menu and complete the repair.")});
+            else if (m_result == RESULT_CANCELLED)
+                message = withName(tr("%1 repair was cancelled. Click Back to go to the maintenance menu and "
+                                      "complete the repair.",
+                                      "%1 = Name of the product"));
+            else
+                message = withName(tr("%1 repair failed. Click Back to go to the maintenance menu and complete the "
+                                      "repair.",
+                                      "%1 = Name of the product"));
             detail = tr("Click Cancel to exit without completing the repair.");
         }
     } else {
@@ -221,27 +295,24 @@ void CCompletePage::retranslate()
             message = withName(tr("%1 has been successfully uninstalled. Click Finish to finish the uninstallation.",
                                   "%1 = Name of the product"));
         } else {
-            title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
-            const QStringList partly = m_result == RESULT_FAILED
-                ? failureSentences(type, m_finishedProducts, m_failedProduct, m_remainingProducts, false)
-                : QStringList();
-            if (!partly.isEmpty()) {
+            const OutcomeSentences partly = outcomeSentences(type, m_result, m_outcome);
+            if (!partly.done.isEmpty()) {
+                // What it removed is gone whether it failed or was cancelled.
                 title = withName(tr("%1 not completely uninstalled", "%1 = Name of the product"));
-                message = partly.value(0) + QLatin1Char(' ')
-                    + tr("Click Back to go to the maintenance menu to retry the uninstallation.");
-            } else if (m_result == RESULT_CANCELLED && !m_finishedProducts.isEmpty())
-                message = tr("%1 uninstallation was cancelled after these parts were removed: %2. Click Back to go "
-                             "to the maintenance menu and complete the uninstallation.",
-                             "%1 = Name of the product, %2 = names of the removed parts, separated by commas")
-                              .arg(product, m_finishedProducts.join(QStringLiteral(", ")));
-            else if (m_result == RESULT_CANCELLED)
-                message = withName(tr("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and "
-                                      "complete the uninstallation.",
-                                      "%1 = Name of the product"));
-            else
-                message = withName(tr("%1 uninstallation failed. Click Back to go to the maintenance menu to retry "
-                                      "the uninstallation.",
-                                      "%1 = Name of the product"));
+                message = joinedSentences(
+                    {partly.done, m_result == RESULT_CANCELLED
+                                      ? tr("Click Back to go to the maintenance menu and complete the uninstallation.")
+                                      : tr("Click Back to go to the maintenance menu to retry the uninstallation.")});
+            } else {
+                title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
+                message = m_result == RESULT_CANCELLED
+                    ? withName(tr("%1 uninstallation was cancelled. Click Back to go to the maintenance menu and "
+                                  "complete the uninstallation.",
+                                  "%1 = Name of the product"))
+                    : withName(tr("%1 uninstallation failed. Click Back to go to the maintenance menu to retry "
+                                  "the uninstallation.",
+                                  "%1 = Name of the product"));
+            }
             detail = tr("Click Cancel to exit without completing the uninstallation.");
         }
     }
@@ -328,8 +399,6 @@ void CCompletePage::buttonLayout(QList<int> &items)
         finishRow(true);
         break;
     case RESULT_CANCELLED:
-        backRow();
-        break;
     case RESULT_FAILED:
         if (maintenance)
             backRow();

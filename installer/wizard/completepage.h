@@ -2,6 +2,8 @@
 
 #include "installerwizardpage.h"
 
+#include "engine/enginetypes.h"
+
 #include <QStringList>
 
 class CMarlRadioButton;
@@ -34,22 +36,18 @@ public:
     // page it shows at once.
     void setResult(int result);
     int result() const { return m_result; }
-    // The products the operation installed or took away before it was
-    // cancelled or failed (they stay so), and the one whose step failed;
-    // the page names them. Set before the result.
-    void setFinishedProducts(const QStringList &names, const QString &failed = QString());
-    // The products a failed removal leaves installed (the one whose step
-    // failed and those it did not reach), and whether a failed install
-    // could not store its language; the page names them. Set before the
-    // result.
-    void setFailureParts(const QStringList &remaining, bool languageNotStored);
-    // What a failed install or removal left on the machine, in the page's
-    // words without the buttons to press: what stays installed and what
-    // failed, or what was removed and what stays. Empty where the
-    // operation changed nothing (unless whenNothingChanged: an install
-    // then says that it installed nothing), and for a repair.
-    static QString failureOutcome(int operation, const QStringList &finished, const QString &failed,
-                                  const QStringList &remaining, bool languageNotStored, bool whenNothingChanged);
+    // What the operation had done when it ended (see operationOutcome_t):
+    // the page names what a failed or cancelled operation left. Set before
+    // the result.
+    void setOutcome(const operationOutcome_t &outcome);
+    // What an install, removal or repair that failed (RESULT_FAILED) or was
+    // cancelled (RESULT_CANCELLED) left on the machine, in the page's words,
+    // and what to do about it, as a message and the run's last line say
+    // it: what it did and what stays so, what failed or is missing, how to
+    // complete the suite or remove it. Empty where it left nothing to name
+    // (unless whenNothingChanged: a failed install then says that it
+    // installed nothing).
+    static QString outcomeText(int result, const operationOutcome_t &outcome, bool whenNothingChanged);
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -69,10 +67,18 @@ private:
     bool rebootRequired() const;
     bool offersRestart() const;
     int operation() const;
-    // failureOutcome's sentences: what was done and stays so, then what
-    // failed (either may be empty).
-    static QStringList failureSentences(int operation, const QStringList &finished, const QString &failed,
-                                        const QStringList &remaining, bool languageNotStored);
+    // outcomeText's parts: what the operation did and what stays so (empty
+    // where there is nothing to name), what it did not do, and what to do
+    // about it, in full and as an install's page says it; the page puts
+    // them in its own places.
+    struct OutcomeSentences
+    {
+        QString done;
+        QString notDone;
+        QString advice;
+        QString pageAdvice;
+    };
+    static OutcomeSentences outcomeSentences(int operation, int result, const operationOutcome_t &outcome);
 
     QLabel *m_iconLabel = nullptr;
     QLabel *m_titleLabel = nullptr;
@@ -84,8 +90,5 @@ private:
     int m_result = RESULT_SUCCEEDED;
     QHBoxLayout *m_mainLayout = nullptr;
     bool m_startedByUpdater = false;
-    QStringList m_finishedProducts;
-    QString m_failedProduct;
-    QStringList m_remainingProducts;
-    bool m_languageNotStored = false;
+    operationOutcome_t m_outcome;
 };

@@ -119,7 +119,10 @@ public slots:
     // Cancel without a question. A running operation is cancelled and rolled
     // back, and the run ends when the engine reports its end, with nothing
     // left waiting for the user (no message, no completion page); a second
-    // request meanwhile changes nothing. Without a running operation the
+    // request meanwhile changes nothing. A package that answers the Cancel
+    // given for the run with a failure ends it as cancelled too, unless
+    // Windows Installer could not roll its call back (1603): that run
+    // failed. Without a running operation the
     // run ends at once, with the result of the operation that ended, or as
     // cancelled when none ran; the web-update check alone, before it
     // answered, ends as a check that did not take place. A run that is
@@ -187,10 +190,14 @@ private:
     // licence page; the install takes the packages this installer carries.
     void downloadFailed();
     void setCompletionResult(int result);
-    // What the failed operation (the last one started) left on the
-    // machine, in the completion page's words (which it is given too);
-    // empty where it changed nothing, unless whenNothingChanged.
-    QString operationOutcome(bool whenNothingChanged);
+    // What the last operation started had done when it ended, as the
+    // controller kept it.
+    operationOutcome_t lastOutcome() const;
+    // What that operation, which failed or was cancelled (result
+    // RESULT_FAILED or RESULT_CANCELLED), left on the machine and what to
+    // do, in the completion page's words (which it is given too); empty
+    // where it left nothing to name, unless whenNothingChanged.
+    QString operationOutcome(const operationOutcome_t &outcome, int result, bool whenNothingChanged = false);
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.
     bool completionPageShows() const;

@@ -413,6 +413,17 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const bool named = ec != 0 && kept == ec;
     const bool rootBusy = named && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
     const uint code = ec != 0 ? ec : kept;
+    // A run ended from outside has cancelled its operation: what the
+    // package answers to that (a question answered Cancel on the run's
+    // behalf, a full disk it was not to retry on) ends it as cancelled,
+    // rolled back. Only a call Windows Installer could not roll back whole
+    // (it answers 1603 then) left the machine not as it was: a failure.
+    if (m_terminating && m_state == STATE_CANCELLING && code != uint(platform::ERROR_INSTALL_FAILURE)) {
+        TraceLine(QStringLiteral("CInstallerMainWindow::operationFailed() the cancelled operation ended with %1")
+                      .arg(code));
+        operationCanceled();
+        return;
+    }
     const QString failed = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
     // The failure ends the operation that runs (or rolls back), if any;
@@ -450,7 +461,8 @@ void CInstallerMainWindow::operationFailed(uint ec)
     // What the operation left: the parts it installed or removed before it
     // failed, which stay so, and what failed, as the completion page says
     // it; a message that stands in for the page says it in any case.
-    const QString left = operationEnds ? operationOutcome(message && !pageTells) : QString();
+    const QString left =
+        operationEnds ? operationOutcome(lastOutcome(), ResultFailed, message && !pageTells) : QString();
     // What the debug output says, and a silent run's last line: the failure,
     // the code's text and the cause, what the operation left, then the
     // code.
@@ -479,25 +491,20 @@ void CInstallerMainWindow::operationFailed(uint ec)
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
 
-QString CInstallerMainWindow::operationOutcome(bool whenNothingChanged)
+operationOutcome_t CInstallerMainWindow::lastOutcome() const
 {
-    const bool install = m_startedOperation == CInstallationController::OPERATION_INSTALL;
-    const bool removal = m_startedOperation == CInstallationController::OPERATION_UNINSTALL;
-    if (!m_controller || (!install && !removal))
-        return QString();
-    // The packages an install finished before it failed stay installed, and
-    // so does the language it could not store; those a removal did not
-    // take away stay, the one that failed among them.
-    QString failed;
-    const QStringList finished = m_controller->GetFinishedProducts(nullptr, &failed);
-    const QStringList remaining = removal ? m_controller->GetUnfinishedProducts() : QStringList();
-    const bool languageNotStored = install && m_controller->IsLanguageNotStored();
-    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr)) {
-        complete->setFinishedProducts(finished, failed);
-        complete->setFailureParts(remaining, languageNotStored);
-    }
-    return CCompletePage::failureOutcome(m_startedOperation, finished, failed, remaining, languageNotStored,
-                                         whenNothingChanged);
+    operationOutcome_t outcome = m_controller ? m_controller->GetOperationOutcome() : operationOutcome_t();
+    // The operation as this window started it (a silent run on the
+    // installed suite removes it).
+    outcome.operation = m_startedOperation;
+    return outcome;
+}
+
+QString CInstallerMainWindow::operationOutcome(const operationOutcome_t &outcome, int result, bool whenNothingChanged)
+{
+    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
+        complete->setOutcome(outcome);
+    return CCompletePage::outcomeText(result, outcome, whenNothingChanged);
 }
 
 void CInstallerMainWindow::downloadFailed()
@@ -723,24 +730,26 @@ void CInstallerMainWindow::operationCanceled()
 {
     // A removal step that had begun ends before the cancel takes effect:
     // what it removed is gone, and when it was the last one the suite is.
-    QStringList removed;
-    bool allRemoved = false;
-    if (m_controller && m_operationType == CInstallationController::OPERATION_UNINSTALL)
-        removed = m_controller->GetFinishedProducts(&allRemoved);
-    if (!removed.isEmpty() && allRemoved) {
+    const operationOutcome_t outcome = lastOutcome();
+    if (outcome.operation == CInstallationController::OPERATION_UNINSTALL && !outcome.finished.isEmpty()
+        && outcome.allFinished) {
         operationFinished();
         return;
     }
     m_state = STATE_IDLE;
     m_runResult = EXIT_CANCELLED;
     emit closeMessageBox();
-    if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr)) {
-        complete->setFinishedProducts(removed);
-        complete->setFailureParts(QStringList(), false);
-    }
+    // What a cancel that came after the operation had changed something
+    // left, and what to do: the run's last line says it, silent or not,
+    // and so does the completion page.
+    const QString left = operationOutcome(outcome, ResultCancelled);
+    if (!left.isEmpty())
+        platform::session()->OutputDebugString(debugLine(productName(), left));
     setCompletionResult(ResultCancelled);
-    if (m_operationType == CInstallationController::OPERATION_INSTALL || pageFlags.silent || m_terminating
-        || !completionPageShows()) {
+    // An install cancelled before it installed anything ends at once, as
+    // one that is ended from outside or has no completion page to show.
+    const bool nothingToTell = m_operationType == CInstallationController::OPERATION_INSTALL && left.isEmpty();
+    if (nothingToTell || pageFlags.silent || m_terminating || !completionPageShows()) {
         endRun(EXIT_CANCELLED);
         return;
     }

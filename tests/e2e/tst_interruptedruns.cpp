@@ -1,7 +1,7 @@
 // The built program interrupted as a service manager or a user at a terminal
-// interrupts it: SIGTERM, SIGINT and SIGHUP during a silent install cancel
-// it and let it roll back, a second signal does not cut the roll-back
-// short, one during start-up ends the run as cancelled before it does
+// interrupts it: SIGTERM, SIGINT and SIGHUP during a silent install or
+// removal cancel it and let it roll back (the last line says what stays and
+// what went), a second signal does not cut the roll-back short, one during start-up ends the run as cancelled before it does
 // anything, and those after the install ended leave its result alone. A
 // second installer started on the same system root while the first one
 // runs is refused without touching anything, as is a run whose lock file
@@ -92,8 +92,8 @@ private slots:
     void init();
     void cleanup();
 
-    void signalDuringASilentInstall_data();
-    void signalDuringASilentInstall();
+    void signalDuringASilentRun_data();
+    void signalDuringASilentRun();
     void secondSignalDuringTheRollBack();
     // SIGTERM as soon as the trace shows a moment of the run: none leaves
     // an empty target folder behind.
@@ -184,27 +184,82 @@ QStringList tst_InterruptedRuns::leftOver() const
     return left;
 }
 
-void tst_InterruptedRuns::signalDuringASilentInstall_data()
+void tst_InterruptedRuns::signalDuringASilentRun_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<QString>("moment"); // during Studio's install, once Studio is installed, during a removal
+    QTest::addColumn<QString>("line");   // the last line; empty: nothing stays, and nothing is said
+
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("studio") << QString();
+    QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("studio") << QString();
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("studio") << QString();
+    // Once a package stays installed, or went, the last line says so, and
+    // what to do.
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
+    QTest::newRow("SIGTERM once Studio is installed")
+        << int(SIGTERM) << QStringLiteral("codecs")
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was cancelled. "
+                          "These parts stay installed on your computer: Corvane Studio. These parts are not "
+                          "installed: Corvane Codecs. ")
+            + advice;
+    QTest::newRow("SIGHUP during a removal once the codecs went")
+        << int(SIGHUP) << QStringLiteral("removal")
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite uninstallation was cancelled. "
+                          "These parts were removed: Corvane Codecs. These parts stay installed on your computer: "
+                          "Corvane Studio. ")
+            + advice;
 }
 
-void tst_InterruptedRuns::signalDuringASilentInstall()
+void tst_InterruptedRuns::signalDuringASilentRun()
 {
     QFETCH(int, signalNumber);
-    slowDownStudio(1500);
+    QFETCH(QString, moment);
+    QFETCH(QString, line);
+    const QString codecsFile = m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/Codecs/codecs.txt"));
     QProcess process;
-    startInstall(process);
+    if (moment == QLatin1String("studio")) {
+        slowDownStudio(1500);
+        startInstall(process);
+    } else if (moment == QLatin1String("codecs")) {
+        // The codecs' install takes its time once Studio is installed.
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1.install]\ndelay=1500\n").arg(kCodecsCode).toUtf8()));
+        start(process, m_program, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(QFileInfo(codecsFile).path()).isDir()
+                                     || process.state() == QProcess::NotRunning,
+                                 120000);
+    } else {
+        const RunResult installed = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+        // A second silent run removes the suite: the codecs first, then
+        // Studio, which takes its time.
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1.remove]\ndelay=1500\n").arg(kStudioCode).toUtf8()));
+        start(process, m_program, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!uninstallEntryExists(kCodecsCode) || process.state() == QProcess::NotRunning,
+                                 120000);
+    }
+    QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
     QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
     QVERIFY(process.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(process.readAllStandardError());
     // Ended by itself, as a cancelled run, not by the signal.
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(output));
-    QCOMPARE(leftOver(), QStringList());
+    if (line.isEmpty()) {
+        QCOMPARE(leftOver(), QStringList());
+        QVERIFY2(!output.contains(QLatin1String("CInstallerMainWindow: ")), qPrintable(output));
+        return;
+    }
+    QCOMPARE(output.trimmed().section(QLatin1Char('\n'), -1), line);
+    // The line tells what the machine holds.
+    QVERIFY(QFile::exists(studioFile()));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(!QFile::exists(codecsFile));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
 }
 
 void tst_InterruptedRuns::secondSignalDuringTheRollBack()

@@ -286,6 +286,7 @@ void tst_SilentRuns::failedRunsSayWhy_data()
     QTest::addColumn<QStringList>("arguments"); // after /S=1; @PATCH@: a file that is no patch
     QTest::addColumn<bool>("studioInstalled");
     QTest::addColumn<QStringList>("lines");  // the window's lines; @ROOT@: the root, @PATCH@: the file
+    QTest::addColumn<int>("exitCode");       // 1 failed, 2 cancelled
 
     // The last line gives the failure, what Windows says of its code and
     // what stands in the way, then the code.
@@ -293,16 +294,20 @@ void tst_SilentRuns::failedRunsSayWhy_data()
     const QString fatal = failed + QStringLiteral("Fatal error during installation. (1603)");
     QTest::newRow("first package fails")
         << QStringLiteral("[%1]\nresult=1603\n").arg(kStudioCode) << QString() << QStringList() << false
-        << QStringList{fatal};
+        << QStringList{fatal} << 1;
     // The package that failed is rolled back; the one before it stays whole,
     // and the line says so.
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
     const QString codecsFailed = QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay "
                                                 "installed on your computer: Corvane Studio. Corvane Codecs could not "
-                                                "be installed.");
+                                                "be installed. ")
+        + advice;
     QTest::newRow("second package fails")
         << QStringLiteral("[%1]\nresult=1603\n").arg(kCodecsCode) << QString() << QStringList() << true
         << QStringList{failed + QStringLiteral("Fatal error during installation. ") + codecsFailed
-                       + QStringLiteral(" (1603)")};
+                       + QStringLiteral(" (1603)")}
+        << 1;
     // Nobody is asked in a silent run: the question is written out and the
     // package goes on by its own rules. Its failure's code ends the last
     // line, with the error it sent.
@@ -311,7 +316,8 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QString() << QStringList() << true
         << QStringList{QStringLiteral("CInstallerMainWindow: Installer: Codecs need a newer player"),
                        failed + QStringLiteral("Fatal error during installation. Codecs need a newer player ")
-                           + codecsFailed + QStringLiteral(" (1603)")};
+                           + codecsFailed + QStringLiteral(" (1603)")}
+        << 1;
     const QString cache =
         QStringLiteral("@ROOT@/drive/ProgramData/MarlInstallerCache/") + kStudioCode + QStringLiteral("/Packages/");
     QTest::newRow("a plain file at a package's folder in the cache")
@@ -321,7 +327,8 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QStringList{failed + cache
                        + QStringLiteral("Studio/Setup/studio.msi cannot be written: %1Studio is a plain file, not a "
                                         "folder; remove it (the next run makes the folder). (29)")
-                             .arg(cache)};
+                             .arg(cache)}
+        << 1;
     // One message: what stands there and what to do, with the code an
     // install gets for it.
     QTest::newRow("Config.Msi a plain file")
@@ -329,12 +336,24 @@ void tst_SilentRuns::failedRunsSayWhy_data()
         << QStringList{failed
                        + QStringLiteral("Fatal error during installation. @ROOT@/drive/Config.Msi is a file where "
                                         "Windows Installer keeps the files it sets aside while it works: remove the "
-                                        "file. (1603)")};
+                                        "file. (1603)")}
+        << 1;
     QTest::newRow("a patch that is no patch")
         << QString() << QString() << QStringList{QStringLiteral("/P=@PATCH@")} << false
         << QStringList{failed
                        + QStringLiteral("@PATCH@ is not a patch that can be applied: it is no Windows Installer "
-                                        "patch package. (1636)")};
+                                        "patch package. (1636)")}
+        << 1;
+    // The second package answers 1602 (the user cancelled in Windows
+    // Installer): the run ends as cancelled, and its last line says what
+    // stays and what to do.
+    QTest::newRow("second package cancels")
+        << QStringLiteral("[%1]\nresult=1602\n").arg(kCodecsCode) << QString() << QStringList() << true
+        << QStringList{QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was "
+                                      "cancelled. These parts stay installed on your computer: Corvane Studio. These "
+                                      "parts are not installed: Corvane Codecs. ")
+                       + advice}
+        << 2;
 }
 
 void tst_SilentRuns::failedRunsSayWhy()
@@ -344,6 +363,7 @@ void tst_SilentRuns::failedRunsSayWhy()
     QFETCH(QStringList, arguments);
     QFETCH(bool, studioInstalled);
     QFETCH(QStringList, lines);
+    QFETCH(int, exitCode);
 
     const QString patch = m_work.filePath(QStringLiteral("notapatch.msp"));
     QVERIFY(testsupport::writeFile(patch, "a text, not a patch"));
@@ -357,7 +377,7 @@ void tst_SilentRuns::failedRunsSayWhy()
     const RunResult result = run(m_program, m_root->path(), QStringList{QStringLiteral("/S=1")} + arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
     QCOMPARE(windowLines(result), lines);
     // The code goes to the debug output: the window's line is the last one.
     QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), lines.last());
@@ -646,24 +666,39 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
     QTest::addColumn<QString>("systemIni");     // system.ini for it (empty: the default)
     QTest::addColumn<QString>("line");          // its last line; @ROOT@: the system root
     QTest::addColumn<bool>("codecsRemoved");
+    QTest::addColumn<int>("exitCode");          // 1 failed, 2 cancelled
 
     // The codecs go first; Studio's removal then fails and is rolled back:
-    // the last line names what went and what stays, with the code.
+    // the last line names what went and what stays, and what to do, with
+    // the code.
     const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
                                           "Fatal error during installation. ");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
     const QString studioFails = QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode);
     const QString codecsGone = failed
         + QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane "
-                         "Codecs. These parts stay installed on your computer: Corvane Studio. (1603)");
+                         "Codecs. These parts stay installed on your computer: Corvane Studio. ")
+        + advice + QStringLiteral(" (1603)");
     QTest::newRow("forced removal") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << studioFails
-                                    << QString() << codecsGone << true;
+                                    << QString() << codecsGone << true << 1;
     QTest::newRow("a silent run on the installed suite") << QStringList{QStringLiteral("/S=1")} << studioFails
-                                                         << QString() << codecsGone << true;
+                                                         << QString() << codecsGone << true << 1;
     // Nothing went: the line says only why.
     QTest::newRow("the first package fails")
         << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")}
         << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode) << QString()
-        << failed.chopped(1) + QStringLiteral(" (1603)") << false;
+        << failed.chopped(1) + QStringLiteral(" (1603)") << false << 1;
+    // Studio's removal answers 1602 once the codecs went: the run ends as
+    // cancelled, and says what went and what stays.
+    QTest::newRow("the last package cancels")
+        << QStringList{QStringLiteral("/S=1")} << QStringLiteral("[%1.remove]\nresult=1602\n").arg(kStudioCode)
+        << QString()
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite uninstallation was cancelled. "
+                          "These parts were removed: Corvane Codecs. These parts stay installed on your computer: "
+                          "Corvane Studio. ")
+            + advice
+        << true << 2;
     // The store fills up once the codecs' journal is written: their record
     // cannot go, and the rollback puts their files back but cannot write
     // the record back either. The last line says that the rollback is kept,
@@ -675,7 +710,7 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
                           "enough space on the disk. The rollback is not complete: @ROOT@/registry/registry.db lies "
                           "on a disk that is full (No space left on device); free space on it. It is kept, and the "
                           "next run finishes it. (112)")
-        << false;
+        << false << 1;
 }
 
 void tst_SilentRuns::failedRemovalSaysWhatStays()
@@ -685,6 +720,7 @@ void tst_SilentRuns::failedRemovalSaysWhatStays()
     QFETCH(QString, systemIni);
     QFETCH(QString, line);
     QFETCH(bool, codecsRemoved);
+    QFETCH(int, exitCode);
 
     RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
@@ -695,7 +731,7 @@ void tst_SilentRuns::failedRemovalSaysWhatStays()
     result = run(m_program, m_root->path(), arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
-    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));
     QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1),
              line.replace(QStringLiteral("@ROOT@"), m_root->path()));
     // The line tells what the machine holds.

@@ -26,6 +26,7 @@
 
 #include "platform/errors.h"
 #include "platform/gate/testseams.h"
+#include "platform/session/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +98,9 @@ private slots:
     // installs the download, with the system's reason.
     void failedRewriteOfTheConfigurationEndsTheRun_data();
     void failedRewriteOfTheConfigurationEndsTheRun();
+    // The install of the downloaded Studio cancelled by the codecs' package
+    // once Studio 2.6 is installed: the page and the last line say so.
+    void cancelledInstallOfTheUpdateSaysWhatStays();
     // The older setup's removal, and its plain run, on a root where Studio
     // 2.6 replaced Studio 2.5: nothing is removed, and both say that a
     // newer version is installed.
@@ -374,6 +378,29 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QVERIFY(!readFile(configuration).contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+}
+
+void tst_WebUpdateInstall::cancelledInstallOfTheUpdateSaysWhatStays()
+{
+    writeBehaviour(QStringLiteral("[%1.install]\nresult=1602\n").arg(kCodecsCode));
+    platform::DebugOutputCapture output;
+    auto engine = controller({QStringLiteral("/S=EWLPF")});
+    BoxAnswerer answerer;
+    int code = -1;
+    walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_CANCELLED, &code);
+    QCOMPARE(code, int(CInstallerMainWindow::EXIT_CANCELLED));
+    QVERIFY(answerer.boxes.isEmpty());
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.last().trimmed(),
+             QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was cancelled. "
+                            "These parts stay installed on your computer: Corvane Studio. These parts are not "
+                            "installed: Corvane Codecs. To complete Corvane Marl Suite, start the setup again and "
+                            "choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1."));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
 }
 
 void tst_WebUpdateInstall::olderSetupLeavesANewerSuite_data()

@@ -8,10 +8,12 @@
 #include "config/installationsettings.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/installerwizard.h"
+#include "wizard/terminationsignals.h"
 
 #include "platform/registry/registry.h"
 #include "platform/session/session.h"
 
+#include "e2esuite.h"
 #include "payloadfactory.h"
 #include "suitefixture.h"
 #include "testsupport.h"
@@ -24,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace suitefixture;
 using namespace windowtest;
@@ -56,6 +60,7 @@ private slots:
     void packageQuestionAnsweredRetry();
     void cancelQuestionDuringAnInstall();
     void failureAfterAShownErrorGivesItsCode();
+    void signalWhileARepairAsksOnAFullDisk();
     void mediaFeaturePackMessage();
 
 private:
@@ -218,6 +223,77 @@ void tst_WindowMessages::failureAfterAShownErrorGivesItsCode()
                             "during installation. %1 (1603)")
                  .arg(error));
     QVERIFY(!uninstallEntryExists(kStudioCode));
+}
+
+// SIGTERM while the repair's question whether to retry writing to a full
+// disk is open: the question is answered Cancel for the run, the package
+// gives up and rolls back, and the run ends as cancelled, as a signal ends
+// it.
+void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
+{
+    {
+        auto engine = ControllerPtr(new CInstallationController(
+            std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=1")})));
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(runLoop({}, 120000), 0);
+    }
+    // Studio's folder on a small disk, full once its files are back.
+    const QString folder = installedFile(QStringLiteral("Studio"));
+    QMap<QString, QByteArray> files;
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : names) {
+        files.insert(name, testsupport::readFile(folder + QLatin1Char('/') + name));
+        QVERIFY(QFile::remove(folder + QLatin1Char('/') + name));
+    }
+    QVERIFY(files.contains(QStringLiteral("studio.txt")));
+    e2esuite::SmallDisk disk(folder, "256k");
+    if (!disk.mounted()) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value()));
+        QSKIP("a tmpfs is mounted only where the tests run as root");
+    }
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value()));
+    {
+        QFile filler(folder + QStringLiteral("/filler.bin"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    CTerminationSignals termination;
+    QVERIFY(termination.isActive());
+    BoxAnswerer answerer;
+    QString asked;
+    answerer.beforeAnswer = [&](CMarlMessageBox *box) {
+        if (asked.isEmpty()) {
+            asked = box->text();
+            ::raise(SIGTERM);
+        }
+        return false;
+    };
+    auto engine = controller(m_program);
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        connect(&termination, &CTerminationSignals::terminationRequested, &window, &CInstallerMainWindow::terminateRun);
+        window.setController(engine.get());
+        QCOMPARE(runLoop([&] {
+                     return window.wizard() && window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE;
+                 }),
+                 StoppedByTest);
+        window.initRepair();
+        result = runLoop({}, 120000);
+    }
+    QVERIFY2(asked.contains(QLatin1String("Error 1310")), qPrintable(asked));
+    QCOMPARE(result, int(CInstallerMainWindow::EXIT_CANCELLED));
+    // Rolled back: Studio as it was.
+    QCOMPARE(testsupport::readFile(folder + QStringLiteral("/studio.txt")), files.value(QStringLiteral("studio.txt")));
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+    QFile::remove(folder + QStringLiteral("/filler.bin"));
 }
 
 void tst_WindowMessages::mediaFeaturePackMessage()

@@ -409,7 +409,9 @@ void tst_InstallerMainWindow::silentRuns_data()
         << silent << install << QStringLiteral("codecs.msi") << true << 1 << installSteps << 2057u
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
                           "during installation. Corvane Marl Suite was not completely installed. These parts stay "
-                          "installed on your computer: studio.msi. codecs.msi could not be installed. (1603)")
+                          "installed on your computer: studio.msi. codecs.msi could not be installed. To complete "
+                          "Corvane Marl Suite, start the setup again and choose Repair; to remove it, choose "
+                          "Uninstall or start the setup with /X /S=1. (1603)")
         << false;
     QTest::newRow("failing removal")
         << silent << installed << kCodecsCode << true << 1 << QStringList{removeSteps.first()} << uint(-1)

@@ -141,8 +141,8 @@ private slots:
     void cancelQuestions();
     void questionsDefaultToNo_data();
     void questionsDefaultToNo();
-    void cancelledRemovalTellsWhatWasRemoved_data();
-    void cancelledRemovalTellsWhatWasRemoved();
+    void operationEndTellsWhatItLeft_data();
+    void operationEndTellsWhatItLeft();
     void finishEndsTheRun_data();
     void finishEndsTheRun();
 
@@ -710,63 +710,250 @@ void tst_InstallerMessages::questionsDefaultToNo()
     }
 }
 
-void tst_InstallerMessages::cancelledRemovalTellsWhatWasRemoved_data()
+void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
 {
-    QTest::addColumn<QString>("held");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("operation");      // install (three packages), uninstall or repair (two)
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("held");           // the step held until the run cancels it
+    QTest::addColumn<bool>("late");              // the cancel comes too late for it: it ends as done
+    QTest::addColumn<QString>("failing");        // the step that answers code by itself
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("notInstalled");   // a product of the installed suite that is missing
+    QTest::addColumn<QString>("way");            // cancel (Cancel, then Yes), signal, or none
+    QTest::addColumn<int>("page");               // the completion page's result; -1: the run ends without it
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("box");            // the failure's message, if any
+    QTest::addColumn<QString>("line");           // the window's last line, if any
     QTest::addColumn<int>("exitCode");
 
-    // Removal starts with the last package: Codecs, then Studio.
-    QTest::newRow("cancelled as the first of two ends")
-        << kCodecsCode << int(CCompletePage::RESULT_CANCELLED) << QStringLiteral("Corvane Marl Suite not uninstalled")
-        << QStringLiteral("Corvane Marl Suite uninstallation was cancelled after these parts were removed: Corvane "
-                          "Codecs. Click Back to go to the maintenance menu and complete the uninstallation.")
-        << int(CInstallerMainWindow::EXIT_CANCELLED);
-    QTest::newRow("cancelled as the last one ends")
-        << kMainCode << int(CCompletePage::RESULT_SUCCEEDED) << QStringLiteral("Corvane Marl Suite uninstalled")
-        << QStringLiteral("Corvane Marl Suite has been successfully uninstalled. Click Finish to finish the "
-                          "uninstallation.")
-        << int(CInstallerMainWindow::EXIT_SUCCEEDED);
+    const QString prefix = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ");
+    // What to do, in full (a message, the last line) and on an install's
+    // page.
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
+    const QString pageAdvice =
+        QStringLiteral("Start the setup again: Repair completes Corvane Marl Suite, Uninstall removes it.");
+    const QString failed = QStringLiteral("Installation operation failed.");
+    const QString fatal = QStringLiteral("Fatal error during installation.");
+    const int cancelled = CCompletePage::RESULT_CANCELLED;
+    const int exitCancelled = CInstallerMainWindow::EXIT_CANCELLED;
+    const QStringList none;
+    const QStringList silent{QStringLiteral("/S=1")};
+    const QStringList forced{QStringLiteral("/X")};
+
+    // An install cancelled before it installed anything ends at once and
+    // says nothing more; once a package stays installed, the page and the
+    // last line name it, with what is not installed and what to do.
+    const QString studio = QStringLiteral("studio.msi");
+    const QString codecs = QStringLiteral("codecs.msi");
+    const QString sound = QStringLiteral("sound.msi");
+    QTest::newRow("install: Cancel during the first package")
+        << "install" << none << studio << false << QString() << 0u << QString() << "cancel" << -1 << QString()
+        << QString() << QString() << QString() << QString() << exitCancelled;
+    const QString studioStays = QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay "
+                                               "installed on your computer: studio.msi.");
+    const QString twoMissing = QStringLiteral("These parts are not installed: codecs.msi, sound.msi. ");
+    QTest::newRow("install: Cancel after the first package")
+        << "install" << none << codecs << false << QString() << 0u << QString() << "cancel" << cancelled
+        << "Corvane Marl Suite not completely installed" << studioStays << twoMissing + pageAdvice << QString()
+        << prefix + studioStays + QLatin1Char(' ') + twoMissing + advice << exitCancelled;
+    const QString twoStay = QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay installed "
+                                           "on your computer: studio.msi, codecs.msi. These parts are not installed: "
+                                           "sound.msi. ")
+        + advice;
+    QTest::newRow("install: a signal during the last package")
+        << "install" << none << sound << false << QString() << 0u << QString() << "signal" << -1 << QString()
+        << QString() << QString() << QString() << prefix + twoStay << exitCancelled;
+    QTest::newRow("silent install: the second package answers 1602")
+        << "install" << silent << QString() << false << codecs << 1602u << QString() << QString() << -1 << QString()
+        << QString() << QString() << QString() << prefix + studioStays + QLatin1Char(' ') + twoMissing + advice
+        << exitCancelled;
+    // A failed install names every package that is not installed: the one
+    // that failed and those it did not reach.
+    const QString notCompletely = QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay "
+                                                 "installed on your computer: studio.msi.");
+    const QString codecsFailed =
+        QStringLiteral("codecs.msi could not be installed. These parts are not installed: sound.msi. ");
+    QTest::newRow("install: the second package fails")
+        << "install" << none << QString() << false << codecs << 1603u << QString() << QString()
+        << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not completely installed" << notCompletely
+        << codecsFailed + pageAdvice
+        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + notCompletely + QLatin1Char(' ')
+            + codecsFailed + advice
+        << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + notCompletely + QLatin1Char(' ')
+            + codecsFailed + advice + QStringLiteral(" (1603)")
+        << int(CInstallerMainWindow::EXIT_FAILED);
+
+    // A removal starts with the last package: Codecs, then Studio. The
+    // heading says what happened.
+    const QString removalDetail = QStringLiteral("Click Cancel to exit without completing the uninstallation.");
+    QTest::newRow("removal: Cancel during the first package")
+        << "uninstall" << forced << kCodecsCode << false << QString() << 0u << QString() << "cancel" << cancelled
+        << "Corvane Marl Suite not uninstalled"
+        << "Corvane Marl Suite uninstallation was cancelled. Click Back to go to the maintenance menu and complete "
+           "the uninstallation."
+        << removalDetail << QString() << QString() << exitCancelled;
+    const QString codecsGone = QStringLiteral("Corvane Marl Suite uninstallation was cancelled. These parts were "
+                                              "removed: Corvane Codecs. These parts stay installed on your computer: "
+                                              "%1.");
+    QTest::newRow("removal: Cancel as the first package ends")
+        << "uninstall" << forced << kCodecsCode << true << QString() << 0u << QString() << "cancel" << cancelled
+        << "Corvane Marl Suite not completely uninstalled"
+        << codecsGone.arg(studio)
+               + QStringLiteral(" Click Back to go to the maintenance menu and complete the uninstallation.")
+        << removalDetail << QString() << prefix + codecsGone.arg(studio) + QLatin1Char(' ') + advice
+        << exitCancelled;
+    // Too late for the last one: the suite is gone.
+    QTest::newRow("removal: Cancel as the last package ends")
+        << "uninstall" << forced << kMainCode << true << QString() << 0u << QString() << "cancel"
+        << int(CCompletePage::RESULT_SUCCEEDED) << "Corvane Marl Suite uninstalled"
+        << "Corvane Marl Suite has been successfully uninstalled. Click Finish to finish the uninstallation."
+        << QString() << QString() << QString() << int(CInstallerMainWindow::EXIT_SUCCEEDED);
+    const QString studioStaysInstalled = codecsGone.arg(QStringLiteral("Corvane Studio")) + QLatin1Char(' ') + advice;
+    QTest::newRow("silent removal: the last package answers 1602")
+        << "uninstall" << forced + silent << QString() << false << kMainCode << 1602u << QString() << QString() << -1
+        << QString() << QString() << QString() << QString() << prefix + studioStaysInstalled << exitCancelled;
+    QTest::newRow("removal: a signal during the last package")
+        << "uninstall" << forced << kMainCode << false << QString() << 0u << QString() << "signal" << -1 << QString()
+        << QString() << QString() << QString() << prefix + studioStaysInstalled << exitCancelled;
+
+    // A repair goes package by package in the configured order.
+    const QString repairDetail = QStringLiteral("Click Cancel to exit without completing the repair.");
+    const QString repairBack = QStringLiteral(" Click Back to go to the maintenance menu and complete the repair.");
+    QTest::newRow("repair: Cancel during the first package")
+        << "repair" << none << kMainCode << false << QString() << 0u << QString() << "cancel" << cancelled
+        << "Corvane Marl Suite not repaired"
+        << "Corvane Marl Suite repair was cancelled. Click Back to go to the maintenance menu and complete the "
+           "repair."
+        << repairDetail << QString() << QString() << exitCancelled;
+    const QString studioRepaired =
+        QStringLiteral("Corvane Marl Suite repair was cancelled. These parts were repaired: studio.msi.");
+    QTest::newRow("repair: Cancel during the last package")
+        << "repair" << none << kCodecsCode << false << QString() << 0u << QString() << "cancel" << cancelled
+        << "Corvane Marl Suite not completely repaired" << studioRepaired + repairBack << repairDetail << QString()
+        << prefix + studioRepaired + QLatin1Char(' ') + advice << exitCancelled;
+    QTest::newRow("repair: the last package answers 1602")
+        << "repair" << none << QString() << false << kCodecsCode << 1602u << QString() << QString() << cancelled
+        << "Corvane Marl Suite not completely repaired" << studioRepaired + repairBack << repairDetail << QString()
+        << prefix + studioRepaired + QLatin1Char(' ') + advice << exitCancelled;
+    QTest::newRow("repair: a signal during the last package")
+        << "repair" << none << kCodecsCode << false << QString() << 0u << QString() << "signal" << -1 << QString()
+        << QString() << QString() << QString() << prefix + studioRepaired + QLatin1Char(' ') + advice
+        << exitCancelled;
+    // A failed repair names what it repaired, the part that failed and what
+    // is missing still.
+    const QString codecsNotRepaired = QStringLiteral("Corvane Marl Suite repair failed. These parts were repaired: "
+                                                     "studio.msi. codecs.msi could not be repaired.");
+    QTest::newRow("repair: the last package fails")
+        << "repair" << none << QString() << false << kCodecsCode << 1603u << QString() << QString()
+        << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not completely repaired"
+        << codecsNotRepaired + repairBack << repairDetail
+        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + codecsNotRepaired + QLatin1Char(' ')
+            + advice
+        << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + codecsNotRepaired + QLatin1Char(' ')
+            + advice + QStringLiteral(" (1603)")
+        << int(CInstallerMainWindow::EXIT_FAILED);
+    const QString codecsMissing = QStringLiteral("Corvane Marl Suite repair failed. studio.msi could not be "
+                                                 "repaired. These parts are not installed: codecs.msi.");
+    QTest::newRow("repair after a removal that stopped: the first package fails")
+        << "repair" << none << QString() << false << kMainCode << 1603u << kCodecsCode << QString()
+        << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not repaired" << codecsMissing + repairBack
+        << repairDetail
+        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + codecsMissing + QLatin1Char(' ') + advice
+        << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + codecsMissing + QLatin1Char(' ') + advice
+            + QStringLiteral(" (1603)")
+        << int(CInstallerMainWindow::EXIT_FAILED);
 }
 
-// A cancel that comes while a removal step runs may come too late for that
-// step: what it removed is gone, and the completion page says so.
-void tst_InstallerMessages::cancelledRemovalTellsWhatWasRemoved()
+// However an install, a removal or a repair ends before its end (Cancel, a
+// signal, a package that answers 1602, a failure), the completion page and
+// the run's last line say what it left and what to do.
+void tst_InstallerMessages::operationEndTellsWhatItLeft()
 {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, held);
-    QFETCH(int, result);
+    QFETCH(bool, late);
+    QFETCH(QString, failing);
+    QFETCH(uint, code);
+    QFETCH(QString, notInstalled);
+    QFETCH(QString, way);
+    QFETCH(int, page);
     QFETCH(QString, title);
     QFETCH(QString, message);
+    QFETCH(QString, detail);
+    QFETCH(QString, box);
+    QFETCH(QString, line);
     QFETCH(int, exitCode);
 
     Script script;
-    script.suiteInstalled = true;
-    script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
-    script.arguments = QStringList{QStringLiteral("/X")};
+    if (operation == QLatin1String("install")) {
+        script.configuration = threePackageConfiguration();
+    } else {
+        script.suiteInstalled = true;
+        script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+        if (!notInstalled.isEmpty())
+            script.notInstalled << notInstalled;
+    }
+    script.arguments = arguments;
     script.holdStep = held;
-    script.heldStepEndsOnCancel = true;
+    script.heldStepEndsOnCancel = late;
+    if (!failing.isEmpty())
+        script.results.insert(failing, code);
     Factory *factory = nullptr;
     auto controller = makeController(script, &factory);
-    BoxAnswerer answerer({QMessageBox::Yes});
-    CInstallerMainWindow window;
-    startWizardRun(window, controller.get());
-    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
-    QVERIFY(complete);
-    // "Continue": the progress page starts the removal.
-    window.wizard()->nextClicked();
-    QTRY_VERIFY(factory->handler.load() && factory->handler.load()->holding());
-
-    QTimer::singleShot(0, &window, [&] { window.close(); });
-    QCOMPARE(runLoop([&] { return window.wizard()->currentId() == PAGE_COMPLETE; }), StoppedByTest);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(complete->result(), result);
-    QCOMPARE(complete->titleText(), title);
-    QCOMPARE(complete->messageText(), message);
-
-    QTimer::singleShot(0, &window, [&] { window.wizard()->finishClicked(); });
-    QCOMPARE(runLoop(), exitCode);
+    // Yes to the cancel question, OK to the failure's message.
+    BoxAnswerer answerer;
+    platform::DebugOutputCapture debug;
+    int result = 0;
+    {
+        CInstallerMainWindow window;
+        if (arguments.contains(QStringLiteral("/S=1"))) {
+            window.setController(controller.get());
+            result = runLoop();
+            QVERIFY(!window.isVisible());
+        } else {
+            startWizardRun(window, controller.get());
+            // Repair on the maintenance page, "Continue" on the removal's.
+            if (operation == QLatin1String("repair"))
+                window.initRepair();
+            else if (operation == QLatin1String("uninstall"))
+                window.wizard()->nextClicked();
+            else
+                window.startOperation();
+            auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+            QVERIFY(complete);
+            if (!held.isEmpty())
+                QTRY_VERIFY(factory->handler.load() && factory->handler.load()->holding());
+            if (way == QLatin1String("cancel"))
+                QTimer::singleShot(0, &window, [&] { window.close(); });
+            else if (way == QLatin1String("signal"))
+                QTimer::singleShot(0, &window, [&] { window.terminateRun(); });
+            if (page >= 0) {
+                QCOMPARE(runLoop([&] {
+                             return window.wizard()->currentId() == PAGE_COMPLETE && complete->result() == page
+                                 && !QApplication::activeModalWidget();
+                         }),
+                         StoppedByTest);
+                QCOMPARE(complete->titleText(), title);
+                QCOMPARE(complete->messageText(), message);
+                QCOMPARE(complete->detailText(), detail);
+                QTimer::singleShot(0, &window, [&] { window.wizard()->finishClicked(); });
+            }
+            result = runLoop();
+        }
+    }
+    QCOMPARE(result, exitCode);
+    QStringList failures;
+    for (const BoxAnswerer::Box &shown : std::as_const(answerer.boxes)) {
+        if (shown.header == QLatin1String("Corvane Marl Suite"))
+            failures << shown.text;
+    }
+    QCOMPARE(failures, box.isEmpty() ? QStringList() : QStringList{box});
+    const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QCOMPARE(said.isEmpty() ? QString() : said.last().trimmed(), line);
 }
 
 void tst_InstallerMessages::finishEndsTheRun_data()

@@ -9,6 +9,8 @@
 #include "wizard/installerwizard.h"
 #include "wizard/terminationsignals.h"
 
+#include "platform/session/session.h"
+
 #include "testsupport.h"
 #include "threadsafespy.h"
 #include "windowtestengine.h"
@@ -44,7 +46,7 @@ public:
         m_record->buttons = buttons;
         m_record->result = -100;
         m_thread = std::thread([this, controller] {
-            emit controller->installerError(m_record);
+            controller->userError(m_record);
             if (m_record->event.Wait(20000))
                 result = m_record->result;
             m_record->Release();
@@ -66,6 +68,8 @@ struct HeldRun
 {
     QString operation; // install, uninstall, repair
     bool silent = false;
+    // What Windows Installer answers when the cancel ends the held step.
+    uint resultOnCancel = 1602;
 };
 
 Script scriptFor(const HeldRun &run)
@@ -83,6 +87,7 @@ Script scriptFor(const HeldRun &run)
     }
     if (run.silent)
         script.arguments << QStringLiteral("/S=1");
+    script.heldStepResult = run.resultOnCancel;
     return script;
 }
 
@@ -103,6 +108,7 @@ private slots:
     void cancelsTheRunningOperation();
     void secondRequestWhileRollingBack();
     void openCancelQuestionCloses();
+    void openInstallerQuestionIsCancelled_data();
     void openInstallerQuestionIsCancelled();
     void withoutARunningOperation_data();
     void withoutARunningOperation();
@@ -267,9 +273,34 @@ void tst_WindowTermination::openCancelQuestionCloses()
     QCOMPARE(cancelled.count(), 1);
 }
 
+void tst_WindowTermination::openInstallerQuestionIsCancelled_data()
+{
+    QTest::addColumn<HeldRun>("run");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line"); // the window's last line, if any
+
+    QTest::newRow("install, rolled back") << HeldRun{QStringLiteral("install")}
+                                          << int(CInstallerMainWindow::EXIT_CANCELLED) << QString();
+    // A full disk is what stopped the package, whatever the answer: it rolls
+    // back and answers 112. The run was cancelled as a signal cancels it.
+    QTest::newRow("repair on a full disk") << HeldRun{QStringLiteral("repair"), false, 112}
+                                           << int(CInstallerMainWindow::EXIT_CANCELLED) << QString();
+    // Windows Installer could not roll the call back whole: the machine is
+    // not as it was, and the run failed.
+    QTest::newRow("repair whose rollback could not finish")
+        << HeldRun{QStringLiteral("repair"), false, 1603} << int(CInstallerMainWindow::EXIT_FAILED)
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
+                          "during installation. Error 1310. Error writing to file. Corvane Marl Suite repair failed. "
+                          "studio.msi could not be repaired. To complete Corvane Marl Suite, start the setup again "
+                          "and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1. (1603)");
+}
+
 void tst_WindowTermination::openInstallerQuestionIsCancelled()
 {
-    const HeldRun run{QStringLiteral("install")};
+    QFETCH(HeldRun, run);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+
     Factory *factory = nullptr;
     auto controller = makeController(scriptFor(run), &factory);
     BoxAnswerer answerer;
@@ -281,6 +312,7 @@ void tst_WindowTermination::openInstallerQuestionIsCancelled()
         }
         return false;
     };
+    platform::DebugOutputCapture debug;
     int result = 0;
     std::unique_ptr<Worker> worker;
     {
@@ -297,7 +329,9 @@ void tst_WindowTermination::openInstallerQuestionIsCancelled()
     // Installer rolls back instead of going on.
     QTRY_COMPARE(worker->result.load(), IdCancel);
     worker.reset();
-    QCOMPARE(result, int(CInstallerMainWindow::EXIT_CANCELLED));
+    QCOMPARE(result, exitCode);
+    const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: "));
+    QCOMPARE(said.isEmpty() ? QString() : said.last().trimmed(), line);
 }
 
 void tst_WindowTermination::withoutARunningOperation_data()

@@ -280,9 +280,10 @@ void tst_WizardPages::completionTextsAndButtons_data()
     QTest::newRow("install failed") << int(Install) << failed << false << false << QStringLiteral("%1 not installed")
                                     << QStringLiteral("%1 was not installed on your computer.") << QString() << false
                                     << finish;
+    // An install has no maintenance page to go back to: Finish ends it.
     QTest::newRow("install cancelled")
         << int(Install) << cancelled << false << false << QStringLiteral("%1 not installed")
-        << QStringLiteral("%1 was not installed on your computer.") << QString() << false << backCancel;
+        << QStringLiteral("%1 was not installed on your computer.") << QString() << false << finish;
     QTest::newRow("repair, restart") << int(Repair) << ok << true << false << QStringLiteral("%1 repaired")
                                      << QStringLiteral("%1 has been successfully repaired.") << restartDetail << true
                                      << finish;

@@ -59,8 +59,13 @@ const QString kInstalled = QStringLiteral("Corvane Marl Suite installed");
 void startOperation(Walk &walk, CInstallerMainWindow &window, int operation)
 {
     if (operation == CInstallationController::OPERATION_INSTALL) {
+        // A right-to-left licence text comes a moment after the page, and
+        // "I accept" with it.
         walk.step(QStringLiteral("licence"),
-                  [&window] { return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE; },
+                  [&window] {
+                      return window.isVisible() && window.wizard()->currentId() == PAGE_LICENSE
+                          && window.wizard()->button(Buttons::NextButton)->isEnabled();
+                  },
                   [&window] { click(window, Buttons::NextButton); });
         return;
     }
@@ -113,8 +118,8 @@ private slots:
     void failedInstallSaysWhatStays_data();
     void failedInstallSaysWhatStays();
     void languageThatCannotBeStoredFailsTheRun();
-    void failedRemovalSaysWhatStays_data();
-    void failedRemovalSaysWhatStays();
+    void unfinishedOperationSaysWhatItLeft_data();
+    void unfinishedOperationSaysWhatItLeft();
     void errorMessagesOnlySayWhatStays_data();
     void errorMessagesOnlySayWhatStays();
 
@@ -444,6 +449,25 @@ void tst_WizardWalks::cancelDuringInstall()
                   QCOMPARE(progress->statusText(), QStringLiteral("Cancelling..."));
                   QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Cancel (off)")});
               });
+    // Studio stays installed: the page says so before the run ends.
+    walk.step(QStringLiteral("completion"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_COMPLETE
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                == int(CCompletePage::RESULT_CANCELLED);
+              },
+              [&] {
+                  auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
+                  QCOMPARE(complete->titleText(), QStringLiteral("Corvane Marl Suite not completely installed"));
+                  QCOMPARE(complete->messageText(),
+                           QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay installed "
+                                          "on your computer: Corvane Studio."));
+                  QCOMPARE(complete->detailText(),
+                           QStringLiteral("These parts are not installed: Corvane Codecs. Start the setup again: "
+                                          "Repair completes Corvane Marl Suite, Uninstall removes it."));
+                  QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
+                  click(window, Buttons::ExitButton);
+              });
     window.setController(engine.get());
     QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -634,6 +658,14 @@ void tst_WizardWalks::closingWhileCancellingWaits()
                   QCOMPARE(answerer.boxes.size(), 1);
                   QVERIFY(window.isVisible());
               });
+    // Studio stays installed: the completion page says so and waits.
+    walk.step(QStringLiteral("completion"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_COMPLETE
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                == int(CCompletePage::RESULT_CANCELLED);
+              },
+              [&] { click(window, Buttons::ExitButton); });
     window.setController(engine.get());
     QCOMPARE(walk.run(), int(CInstallerMainWindow::EXIT_CANCELLED));
     QCOMPARE(walk.stepsDone(), walk.stepCount());
@@ -879,7 +911,9 @@ void tst_WizardWalks::failedInstallSaysWhatStays_data()
         << kCodecsCode << "Corvane Marl Suite not completely installed"
         << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
            "Corvane Studio."
-        << "Corvane Codecs could not be installed." << true << false;
+        << "Corvane Codecs could not be installed. Start the setup again: Repair completes Corvane Marl Suite, "
+           "Uninstall removes it."
+        << true << false;
     // The language is what failed.
     QTest::newRow("the language cannot be stored")
         << "language" << "Corvane Marl Suite not completely installed"
@@ -986,106 +1020,216 @@ QString tst_WizardWalks::translatedProgram()
     return m_translatedProgram;
 }
 
-// A removal that fails after it removed some of the suite's packages says
-// so, on its completion page, in its message and its last line: what went
-// and what stays, in the language the suite was installed in.
-void tst_WizardWalks::failedRemovalSaysWhatStays_data()
+// An install, a removal or a repair that fails or is cancelled after it
+// changed something says so, on its completion page, in its message and its
+// last line: what it did, what stays, what failed and what to do, in the
+// language of the run (for a removal and a repair, the one the suite was
+// installed in).
+void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
 {
-    QTest::addColumn<QString>("language");   // the install's
-    QTest::addColumn<bool>("forced");        // /X, else Uninstall on the maintenance page
-    QTest::addColumn<QString>("failed");     // the message's first words
-    QTest::addColumn<QString>("outcome");    // what went and what stays
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("operation");  // install, repair, uninstall (on the maintenance page), forced (/X)
+    QTest::addColumn<QString>("behaviour");  // msi-behaviour.ini of the run
+    QTest::addColumn<int>("result");         // the completion page's
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("back");       // what the page says to do
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("box");        // the failure's message, if any
+    QTest::addColumn<QString>("line");       // the last line after "CInstallerMainWindow: Corvane Marl Suite: "
+    QTest::addColumn<int>("exitCode");
 
-    const QString english = QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were "
+    const QString studioFails = QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode);
+    const QString studioCancels = QStringLiteral("[%1.remove]\nresult=1602\n").arg(kStudioCode);
+    const QString codecsCancel = QStringLiteral("[%1.install]\nresult=1602\n").arg(kCodecsCode);
+    const QString codecsFail = QStringLiteral("[%1.repair]\nresult=1603\n").arg(kCodecsCode);
+    const QString system = QStringLiteral("Fatal error during installation.");
+    const int failedPage = CCompletePage::RESULT_FAILED;
+    const int cancelledPage = CCompletePage::RESULT_CANCELLED;
+    const int failedRun = CInstallerMainWindow::EXIT_FAILED;
+    const int cancelledRun = CInstallerMainWindow::EXIT_CANCELLED;
+    auto failure = [&system](const QString &failed, const QString &outcome, const QString &advice) {
+        return failed + QStringLiteral("\n\n") + system + QStringLiteral("\n\n") + outcome + QLatin1Char(' ') + advice;
+    };
+    auto failureLine = [&system](const QString &failed, const QString &outcome, const QString &advice) {
+        return failed + QLatin1Char(' ') + system + QLatin1Char(' ') + outcome + QLatin1Char(' ') + advice
+            + QStringLiteral(" (1603)");
+    };
+
+    // English
+    const QString failed = QStringLiteral("Installation operation failed.");
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
+    const QString removed = QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were "
                                            "removed: Corvane Codecs. These parts stay installed on your computer: "
                                            "Corvane Studio.");
-    const QString englishTitle = QStringLiteral("Corvane Marl Suite not completely uninstalled");
-    const QString englishBack = QStringLiteral("Click Back to go to the maintenance menu to retry the uninstallation.");
-    const QString englishDetail = QStringLiteral("Click Cancel to exit without completing the uninstallation.");
-    const QString englishFailed = QStringLiteral("Installation operation failed.");
-    QTest::newRow("forced, English") << "2057" << true << englishFailed << english << englishTitle << englishBack
-                                     << englishDetail;
-    QTest::newRow("maintenance, English") << "2057" << false << englishFailed << english << englishTitle
-                                          << englishBack << englishDetail;
-    QTest::newRow("forced, German")
-        << "1031" << true << QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.")
-        << QStringLiteral("Corvane Marl Suite wurde nicht vollständig deinstalliert. Diese Teile wurden entfernt: "
-                          "Corvane Codecs. Diese Teile bleiben auf Ihrem Computer installiert: Corvane Studio.")
-        << QStringLiteral("Corvane Marl Suite nicht vollständig deinstalliert")
-        << QStringLiteral("Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation erneut "
-                          "zu versuchen.")
-        << QStringLiteral("Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu "
-                          "beenden.");
-    QTest::newRow("maintenance, Arabic")
-        << "1025" << false << QStringLiteral("فشلت عملية التثبيت.")
-        << QStringLiteral("لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل. تمت إزالة هذه الأجزاء: Corvane Codecs. "
-                          "تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: Corvane Studio.")
-        << QStringLiteral("لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل")
-        << QStringLiteral("انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت.")
-        << QStringLiteral("انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت.");
+    const QString retry = QStringLiteral(" Click Back to go to the maintenance menu to retry the uninstallation.");
+    const QString removalDetail = QStringLiteral("Click Cancel to exit without completing the uninstallation.");
+    for (const char *operation : {"forced", "uninstall"}) {
+        QTest::addRow("%s removal fails, English", operation)
+            << "2057" << operation << studioFails << failedPage << "Corvane Marl Suite not completely uninstalled"
+            << removed + retry << removalDetail << failure(failed, removed, advice)
+            << failureLine(failed, removed, advice) << failedRun;
+    }
+    const QString repaired = QStringLiteral("Corvane Marl Suite repair failed. These parts were repaired: Corvane "
+                                            "Studio. Corvane Codecs could not be repaired.");
+    QTest::newRow("repair fails, English")
+        << "2057" << "repair" << codecsFail << failedPage << "Corvane Marl Suite not completely repaired"
+        << repaired + QStringLiteral(" Click Back to go to the maintenance menu and complete the repair.")
+        << "Click Cancel to exit without completing the repair." << failure(failed, repaired, advice)
+        << failureLine(failed, repaired, advice) << failedRun;
+    const QString cancelledRemoval = QStringLiteral("Corvane Marl Suite uninstallation was cancelled. These parts "
+                                                    "were removed: Corvane Codecs. These parts stay installed on your "
+                                                    "computer: Corvane Studio.");
+    QTest::newRow("removal cancelled by its last package, English")
+        << "2057" << "forced" << studioCancels << cancelledPage << "Corvane Marl Suite not completely uninstalled"
+        << cancelledRemoval + QStringLiteral(" Click Back to go to the maintenance menu and complete the "
+                                             "uninstallation.")
+        << removalDetail << QString() << cancelledRemoval + QLatin1Char(' ') + advice << cancelledRun;
+
+    // German
+    const QString failedDe = QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.");
+    const QString adviceDe = QStringLiteral("Um Corvane Marl Suite zu vervollständigen, starten Sie das "
+                                            "Installationsprogramm erneut und wählen Sie „Reparieren“; zum Entfernen "
+                                            "wählen Sie „Deinstallieren“ oder starten es mit /X /S=1.");
+    const QString removedDe = QStringLiteral("Corvane Marl Suite wurde nicht vollständig deinstalliert. Diese Teile "
+                                             "wurden entfernt: Corvane Codecs. Diese Teile bleiben auf Ihrem Computer "
+                                             "installiert: Corvane Studio.");
+    QTest::newRow("forced removal fails, German")
+        << "1031" << "forced" << studioFails << failedPage << "Corvane Marl Suite nicht vollständig deinstalliert"
+        << removedDe
+               + QStringLiteral(" Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation "
+                                "erneut zu versuchen.")
+        << "Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden."
+        << failure(failedDe, removedDe, adviceDe) << failureLine(failedDe, removedDe, adviceDe) << failedRun;
+    const QString cancelledDe = QStringLiteral("Die Installation von Corvane Marl Suite wurde abgebrochen. Diese "
+                                               "Teile bleiben auf Ihrem Computer installiert: Corvane Studio.");
+    const QString missingDe = QStringLiteral("Diese Teile sind nicht installiert: Corvane Codecs. ");
+    QTest::newRow("install cancelled by its last package, German")
+        << "1031" << "install" << codecsCancel << cancelledPage << "Corvane Marl Suite nicht vollständig installiert"
+        << cancelledDe
+        << missingDe
+               + QStringLiteral("Starten Sie das Installationsprogramm erneut: „Reparieren“ vervollständigt Corvane "
+                                "Marl Suite, „Deinstallieren“ entfernt es.")
+        << QString() << cancelledDe + QLatin1Char(' ') + missingDe + adviceDe << cancelledRun;
+    const QString repairedDe = QStringLiteral("Die Reparatur von Corvane Marl Suite ist fehlgeschlagen. Diese Teile "
+                                              "wurden repariert: Corvane Studio. Corvane Codecs konnte nicht "
+                                              "repariert werden.");
+    QTest::newRow("repair fails, German")
+        << "1031" << "repair" << codecsFail << failedPage << "Corvane Marl Suite nicht vollständig repariert"
+        << repairedDe
+               + QStringLiteral(" Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Reparatur "
+                                "abzuschließen.")
+        << "Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Reparatur zu beenden."
+        << failure(failedDe, repairedDe, adviceDe) << failureLine(failedDe, repairedDe, adviceDe) << failedRun;
+
+    // Arabic
+    const QString failedAr = QStringLiteral("فشلت عملية التثبيت.");
+    // The switches keep their order left to right (a left-to-right mark
+    // before them).
+    const QString adviceAr = QStringLiteral("لإكمال Corvane Marl Suite، شغّل برنامج التثبيت مرة أخرى واختر إصلاح؛ "
+                                            "ولإزالته، اختر إلغاء التثبيت أو شغّله باستخدام \u200E/X /S=1.");
+    const QString removedAr = QStringLiteral("لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل. تمت إزالة هذه الأجزاء: "
+                                             "Corvane Codecs. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: Corvane "
+                                             "Studio.");
+    QTest::newRow("uninstall removal fails, Arabic")
+        << "1025" << "uninstall" << studioFails << failedPage << "لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل"
+        << removedAr + QStringLiteral(" انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت.")
+        << "انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت." << failure(failedAr, removedAr, adviceAr)
+        << failureLine(failedAr, removedAr, adviceAr) << failedRun;
+    const QString cancelledRemovalAr = QStringLiteral("تم إلغاء عملية إلغاء تثبيت Corvane Marl Suite. تمت إزالة هذه "
+                                                      "الأجزاء: Corvane Codecs. تبقى هذه الأجزاء مثبتة على جهاز "
+                                                      "الكمبيوتر: Corvane Studio.");
+    QTest::newRow("removal cancelled by its last package, Arabic")
+        << "1025" << "uninstall" << studioCancels << cancelledPage << "لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل"
+        << cancelledRemovalAr + QStringLiteral(" انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال إلغاء التثبيت.")
+        << "انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت." << QString()
+        << cancelledRemovalAr + QLatin1Char(' ') + adviceAr << cancelledRun;
+    const QString cancelledAr = QStringLiteral("تم إلغاء عملية تثبيت Corvane Marl Suite. تبقى هذه الأجزاء مثبتة على "
+                                               "جهاز الكمبيوتر: Corvane Studio.");
+    const QString missingAr = QStringLiteral("هذه الأجزاء غير مثبتة: Corvane Codecs. ");
+    QTest::newRow("install cancelled by its last package, Arabic")
+        << "1025" << "install" << codecsCancel << cancelledPage << "لم يتم تثبيت Corvane Marl Suite بالكامل"
+        << cancelledAr
+        << missingAr + QStringLiteral("شغّل برنامج التثبيت مرة أخرى: إصلاح يكمل Corvane Marl Suite، وإلغاء التثبيت يزيله.")
+        << QString() << cancelledAr + QLatin1Char(' ') + missingAr + adviceAr << cancelledRun;
+    const QString repairedAr = QStringLiteral("فشل إصلاح Corvane Marl Suite. تم إصلاح هذه الأجزاء: Corvane Studio. "
+                                              "تعذر إصلاح Corvane Codecs.");
+    QTest::newRow("repair fails, Arabic")
+        << "1025" << "repair" << codecsFail << failedPage << "لم يتم إصلاح Corvane Marl Suite بالكامل"
+        << repairedAr + QStringLiteral(" انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال الإصلاح.")
+        << "انقر فوق إلغاء للخروج دون إكمال الإصلاح." << failure(failedAr, repairedAr, adviceAr)
+        << failureLine(failedAr, repairedAr, adviceAr) << failedRun;
 }
 
-void tst_WizardWalks::failedRemovalSaysWhatStays()
+void tst_WizardWalks::unfinishedOperationSaysWhatItLeft()
 {
     QFETCH(QString, language);
-    QFETCH(bool, forced);
-    QFETCH(QString, failed);
-    QFETCH(QString, outcome);
+    QFETCH(QString, operation);
+    QFETCH(QString, behaviour);
+    QFETCH(int, result);
     QFETCH(QString, title);
-    QFETCH(QString, back);
+    QFETCH(QString, message);
     QFETCH(QString, detail);
+    QFETCH(QString, box);
+    QFETCH(QString, line);
+    QFETCH(int, exitCode);
 
     const QString program = translatedProgram();
     QVERIFY(!program.isEmpty());
     auto controllerFor = [&program](const QStringList &arguments) {
         return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(program, arguments)));
     };
-    {
+    const bool install = operation == QLatin1String("install");
+    if (!install) {
         auto engine = controllerFor({QStringLiteral("/S=1"), QStringLiteral("/L=") + language});
         CInstallerMainWindow window;
         window.setController(engine.get());
         QCOMPARE(windowtest::runLoop(), 0);
     }
-    // The codecs go first, then Studio's removal fails and is rolled back.
-    writeBehaviour(QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode));
+    writeBehaviour(behaviour);
     platform::DebugOutputCapture output;
-    auto engine = controllerFor(forced ? QStringList{QStringLiteral("/X")} : QStringList());
+    QStringList arguments;
+    if (install)
+        arguments = QStringList{QStringLiteral("/S=LPF"), QStringLiteral("/L=") + language};
+    else if (operation == QLatin1String("forced"))
+        arguments = QStringList{QStringLiteral("/X")};
+    auto engine = controllerFor(arguments);
     CInstallerMainWindow window;
     BoxAnswerer answerer({QMessageBox::Ok});
     Walk walk;
-    startOperation(walk, window, CInstallationController::OPERATION_UNINSTALL);
+    startOperation(walk, window,
+                   install                                  ? CInstallationController::OPERATION_INSTALL
+                       : operation == QLatin1String("repair") ? CInstallationController::OPERATION_REPAIR
+                                                              : CInstallationController::OPERATION_UNINSTALL);
     walk.step(QStringLiteral("completion"),
               [&] {
                   return window.wizard()->currentId() == PAGE_COMPLETE && !QApplication::activeModalWidget()
-                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
-                                == int(CCompletePage::RESULT_FAILED);
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result() == result;
               },
               [&] {
                   auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
                   QCOMPARE(complete->titleText(), title);
-                  QCOMPARE(complete->messageText(), outcome + QLatin1Char(' ') + back);
+                  QCOMPARE(complete->messageText(), message);
                   QCOMPARE(complete->detailText(), detail);
                   click(window, Buttons::ExitButton);
               });
     window.setController(engine.get());
-    QCOMPARE(walk.run(), 1);
+    QCOMPARE(walk.run(), exitCode);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
-    // The failure's message says it too, and the last line with the code.
-    const QString system = QStringLiteral("Fatal error during installation.");
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().text, failed + QStringLiteral("\n\n") + system + QStringLiteral("\n\n") + outcome);
+    QStringList boxes;
+    for (const BoxAnswerer::Box &shown : std::as_const(answerer.boxes))
+        boxes << shown.text;
+    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
     QVERIFY(!said.isEmpty());
-    QCOMPARE(said.last().trimmed(), QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: %1 %2 %3 (1603)")
-                                        .arg(failed, system, outcome));
-    // The page and the line tell what the machine holds.
-    QVERIFY(!uninstallEntryExists(kCodecsCode));
-    QVERIFY(!QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    QCOMPARE(said.last().trimmed(), QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + line);
+    // The page and the line tell what the machine holds: Studio stays
+    // installed, the codecs are gone, or were never installed.
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    const bool codecsStay = operation == QLatin1String("repair");
+    QCOMPARE(uninstallEntryExists(kCodecsCode), codecsStay);
+    QCOMPARE(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))), codecsStay);
 }
 
 // A run that shows error messages only (/S=E) has no completion page: its
@@ -1104,7 +1248,9 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
     const QString failed = QStringLiteral("Installation operation failed.\n\nFatal error during installation.");
     const QString studioStays = QStringLiteral("\n\nCorvane Marl Suite was not completely installed. These parts stay "
                                                "installed on your computer: Corvane Studio. Corvane Codecs could not "
-                                               "be installed.");
+                                               "be installed. To complete Corvane Marl Suite, start the setup again "
+                                               "and choose Repair; to remove it, choose Uninstall or start the setup "
+                                               "with /X /S=1.");
     QTest::newRow("the first package sends an error, then fails")
         << kStudioCode << "Studio needs a newer player" << "2057"
         << QStringList{QStringLiteral("Studio needs a newer player"),
@@ -1123,13 +1269,18 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
         << QStringList{QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.\n\nFatal error during "
                                       "installation.\n\nCorvane Marl Suite wurde nicht vollständig installiert. "
                                       "Diese Teile bleiben auf Ihrem Computer installiert: Corvane Studio. Corvane "
-                                      "Codecs konnte nicht installiert werden.")}
+                                      "Codecs konnte nicht installiert werden. Um Corvane Marl Suite zu "
+                                      "vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie "
+                                      "„Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit "
+                                      "/X /S=1.")}
         << true << false;
     QTest::newRow("a later package fails, in Arabic")
         << kCodecsCode << QString() << "1025"
         << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nFatal error during installation.\n\nلم يتم تثبيت "
                                       "Corvane Marl Suite بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: "
-                                      "Corvane Studio. تعذر تثبيت Corvane Codecs.")}
+                                      "Corvane Studio. تعذر تثبيت Corvane Codecs. لإكمال Corvane Marl Suite، شغّل "
+                                      "برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله "
+                                      "باستخدام \u200E/X /S=1.")}
         << true << false;
     QTest::newRow("the language cannot be stored")
         << "language" << QString() << "2057"

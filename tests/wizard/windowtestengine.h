@@ -54,6 +54,21 @@ inline QString suiteConfiguration()
         .arg(kMainCode, kCodecsCode);
 }
 
+inline const QString kSoundCode = QStringLiteral("{11111111-0000-4000-8000-000000000003}");
+
+// The suite with a third package, installed last.
+inline QString threePackageConfiguration()
+{
+    return suiteConfiguration()
+        + QStringLiteral("[PKG3]\n"
+                         "PACKAGENAME=sound.msi\n"
+                         "PACKAGEDIRECTORY=Sound\n"
+                         "VERSION=1.0\n"
+                         "PRODUCTCODE=%1\n"
+                         "UPGRADECODE={AAAAAAAA-0000-4000-8000-000000000003}\n")
+              .arg(kSoundCode);
+}
+
 inline QByteArray encodeConfiguration(const QString &text)
 {
     QString crlf = text;
@@ -76,14 +91,20 @@ struct Script
     quint8 startUpMode = CInstallationController::STARTUP_INSTALL;
     // Windows Installer result per package file or product code.
     QMap<QString, uint> results;
-    // The suite's two packages are installed (maintenance, removal).
+    // The suite's two packages are installed (maintenance, removal), but
+    // those whose product codes are named here.
     bool suiteInstalled = false;
+    QStringList notInstalled;
     // A package file or product code whose step waits until the test
     // releases it or the controller cancels it.
     QString holdStep;
     // A cancel reaches the held step too late: it ends as done (Windows
     // Installer was past its last progress message).
     bool heldStepEndsOnCancel = false;
+    // What Windows Installer answers when it ends the held step on the
+    // user's request: 1602, or the failure that stopped it (a full disk it
+    // was not to retry on, a rollback that could not finish).
+    uint heldStepResult = 1602;
 };
 
 // Serves the script's configuration and plays the payload.
@@ -156,7 +177,9 @@ public:
         , m_results(script.results)
         , m_holdStep(script.holdStep)
         , m_endsOnCancel(script.heldStepEndsOnCancel)
+        , m_heldResult(script.heldStepResult)
         , m_suiteInstalled(script.suiteInstalled)
+        , m_notInstalled(script.notInstalled)
     {
     }
 
@@ -169,6 +192,8 @@ public:
             products.append({QStringLiteral("Corvane Studio"), kMainCode, QStringLiteral("2.5.0")});
         else if (upgradeCode == QLatin1String("{AAAAAAAA-0000-4000-8000-000000000002}"))
             products.append({QStringLiteral("Corvane Codecs"), kCodecsCode, QStringLiteral("1.0")});
+        if (!products.isEmpty() && m_notInstalled.contains(products.first().productCode))
+            products.clear();
         return !products.isEmpty();
     }
 
@@ -215,7 +240,7 @@ public:
         if (m_endsOnCancel)
             m_canceller = std::thread([this] { emit finish(false); });
         else
-            m_canceller = std::thread([this] { emit operationFailed(1602); });
+            m_canceller = std::thread([this] { emit operationFailed(m_heldResult); });
     }
 
     QStringList steps() const
@@ -257,7 +282,9 @@ private:
     QMap<QString, uint> m_results;
     QString m_holdStep;
     bool m_endsOnCancel;
+    uint m_heldResult;
     bool m_suiteInstalled;
+    QStringList m_notInstalled;
     std::atomic<bool> m_holding{false};
     std::thread m_canceller;
     mutable QMutex m_mutex;

@@ -31,6 +31,17 @@
 //                   were removed: the failure's message and the completion
 //                   page naming what was removed and what stays (after
 //                   "offline")
+//   cancelledinstall an install (without the web) cancelled (Cancel, then Yes)
+//                   while the codecs install: the completion page naming
+//                   what stays installed, what is not and what to do
+//   missingrepair   a repair whose Studio package fails on the suite that
+//                   cancelled install left: the failure's message and the
+//                   completion page naming what failed and what is missing
+//                   (after "cancelledinstall"; in English, for that install
+//                   stored no language)
+//   cancelledremoval a removal from the maintenance page cancelled once the
+//                   codecs were removed: the completion page naming what
+//                   went and what stays (on an installed suite)
 //   errorsonly      an install that shows error messages only (/S=E) whose
 //                   codecs package sends an error and fails: the package's
 //                   error, then the run's own message naming what stays
@@ -470,6 +481,65 @@ void failedRemoval(Script &script, CInstallerMainWindow &window, Shooter &shot)
     });
 }
 
+// Cancels the running operation once the progress bar has reached value (its
+// first packages are done), as a person does: Cancel, then Yes.
+void cancelOnceAt(Script &script, CInstallerMainWindow &window, int value)
+{
+    script.wait(
+        [&window, value] {
+            return currentId(window) == PAGE_PROGRESS
+                && pageOf<CProgressPage>(window, PAGE_PROGRESS)->progressBar()->value() >= value;
+        },
+        // After the usual pause: the row drops a click that follows the
+        // one before it at once.
+        [&window] { press(window, CMarlWizardButtons::CancelButton); });
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [] { answerBox(QMessageBox::Yes); }, 0);
+}
+
+// Studio installs, then the person cancels while the codecs install: the
+// completion page names what stays installed and what is not.
+void cancelledInstall(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.install]\ndelay=3000\n[%2.install]\ndelay=3000\n")
+                       .arg(kCodecs64Code, kCodecs32Code));
+    startInstallWithoutTheWeb(script, window, shot);
+    // Studio is the first of three packages: its share is a third.
+    cancelOnceAt(script, window, 3333);
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
+        shot.shoot(QStringLiteral("31-complete-install-cancelled"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
+// The repair of what the cancelled install left: Studio's repair fails; the
+// message and the page name it and what is missing still.
+void missingRepair(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.repair]\nresult=1603\n").arg(kStudioCode));
+    script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; },
+                [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->repairButton()->click(); });
+    onBox(script, shot, QStringLiteral("32-repair-failed-missing-message"));
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
+        shot.shoot(QStringLiteral("33-complete-repair-failed-missing"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
+// The codecs are removed, then the person cancels while Studio's removal
+// runs: the completion page names what went and what stays.
+void cancelledRemoval(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1.remove]\ndelay=3000\n").arg(kStudioCode));
+    script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; },
+                [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->uninstallButton()->click(); });
+    // The codecs are the first of two packages (the add-on stays).
+    cancelOnceAt(script, window, 5000);
+    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
+        shot.shoot(QStringLiteral("34-complete-removal-cancelled"));
+        press(window, CMarlWizardButtons::ExitButton);
+    });
+}
+
 // Error messages only (/S=E): the codecs package sends an error and fails;
 // the run's own message follows it and names what stays.
 void errorsOnly(Script &script, Shooter &shot)
@@ -548,7 +618,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer|"
-                             "partial|repairrestart|failedremoval|errorsonly|languagefailed|refused>"
+                             "partial|repairrestart|failedremoval|cancelledinstall|missingrepair|cancelledremoval|"
+                             "errorsonly|languagefailed|refused>"
                              "[-german|-arabic] <demo setup> <output folder>\n");
         return 2;
     }
@@ -568,7 +639,8 @@ int main(int argc, char *argv[])
         // newer-version message take the language the suite was installed
         // in.
         if (scenario != QLatin1String("maintenance") && scenario != QLatin1String("newer")
-            && scenario != QLatin1String("repairrestart") && scenario != QLatin1String("failedremoval"))
+            && scenario != QLatin1String("repairrestart") && scenario != QLatin1String("failedremoval")
+            && scenario != QLatin1String("missingrepair") && scenario != QLatin1String("cancelledremoval"))
             installerArguments << language;
     }
     if (scenario == QLatin1String("failedremoval"))
@@ -611,6 +683,12 @@ int main(int argc, char *argv[])
             repairRestart(script, window, shot);
         else if (scenario == QLatin1String("failedremoval"))
             failedRemoval(script, window, shot);
+        else if (scenario == QLatin1String("cancelledinstall"))
+            cancelledInstall(script, window, shot);
+        else if (scenario == QLatin1String("missingrepair"))
+            missingRepair(script, window, shot);
+        else if (scenario == QLatin1String("cancelledremoval"))
+            cancelledRemoval(script, window, shot);
         else if (scenario == QLatin1String("errorsonly"))
             errorsOnly(script, shot);
         else if (scenario == QLatin1String("languagefailed"))
