@@ -278,6 +278,17 @@ void onBox(Script &script, Shooter &shot, const QString &name, int answer = QMes
     });
 }
 
+// Once the completion page stands with no box over it: a picture of it,
+// then the button that leaves it.
+void onCompletePage(Script &script, CInstallerMainWindow &window, Shooter &shot, const QString &name, int button)
+{
+    script.wait([&window] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); },
+                [&window, &shot, name, button] {
+                    shot.shoot(name);
+                    press(window, button);
+                });
+}
+
 void writeBehaviour(const QString &text)
 {
     QFile file(platform::systemRootPath(QStringLiteral("msi-behaviour.ini")));
@@ -398,10 +409,8 @@ void maintenance(Script &script, CInstallerMainWindow &window, Shooter &shot)
         pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->repairButton()->click();
     });
     onBox(script, shot, QStringLiteral("17-repair-failed-message"));
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("18-complete-repair-failed"));
-        press(window, CMarlWizardButtons::BackButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("18-complete-repair-failed"),
+                   CMarlWizardButtons::BackButton);
     // Back on the maintenance page, which looks as before; then the window
     // is closed.
     script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; }, [&] {
@@ -461,10 +470,8 @@ void partial(Script &script, CInstallerMainWindow &window, Shooter &shot)
                        .arg(kCodecs64Code, kCodecs32Code));
     startInstallWithoutTheWeb(script, window, shot);
     onBox(script, shot, QStringLiteral("21-install-failed-message"));
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("22-complete-not-completely-installed"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("22-complete-not-completely-installed"),
+                   CMarlWizardButtons::ExitButton);
 }
 
 // The codecs are removed, then Studio's removal fails: the failure's
@@ -475,10 +482,8 @@ void failedRemoval(Script &script, CInstallerMainWindow &window, Shooter &shot)
     script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; },
                 [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->uninstallButton()->click(); });
     onBox(script, shot, QStringLiteral("24-removal-failed-message"));
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("25-complete-not-completely-uninstalled"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("25-complete-not-completely-uninstalled"),
+                   CMarlWizardButtons::ExitButton);
 }
 
 // Cancels the running operation once the progress bar has reached value (its
@@ -505,10 +510,8 @@ void cancelledInstall(Script &script, CInstallerMainWindow &window, Shooter &sho
     startInstallWithoutTheWeb(script, window, shot);
     // Studio is the first of three packages: its share is a third.
     cancelOnceAt(script, window, 3333);
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("31-complete-install-cancelled"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("31-complete-install-cancelled"),
+                   CMarlWizardButtons::ExitButton);
 }
 
 // The repair of what the cancelled install left: Studio's repair fails; the
@@ -519,10 +522,8 @@ void missingRepair(Script &script, CInstallerMainWindow &window, Shooter &shot)
     script.wait([&] { return currentId(window) == PAGE_MAINTENANCE; },
                 [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->repairButton()->click(); });
     onBox(script, shot, QStringLiteral("32-repair-failed-missing-message"));
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("33-complete-repair-failed-missing"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("33-complete-repair-failed-missing"),
+                   CMarlWizardButtons::ExitButton);
 }
 
 // The codecs are removed, then the person cancels while Studio's removal
@@ -534,10 +535,8 @@ void cancelledRemoval(Script &script, CInstallerMainWindow &window, Shooter &sho
                 [&] { pageOf<CMaintenancePage>(window, PAGE_MAINTENANCE)->uninstallButton()->click(); });
     // The codecs are the first of two packages (the add-on stays).
     cancelOnceAt(script, window, 5000);
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("34-complete-removal-cancelled"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("34-complete-removal-cancelled"),
+                   CMarlWizardButtons::ExitButton);
 }
 
 // Error messages only (/S=E): the codecs package sends an error and fails;
@@ -558,10 +557,8 @@ void languageFailed(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     startInstallWithoutTheWeb(script, window, shot);
     onBox(script, shot, QStringLiteral("28-language-failed-message"));
-    script.wait([&] { return currentId(window) == PAGE_COMPLETE && !QApplication::activeModalWidget(); }, [&] {
-        shot.shoot(QStringLiteral("29-complete-language-not-stored"));
-        press(window, CMarlWizardButtons::ExitButton);
-    });
+    onCompletePage(script, window, shot, QStringLiteral("29-complete-language-not-stored"),
+                   CMarlWizardButtons::ExitButton);
 }
 
 // A run refused at start-up: its one message, which names what stands in
