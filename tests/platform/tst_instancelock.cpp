@@ -158,7 +158,7 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed_data()
     QTest::addColumn<QString>("root");    // the root, below a fresh folder (@): made first when "made"
     QTest::addColumn<QString>("blocker"); // below @: the entry at mode 0555 ("mode"), a read-only tmpfs
                                           // ("read-only"), or a plain file ("file"); the root and its
-                                          // layout stand first where it is "root" or below it
+                                          // layout stand first where it is "sysroot" or below it
     QTest::addColumn<QString>("how");
     QTest::addColumn<long>("code");
     QTest::addColumn<QString>("cause"); // what the lock says; @ the fresh folder
@@ -166,30 +166,30 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed_data()
     // The root stands, but this user may not make its lock file in it:
     // the root is named, with what to do, never the file inside it.
     QTest::newRow("the root at mode 555")
-        << "@/root" << "root" << "mode" << long(ERROR_ACCESS_DENIED)
-        << "@/root cannot be written by this user (mode 0555); give this user the right to read, write and "
+        << "@/sysroot" << "sysroot" << "mode" << long(ERROR_ACCESS_DENIED)
+        << "@/sysroot cannot be written by this user (mode 0555); give this user the right to read, write and "
            "search it.";
     // The lock file stands, and this user may not write it.
     QTest::newRow("the lock file at mode 555")
-        << "@/root" << "root/installer.lock" << "mode" << long(ERROR_ACCESS_DENIED)
-        << "@/root/installer.lock cannot be written by this user (mode 0555); give this user the right to read and "
+        << "@/sysroot" << "sysroot/installer.lock" << "mode" << long(ERROR_ACCESS_DENIED)
+        << "@/sysroot/installer.lock cannot be written by this user (mode 0555); give this user the right to read and "
            "write it.";
     QTest::newRow("the root a read-only mount")
-        << "@/root" << "root" << "read-only" << long(ERROR_ACCESS_DENIED)
-        << "@/root lies on a file system mounted read-only; mount it for writing.";
+        << "@/sysroot" << "sysroot" << "read-only" << long(ERROR_ACCESS_DENIED)
+        << "@/sysroot lies on a file system mounted read-only; mount it for writing.";
     // The root and the folders above it are missing, and cannot be made:
     // the folder that keeps them from being made is named, never a file
     // inside a folder that was never made.
-    const QString cannotBeMade = QStringLiteral("The system root @/a/b/root cannot be made: ");
+    const QString cannotBeMade = QStringLiteral("The system root @/a/b/sysroot cannot be made: ");
     QTest::newRow("the root's folders in a folder at mode 555")
-        << "@/a/b/root" << "" << "mode" << long(ERROR_ACCESS_DENIED)
+        << "@/a/b/sysroot" << "" << "mode" << long(ERROR_ACCESS_DENIED)
         << cannotBeMade + "@ cannot be written by this user (mode 0555); give this user the right to write and "
                           "search it.";
     QTest::newRow("the root's folders on a read-only mount")
-        << "@/a/b/root" << "" << "read-only" << long(ERROR_ACCESS_DENIED)
+        << "@/a/b/sysroot" << "" << "read-only" << long(ERROR_ACCESS_DENIED)
         << cannotBeMade + "@ lies on a file system mounted read-only; mount it for writing.";
     QTest::newRow("a plain file on the root's way")
-        << "@/a/b/root" << "a" << "file" << long(ERROR_PATH_NOT_FOUND)
+        << "@/a/b/sysroot" << "a" << "file" << long(ERROR_PATH_NOT_FOUND)
         << cannotBeMade + "@/a is a plain file, not a folder; remove it (the next run makes the folder).";
 }
 
@@ -210,11 +210,11 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed()
     const QString blocked = blocker.isEmpty() ? fresh : fresh + QLatin1Char('/') + blocker;
     // The root stands with its layout (made as a run makes it) before it
     // is closed.
-    if (blocker.startsWith(QLatin1String("root"))) {
+    if (blocker.startsWith(QLatin1String("sysroot"))) {
         setSystemRoot(root);
         systemRoot();
         QVERIFY(QFileInfo(root + QStringLiteral("/drive")).isDir());
-        if (blocker != QLatin1String("root"))
+        if (blocker != QLatin1String("sysroot"))
             QVERIFY(testsupport::writeFile(blocked, QByteArray()));
     }
     const QByteArray blockedName = QFile::encodeName(blocked);
@@ -252,9 +252,9 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed()
     QCOMPARE(result, code);
     QVERIFY(!lock.isHeld());
     QCOMPARE(failure, cause);
-    if (!blocker.startsWith(QLatin1String("root")))
+    if (!blocker.startsWith(QLatin1String("sysroot")))
         QVERIFY(!QFileInfo::exists(root));
-    else if (blocker == QLatin1String("root"))
+    else if (blocker == QLatin1String("sysroot"))
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/installer.lock")));
 
     // Once the way is free, the next start makes the root and takes the
