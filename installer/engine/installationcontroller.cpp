@@ -619,14 +619,20 @@ QString CInstallationController::ProductDisplayName(const pkgInfo_t &pkg)
         return name;
     // A package of the operation is unpacked before its step (all of them
     // at once where the steps do not follow the payload's order).
-    if (!m_unpackRoot.isEmpty() && IsSinglePathComponent(pkg.packageDirectory)
-        && IsSinglePathComponent(pkg.packageName)
-        && msi->MsiGetProductProperty(PackageSetupFolder(m_unpackRoot, pkg.packageDirectory) + pkg.packageName,
-                                      QStringLiteral("ProductName"), &name)
-            == platform::ERROR_SUCCESS
+    const QString packagePath = UnpackedPackagePath(pkg);
+    if (!packagePath.isEmpty()
+        && msi->MsiGetProductProperty(packagePath, QStringLiteral("ProductName"), &name) == platform::ERROR_SUCCESS
         && !name.isEmpty())
         return name;
     return pkg.packageName;
+}
+
+QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const
+{
+    if (m_unpackRoot.isEmpty() || !IsSinglePathComponent(pkg.packageDirectory)
+        || !IsSinglePathComponent(pkg.packageName))
+        return QString();
+    return PackageSetupFolder(m_unpackRoot, pkg.packageDirectory) + pkg.packageName;
 }
 
 // ---------------------------------------------------------------------------

@@ -404,6 +404,9 @@ private:
     // the package's file name. Asked on the window's thread once an
     // operation has ended.
     QString ProductDisplayName(const pkgInfo_t &pkg);
+    // Where a package's file is once it is unpacked; empty where its folder
+    // or file name is not a single name.
+    QString UnpackedPackagePath(const pkgInfo_t &pkg) const;
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;

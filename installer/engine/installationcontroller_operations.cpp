@@ -626,10 +626,7 @@ void CInstallationController::RepairOperation(const QString &productCode)
         }
         // The package's own name for the product is read from its file,
         // which the step prepared, when the name is asked for.
-        const QString packagePath = IsSinglePathComponent(pkg->packageName)
-            ? PackageSetupFolder(m_unpackRoot, pkg->packageDirectory) + pkg->packageName
-            : QString();
-        BeginProductStep(pkg->packageName, packagePath, pkg->productCode);
+        BeginProductStep(pkg->packageName, UnpackedPackagePath(*pkg), pkg->productCode);
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
         break;
