@@ -9,6 +9,8 @@
 #include "widgets/marlstylevalues.h"
 #include "widgets/marltextbrowser.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -92,6 +94,30 @@ constexpr ButtonInfo StandardButtons[] = {
      QT_TRANSLATE_NOOP3("Button text", "Restore default settings", "Text for a push button or tooltip."), Negative},
 };
 
+// The picture of each kind of box, and what a screen reader says of it.
+struct IconKindInfo
+{
+    int kind;
+    QStyle::StandardPixmap picture;
+    struct
+    {
+        const char *source;
+        const char *comment;
+    } name;
+};
+
+constexpr IconKindInfo IconKinds[] = {
+    {CMarlMessageBox::Question, QStyle::SP_MessageBoxQuestion,
+     QT_TRANSLATE_NOOP3("Message box icon", "Question", "What a screen reader says of the picture beside a message.")},
+    {CMarlMessageBox::Warning, QStyle::SP_MessageBoxWarning,
+     QT_TRANSLATE_NOOP3("Message box icon", "Warning", "What a screen reader says of the picture beside a message.")},
+    {CMarlMessageBox::Critical, QStyle::SP_MessageBoxCritical,
+     QT_TRANSLATE_NOOP3("Message box icon", "Error", "What a screen reader says of the picture beside a message.")},
+    {CMarlMessageBox::Information, QStyle::SP_MessageBoxInformation,
+     QT_TRANSLATE_NOOP3("Message box icon", "Information",
+                        "What a screen reader says of the picture beside a message.")},
+};
+
 // The row: these stand between the two spacers, at the left ...
 constexpr int LeadingButtons[] = {QMessageBox::Help, QMessageBox::Reset, QMessageBox::RestoreDefaults};
 // ... and these, in this order, at the right end.
@@ -132,6 +158,39 @@ QString suppressionKey(int option)
     default:
         return QString();
     }
+}
+
+// A box is a dialog to a screen reader, and an alert, which it announces
+// at once, when it reports an error or warns.
+class MessageBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit MessageBoxAccessible(CMarlMessageBox *box)
+        : QAccessibleWidget(box, QAccessible::Dialog)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        const int kind = static_cast<CMarlMessageBox *>(widget())->iconKind();
+        return kind == CMarlMessageBox::Critical || kind == CMarlMessageBox::Warning ? QAccessible::AlertMessage
+                                                                                     : QAccessible::Dialog;
+    }
+};
+
+// The box and its header line, which paints its text itself and would
+// otherwise be an unnamed filler to a screen reader: a heading.
+QAccessibleInterface *messageBoxAccessible(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("CMarlMessageBox"))
+        return new MessageBoxAccessible(static_cast<CMarlMessageBox *>(widget));
+    if (className == QLatin1String("CMarlOverlappingLabel") && widget->objectName() == QLatin1String("header")
+        && qobject_cast<CMarlMessageBox *>(widget->window()))
+        return new QAccessibleWidget(widget, QAccessible::Heading);
+    return nullptr;
 }
 
 QSpacerItem *rowSpacer()
@@ -276,6 +335,9 @@ void CMarlMessageBox::buildForm(QHBoxLayout **contentLayout, QHBoxLayout **progr
 
 void CMarlMessageBox::init(int iconKind, const QString &header, const QString &text, int buttons, int option)
 {
+    static const bool accessible = (QAccessible::installFactory(messageBoxAccessible), true);
+    Q_UNUSED(accessible)
+
     setProperty(MarlStyleRoleProperty, QStringLiteral("marl.commonuilibrary.window.dialog"));
     setMinimumWidth(MinimumWidth);
     setMaximumWidth(MaximumWidth);
@@ -306,28 +368,17 @@ void CMarlMessageBox::init(int iconKind, const QString &header, const QString &t
 
     setWindowTitle(header);
     m_iconHolder->hide();
-    QStyle::StandardPixmap standard = QStyle::SP_CustomBase;
-    switch (iconKind) {
-    case 1:
-        standard = QStyle::SP_MessageBoxQuestion;
-        break;
-    case 2:
-        standard = QStyle::SP_MessageBoxWarning;
-        break;
-    case 3:
-        standard = QStyle::SP_MessageBoxCritical;
-        break;
-    case 4:
-        standard = QStyle::SP_MessageBoxInformation;
-        break;
-    default:
-        break;
-    }
-    if (standard != QStyle::SP_CustomBase) {
+    for (const IconKindInfo &kind : IconKinds) {
+        if (kind.kind != iconKind)
+            continue;
         const int extent = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        const QIcon icon = style()->standardIcon(standard, nullptr, this);
+        const QIcon icon = style()->standardIcon(kind.picture, nullptr, this);
         if (!icon.isNull())
             setPixmap(icon.pixmap(QSize(extent, extent).boundedTo(QSize(IconExtent, IconExtent))));
+        // The picture says what kind of message this is; the header and
+        // the text say the rest.
+        m_icon->setAccessibleName(
+            QCoreApplication::translate("Message box icon", kind.name.source, kind.name.comment));
     }
 
     setText(text);
@@ -443,10 +494,8 @@ void CMarlMessageBox::setHeader(const QString &header)
     m_header->setVisible(!header.isEmpty());
     // The header is the title the box shows (its title bar shows none),
     // and the label paints its text itself: a screen reader gets both
-    // through their names, and the picture beside them, which stands for
-    // what the header says, too.
+    // through their names.
     m_header->setAccessibleName(header);
-    m_icon->setAccessibleName(header);
     setAccessibleName(header);
 }
 

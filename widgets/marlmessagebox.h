@@ -41,6 +41,16 @@ class CMarlMessageBox : public CMarlDialog
     Q_PROPERTY(QString text READ text WRITE setText)
     Q_PROPERTY(QString header READ header WRITE setHeader)
 public:
+    // The picture beside the message, and what a screen reader hears of it.
+    // An error or a warning is announced as an alert.
+    enum IconKind {
+        NoIcon = 0,
+        Question = 1,
+        Warning = 2,
+        Critical = 3,
+        Information = 4
+    };
+
     enum SuppressOption {
         NoSuppression = 1,
         DeleteItemSuppression = 2,
@@ -52,8 +62,10 @@ public:
     explicit CMarlMessageBox(QWidget *parent = nullptr);
     CMarlMessageBox(const QString &header, const QString &text, const int &buttons, const int &option,
                     QWidget *parent = nullptr);
-    // iconKind 1 question, 2 warning, 3 critical, 4 information shows the
-    // style's standard picture for it; any other kind shows none.
+    // An IconKind other than NoIcon shows the style's standard picture for
+    // it, named after the kind ("Error", "Warning", "Information",
+    // "Question", translated in the context "Message box icon"); any other
+    // kind shows none.
     CMarlMessageBox(int iconKind, const QString &header, const QString &text, const int &buttons,
                     const int &option, QWidget *parent = nullptr);
     ~CMarlMessageBox() override;

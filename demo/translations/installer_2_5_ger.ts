@@ -627,6 +627,29 @@
     </message>
 </context>
 <context>
+    <name>Message box icon</name>
+    <message>
+        <source>Question</source>
+        <comment>What a screen reader says of the picture beside a message.</comment>
+        <translation>Frage</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>What a screen reader says of the picture beside a message.</comment>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>What a screen reader says of the picture beside a message.</comment>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <comment>What a screen reader says of the picture beside a message.</comment>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
     <name>CLanguagePage</name>
     <message>
         <source>Start by selecting the installation language</source>

@@ -2,6 +2,7 @@
 #include "widgets/marlstylevalues.h"
 #include "widgets/marltooltiplabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -71,6 +72,8 @@ private slots:
     void clippedTextShowsTip();
     void ownTipWins();
     void fittingTextShowsNoTip();
+    void screenReaderText_data();
+    void screenReaderText();
 };
 
 void tst_MarlGradientButton::initTestCase()
@@ -255,6 +258,50 @@ void tst_MarlGradientButton::fittingTextShowsNoTip()
 
     requestToolTip(button);
     QVERIFY(!CMarlToolTipLabel::instance());
+}
+
+void tst_MarlGradientButton::screenReaderText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("described");
+
+    QTest::newRow("no tip") << QStringLiteral("OK") << QString() << QString() << QStringLiteral("OK") << QString();
+    QTest::newRow("tip repeats the text")
+        << QStringLiteral("OK") << QStringLiteral("OK") << QString() << QStringLiteral("OK") << QString();
+    QTest::newRow("tip repeats the text without its mnemonic")
+        << QStringLiteral("&Next") << QStringLiteral("Next") << QString() << QStringLiteral("Next") << QString();
+    QTest::newRow("tip says more")
+        << QStringLiteral("Repair") << QStringLiteral("Installs the missing files again") << QString()
+        << QStringLiteral("Repair") << QStringLiteral("Installs the missing files again");
+    QTest::newRow("own description")
+        << QStringLiteral("OK") << QStringLiteral("OK") << QStringLiteral("Closes the message") << QStringLiteral("OK")
+        << QStringLiteral("Closes the message");
+    QTest::newRow("ampersand") << QStringLiteral("Save && close") << QString() << QString()
+                               << QStringLiteral("Save & close") << QString();
+}
+
+// What a screen reader reads of the button: its text as its name, and a
+// description only where one adds to the name.
+void tst_MarlGradientButton::screenReaderText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, description);
+    QFETCH(QString, name);
+    QFETCH(QString, described);
+
+    CMarlGradientButton button;
+    button.setText(text);
+    button.setToolTip(toolTip);
+    button.setAccessibleDescription(description);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&button);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Button);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    QCOMPARE(face->text(QAccessible::Description), described);
 }
 
 QTEST_MAIN(tst_MarlGradientButton)

@@ -1,7 +1,7 @@
 // The widget set's message box: its form, the standard buttons of a mask,
 // what exec() answers, header and text, plain and rich text, the
 // suppression options in the application's settings, the picture column,
-// the progress area and the static helpers.
+// the progress area, the static helpers, and what a screen reader gets.
 
 #include "widgets/marlanimationwidget.h"
 #include "widgets/marlcheckbox.h"
@@ -95,6 +95,28 @@ QString accessibleText(QWidget *widget, QAccessible::Text kind = QAccessible::Na
     return face ? face->text(kind) : QStringLiteral("(not in the accessibility tree)");
 }
 
+// Every interface below one in the accessibility tree, as a screen reader
+// walks it.
+QList<QAccessibleInterface *> subtree(QAccessibleInterface *face)
+{
+    QList<QAccessibleInterface *> all;
+    for (int i = 0; i < face->childCount(); ++i) {
+        if (QAccessibleInterface *child = face->child(i))
+            all << child << subtree(child);
+    }
+    return all;
+}
+
+// The interface of a widget as the tree below the box holds it, or null.
+QAccessibleInterface *inTree(const QList<QAccessibleInterface *> &tree, QWidget *widget)
+{
+    for (QAccessibleInterface *face : tree) {
+        if (face->object() == widget)
+            return face;
+    }
+    return nullptr;
+}
+
 CMarlTextBrowser *body(CMarlMessageBox &box)
 {
     return box.findChild<CMarlTextBrowser *>(QStringLiteral("text"));
@@ -105,7 +127,8 @@ CMarlOverlappingLabel *headerLabel(CMarlMessageBox &box)
     return box.findChild<CMarlOverlappingLabel *>(QStringLiteral("header"));
 }
 
-// Turns the "OK" of the button row into "Jawohl".
+// Turns the "OK" of the button row into "Jawohl" and the name of an
+// error's picture into "Fehler".
 class ButtonTranslator : public QTranslator
 {
 public:
@@ -116,6 +139,8 @@ public:
         Q_UNUSED(n)
         if (qstrcmp(context, "Button text") == 0 && qstrcmp(sourceText, "OK") == 0)
             return QStringLiteral("Jawohl");
+        if (qstrcmp(context, "Message box icon") == 0 && qstrcmp(sourceText, "Error") == 0)
+            return QStringLiteral("Fehler");
         return QString();
     }
     bool isEmpty() const override { return false; }
@@ -158,8 +183,11 @@ private slots:
     void suppressionFlagsOutsideTheBox();
     void picture_data();
     void picture();
+    void screenReaderTree_data();
+    void screenReaderTree();
+    void screenReaderPressesAButton();
     void defaultAndPositiveButtons();
-    void buttonTextsFollowTheTranslator();
+    void textsFollowTheTranslator();
     void bottomFrameHeightFromTheStyle();
     void progressArea();
     void adjustHeightForWidth();
@@ -613,8 +641,6 @@ void tst_MarlMessageBox::picture()
     QWidget *holder = box.findChild<QWidget *>(QStringLiteral("iconHolder"));
     QCOMPARE(!holder->isHidden(), picture);
     QCOMPARE(!box.pixmap().isNull(), picture);
-    // A screen reader reads the picture as what the header says.
-    QCOMPARE(accessibleText(box.findChild<QLabel *>(QStringLiteral("icon"))), QStringLiteral("Header"));
 
     QPixmap own(16, 16);
     own.fill(Qt::red);
@@ -625,6 +651,84 @@ void tst_MarlMessageBox::picture()
     CMarlMessageBox plain(QStringLiteral("Header"), QStringLiteral("Text"), QMessageBox::Ok, 1);
     QVERIFY(plain.pixmap().isNull());
     QVERIFY(plain.findChild<QWidget *>(QStringLiteral("iconHolder"))->isHidden());
+}
+
+void tst_MarlMessageBox::screenReaderTree_data()
+{
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("pictureName");
+
+    QTest::newRow("no picture") << 0 << QAccessible::Dialog << QString();
+    QTest::newRow("question") << 1 << QAccessible::Dialog << QStringLiteral("Question");
+    QTest::newRow("warning") << 2 << QAccessible::AlertMessage << QStringLiteral("Warning");
+    QTest::newRow("critical") << 3 << QAccessible::AlertMessage << QStringLiteral("Error");
+    QTest::newRow("information") << 4 << QAccessible::Dialog << QStringLiteral("Information");
+    QTest::newRow("unknown kind") << 5 << QAccessible::Dialog << QString();
+}
+
+// What a screen reader finds when the box opens, read through the tree
+// below the box as the reader walks it.
+void tst_MarlMessageBox::screenReaderTree()
+{
+    QFETCH(int, iconKind);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, pictureName);
+
+    const QString header = QStringLiteral("Studio could not be installed");
+    const QString text = QStringLiteral("The disk is full.");
+    CMarlMessageBox box(iconKind, header, text, QMessageBox::Ok | QMessageBox::Cancel, 1);
+    box.setDefaultButton(QMessageBox::Ok);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(face);
+    // An error or a warning is an alert, which the reader announces at
+    // once; it is named by its header and described by its text.
+    QCOMPARE(face->role(), role);
+    QCOMPARE(face->text(QAccessible::Name), header);
+    QCOMPARE(face->text(QAccessible::Description), text);
+
+    const QList<QAccessibleInterface *> tree = subtree(face);
+    // The header is a heading that reads as it stands, not a filler.
+    QAccessibleInterface *heading = inTree(tree, headerLabel(box));
+    QVERIFY(heading);
+    QCOMPARE(heading->role(), QAccessible::Heading);
+    QCOMPARE(heading->text(QAccessible::Name), header);
+
+    // The picture says the kind of message, not the header again.
+    QAccessibleInterface *picture = inTree(tree, box.findChild<QLabel *>(QStringLiteral("icon")));
+    QVERIFY(picture);
+    QCOMPARE(picture->text(QAccessible::Name), pictureName);
+    if (!pictureName.isEmpty())
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+
+    // Each button is a push button named by its text, which its tip only
+    // repeats: it has no description.
+    const QList<QAbstractButton *> buttons = box.buttons();
+    QCOMPARE(buttons.size(), 2);
+    for (QAbstractButton *button : buttons) {
+        QAccessibleInterface *pushButton = inTree(tree, button);
+        QVERIFY(pushButton);
+        QCOMPARE(pushButton->role(), QAccessible::Button);
+        QCOMPARE(pushButton->text(QAccessible::Name), button->text());
+        QCOMPARE(pushButton->text(QAccessible::Description), QString());
+        QCOMPARE(pushButton->state().defaultButton, box.standardButton(button) == QMessageBox::Ok);
+        QVERIFY(pushButton->actionInterface());
+        QVERIFY(pushButton->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+}
+
+// A screen reader presses a button as a click would: the box closes with
+// that button's value.
+void tst_MarlMessageBox::screenReaderPressesAButton()
+{
+    CMarlMessageBox box(3, QStringLiteral("Header"), QStringLiteral("Text"),
+                        QMessageBox::Ok | QMessageBox::Cancel, 1);
+    QAccessibleInterface *cancel = QAccessible::queryAccessibleInterface(box.button(QMessageBox::Cancel));
+    QVERIFY(cancel && cancel->actionInterface());
+    QSignalSpy clicked(box.button(QMessageBox::Cancel), &QAbstractButton::clicked);
+    cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(box.result(), int(QMessageBox::Cancel));
 }
 
 void tst_MarlMessageBox::defaultAndPositiveButtons()
@@ -651,7 +755,7 @@ void tst_MarlMessageBox::defaultAndPositiveButtons()
     QCOMPARE(box.result(), int(QMessageBox::No));
 }
 
-void tst_MarlMessageBox::buttonTextsFollowTheTranslator()
+void tst_MarlMessageBox::textsFollowTheTranslator()
 {
     ButtonTranslator translator;
     QCoreApplication::installTranslator(&translator);
@@ -660,9 +764,15 @@ void tst_MarlMessageBox::buttonTextsFollowTheTranslator()
         QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("Jawohl"));
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
     }
+    {
+        // The picture's name, for a screen reader, too.
+        CMarlMessageBox box(3, QString(), QString(), QMessageBox::Ok, 1);
+        QCOMPARE(accessibleText(box.findChild<QLabel *>(QStringLiteral("icon"))), QStringLiteral("Fehler"));
+    }
     QCoreApplication::removeTranslator(&translator);
-    CMarlMessageBox box(QString(), QString(), QMessageBox::Ok, 1);
+    CMarlMessageBox box(3, QString(), QString(), QMessageBox::Ok, 1);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+    QCOMPARE(accessibleText(box.findChild<QLabel *>(QStringLiteral("icon"))), QStringLiteral("Error"));
 }
 
 void tst_MarlMessageBox::bottomFrameHeightFromTheStyle()
