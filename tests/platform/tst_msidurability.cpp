@@ -322,6 +322,7 @@ private slots:
     void killedCallIsRolledBackByTheNextOne();
     void killedCallIsRolledBackInACopyOfTheRoot();
     void killedRemovalKeepsWhatAnotherProductHolds();
+    void workFoldersOfEndedProcessesAreRemoved_data();
     void workFoldersOfEndedProcessesAreRemoved();
     void journalThatCannotBeReadKeepsWhatItMovedAside();
     void storeThatCannotBeReadIsNoUnknownProduct();
@@ -665,19 +666,65 @@ void tst_MsiDurability::killedRemovalKeepsWhatAnotherProductHolds()
     QVERIFY(testsupport::strayInstallerFiles(*m_root, QStringList()).isEmpty());
 }
 
+void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved_data()
+{
+    QTest::addColumn<uint>("owner"); // of the second folder: 0 this user, else that user id
+    QTest::addColumn<QString>("told"); // what the calls say of it, once in all
+
+    QTest::newRow("this user's") << 0u << "Windows Installer: removed the work folder @";
+    // A call of an administrator's that was killed left it, owned by the
+    // administrator (mode 0755): this user may not remove what it holds.
+    // It stays, and every call would find it: the run says once that it
+    // stays and why, never that it was removed.
+    QTest::newRow("another user's")
+        << 4242u
+        << "Windows Installer: the work folder @ of a call that did not end stays: it belongs to another user (user "
+           "id 4242), and this user may not remove what it holds (Permission denied); that user, or an "
+           "administrator, can remove it";
+}
+
 void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved()
 {
+    QFETCH(uint, owner);
+    QFETCH(QString, told);
     // A process killed before it wrote its journal leaves its work folder
     // (the extracted package); so may an older build.
     const QString work = m_root->filePath(QStringLiteral("drive/Config.Msi/"));
-    QVERIFY(testsupport::writeFile(work + QStringLiteral("999999999-1-1/staging/f0"), QByteArray(1000, 'x')));
-    QVERIFY(testsupport::writeFile(work + QStringLiteral("rollback-Ab12Cd/b1"), QByteArray("old")));
+    const QString first = work + QStringLiteral("999999999-1-1");
+    const QString second = work + QStringLiteral("rollback-Ab12Cd");
+    QVERIFY(testsupport::writeFile(first + QStringLiteral("/staging/f0"), QByteArray(1000, 'x')));
+    QVERIFY(testsupport::writeFile(second + QStringLiteral("/b1"), QByteArray("old")));
+    told.replace(QLatin1Char('@'), second);
+    std::unique_ptr<testsupport::PermissionsHold> hold;
+    if (owner != 0) {
+        if (::geteuid() != 0)
+            QSKIP("a folder of another user is made only where the tests run as root");
+        for (const QString &path : {second, second + QStringLiteral("/b1")})
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        hold = std::make_unique<testsupport::PermissionsHold>();
+        if (!hold->holds())
+            QSKIP("file permissions cannot be made to hold here");
+    }
+    const auto given = qScopeGuard([&] {
+        hold.reset();
+        ::chown(QFile::encodeName(second).constData(), 0, 0);
+    });
     DebugOutputCapture output;
     QString value;
-    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
-             long(ERROR_UNKNOWN_PRODUCT));
-    QCOMPARE(output.lines().filter(QStringLiteral("Windows Installer: removed the work folder")).size(), 2);
-    QVERIFY(!QFileInfo::exists(work));
+    // Three calls: each looks at what is left.
+    for (int call = 0; call < 3; ++call)
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+                 long(ERROR_UNKNOWN_PRODUCT));
+    const QStringList lines = output.lines();
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(!QFileInfo::exists(first), qPrintable(all));
+    QCOMPARE(lines.filter(QStringLiteral("Windows Installer: removed the work folder")).size(), owner == 0 ? 2 : 1);
+    QVERIFY2(lines.filter(QStringLiteral("removed the work folder %1 ").arg(second)).size() == (owner == 0 ? 1 : 0),
+             qPrintable(all));
+    QVERIFY2(lines.filter(told).size() == 1, qPrintable(all));
+    QCOMPARE(lines.filter(second).size(), 1);
+    QCOMPARE(QFileInfo::exists(work), owner != 0);
+    QCOMPARE(QFileInfo::exists(second + QStringLiteral("/b1")), owner != 0);
 }
 
 void tst_MsiDurability::journalThatCannotBeReadKeepsWhatItMovedAside()
