@@ -14,6 +14,7 @@
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
 #include "platform/system/diskspace.h"
+#include "platform/system/refusaltext.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
