@@ -1,5 +1,6 @@
 #include "config/installationsettings.h"
 #include "engine/installationcontroller.h"
+#include "engine/startlanguage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/terminationsignals.h"
 
@@ -46,6 +47,11 @@ int main(int argc, char *argv[])
     {
         QApplication app(argc, argv);
         CTerminationSignals terminationSignals;
+        // The language the command line names, before anything can be
+        // refused (the system root that cannot be made, say): until the
+        // window sets the run's own, what the run says is in it.
+        CStartLanguage startLanguage;
+        startLanguage.Apply(QCoreApplication::arguments());
         auto controller = std::make_unique<CInstallationController>();
         {
             CInstallerMainWindow window;
