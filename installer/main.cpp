@@ -53,6 +53,18 @@ int main(int argc, char *argv[])
         CStartLanguage startLanguage;
         startLanguage.Apply(QCoreApplication::arguments());
         auto controller = std::make_unique<CInstallationController>();
+        // Once the run knows what it does (an operation, or the installed
+        // language), the window sets the language its kind calls for, or
+        // none: the command line's gives way. Unpacking the resources and
+        // the initialisation errors that follow it come before.
+        QObject::connect(controller.get(), &CInstallationController::operationTypeDetected, &startLanguage,
+                         [&startLanguage](CInstallationController::operationType type) {
+                             if (type != CInstallationController::OPERATION_INIT_FAILED
+                                 && type != CInstallationController::OPERATION_UNPACK_RESOURCES)
+                                 startLanguage.Withdraw();
+                         });
+        QObject::connect(controller.get(), &CInstallationController::languageDetected, &startLanguage,
+                         [&startLanguage](uint) { startLanguage.Withdraw(); });
         {
             CInstallerMainWindow window;
             window.setWindowTitle(QStringLiteral("Installer"));

@@ -9,7 +9,6 @@
 #include "platform/gate/confined.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGuiApplication>
 
 #include <limits>
@@ -58,24 +57,26 @@ QByteArray CStartLanguage::ReadCatalogue(uint language, const QString &programFi
 
 bool CStartLanguage::Apply(const QStringList &arguments)
 {
+    // The file that runs, whatever stands at its name.
+    return Apply(arguments, QStringLiteral("/proc/self/exe"), QCoreApplication::applicationDirPath());
+}
+
+bool CStartLanguage::Apply(const QStringList &arguments, const QString &programFile, const QString &programFolder)
+{
     const int language = CInstallationSettings::StartLanguage(arguments);
     if (language < 0 || m_applied)
         return false;
-    m_catalogue = ReadCatalogue(uint(language), QStringLiteral("/proc/self/exe"),
-                                QCoreApplication::applicationDirPath());
+    m_catalogue = ReadCatalogue(uint(language), programFile, programFolder);
     if (m_catalogue.isEmpty()
         || !m_translator.load(reinterpret_cast<const uchar *>(m_catalogue.constData()), int(m_catalogue.size()))) {
         TraceLine(QStringLiteral("CStartLanguage::Apply() no catalogue for language %1").arg(language));
         m_catalogue.clear();
         return false;
     }
-    m_changing = true;
     QCoreApplication::installTranslator(&m_translator);
     if (language == int(kLanguageArabic) || language == int(kLanguageHebrew))
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    m_changing = false;
     m_applied = true;
-    QCoreApplication::instance()->installEventFilter(this);
     return true;
 }
 
@@ -84,19 +85,5 @@ void CStartLanguage::Withdraw()
     if (!m_applied)
         return;
     m_applied = false;
-    if (QCoreApplication *application = QCoreApplication::instance())
-        application->removeEventFilter(this);
-    m_changing = true;
     QCoreApplication::removeTranslator(&m_translator);
-    m_changing = false;
-}
-
-bool CStartLanguage::eventFilter(QObject *watched, QEvent *event)
-{
-    // The application hears of every translator installed or removed; one
-    // not of this object's own is the window setting the run's language
-    // (which also sets the writing direction).
-    if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance() && !m_changing)
-        Withdraw();
-    return QObject::eventFilter(watched, event);
 }

@@ -15,9 +15,10 @@
 // language folder beside it) into memory: nothing under the system root,
 // which may be what cannot be used, is read for it.
 //
-// It gives way to the run's own language: once the window installs or
-// removes a catalogue of its own (it sets the run's language, or none),
-// this one is removed, so that the run then speaks as the window chose.
+// It gives way to the run's own language: once the run knows what it does
+// (the controller reports the operation, or the installed language), the
+// program withdraws it (Withdraw), and the window sets the language the
+// run's kind calls for, or none.
 class CStartLanguage : public QObject
 {
 public:
@@ -31,24 +32,22 @@ public:
     // nothing installed, where they name none or the program carries no
     // catalogue for it.
     bool Apply(const QStringList &arguments);
-    // Whether the catalogue is installed (until the window's own language).
+    // The same with the catalogue read from the payload of programFile or
+    // the folder beside it (see ReadCatalogue).
+    bool Apply(const QStringList &arguments, const QString &programFile, const QString &programFolder);
+    // Whether the catalogue is installed.
     bool IsApplied() const { return m_applied; }
+    // Removes the catalogue; the writing direction is the window's to set.
+    void Withdraw();
 
     // The catalogue "installer_2_5_<code>.qm" of the language, from the
     // payload of the program file, else from the Installer/Language/
     // folder beside it; empty when neither has it.
     static QByteArray ReadCatalogue(uint language, const QString &programFile, const QString &programFolder);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void Withdraw();
-
     QTranslator m_translator;
     // The bytes the translator reads where they lie.
     QByteArray m_catalogue;
     bool m_applied = false;
-    // Set while this object itself changes the application's translators.
-    bool m_changing = false;
 };

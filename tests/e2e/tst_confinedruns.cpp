@@ -17,6 +17,9 @@
 
 #include "testsupport.h"
 
+#include "platform/errors.h"
+#include "platform/registry/registry.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -797,6 +800,11 @@ void tst_ConfinedRuns::refusedRunSpeaksItsLanguage_data()
         << (silent + QStringList{QStringLiteral("/L=1031"), QStringLiteral("/X")}) << "root"
         << "Installation operation failed. Access is denied. The system root @/a/b/root cannot be made: @ cannot be "
            "written by this user (mode 0555); give this user the right to write and search it. (5)";
+    // A run on the installed suite speaks the language it was installed
+    // in, whatever /L says; where none is stored, none: once it knows what
+    // it does, the command line's language gives way.
+    QTest::newRow("on the installed suite, no language stored")
+        << (silent + QStringList{QStringLiteral("/L=1031")}) << "installed" << "Installation operation failed.";
     // An initialisation error comes before the window sets the run's
     // language: it is in /L's all the same.
     QTest::newRow("an initialisation error in German")
@@ -835,6 +843,20 @@ void tst_ConfinedRuns::refusedRunSpeaksItsLanguage()
         QVERIFY(QDir().mkpath(closed));
         QCOMPARE(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
         runRoot = closed + QStringLiteral("/a/b/root");
+    } else if (why == QLatin1String("installed")) {
+        const RunResult installed = run(m_threeLanguages, runRoot, {QStringLiteral("/S=1"), QStringLiteral("/L=2057")},
+                                        kRunLimitMs);
+        QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+        platform::RegKeyHolder key;
+        QCOMPARE(platform::registry()->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
+                                                    QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode,
+                                                    platform::KEY_ALL_ACCESS, key.out()),
+                 long(platform::ERROR_SUCCESS));
+        QCOMPARE(platform::registry()->RegDeleteValue(key.get(), QStringLiteral("LangID")),
+                 long(platform::ERROR_SUCCESS));
+        // The removal a silent run on the suite makes fails.
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode).toUtf8()));
     } else {
         m_root->writeSystemIni("[system]\nadministrator=false\n");
     }
@@ -845,6 +867,11 @@ void tst_ConfinedRuns::refusedRunSpeaksItsLanguage()
     QVERIFY2(result.exitCode == 1, qPrintable(result.output));
     const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
     told.replace(QLatin1Char('@'), closed);
+    if (why == QLatin1String("installed")) {
+        QVERIFY2(last.startsWith(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + told), qPrintable(last));
+        QVERIFY2(result.output.contains(QStringLiteral("setLanguage() no language chosen")), qPrintable(result.output));
+        return;
+    }
     QCOMPARE(last, QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + told);
     if (refusedRoot)
         QCOMPARE(entryType(closed + QStringLiteral("/a")), mode_t(0));
