@@ -235,5 +235,5 @@ void tst_RootRefusals::startLanguageIsAppliedAndWithdrawn()
     QCOMPARE(QCoreApplication::translate("CRootRefusals", source), QString::fromLatin1(source));
 }
 
-QTEST_MAIN(tst_RootRefusals)
+QTEST_GUILESS_MAIN(tst_RootRefusals)
 #include "tst_rootrefusals.moc"
