@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +29,9 @@ QVector<pluginInfo_t> g_plugins;
 QMutex g_logMutex;
 bool g_fileLog = false;
 bool g_firstWrite = true;
+// Set once a line could not be written to the log file: file logging then
+// stays off for the rest of the run, whatever the settings file says.
+bool g_fileLogStopped = false;
 
 const char kConfigurationFile[] = "debug_conf.txt";
 const char kLogFile[] = "debug_log.txt";
@@ -223,7 +227,7 @@ void CDebugInfo::WriteToLogFile(const QString &text)
 
 void CDebugInfo::writeToLogFile(const QString &text)
 {
-    if (!g_fileLog)
+    if (!g_fileLog || g_fileLogStopped)
         return;
     // In the temporary folder under the system root, through the file
     // gate: the first line of a run starts the file anew (what stands at
@@ -242,8 +246,35 @@ void CDebugInfo::writeToLogFile(const QString &text)
                     + quoted(text));
         return;
     }
+    // A file with another name (a hard link made at the log's name since
+    // the run started it) is another file's too: a line written to it would
+    // change that file. The line is not written, as no line is where the
+    // file cannot be opened.
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0 || st.st_nlink > 1) {
+        const QString why = st.st_nlink > 1
+            ? QStringLiteral("%1 has another name (a hard link), so that a line written to it would change another "
+                             "file; remove it")
+                  .arg(path)
+            : QStringLiteral("%1 cannot be looked at: %2").arg(path, qt_error_string(errno));
+        debugOutput(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write log info to a file because %1. "
+                                   "The log info was: ")
+                        .arg(why)
+                    + quoted(text));
+        return;
+    }
     const QByteArray line = (text + QLatin1Char('\n')).toLocal8Bit();
-    platform::confined::writeAll(file.handle(), line.constData(), line.size());
+    if (!platform::confined::writeAll(file.handle(), line.constData(), line.size())) {
+        // A full disk, say: the file holds the lines before, and perhaps a
+        // part of this one. Logging to the file stops for the rest of the
+        // run, so that no later line is lost unseen, or written in part
+        // after a gap; the debug output goes on.
+        g_fileLogStopped = true;
+        debugOutput(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write log info to %1: %2. Logging to "
+                                   "the file stops; the debug output goes on. The log info was: ")
+                        .arg(path, qt_error_string(errno))
+                    + quoted(text));
+    }
 }
 
 bool CDebugInfo::IsLevelEnabled(const int &pluginId, const int &level)
@@ -291,4 +322,5 @@ void CDebugInfo::ResetForTesting()
     g_plugins.clear();
     g_fileLog = false;
     g_firstWrite = true;
+    g_fileLogStopped = false;
 }

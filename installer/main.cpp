@@ -1,5 +1,6 @@
 #include "config/installationsettings.h"
 #include "engine/installationcontroller.h"
+#include "engine/startlanguage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/terminationsignals.h"
 
@@ -46,7 +47,24 @@ int main(int argc, char *argv[])
     {
         QApplication app(argc, argv);
         CTerminationSignals terminationSignals;
+        // The language the command line names, before anything can be
+        // refused (the system root that cannot be made, say): until the
+        // window sets the run's own, what the run says is in it.
+        CStartLanguage startLanguage;
+        startLanguage.Apply(QCoreApplication::arguments());
         auto controller = std::make_unique<CInstallationController>();
+        // Once the run knows what it does (an operation, or the installed
+        // language), the window sets the language its kind calls for, or
+        // none: the command line's gives way. Unpacking the resources and
+        // the initialisation errors that follow it come before.
+        QObject::connect(controller.get(), &CInstallationController::operationTypeDetected, &startLanguage,
+                         [&startLanguage](CInstallationController::operationType type) {
+                             if (type != CInstallationController::OPERATION_INIT_FAILED
+                                 && type != CInstallationController::OPERATION_UNPACK_RESOURCES)
+                                 startLanguage.Withdraw();
+                         });
+        QObject::connect(controller.get(), &CInstallationController::languageDetected, &startLanguage,
+                         [&startLanguage](uint) { startLanguage.Withdraw(); });
         {
             CInstallerMainWindow window;
             window.setWindowTitle(QStringLiteral("Installer"));

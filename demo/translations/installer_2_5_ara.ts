@@ -1027,4 +1027,268 @@
         <translation>تعذر حفظ لغة التثبيت.</translation>
     </message>
 </context>
+<context>
+    <name>CRootRefusals</name>
+    <message>
+        <source>The system root %1 cannot be made: %2</source>
+        <comment>%1 = the folder of the system root; %2 = what keeps it from being made, a sentence of its own</comment>
+        <translation>لا يمكن إنشاء المجلد الجذر للنظام %1: %2</translation>
+    </message>
+    <message>
+        <source>The system cannot give its program files folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>لا يستطيع النظام توفير مجلد البرامج الخاص به: %1</translation>
+    </message>
+    <message>
+        <source>The system cannot give its common application data folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>لا يستطيع النظام توفير مجلد بيانات التطبيقات المشتركة الخاص به: %1</translation>
+    </message>
+    <message>
+        <source>The system cannot give its temporary folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>لا يستطيع النظام توفير المجلد المؤقت الخاص به: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2; %3.</source>
+        <comment>The form of every refusal: %1 = a file or folder; %2 = what is wrong with it; %3 = what to do about it</comment>
+        <translation>%1 %2؛ %3.</translation>
+    </message>
+    <message>
+        <source>a plain file</source>
+        <translation>ملف عادي</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>مجلد</translation>
+    </message>
+    <message>
+        <source>a fifo</source>
+        <translation>أنبوب FIFO</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>مقبس</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>جهاز</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <translation>رابط رمزي</translation>
+    </message>
+    <message>
+        <source>of an unknown kind</source>
+        <translation>من نوع غير معروف</translation>
+    </message>
+    <message>
+        <source>the next run makes the folder</source>
+        <translation>ستنشئ عملية التشغيل التالية المجلد</translation>
+    </message>
+    <message>
+        <source>this user cannot make the folder in %1: %2; make it there, or give this user the right to write to %1</source>
+        <comment>%1 = the folder that holds it; %2 = the system's error text</comment>
+        <translation>لا يستطيع هذا المستخدم إنشاء المجلد في %1: %2؛ أنشئه هناك، أو امنح هذا المستخدم حق الكتابة في %1</translation>
+    </message>
+    <message>
+        <source>cannot be read by this user</source>
+        <translation>لا يمكن لهذا المستخدم قراءته</translation>
+    </message>
+    <message>
+        <source>cannot be written by this user</source>
+        <translation>لا يمكن لهذا المستخدم الكتابة فيه</translation>
+    </message>
+    <message>
+        <source>cannot be searched by this user</source>
+        <translation>لا يمكن لهذا المستخدم البحث فيه</translation>
+    </message>
+    <message>
+        <source>cannot be read or written by this user</source>
+        <translation>لا يمكن لهذا المستخدم قراءته أو الكتابة فيه</translation>
+    </message>
+    <message>
+        <source>cannot be read or searched by this user</source>
+        <translation>لا يمكن لهذا المستخدم قراءته أو البحث فيه</translation>
+    </message>
+    <message>
+        <source>cannot be written or searched by this user</source>
+        <translation>لا يمكن لهذا المستخدم الكتابة فيه أو البحث فيه</translation>
+    </message>
+    <message>
+        <source>cannot be read, written or searched by this user</source>
+        <translation>لا يمكن لهذا المستخدم قراءته أو الكتابة فيه أو البحث فيه</translation>
+    </message>
+    <message>
+        <source>give this user the right to read it</source>
+        <translation>امنح هذا المستخدم حق قراءته</translation>
+    </message>
+    <message>
+        <source>give this user the right to write it</source>
+        <translation>امنح هذا المستخدم حق الكتابة فيه</translation>
+    </message>
+    <message>
+        <source>give this user the right to search it</source>
+        <translation>امنح هذا المستخدم حق البحث فيه</translation>
+    </message>
+    <message>
+        <source>give this user the right to read and write it</source>
+        <translation>امنح هذا المستخدم حق قراءته والكتابة فيه</translation>
+    </message>
+    <message>
+        <source>give this user the right to read and search it</source>
+        <translation>امنح هذا المستخدم حق قراءته والبحث فيه</translation>
+    </message>
+    <message>
+        <source>give this user the right to write and search it</source>
+        <translation>امنح هذا المستخدم حق الكتابة فيه والبحث فيه</translation>
+    </message>
+    <message>
+        <source>give this user the right to read, write and search it</source>
+        <translation>امنح هذا المستخدم حق قراءته والكتابة فيه والبحث فيه</translation>
+    </message>
+    <message>
+        <source>%1 (mode %2)</source>
+        <comment>%1 = what this user cannot do; %2 = the entry's mode in octal, as 0555</comment>
+        <translation>%1 (الوضع %2)</translation>
+    </message>
+    <message>
+        <source>INSTALLER_SYSROOT names a folder whose name is not valid text in the system's encoding; give the system root a folder whose name is.</source>
+        <translation>يشير INSTALLER_SYSROOT إلى مجلد اسمه ليس نصًا صالحًا في ترميز النظام؛ اختر للمجلد الجذر للنظام مجلدًا اسمه نص صالح.</translation>
+    </message>
+    <message>
+        <source>lies on a file system mounted read-only</source>
+        <translation>يقع على نظام ملفات مُركَّب للقراءة فقط</translation>
+    </message>
+    <message>
+        <source>lies on a file system mounted read-only at %1</source>
+        <comment>%1 = the folder it is mounted at</comment>
+        <translation>يقع على نظام ملفات مُركَّب للقراءة فقط في %1</translation>
+    </message>
+    <message>
+        <source>mount it for writing</source>
+        <translation>ركّبه للكتابة</translation>
+    </message>
+    <message>
+        <source>lies on a disk that is full (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>يقع على قرص ممتلئ (%1)</translation>
+    </message>
+    <message>
+        <source>free space on it</source>
+        <translation>حرّر مساحة عليه</translation>
+    </message>
+    <message>
+        <source>is %1, not a folder</source>
+        <comment>%1 = a plain file, a fifo, ...</comment>
+        <translation>هو %1، وليس مجلدًا</translation>
+    </message>
+    <message>
+        <source>remove it (%1)</source>
+        <comment>%1 = what becomes of the folder then</comment>
+        <translation>أزله (%1)</translation>
+    </message>
+    <message>
+        <source>is %1, not a plain file</source>
+        <comment>%1 = a folder, a fifo, ...</comment>
+        <translation>هو %1، وليس ملفًا عاديًا</translation>
+    </message>
+    <message>
+        <source>remove it (the next run makes the file)</source>
+        <translation>أزله (ستنشئ عملية التشغيل التالية الملف)</translation>
+    </message>
+    <message>
+        <source>remove it</source>
+        <translation>أزله</translation>
+    </message>
+    <message>
+        <source>is a symbolic link, and the root's own folders are never reached through one</source>
+        <translation>هو رابط رمزي، ولا يُوصَل أبدًا إلى مجلدات الجذر الخاصة عبر رابط</translation>
+    </message>
+    <message>
+        <source>is a symbolic link to %1, and the root's own folders are never reached through one</source>
+        <comment>%1 = where the link leads</comment>
+        <translation>هو رابط رمزي إلى %1، ولا يُوصَل أبدًا إلى مجلدات الجذر الخاصة عبر رابط</translation>
+    </message>
+    <message>
+        <source>%1 does not exist (%2).</source>
+        <comment>%1 = a folder; %2 = what becomes of it</comment>
+        <translation>%1 غير موجود (%2).</translation>
+    </message>
+    <message>
+        <source>is a symbolic link that leads round in a loop</source>
+        <translation>هو رابط رمزي يدور في حلقة</translation>
+    </message>
+    <message>
+        <source>remove it, or name another system root</source>
+        <translation>أزله، أو حدّد مجلدًا جذرًا آخر للنظام</translation>
+    </message>
+    <message>
+        <source>has a name longer than the %1 bytes a name may have</source>
+        <translation>له اسم أطول من %1 بايت، وهو أقصى طول مسموح به للاسم</translation>
+    </message>
+    <message>
+        <source>name another system root, with shorter names</source>
+        <translation>حدّد مجلدًا جذرًا آخر للنظام بأسماء أقصر</translation>
+    </message>
+    <message>
+        <source>is longer than the %1 bytes a path may have</source>
+        <translation>أطول من %1 بايت، وهو أقصى طول مسموح به للمسار</translation>
+    </message>
+    <message>
+        <source>name another system root, with a shorter path</source>
+        <translation>حدّد مجلدًا جذرًا آخر للنظام بمسار أقصر</translation>
+    </message>
+    <message>
+        <source>cannot be made or opened: %1</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>لا يمكن إنشاؤه أو فتحه: %1</translation>
+    </message>
+    <message>
+        <source>make the folder, or name another system root</source>
+        <translation>أنشئ المجلد، أو حدّد مجلدًا جذرًا آخر للنظام</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>لا يمكن فتح %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>لا يمكن قراءة %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked: %2.</source>
+        <comment>%1 = a file; %2 = the system's error text</comment>
+        <translation>لا يمكن قفل %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be looked at: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>لا يمكن فحص %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; remove it, or put a file in its place.</source>
+        <translation>%1 رابط رمزي؛ أزله، أو ضع ملفًا مكانه.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; remove it, or put a file in its place.</source>
+        <translation>%1 مجلد؛ أزله، أو ضع ملفًا مكانه.</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file (a fifo, a socket or a device); remove it, or put a file in its place.</source>
+        <translation>%1 ليس ملفًا عاديًا (أنبوب FIFO أو مقبس أو جهاز)؛ أزله، أو ضع ملفًا مكانه.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes, more than the %3 MiB an ini file of the system root may hold; remove it, or put a smaller file in its place.</source>
+        <comment>%1 = the file; %2 = its size; %3 = the most it may hold</comment>
+        <translation>يحتوي %1 على %2 بايت، أكثر من %3 ميبيبايت المسموح بها لملف ini في المجلد الجذر للنظام؛ أزله، أو ضع ملفًا أصغر مكانه.</translation>
+    </message>
+    <message>
+        <source>The system keeps no folder %1.</source>
+        <comment>%1 = the number of a system folder</comment>
+        <translation>لا يحتفظ النظام بمجلد %1.</translation>
+    </message>
+</context>
 </TS>

@@ -1027,4 +1027,268 @@
         <translation>The installation language could not be stored.</translation>
     </message>
 </context>
+<context>
+    <name>CRootRefusals</name>
+    <message>
+        <source>The system root %1 cannot be made: %2</source>
+        <comment>%1 = the folder of the system root; %2 = what keeps it from being made, a sentence of its own</comment>
+        <translation>The system root %1 cannot be made: %2</translation>
+    </message>
+    <message>
+        <source>The system cannot give its program files folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>The system cannot give its program files folder: %1</translation>
+    </message>
+    <message>
+        <source>The system cannot give its common application data folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>The system cannot give its common application data folder: %1</translation>
+    </message>
+    <message>
+        <source>The system cannot give its temporary folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>The system cannot give its temporary folder: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2; %3.</source>
+        <comment>The form of every refusal: %1 = a file or folder; %2 = what is wrong with it; %3 = what to do about it</comment>
+        <translation>%1 %2; %3.</translation>
+    </message>
+    <message>
+        <source>a plain file</source>
+        <translation>a plain file</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>a fifo</source>
+        <translation>a fifo</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <translation>a symbolic link</translation>
+    </message>
+    <message>
+        <source>of an unknown kind</source>
+        <translation>of an unknown kind</translation>
+    </message>
+    <message>
+        <source>the next run makes the folder</source>
+        <translation>the next run makes the folder</translation>
+    </message>
+    <message>
+        <source>this user cannot make the folder in %1: %2; make it there, or give this user the right to write to %1</source>
+        <comment>%1 = the folder that holds it; %2 = the system's error text</comment>
+        <translation>this user cannot make the folder in %1: %2; make it there, or give this user the right to write to %1</translation>
+    </message>
+    <message>
+        <source>cannot be read by this user</source>
+        <translation>cannot be read by this user</translation>
+    </message>
+    <message>
+        <source>cannot be written by this user</source>
+        <translation>cannot be written by this user</translation>
+    </message>
+    <message>
+        <source>cannot be searched by this user</source>
+        <translation>cannot be searched by this user</translation>
+    </message>
+    <message>
+        <source>cannot be read or written by this user</source>
+        <translation>cannot be read or written by this user</translation>
+    </message>
+    <message>
+        <source>cannot be read or searched by this user</source>
+        <translation>cannot be read or searched by this user</translation>
+    </message>
+    <message>
+        <source>cannot be written or searched by this user</source>
+        <translation>cannot be written or searched by this user</translation>
+    </message>
+    <message>
+        <source>cannot be read, written or searched by this user</source>
+        <translation>cannot be read, written or searched by this user</translation>
+    </message>
+    <message>
+        <source>give this user the right to read it</source>
+        <translation>give this user the right to read it</translation>
+    </message>
+    <message>
+        <source>give this user the right to write it</source>
+        <translation>give this user the right to write it</translation>
+    </message>
+    <message>
+        <source>give this user the right to search it</source>
+        <translation>give this user the right to search it</translation>
+    </message>
+    <message>
+        <source>give this user the right to read and write it</source>
+        <translation>give this user the right to read and write it</translation>
+    </message>
+    <message>
+        <source>give this user the right to read and search it</source>
+        <translation>give this user the right to read and search it</translation>
+    </message>
+    <message>
+        <source>give this user the right to write and search it</source>
+        <translation>give this user the right to write and search it</translation>
+    </message>
+    <message>
+        <source>give this user the right to read, write and search it</source>
+        <translation>give this user the right to read, write and search it</translation>
+    </message>
+    <message>
+        <source>%1 (mode %2)</source>
+        <comment>%1 = what this user cannot do; %2 = the entry's mode in octal, as 0555</comment>
+        <translation>%1 (mode %2)</translation>
+    </message>
+    <message>
+        <source>INSTALLER_SYSROOT names a folder whose name is not valid text in the system's encoding; give the system root a folder whose name is.</source>
+        <translation>INSTALLER_SYSROOT names a folder whose name is not valid text in the system's encoding; give the system root a folder whose name is.</translation>
+    </message>
+    <message>
+        <source>lies on a file system mounted read-only</source>
+        <translation>lies on a file system mounted read-only</translation>
+    </message>
+    <message>
+        <source>lies on a file system mounted read-only at %1</source>
+        <comment>%1 = the folder it is mounted at</comment>
+        <translation>lies on a file system mounted read-only at %1</translation>
+    </message>
+    <message>
+        <source>mount it for writing</source>
+        <translation>mount it for writing</translation>
+    </message>
+    <message>
+        <source>lies on a disk that is full (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>lies on a disk that is full (%1)</translation>
+    </message>
+    <message>
+        <source>free space on it</source>
+        <translation>free space on it</translation>
+    </message>
+    <message>
+        <source>is %1, not a folder</source>
+        <comment>%1 = a plain file, a fifo, ...</comment>
+        <translation>is %1, not a folder</translation>
+    </message>
+    <message>
+        <source>remove it (%1)</source>
+        <comment>%1 = what becomes of the folder then</comment>
+        <translation>remove it (%1)</translation>
+    </message>
+    <message>
+        <source>is %1, not a plain file</source>
+        <comment>%1 = a folder, a fifo, ...</comment>
+        <translation>is %1, not a plain file</translation>
+    </message>
+    <message>
+        <source>remove it (the next run makes the file)</source>
+        <translation>remove it (the next run makes the file)</translation>
+    </message>
+    <message>
+        <source>remove it</source>
+        <translation>remove it</translation>
+    </message>
+    <message>
+        <source>is a symbolic link, and the root's own folders are never reached through one</source>
+        <translation>is a symbolic link, and the root's own folders are never reached through one</translation>
+    </message>
+    <message>
+        <source>is a symbolic link to %1, and the root's own folders are never reached through one</source>
+        <comment>%1 = where the link leads</comment>
+        <translation>is a symbolic link to %1, and the root's own folders are never reached through one</translation>
+    </message>
+    <message>
+        <source>%1 does not exist (%2).</source>
+        <comment>%1 = a folder; %2 = what becomes of it</comment>
+        <translation>%1 does not exist (%2).</translation>
+    </message>
+    <message>
+        <source>is a symbolic link that leads round in a loop</source>
+        <translation>is a symbolic link that leads round in a loop</translation>
+    </message>
+    <message>
+        <source>remove it, or name another system root</source>
+        <translation>remove it, or name another system root</translation>
+    </message>
+    <message>
+        <source>has a name longer than the %1 bytes a name may have</source>
+        <translation>has a name longer than the %1 bytes a name may have</translation>
+    </message>
+    <message>
+        <source>name another system root, with shorter names</source>
+        <translation>name another system root, with shorter names</translation>
+    </message>
+    <message>
+        <source>is longer than the %1 bytes a path may have</source>
+        <translation>is longer than the %1 bytes a path may have</translation>
+    </message>
+    <message>
+        <source>name another system root, with a shorter path</source>
+        <translation>name another system root, with a shorter path</translation>
+    </message>
+    <message>
+        <source>cannot be made or opened: %1</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>cannot be made or opened: %1</translation>
+    </message>
+    <message>
+        <source>make the folder, or name another system root</source>
+        <translation>make the folder, or name another system root</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>%1 cannot be opened: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>%1 cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked: %2.</source>
+        <comment>%1 = a file; %2 = the system's error text</comment>
+        <translation>%1 cannot be locked: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be looked at: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>%1 cannot be looked at: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; remove it, or put a file in its place.</source>
+        <translation>%1 is a symbolic link; remove it, or put a file in its place.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; remove it, or put a file in its place.</source>
+        <translation>%1 is a folder; remove it, or put a file in its place.</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file (a fifo, a socket or a device); remove it, or put a file in its place.</source>
+        <translation>%1 is not a plain file (a fifo, a socket or a device); remove it, or put a file in its place.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes, more than the %3 MiB an ini file of the system root may hold; remove it, or put a smaller file in its place.</source>
+        <comment>%1 = the file; %2 = its size; %3 = the most it may hold</comment>
+        <translation>%1 holds %2 bytes, more than the %3 MiB an ini file of the system root may hold; remove it, or put a smaller file in its place.</translation>
+    </message>
+    <message>
+        <source>The system keeps no folder %1.</source>
+        <comment>%1 = the number of a system folder</comment>
+        <translation>The system keeps no folder %1.</translation>
+    </message>
+</context>
 </TS>

@@ -1027,4 +1027,268 @@
         <translation>Die Installationssprache konnte nicht gespeichert werden.</translation>
     </message>
 </context>
+<context>
+    <name>CRootRefusals</name>
+    <message>
+        <source>The system root %1 cannot be made: %2</source>
+        <comment>%1 = the folder of the system root; %2 = what keeps it from being made, a sentence of its own</comment>
+        <translation>Der Systemstammordner %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The system cannot give its program files folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>Das System kann seinen Programmordner nicht bereitstellen: %1</translation>
+    </message>
+    <message>
+        <source>The system cannot give its common application data folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>Das System kann seinen gemeinsamen Anwendungsdatenordner nicht bereitstellen: %1</translation>
+    </message>
+    <message>
+        <source>The system cannot give its temporary folder: %1</source>
+        <comment>%1 = what stands in its way, a sentence</comment>
+        <translation>Das System kann seinen temporären Ordner nicht bereitstellen: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2; %3.</source>
+        <comment>The form of every refusal: %1 = a file or folder; %2 = what is wrong with it; %3 = what to do about it</comment>
+        <translation>%1 %2; %3.</translation>
+    </message>
+    <message>
+        <source>a plain file</source>
+        <translation>eine normale Datei</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a fifo</source>
+        <translation>ein FIFO</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <translation>ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>of an unknown kind</source>
+        <translation>von unbekannter Art</translation>
+    </message>
+    <message>
+        <source>the next run makes the folder</source>
+        <translation>der nächste Lauf legt den Ordner an</translation>
+    </message>
+    <message>
+        <source>this user cannot make the folder in %1: %2; make it there, or give this user the right to write to %1</source>
+        <comment>%1 = the folder that holds it; %2 = the system's error text</comment>
+        <translation>dieser Benutzer kann den Ordner in %1 nicht anlegen: %2; legen Sie ihn dort an, oder geben Sie diesem Benutzer das Recht zum Schreiben in %1</translation>
+    </message>
+    <message>
+        <source>cannot be read by this user</source>
+        <translation>kann von diesem Benutzer nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot be written by this user</source>
+        <translation>kann von diesem Benutzer nicht beschrieben werden</translation>
+    </message>
+    <message>
+        <source>cannot be searched by this user</source>
+        <translation>kann von diesem Benutzer nicht durchsucht werden</translation>
+    </message>
+    <message>
+        <source>cannot be read or written by this user</source>
+        <translation>kann von diesem Benutzer weder gelesen noch beschrieben werden</translation>
+    </message>
+    <message>
+        <source>cannot be read or searched by this user</source>
+        <translation>kann von diesem Benutzer weder gelesen noch durchsucht werden</translation>
+    </message>
+    <message>
+        <source>cannot be written or searched by this user</source>
+        <translation>kann von diesem Benutzer weder beschrieben noch durchsucht werden</translation>
+    </message>
+    <message>
+        <source>cannot be read, written or searched by this user</source>
+        <translation>kann von diesem Benutzer weder gelesen noch beschrieben noch durchsucht werden</translation>
+    </message>
+    <message>
+        <source>give this user the right to read it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Lesen</translation>
+    </message>
+    <message>
+        <source>give this user the right to write it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Schreiben</translation>
+    </message>
+    <message>
+        <source>give this user the right to search it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Durchsuchen</translation>
+    </message>
+    <message>
+        <source>give this user the right to read and write it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Lesen und Schreiben</translation>
+    </message>
+    <message>
+        <source>give this user the right to read and search it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Lesen und Durchsuchen</translation>
+    </message>
+    <message>
+        <source>give this user the right to write and search it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Schreiben und Durchsuchen</translation>
+    </message>
+    <message>
+        <source>give this user the right to read, write and search it</source>
+        <translation>geben Sie diesem Benutzer das Recht zum Lesen, Schreiben und Durchsuchen</translation>
+    </message>
+    <message>
+        <source>%1 (mode %2)</source>
+        <comment>%1 = what this user cannot do; %2 = the entry's mode in octal, as 0555</comment>
+        <translation>%1 (Modus %2)</translation>
+    </message>
+    <message>
+        <source>INSTALLER_SYSROOT names a folder whose name is not valid text in the system's encoding; give the system root a folder whose name is.</source>
+        <translation>INSTALLER_SYSROOT nennt einen Ordner, dessen Name in der Zeichenkodierung des Systems kein gültiger Text ist; wählen Sie als Systemstammordner einen Ordner mit gültigem Namen.</translation>
+    </message>
+    <message>
+        <source>lies on a file system mounted read-only</source>
+        <translation>liegt auf einem schreibgeschützt eingehängten Dateisystem</translation>
+    </message>
+    <message>
+        <source>lies on a file system mounted read-only at %1</source>
+        <comment>%1 = the folder it is mounted at</comment>
+        <translation>liegt auf einem unter %1 schreibgeschützt eingehängten Dateisystem</translation>
+    </message>
+    <message>
+        <source>mount it for writing</source>
+        <translation>hängen Sie es beschreibbar ein</translation>
+    </message>
+    <message>
+        <source>lies on a disk that is full (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>liegt auf einem vollen Datenträger (%1)</translation>
+    </message>
+    <message>
+        <source>free space on it</source>
+        <translation>schaffen Sie dort freien Speicherplatz</translation>
+    </message>
+    <message>
+        <source>is %1, not a folder</source>
+        <comment>%1 = a plain file, a fifo, ...</comment>
+        <translation>ist %1, kein Ordner</translation>
+    </message>
+    <message>
+        <source>remove it (%1)</source>
+        <comment>%1 = what becomes of the folder then</comment>
+        <translation>entfernen Sie es (%1)</translation>
+    </message>
+    <message>
+        <source>is %1, not a plain file</source>
+        <comment>%1 = a folder, a fifo, ...</comment>
+        <translation>ist %1, keine normale Datei</translation>
+    </message>
+    <message>
+        <source>remove it (the next run makes the file)</source>
+        <translation>entfernen Sie es (der nächste Lauf legt die Datei an)</translation>
+    </message>
+    <message>
+        <source>remove it</source>
+        <translation>entfernen Sie es</translation>
+    </message>
+    <message>
+        <source>is a symbolic link, and the root's own folders are never reached through one</source>
+        <translation>ist ein symbolischer Link, und die eigenen Ordner des Systemstammordners werden nie über einen Link erreicht</translation>
+    </message>
+    <message>
+        <source>is a symbolic link to %1, and the root's own folders are never reached through one</source>
+        <comment>%1 = where the link leads</comment>
+        <translation>ist ein symbolischer Link auf %1, und die eigenen Ordner des Systemstammordners werden nie über einen Link erreicht</translation>
+    </message>
+    <message>
+        <source>%1 does not exist (%2).</source>
+        <comment>%1 = a folder; %2 = what becomes of it</comment>
+        <translation>%1 existiert nicht (%2).</translation>
+    </message>
+    <message>
+        <source>is a symbolic link that leads round in a loop</source>
+        <translation>ist ein symbolischer Link, der im Kreis führt</translation>
+    </message>
+    <message>
+        <source>remove it, or name another system root</source>
+        <translation>entfernen Sie ihn, oder nennen Sie einen anderen Systemstammordner</translation>
+    </message>
+    <message>
+        <source>has a name longer than the %1 bytes a name may have</source>
+        <translation>hat einen Namen, der länger ist als die %1 Bytes, die ein Name haben darf</translation>
+    </message>
+    <message>
+        <source>name another system root, with shorter names</source>
+        <translation>nennen Sie einen anderen Systemstammordner mit kürzeren Namen</translation>
+    </message>
+    <message>
+        <source>is longer than the %1 bytes a path may have</source>
+        <translation>ist länger als die %1 Bytes, die ein Pfad haben darf</translation>
+    </message>
+    <message>
+        <source>name another system root, with a shorter path</source>
+        <translation>nennen Sie einen anderen Systemstammordner mit einem kürzeren Pfad</translation>
+    </message>
+    <message>
+        <source>cannot be made or opened: %1</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>kann nicht angelegt oder geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>make the folder, or name another system root</source>
+        <translation>legen Sie den Ordner an, oder nennen Sie einen anderen Systemstammordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>%1 kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>%1 kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked: %2.</source>
+        <comment>%1 = a file; %2 = the system's error text</comment>
+        <translation>%1 kann nicht gesperrt werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be looked at: %2.</source>
+        <comment>%1 = a file or folder; %2 = the system's error text</comment>
+        <translation>%1 kann nicht untersucht werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; remove it, or put a file in its place.</source>
+        <translation>%1 ist ein symbolischer Link; entfernen Sie ihn, oder legen Sie an seiner Stelle eine Datei ab.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; remove it, or put a file in its place.</source>
+        <translation>%1 ist ein Ordner; entfernen Sie ihn, oder legen Sie an seiner Stelle eine Datei ab.</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file (a fifo, a socket or a device); remove it, or put a file in its place.</source>
+        <translation>%1 ist keine normale Datei (ein FIFO, ein Socket oder ein Gerät); entfernen Sie es, oder legen Sie an seiner Stelle eine Datei ab.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes, more than the %3 MiB an ini file of the system root may hold; remove it, or put a smaller file in its place.</source>
+        <comment>%1 = the file; %2 = its size; %3 = the most it may hold</comment>
+        <translation>%1 enthält %2 Bytes, mehr als die %3 MiB, die eine INI-Datei des Systemstammordners enthalten darf; entfernen Sie sie, oder legen Sie an ihrer Stelle eine kleinere Datei ab.</translation>
+    </message>
+    <message>
+        <source>The system keeps no folder %1.</source>
+        <comment>%1 = the number of a system folder</comment>
+        <translation>Das System führt keinen Ordner %1.</translation>
+    </message>
+</context>
 </TS>

@@ -88,6 +88,12 @@ public:
     // window or message (SILENT=1), read as ParseCommandLine reads them;
     // the program asks this before it has an application object.
     static bool AsksForFullySilentRun(const QStringList &arguments);
+    // The language the arguments (program path first) name with LANG,
+    // read as ParseCommandLine reads it, for what the run says before it
+    // knows its language; -1 where they name none, and where they make the
+    // run a forced uninstall (X) or the maintenance switch alone, which
+    // speak the language the suite was installed in, or none.
+    static int StartLanguage(const QStringList &arguments);
     bool StoreCmdLineSetting(const QString &key, const QStringList &values);
     bool ParseSilentMode(const QString &value);
     bool ExcludePackage(const QString &packageName, bool keep);

@@ -66,6 +66,26 @@ bool CInstallationSettings::AsksForFullySilentRun(const QStringList &arguments)
     return silent;
 }
 
+int CInstallationSettings::StartLanguage(const QStringList &arguments)
+{
+    // Only the keys that choose the language are read, each as the run
+    // reads it.
+    CInstallationSettings settings;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString key;
+        QStringList values;
+        SplitArgument(arguments.at(i), key, values);
+        if (key == cmdkey::LANG || key == cmdkey::LANG_SHORT || key == cmdkey::FORCED_UNINSTALL
+            || key == cmdkey::MAINTENANCE || key == cmdkey::MAINTENANCE_SHORT)
+            settings.StoreCmdLineSetting(key, values);
+    }
+    uninstallMode_t mode = UNINSTALL_MODE_NO;
+    int language = -1;
+    if (settings.IsForcedUninstall(mode) || settings.IsMaintenanceMode() || !settings.GetCmdLineLanguage(language))
+        return -1;
+    return language;
+}
+
 bool CInstallationSettings::StoreCmdLineSetting(const QString &key, const QStringList &values)
 {
     TraceLine(QStringLiteral("CInstallationSettings::StoreCmdLineSetting() setting: ") + key);

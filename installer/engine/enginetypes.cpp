@@ -3,6 +3,7 @@
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
+#include "platform/system/refusaltext.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

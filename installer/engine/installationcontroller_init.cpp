@@ -3,6 +3,7 @@
 #include "cachelayout.h"
 #include "installationpackagehandler.h"
 #include "resourcehandler.h"
+#include "rootrefusals.h"
 #include "unpacker.h"
 
 #include "config/installationsettings.h"
@@ -14,6 +15,7 @@
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
 #include "platform/system/diskspace.h"
+#include "platform/system/refusaltext.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>
@@ -146,7 +148,7 @@ bool LeadsOutOfDrive(const QString &path)
 // its way.
 QString SystemFolderCause(int csidl)
 {
-    const QString problem = platform::knownFolderProblem(csidl);
+    const QString problem = CRootRefusals::Text(platform::knownFolderCause(csidl));
     if (!problem.isEmpty())
         return problem;
     return QStringLiteral("The system cannot give its %1 folder.")
@@ -350,7 +352,7 @@ bool CInstallationController::CheckStartFolders(quint8 mode, QString &cacheRoot,
         // TempFolder, the web update's download), when missing; one the
         // system cannot give ends the run now, before anything is made,
         // rather than half-way through an install.
-        const QString tempProblem = platform::tempFolderProblem();
+        const QString tempProblem = CRootRefusals::Text(platform::tempFolderCause());
         if (!tempProblem.isEmpty()) {
             RefuseStart(mode, platform::ERROR_PATH_NOT_FOUND, tempProblem);
             return false;
@@ -684,7 +686,8 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
     const long result = m_instanceLock.tryLock();
     if (result == platform::ERROR_SUCCESS)
         return true;
-    const QString cause = m_instanceLock.failureText();
+    // In the run's language, as the window's own words around it.
+    const QString cause = CRootRefusals::Text(m_instanceLock.failure());
     SetFailureCause(uint(result), cause);
     m_lockRefused = true;
     const QString text = QStringList{platform::system()->FormatMessage(uint(result)), cause}.join(QLatin1Char(' '));

@@ -43,7 +43,7 @@ inline bool succeeded(int result)
 
 // The system root's folder, held as a place to walk from (O_PATH); nothing
 // held, with errno, when it cannot be opened (EILSEQ while
-// systemRootProblem() says why). Every walk in the root starts here.
+// rootNameCause() says why). Every walk in the root starts here.
 HeldFile openSystemRoot();
 
 // ---- Where a path lies (walk.cpp) ----

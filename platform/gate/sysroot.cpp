@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,8 @@ namespace {
 QMutex g_rootMutex;
 QString g_explicitRoot;
 QString g_preparedRoot;
+// The root whose leftovers of killed writes were taken away (once per root).
+QString g_tidiedRoot;
 std::atomic<quint64> g_generation{1};
 
 const char kDefaultSystemIni[] =
@@ -61,46 +65,100 @@ QString resolveRoot()
     return QDir::homePath() + QStringLiteral("/.local/share/installer-sysroot");
 }
 
-// Why the root cannot be used as named, or empty: a name whose bytes are
-// not text would be read as another folder's.
-QString rootProblem()
+// Whether the root cannot be used as named: a name whose bytes are not
+// text would be read as another folder's.
+bool rootNameBad()
 {
     if (!g_explicitRoot.isEmpty())
-        return QString();
+        return false;
     const QByteArray fromEnv = environmentRoot();
-    if (!fromEnv.isEmpty() && QFile::encodeName(QFile::decodeName(fromEnv)) != fromEnv)
-        return QStringLiteral("INSTALLER_SYSROOT names a folder whose name is not valid text in the system's "
-                              "encoding; give the system root a folder whose name is.");
-    return QString();
+    return !fromEnv.isEmpty() && QFile::encodeName(QFile::decodeName(fromEnv)) != fromEnv;
+}
+
+// Whether a folder or file of the layout that could not be made may be
+// made by a later call: this user given the rights, a mount made writable,
+// space freed. What stands in the way (a file where a folder should be) is
+// told where the entry is used, and stays until a person moves it.
+bool passes(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
 // Makes the folder name in folder when missing, synced into folder (see
 // confined::makeFolderAt); a link or a file standing there is left for its
-// user to tell. Answers the folder, or -1.
-int makeAt(int folder, const char *name)
+// user to tell. Answers the folder, or -1; again is set where it could
+// not be made for a cause that passes.
+int makeAt(int folder, const char *name, bool *again)
 {
-    if (confined::makeFolderAt(folder, name) != 0 && errno != EEXIST)
-        return -1;
-    return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int made = -1;
+    if (confined::makeFolderAt(folder, name) == 0 || errno == EEXIST)
+        made = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made < 0 && passes(errno))
+        *again = true;
+    return made;
 }
 
 // Why the root could not be made, as the last prepareLayout() found it
-// (rootMakeProblem()); empty once it stands.
-QString g_makeProblem;
+// (rootMakeCause()); none once it stands.
+EntryCause g_makeCause;
 int g_makeError = 0;
+
+// The entry on the way to path that an error of the whole way names: the
+// first folder whose way loops (ELOOP), the first name longer than a name
+// may be (ENAMETOOLONG), else the path itself.
+EntryCause wayCause(const QString &path, int error)
+{
+    EntryCause cause;
+    cause.path = path;
+    cause.error = error;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (error == ENAMETOOLONG) {
+        cause.kind = EntryCause::NameTooLong;
+        QString walk;
+        for (const QString &name : names) {
+            walk += QLatin1Char('/') + name;
+            if (QFile::encodeName(name).size() > NAME_MAX) {
+                cause.path = walk;
+                cause.limit = NAME_MAX;
+                return cause;
+            }
+        }
+        cause.component = false;
+        cause.limit = PATH_MAX - 1;
+        return cause;
+    }
+    cause.kind = EntryCause::LinkLoop;
+    QString walk;
+    for (const QString &name : names) {
+        walk += QLatin1Char('/') + name;
+        struct stat st {};
+        if (::stat(QFile::encodeName(walk).constData(), &st) != 0 && errno == ELOOP) {
+            cause.path = walk;
+            break;
+        }
+    }
+    return cause;
+}
 
 // Why the root could not be made: the folder the walk stood in (folder)
 // could not take, or give, the next name on the way (path), for error.
-QString rootCannotBeMade(const QString &root, const QString &folder, const QString &path, int error)
+EntryCause rootCannotBeMade(const QString &root, const QString &folder, const QString &path, int error)
 {
-    QString why = cannotWriteInText(folder, error, W_OK | X_OK);
+    EntryCause cause = writeInCause(folder, error, W_OK | X_OK);
     struct stat st {};
-    if (why.isEmpty() && error == ENOTDIR && ::lstat(QFile::encodeName(path).constData(), &st) == 0)
-        why = notFolderText(path, st.st_mode);
-    if (why.isEmpty())
-        why = refusalText(path, QStringLiteral("cannot be made or opened: %1").arg(qt_error_string(error)),
-                          QStringLiteral("make the folder, or name another system root"));
-    return QStringLiteral("The system root %1 cannot be made: %2").arg(root, why);
+    if (cause.isNone() && error == ENOTDIR && ::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        cause = notFolderCause(path, st.st_mode);
+    if (cause.isNone() && (error == ELOOP || error == ENAMETOOLONG))
+        cause = wayCause(path, error);
+    if (cause.isNone()) {
+        cause.kind = EntryCause::Failed;
+        cause.action = EntryCause::MakeOrOpen;
+        cause.path = path;
+        cause.error = error;
+    }
+    cause.within = EntryCause::RootNotMade;
+    cause.root = root;
+    return cause;
 }
 
 // Opens the root as a place to walk from, made first where it is missing:
@@ -109,8 +167,10 @@ QString rootCannotBeMade(const QString &root, const QString &folder, const QStri
 // it once it is made (confined::makeFolderAt), so that the root's own files
 // stay reachable after a power cut. The folders above the root are the
 // person's: they are walked as the system walks them. -1 when the root
-// cannot be made or opened, with why in problem and errno.
-int openMadeRoot(const QString &root, QString *problem)
+// cannot be made or opened, with why in problem and errno. A folder on the
+// way that this user may not search is climbed over like a missing one:
+// the folder above it, which stands, is where the way is refused.
+int openMadeRoot(const QString &root, EntryCause *problem)
 {
     const QString top = QStringLiteral("/");
     QString folder = root;
@@ -150,40 +210,49 @@ int openMadeRoot(const QString &root, QString *problem)
 }
 
 // The fixed layout, made from the root down without following a link;
-// system.ini with the defaults when nothing stands at its name.
-void prepareLayout(const QString &root)
+// system.ini with the defaults when nothing stands at its name. False when
+// it is to be tried again at the next call: the root could not be made or
+// opened, or a part of it could not be made for a cause that passes (see
+// passes()). What killed writes left is taken away once per root.
+bool prepareLayout(const QString &root, bool tidy)
 {
-    g_makeProblem.clear();
+    g_makeCause = EntryCause();
     g_makeError = 0;
-    const int top = openMadeRoot(root, &g_makeProblem);
+    const int top = openMadeRoot(root, &g_makeCause);
     if (top < 0) {
         g_makeError = errno;
-        return;
+        return false;
     }
-    const int drive = makeAt(top, "drive");
+    bool again = false;
+    const int drive = makeAt(top, "drive", &again);
     if (drive >= 0) {
         for (const char *name : {"Program Files", "ProgramData", "Temp"})
-            confined::closeKeepingErrno(makeAt(drive, name));
+            confined::closeKeepingErrno(makeAt(drive, name, &again));
         ::close(drive);
     }
-    confined::closeKeepingErrno(makeAt(top, "registry"));
-    const int trust = makeAt(top, "trust");
+    confined::closeKeepingErrno(makeAt(top, "registry", &again));
+    const int trust = makeAt(top, "trust", &again);
     // What writes killed before they put their file in place left in the
     // root's own folders (the registry's folder tells its own, with their
     // companions).
-    confined::removeLeftovers(top);
-    if (trust >= 0)
-        confined::removeLeftovers(trust);
+    if (tidy) {
+        confined::removeLeftovers(top);
+        if (trust >= 0)
+            confined::removeLeftovers(trust);
+    }
     confined::closeKeepingErrno(trust);
     struct stat st {};
     if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         // Written whole as every new file is, and put in place durably only
         // where nothing stands yet (a link never replaces).
         confined::NewFile file;
-        if (file.open(top, "system.ini") && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1)))
-            file.commit(false, confined::Keep::Durable);
+        if (!(file.open(top, "system.ini") && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1))
+              && file.commit(false, confined::Keep::Durable))
+            && passes(errno))
+            again = true;
     }
     ::close(top);
+    return !again;
 }
 
 } // namespace
@@ -192,33 +261,42 @@ QString systemRoot()
 {
     QMutexLocker lock(&g_rootMutex);
     const QString root = resolveRoot();
-    if (root != g_preparedRoot && rootProblem().isEmpty()) {
-        prepareLayout(root);
-        g_preparedRoot = root;
+    if (root != g_preparedRoot && !rootNameBad()) {
+        // Until the layout stands, every call tries again: a root made
+        // meanwhile by other means, or whose rights came back, is made
+        // whole and no longer refused.
+        const bool done = prepareLayout(root, root != g_tidiedRoot);
+        if (g_makeCause.isNone())
+            g_tidiedRoot = root;
+        if (done)
+            g_preparedRoot = root;
     }
     return root;
 }
 
-QString systemRootProblem()
+EntryCause rootNameCause()
 {
     QMutexLocker lock(&g_rootMutex);
-    return rootProblem();
+    EntryCause cause;
+    if (rootNameBad())
+        cause.kind = EntryCause::RootNameNotText;
+    return cause;
 }
 
-QString rootMakeProblem(int *error)
+EntryCause rootMakeCause(int *error)
 {
     systemRoot();
     QMutexLocker lock(&g_rootMutex);
-    const bool made = g_makeProblem.isEmpty() || !rootProblem().isEmpty();
+    const bool made = g_makeCause.isNone() || rootNameBad();
     if (error)
         *error = made ? 0 : g_makeError;
-    return made ? QString() : g_makeProblem;
+    return made ? EntryCause() : g_makeCause;
 }
 
 confined::HeldFile confined::openSystemRoot()
 {
     const QString root = systemRoot();
-    if (!systemRootProblem().isEmpty()) {
+    if (!rootNameCause().isNone()) {
         errno = EILSEQ;
         return HeldFile();
     }
@@ -230,124 +308,93 @@ QString systemRootPath(const QString &relativePath)
     return systemRoot() + QLatin1Char('/') + relativePath;
 }
 
-QString refusalText(const QString &path, const QString &wrong, const QString &remedy)
-{
-    return QStringLiteral("%1 %2; %3.").arg(path, wrong, remedy);
-}
-
-QString entryKind(mode_t mode)
-{
-    switch (mode & S_IFMT) {
-    case S_IFREG:
-        return QStringLiteral("a plain file");
-    case S_IFDIR:
-        return QStringLiteral("a folder");
-    case S_IFIFO:
-        return QStringLiteral("a fifo");
-    case S_IFSOCK:
-        return QStringLiteral("a socket");
-    case S_IFCHR:
-    case S_IFBLK:
-        return QStringLiteral("a device");
-    case S_IFLNK:
-        return QStringLiteral("a symbolic link");
-    default:
-        return QStringLiteral("of an unknown kind");
-    }
-}
-
-QString folderRemedy(const QString &path)
+void setFolderRemedy(EntryCause *cause, const QString &path)
 {
     // Where this user may make the folder, a run makes it; elsewhere only
     // someone who may write to the folder above can.
-    const QString parent = QFileInfo(path).path();
-    if (::faccessat(AT_FDCWD, QFile::encodeName(parent).constData(), W_OK | X_OK, AT_EACCESS) == 0)
-        return QStringLiteral("the next run makes the folder");
-    return QStringLiteral("this user cannot make the folder in %1: %2; make it there, or give this user the right "
-                          "to write to %1")
-        .arg(parent, qt_error_string(errno));
+    cause->parent = QFileInfo(path).path();
+    cause->mayMakeFolder =
+        ::faccessat(AT_FDCWD, QFile::encodeName(cause->parent).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    cause->parentError = cause->mayMakeFolder ? 0 : errno;
 }
 
-QString cannotWriteInText(const QString &folder, int error, int needed)
+QString mountPointOf(const QString &path)
 {
+    struct stat st {};
+    QString folder = QDir::cleanPath(path);
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return QString();
+    const dev_t device = st.st_dev;
+    for (QString above = QFileInfo(folder).path(); above != folder; above = QFileInfo(folder).path()) {
+        if (::stat(QFile::encodeName(above).constData(), &st) != 0 || st.st_dev != device)
+            break;
+        folder = above;
+    }
+    return folder;
+}
+
+EntryCause writeInCause(const QString &folder, int error, int needed)
+{
+    EntryCause cause;
     switch (error) {
     case EACCES:
     case EPERM:
-        return missingRightsText(folder, needed);
+        return rightsCause(folder, needed);
     case EROFS:
-        return refusalText(folder, QStringLiteral("lies on a file system mounted read-only"),
-                           QStringLiteral("mount it for writing"));
+        cause.kind = EntryCause::ReadOnlyMount;
+        cause.other = mountPointOf(folder);
+        break;
     case ENOSPC:
     case EDQUOT:
-        return refusalText(folder, QStringLiteral("lies on a disk that is full (%1)").arg(qt_error_string(error)),
-                           QStringLiteral("free space on it"));
+        cause.kind = EntryCause::DiskFull;
+        break;
     default:
-        return QString();
+        return cause;
     }
+    cause.path = folder;
+    cause.error = error;
+    return cause;
 }
 
-QString notFolderText(const QString &path, mode_t mode)
+EntryCause notFolderCause(const QString &path, mode_t mode)
 {
-    return refusalText(path, QStringLiteral("is %1, not a folder").arg(entryKind(mode)),
-                       QStringLiteral("remove it (%1)").arg(folderRemedy(path)));
+    EntryCause cause;
+    cause.kind = EntryCause::NotFolder;
+    cause.path = path;
+    cause.mode = int(mode);
+    setFolderRemedy(&cause, path);
+    return cause;
 }
 
-QString notPlainFileText(const QString &path, mode_t mode, const QString &afterwards)
+EntryCause notPlainFileCause(const QString &path, mode_t mode, EntryCause::Afterwards afterwards)
 {
-    return refusalText(path, QStringLiteral("is %1, not a plain file").arg(entryKind(mode)),
-                       afterwards.isEmpty() ? QStringLiteral("remove it")
-                                            : QStringLiteral("remove it (%1)").arg(afterwards));
+    EntryCause cause;
+    cause.kind = EntryCause::NotPlainFile;
+    cause.path = path;
+    cause.mode = int(mode);
+    cause.afterwards = afterwards;
+    return cause;
 }
 
-namespace {
-
-// "a", "a and b", "a, b and c" (with the last joiner given).
-QString joinedWords(const QStringList &words, const QString &last)
+EntryCause rightsCause(const QString &path, int needed)
 {
-    if (words.size() < 2)
-        return words.value(0);
-    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + last + QLatin1Char(' ')
-        + words.constLast();
-}
-
-} // namespace
-
-QString missingRightsText(const QString &path, int needed)
-{
-    struct Right
-    {
-        int bit;
-        const char *verb;
-        const char *participle;
-    };
-    static const Right rights[] = {{R_OK, "read", "read"}, {W_OK, "write", "written"}, {X_OK, "search", "searched"}};
+    EntryCause cause;
+    cause.kind = EntryCause::MissingRights;
+    cause.path = path;
+    cause.needed = needed;
     const QByteArray name = QFile::encodeName(path);
     // What this user may not do now; all that is needed where the rights
     // came back meanwhile.
-    int missing = 0;
-    for (const Right &right : rights) {
-        if ((needed & right.bit) && ::faccessat(AT_FDCWD, name.constData(), right.bit, AT_EACCESS) != 0)
-            missing |= right.bit;
+    for (const int right : {R_OK, W_OK, X_OK}) {
+        if ((needed & right) && ::faccessat(AT_FDCWD, name.constData(), right, AT_EACCESS) != 0)
+            cause.missing |= right;
     }
-    if (missing == 0)
-        missing = needed;
-    QStringList cannot;
-    QStringList give;
-    for (const Right &right : rights) {
-        if (missing & right.bit)
-            cannot << QLatin1String(right.participle);
-        if (needed & right.bit)
-            give << QLatin1String(right.verb);
-    }
+    if (cause.missing == 0)
+        cause.missing = needed;
     struct stat st {};
-    const QString mode = ::stat(name.constData(), &st) == 0
-        ? QStringLiteral(" (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
-        : QString();
-    const QString wrong =
-        QStringLiteral("cannot be %1 by this user%2").arg(joinedWords(cannot, QStringLiteral("or")), mode);
-    const QString remedy =
-        QStringLiteral("give this user the right to %1 it").arg(joinedWords(give, QStringLiteral("and")));
-    return refusalText(path, wrong, remedy);
+    if (::stat(name.constData(), &st) == 0)
+        cause.mode = int(st.st_mode);
+    return cause;
 }
 
 QString closedFolderOnTheWay(const QString &path)
@@ -368,22 +415,29 @@ QString closedFolderOnTheWay(const QString &path)
     }
 }
 
-QString layoutFolderProblem(const QString &relativePath)
+EntryCause layoutFolderCause(const QString &relativePath)
 {
     // The gate's walk through the root's own folders, which never follows a
     // link: each entry on the way is looked at before the walk goes into it,
-    // so the message names the first one in the way and what stands there.
-    // A folder this user may not look into is the one at fault, not the
-    // entry below it that could not be looked at.
+    // so the cause names the first one in the way and what stands there. A
+    // folder this user may not look into is the one at fault, not the entry
+    // below it that could not be looked at.
+    auto failed = [](const QString &path, EntryCause::Action action, int error) {
+        EntryCause cause;
+        cause.kind = EntryCause::Failed;
+        cause.path = path;
+        cause.action = action;
+        cause.error = error;
+        return cause;
+    };
     const QString root = systemRoot();
     confined::Walk walk(confined::Place::Root);
     if (!walk.start()) {
         const int error = errno;
-        const QString problem = systemRootProblem();
-        if (!problem.isEmpty())
-            return problem;
-        return error == EACCES ? missingRightsText(root, R_OK | X_OK)
-                               : QStringLiteral("%1 cannot be opened: %2.").arg(root, qt_error_string(error));
+        const EntryCause named = rootNameCause();
+        if (!named.isNone())
+            return named;
+        return error == EACCES ? rightsCause(root, R_OK | X_OK) : failed(root, EntryCause::Open, error);
     }
     QString path = root;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -394,31 +448,34 @@ QString layoutFolderProblem(const QString &relativePath)
         struct stat st {};
         if (::fstatat(walk.top(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
-            if (error == ENOENT)
-                return QStringLiteral("%1 does not exist (%2).").arg(path, folderRemedy(path));
-            return error == EACCES ? missingRightsText(parent, R_OK | X_OK)
-                                   : QStringLiteral("%1 cannot be read: %2.").arg(path, qt_error_string(error));
+            if (error == ENOENT) {
+                EntryCause cause;
+                cause.kind = EntryCause::Missing;
+                cause.path = path;
+                setFolderRemedy(&cause, path);
+                return cause;
+            }
+            return error == EACCES ? rightsCause(parent, R_OK | X_OK) : failed(path, EntryCause::Read, error);
         }
         if (S_ISLNK(st.st_mode)) {
             // Below drive/, where the folder is used tells where it leads.
             if (i > 0 && i == names.size() - 1)
-                return QString();
-            const QString target = QFile::symLinkTarget(path);
-            return refusalText(path,
-                               QStringLiteral("is a symbolic link%1, and the root's own folders are never reached "
-                                              "through one")
-                                   .arg(target.isEmpty() ? QString() : QStringLiteral(" to ") + target),
-                               QStringLiteral("remove it (%1)").arg(folderRemedy(path)));
+                return EntryCause();
+            EntryCause cause;
+            cause.kind = EntryCause::LinkInLayout;
+            cause.path = path;
+            cause.other = QFile::symLinkTarget(path);
+            setFolderRemedy(&cause, path);
+            return cause;
         }
         if (!S_ISDIR(st.st_mode))
-            return notFolderText(path, st.st_mode);
+            return notFolderCause(path, st.st_mode);
         if (!walk.descend({name})) {
             const int error = errno;
-            return error == EACCES ? missingRightsText(path, R_OK | X_OK)
-                                   : QStringLiteral("%1 cannot be opened: %2.").arg(path, qt_error_string(error));
+            return error == EACCES ? rightsCause(path, R_OK | X_OK) : failed(path, EntryCause::Open, error);
         }
     }
-    return QString();
+    return EntryCause();
 }
 
 namespace {
@@ -511,7 +568,8 @@ void setSystemRoot(const QString &path)
     QMutexLocker lock(&g_rootMutex);
     g_explicitRoot = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
     g_preparedRoot.clear();
-    g_makeProblem.clear();
+    g_tidiedRoot.clear();
+    g_makeCause = EntryCause();
     g_makeError = 0;
     ++g_generation;
 }

@@ -9,78 +9,135 @@
 // $INSTALLER_SYSROOT, else ~/.local/share/installer-sysroot. It is created
 // with its fixed layout and a default system.ini on first use: the root
 // and every missing folder above it are made as the gate makes a folder,
-// each synced into the folder that holds it (rootMakeProblem() tells why
-// they could not be).
+// each synced into the folder that holds it (rootMakeCause() tells why
+// they could not be). Until the layout stands, each call tries again.
 namespace platform {
 
 // The root folder, without a trailing '/'. Creates the layout when missing.
 QString systemRoot();
 
-// Why the root named by the environment cannot be used, or empty: a name
-// that is not text in the system's encoding (it would be read as another
-// folder's). While there is one, nothing under it is made or opened.
-QString systemRootProblem();
+// What stands in the way of an entry of the root, as facts: the entry at
+// fault, what is wrong with it and what would mend it. The gate answers
+// it; the words are made where the text is shown: the stand-ins' own
+// English (platform/system/refusaltext.h), or the installer's words in the
+// run's language for what the installer itself says.
+struct EntryCause
+{
+    enum Kind {
+        None,
+        // INSTALLER_SYSROOT names a folder whose name is not text in the
+        // system's encoding (it would be read as another folder's).
+        RootNameNotText,
+        // This user lacks the rights in missing of those in needed (R_OK,
+        // W_OK, X_OK, X_OK being a folder's search); mode when known.
+        MissingRights,
+        // The entry lies on a file system mounted read-only, at other (the
+        // entry itself, or a folder above it).
+        ReadOnlyMount,
+        // The entry lies on a full disk (error ENOSPC or EDQUOT).
+        DiskFull,
+        // mode stands where a folder should; folder remedy below.
+        NotFolder,
+        // mode stands where a plain file should; afterwards.
+        NotPlainFile,
+        // A symbolic link to other where a folder of the root's own layout
+        // should be (never reached through one); folder remedy below.
+        LinkInLayout,
+        // Missing; folder remedy below.
+        Missing,
+        // A symbolic link that leads round in a loop (on the root's way).
+        LinkLoop,
+        // A name longer than limit bytes (a folder's name on the root's way,
+        // or the whole path when component is false).
+        NameTooLong,
+        // action failed with error; for the root's own way, remedy says to
+        // make the folder or name another root.
+        Failed,
+        // An ini file of the root that is no plain file: mode (a link, a
+        // folder, or 0 for a fifo, a socket or a device).
+        IniNotFile,
+        // An ini file of the root larger than limit bytes: size.
+        IniTooLarge,
+        // A known folder the system does not keep (limit holds its CSIDL).
+        NoKnownFolder,
+    };
+    enum Action { Open, Read, Lock, LookAt, MakeOrOpen };
+    enum Afterwards { NothingAfter, NextRunMakesFile };
+    // The refusal within which the cause stands, said before it.
+    enum Within { Direct, RootNotMade, ProgramFilesFolder, CommonAppDataFolder, TempFolder };
+
+    Kind kind = None;
+    Within within = Direct;
+    QString path;      // the entry at fault
+    QString root;      // RootNotMade: the root that could not be made
+    QString other;     // a link's target, a mount point
+    int error = 0;     // errno
+    int needed = 0;    // MissingRights
+    int missing = 0;   // MissingRights
+    int mode = -1;     // st_mode of what stands there, -1 when unknown
+    Action action = Open;
+    Afterwards afterwards = NothingAfter;
+    bool component = true; // NameTooLong
+    qint64 size = 0;       // IniTooLarge
+    qint64 limit = 0;      // NameTooLong, IniTooLarge, NoKnownFolder
+    // The folder remedy (NotFolder, LinkInLayout, Missing): whether this
+    // user may make the folder in parent (a run then makes it), else the
+    // error that keeps this user from writing there.
+    QString parent;
+    bool mayMakeFolder = false;
+    int parentError = 0;
+
+    bool isNone() const { return kind == None; }
+};
+
+// Why the root named by the environment cannot be used (RootNameNotText),
+// or none. While there is one, nothing under it is made or opened.
+EntryCause rootNameCause();
 
 // Why the root could not be made where it was missing (it, or a folder
-// above it, in a folder this user may not write, on a read-only mount, in
-// the place of a file), in the form every refusal takes, with the error in
-// error; empty, and 0, when it stands.
-QString rootMakeProblem(int *error = nullptr);
-
-// A path below the root; relativePath uses '/'.
-QString systemRootPath(const QString &relativePath);
-
-// Every refusal that names what stands in a run's way has one form: the
-// entry at fault, what is wrong with it, and what to do about it,
-// "<path> <wrong>; <remedy>." The helpers below give the common cases that
-// form; a cause of its own (a file in use, a damaged database) keeps it by
-// calling refusalText.
-QString refusalText(const QString &path, const QString &wrong, const QString &remedy);
+// above it, in a folder this user may not write, on a read-only mount or a
+// full disk, in the place of a file, behind a link loop or a name too
+// long), within RootNotMade, with the error in error; none, and 0, when it
+// stands.
+EntryCause rootMakeCause(int *error = nullptr);
 
 // Why the folder of the root's fixed layout at relativePath ("drive",
-// "drive/ProgramData") is no folder the system can give, in words that name
-// the entry in the way, what stands there and what to do; empty when every
-// entry on the way is a folder. drive/ is never reached through a link (the
-// gate does not open it through one); a link at the place of a folder
-// below it is left to where the folder is used, which judges where it
-// leads. A folder this user may not look into is named itself, never the
-// entry below it that could not be looked at.
-QString layoutFolderProblem(const QString &relativePath);
+// "drive/ProgramData") is no folder the system can give: the entry in the
+// way, what stands there and what would mend it; none when every entry on
+// the way is a folder. drive/ is never reached through a link (the gate
+// does not open it through one); a link at the place of a folder below it
+// is left to where the folder is used, which judges where it leads. A
+// folder this user may not look into is named itself, never the entry
+// below it that could not be looked at.
+EntryCause layoutFolderCause(const QString &relativePath);
 
-// What an entry is, in words ("a plain file", "a fifo", "a folder", "a
-// symbolic link"), for a message that names what stands where something
-// else should.
-QString entryKind(mode_t mode);
-// What stands where a folder should: "<path> is <entryKind>, not a folder;
-// remove it (<folderRemedy>)."
-QString notFolderText(const QString &path, mode_t mode);
-// What stands where a plain file should: "<path> is <entryKind>, not a
-// plain file; remove it (<afterwards>)", afterwards saying what the next
-// run does without it ("the next run makes the file").
-QString notPlainFileText(const QString &path, mode_t mode, const QString &afterwards);
-
+// The entry at path, which this user lacks rights to: those of needed
+// (R_OK, W_OK, X_OK) this user may not use now (all of needed where the
+// rights came back meanwhile), and its mode.
+EntryCause rightsCause(const QString &path, int needed);
 // Why nothing can be made or written in the folder at path after a call
-// there failed with error, in the form every refusal takes: the rights
-// this user lacks of those needed (EACCES, EPERM: see missingRightsText),
-// a file system mounted read-only (EROFS: "mount it for writing"), a full
-// disk (ENOSPC, EDQUOT); empty for another error.
-QString cannotWriteInText(const QString &folder, int error, int needed);
+// there failed with error: the rights this user lacks of those needed
+// (EACCES, EPERM), a file system mounted read-only (EROFS, naming where it
+// is mounted), a full disk (ENOSPC, EDQUOT); none for another error.
+EntryCause writeInCause(const QString &folder, int error, int needed);
+// What stands where a folder should, with the folder remedy.
+EntryCause notFolderCause(const QString &path, mode_t mode);
+// What stands where a plain file should.
+EntryCause notPlainFileCause(const QString &path, mode_t mode, EntryCause::Afterwards afterwards);
+// The folder remedy of the folder at path, filled into cause.
+void setFolderRemedy(EntryCause *cause, const QString &path);
 
-// What becomes of the folder at path once what stands in its place is
-// removed, or while it is missing, in words: "the next run makes the
-// folder" where this user may make it, else why this user cannot, and
-// what to do about that.
-QString folderRemedy(const QString &path);
-
-// An entry this user lacks rights to: "<path> cannot be <what this user
-// may not do> by this user (mode <mode>); give this user the right to
-// <needed> it." needed holds the access bits the run needs of it (R_OK,
-// W_OK, X_OK, X_OK being a folder's search); the ones missing are named.
-QString missingRightsText(const QString &path, int needed);
 // The first folder on the way to path, from the root down, that this user
 // may not search (so that nothing below it can be looked at); empty when
 // there is none.
 QString closedFolderOnTheWay(const QString &path);
+// The folder at which the file system that holds path is mounted: path
+// itself, or the highest folder above it on the same device; empty when
+// path cannot be looked at.
+QString mountPointOf(const QString &path);
+
+// A path below the root; relativePath uses '/'.
+QString systemRootPath(const QString &relativePath);
 
 // Paths below the root's drive/ folder in the form Windows writes them:
 // "C:\" and the rest with backslashes ("<root>/drive/Program Files/X/" is

@@ -19,11 +19,15 @@
 #include "platform/msi/msijournal_p.h"
 #include "platform/msi/msipackage.h"
 #include "platform/system/diskspace.h"
+#include "platform/system/refusaltext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -231,6 +235,34 @@ bool undo(const MsiJournalStep &step, QString *why, QString *blocked)
     return true;
 }
 
+// Whether this process has not yet said that the work folder at path
+// stays (see stayingReason); from now on it has.
+bool firstToldStaying(const QString &path)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    QMutexLocker lock(&mutex);
+    if (told.contains(path))
+        return false;
+    told.insert(path);
+    return true;
+}
+
+// Why the work folder at path could not be removed, after its removal
+// failed with error: a folder of another user's (a call of an
+// administrator's that was killed) holds what this user may not remove.
+QString stayingReason(const QString &path, int error)
+{
+    struct stat st {};
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    if (confined::statEntry(path, &st) && st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (user id %1), and this user may not remove what it holds "
+                              "(%2); that user, or an administrator, can remove it")
+            .arg(st.st_uid)
+            .arg(system);
+    return QStringLiteral("it cannot be removed (%1)").arg(system);
+}
+
 } // namespace
 
 namespace msijournal {
@@ -431,8 +463,16 @@ long MsiJournal::recoverAbandoned(QStringList *report, QString *cause)
                 if (kept.contains(name) || isLive(name))
                     continue;
                 const QString path = root + QLatin1Char('/') + name;
-                confined::removeTree(path);
-                report->append(QStringLiteral("removed the work folder %1 of a call that did not end").arg(path));
+                if (confined::removeTree(path)) {
+                    report->append(QStringLiteral("removed the work folder %1 of a call that did not end").arg(path));
+                    continue;
+                }
+                // What this user may not remove stays; every call would
+                // find it again, so the run says it once.
+                const int error = errno;
+                if (error != ENOENT && firstToldStaying(path))
+                    report->append(QStringLiteral("the work folder %1 of a call that did not end stays: %2")
+                                       .arg(path, stayingReason(path, error)));
             }
             confined::removeFolder(root);
             continue;

@@ -8,6 +8,7 @@
 #include "platform/registry/registryhiveimport.h"
 #include "platform/session/session.h"
 #include "platform/system/diskspace.h"
+#include "platform/system/refusaltext.h"
 #include "platform/system/system.h"
 
 #include <QCoreApplication>

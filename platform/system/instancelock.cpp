@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
+#include "platform/system/refusaltext.h"
 #include "platform/system/system_linux.h"
 
 #include <cerrno>
@@ -35,21 +36,40 @@ long openError(int error)
 // Why the lock file at path could not be used: what stands in its place
 // when that is not a file, and what to do; the root that holds it when
 // this user may not make a file there (its rights, a read-only mount, a
-// full disk); else the system's text for the error. The file holds
+// full disk); else the system's error for the action. The file holds
 // nothing: a run makes it where nothing stands.
-QString describeFailure(const QString &path, const char *what, int error)
+EntryCause describeFailure(const QString &path, EntryCause::Action action, int error)
 {
     struct stat st {};
     const bool stands = confined::statEntry(path, &st);
     if (stands && !S_ISREG(st.st_mode))
-        return notPlainFileText(path, st.st_mode, QStringLiteral("the next run makes the file"));
+        return notPlainFileCause(path, st.st_mode, EntryCause::NextRunMakesFile);
     if (stands && (error == EACCES || error == EPERM))
-        return missingRightsText(path, R_OK | W_OK);
+        return rightsCause(path, R_OK | W_OK);
     // The run reads, writes and searches the root.
-    const QString root = cannotWriteInText(systemRoot(), error, R_OK | W_OK | X_OK);
-    if (!root.isEmpty())
-        return root;
-    return QStringLiteral("%1 %2: %3.").arg(path, QLatin1String(what), qt_error_string(error));
+    EntryCause cause = writeInCause(systemRoot(), error, R_OK | W_OK | X_OK);
+    if (!cause.isNone())
+        return cause;
+    cause.kind = EntryCause::Failed;
+    cause.path = path;
+    cause.action = action;
+    cause.error = error;
+    return cause;
+}
+
+// The code of a root that could not be made, for error: as a file that
+// cannot be opened, but for a way that leads round in a loop (the path
+// cannot be found) and a name too long (the path is no valid one).
+long rootMakeError(int error)
+{
+    switch (error) {
+    case ELOOP:
+        return ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG:
+        return ERROR_BAD_PATHNAME;
+    default:
+        return openError(error);
+    }
 }
 
 } // namespace
@@ -71,23 +91,23 @@ QString InstanceLock::lockFilePath()
 
 long InstanceLock::tryLock()
 {
-    m_failure.clear();
+    m_failure = EntryCause();
     if (m_file.isOpen())
         return ERROR_SUCCESS;
     // A root whose name is not text would be read as another folder's:
     // nothing under it is opened.
-    const QString rootProblem = systemRootProblem();
-    if (!rootProblem.isEmpty()) {
-        m_failure = rootProblem;
+    const EntryCause named = rootNameCause();
+    if (!named.isNone()) {
+        m_failure = named;
         return ERROR_BAD_PATHNAME;
     }
     // A root that could not be made is named with what kept it from being
     // made, never by a file inside it.
     int makeError = 0;
-    const QString makeProblem = rootMakeProblem(&makeError);
-    if (!makeProblem.isEmpty()) {
-        m_failure = makeProblem;
-        return openError(makeError);
+    const EntryCause notMade = rootMakeCause(&makeError);
+    if (!notMade.isNone()) {
+        m_failure = notMade;
+        return rootMakeError(makeError);
     }
     const QString lockFile = systemRootPath(m_fileName);
     // Through the gate, as every file of the root: opened relative to the
@@ -96,7 +116,7 @@ long InstanceLock::tryLock()
     confined::HeldFile file = confined::open(lockFile, O_RDWR | O_CREAT, 0600);
     if (!file.isOpen()) {
         const int error = errno;
-        m_failure = describeFailure(lockFile, "cannot be opened", error);
+        m_failure = describeFailure(lockFile, EntryCause::Open, error);
         return openError(error);
     }
     int result = 0;
@@ -107,19 +127,23 @@ long InstanceLock::tryLock()
         const int error = errno;
         if (error == EWOULDBLOCK)
             return ERROR_INSTALL_ALREADY_RUNNING;
-        m_failure = describeFailure(lockFile, "cannot be locked", error);
+        m_failure = describeFailure(lockFile, EntryCause::Lock, error);
         return openError(error);
     }
     // A system.ini that cannot be read is never taken for the defaults:
     // the run that would read it does not start.
-    int iniError = 0;
-    const QString iniProblem = rootIniProblem(QStringLiteral("system.ini"), &iniError);
-    if (!iniProblem.isEmpty()) {
-        m_failure = iniProblem;
-        return openError(iniError);
+    const EntryCause ini = rootIniCause(QStringLiteral("system.ini"));
+    if (!ini.isNone()) {
+        m_failure = ini;
+        return openError(ini.error);
     }
     m_file = std::move(file);
     return ERROR_SUCCESS;
+}
+
+QString InstanceLock::failureText() const
+{
+    return causeText(m_failure);
 }
 
 void InstanceLock::unlock()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gate/heldfile.h"
+#include "platform/gate/sysroot.h"
 
 #include <QString>
 
@@ -29,20 +30,22 @@ public:
     // (confined.h): a symbolic link, a folder or a fifo in its place is
     // never followed or waited on, and the lock is not taken. A root that
     // cannot be used is not locked either: ERROR_BAD_PATHNAME for a root
-    // whose name is not text (systemRootProblem), the error of a system.ini
-    // that cannot be read (rootIniProblem).
+    // whose name is not text (rootNameCause), the error of a system.ini
+    // that cannot be read (rootIniCause).
     long tryLock();
     void unlock();
     bool isHeld() const { return m_file.isOpen(); }
 
-    // What kept the last tryLock from opening or locking the lock file, in
-    // words that name the entry at fault and what to do: a folder or a
-    // symbolic link in the file's place, the file or the root where this
-    // user may not write (or a read-only mount, a full disk), the folder
-    // that kept a missing root from being made (rootMakeProblem); else the
-    // system's text for the error; or why the root cannot be used. Empty
+    // What kept the last tryLock from opening or locking the lock file: a
+    // folder or a symbolic link in the file's place, the file or the root
+    // where this user may not write (or a read-only mount, a full disk),
+    // the folder that kept a missing root from being made (rootMakeCause),
+    // the system.ini that cannot be read (rootIniCause); else the error of
+    // the action; or why the root cannot be used (rootNameCause). None
     // after a success and when another installer holds the lock.
-    QString failureText() const { return m_failure; }
+    const EntryCause &failure() const { return m_failure; }
+    // The same in the system's own words (refusaltext.h); empty for none.
+    QString failureText() const;
 
     // The installer's lock file of the current system root.
     static QString lockFilePath();
@@ -50,7 +53,7 @@ public:
 private:
     QString m_fileName;
     confined::HeldFile m_file;
-    QString m_failure;
+    EntryCause m_failure;
 };
 
 } // namespace platform

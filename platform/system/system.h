@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gate/sysroot.h"
+
 #include <QString>
 
 // The system service: what the Windows version, shell folder and kernel
@@ -71,13 +73,16 @@ public:
 System *system();
 void setSystem(System *replacement);
 
-// Why SHGetFolderPath cannot give the folder that csidl stands for, in
-// words that name the folder, the entry in its way and what stands there;
-// empty when nothing stands in its way.
+// Why SHGetFolderPath cannot give the folder that csidl stands for: the
+// entry in its way and what stands there, within the folder it keeps
+// from being given; none when nothing stands in its way.
+EntryCause knownFolderCause(int csidl);
+// Why GetTempPath cannot give the temporary folder: the entry in its place
+// and what stands there; none when it can, and when nothing is there yet
+// (GetTempPath makes it).
+EntryCause tempFolderCause();
+// The two in the system's own words (refusaltext.h); empty for none.
 QString knownFolderProblem(int csidl);
-// Why GetTempPath cannot give the temporary folder, in words that name the
-// entry in its place and what stands there; empty when it can, and when
-// nothing is there yet (GetTempPath makes it).
 QString tempFolderProblem();
 
 // ExpandEnvironmentStringsW over the process's environment: each %NAME%

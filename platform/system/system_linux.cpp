@@ -2,6 +2,7 @@
 
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
+#include "platform/system/refusaltext.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -112,7 +113,7 @@ bool readRootIniBytes(const QString &fileName, QByteArray *bytes)
     return confined::readFile(systemRootPath(fileName), bytes, kRootIniMaxBytes);
 }
 
-QString rootIniProblem(const QString &fileName, int *errorOut)
+EntryCause rootIniCause(const QString &fileName)
 {
     const QString path = systemRootPath(fileName);
     struct stat st {};
@@ -120,31 +121,40 @@ QString rootIniProblem(const QString &fileName, int *errorOut)
         const bool looked = ::fstat(ini.handle(), &st) == 0;
         const int error = looked ? 0 : errno;
         if (looked && st.st_size <= kRootIniMaxBytes)
-            return QString();
+            return EntryCause();
         errno = looked ? EFBIG : error;
     }
     const int error = errno;
-    if (errorOut)
-        *errorOut = error;
-    const QString remedy = QStringLiteral("remove it, or put a file in its place.");
+    EntryCause cause;
+    cause.path = path;
+    cause.error = error;
     switch (error) {
     case EFBIG:
-        return QStringLiteral("%1 holds %2 bytes, more than the %3 MiB an ini file of the system root may hold; "
-                              "remove it, or put a smaller file in its place.")
-            .arg(path)
-            .arg(qint64(st.st_size))
-            .arg(kRootIniMaxBytes / (1024 * 1024));
+        cause.kind = EntryCause::IniTooLarge;
+        cause.size = qint64(st.st_size);
+        cause.limit = kRootIniMaxBytes;
+        return cause;
     case ENOENT:
-        return QString();
+        return EntryCause();
     case ELOOP:
-        return QStringLiteral("%1 is a symbolic link; %2").arg(path, remedy);
     case EISDIR:
-        return QStringLiteral("%1 is a folder; %2").arg(path, remedy);
     case EINVAL:
-        return QStringLiteral("%1 is not a plain file (a fifo, a socket or a device); %2").arg(path, remedy);
+        cause.kind = EntryCause::IniNotFile;
+        cause.mode = error == ELOOP ? int(S_IFLNK) : error == EISDIR ? int(S_IFDIR) : 0;
+        return cause;
     default:
-        return QStringLiteral("%1 cannot be read: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        cause.kind = EntryCause::Failed;
+        cause.action = EntryCause::Read;
+        return cause;
     }
+}
+
+QString rootIniProblem(const QString &fileName, int *errorOut)
+{
+    const EntryCause cause = rootIniCause(fileName);
+    if (errorOut && !cause.isNone())
+        *errorOut = cause.error;
+    return causeText(cause);
 }
 
 bool LinuxSystem::GetVersionEx(OsVersionInfo *info)
@@ -246,28 +256,42 @@ QString LinuxSystem::GetTempPath()
     return folder + QLatin1Char('/');
 }
 
-QString knownFolderProblem(int csidl)
+EntryCause knownFolderCause(int csidl)
 {
     const QString relative = knownFolderPath(csidl);
-    const QString name = (csidl & ~CSIDL_FLAG_CREATE) == CSIDL_PROGRAM_FILES
-        ? QStringLiteral("program files folder")
-        : QStringLiteral("common application data folder");
-    if (relative.isEmpty())
-        return QStringLiteral("The system keeps no folder %1.").arg(csidl);
-    const QString problem = layoutFolderProblem(relative);
-    if (problem.isEmpty())
-        return QString();
-    return QStringLiteral("The system cannot give its %1: %2").arg(name, problem);
+    EntryCause cause;
+    if (relative.isEmpty()) {
+        cause.kind = EntryCause::NoKnownFolder;
+        cause.limit = csidl;
+        return cause;
+    }
+    cause = layoutFolderCause(relative);
+    if (!cause.isNone())
+        cause.within = (csidl & ~CSIDL_FLAG_CREATE) == CSIDL_PROGRAM_FILES ? EntryCause::ProgramFilesFolder
+                                                                          : EntryCause::CommonAppDataFolder;
+    return cause;
 }
 
-QString tempFolderProblem()
+EntryCause tempFolderCause()
 {
     // A folder, or a link at its place (judged where it is used); missing,
     // it is made when it is first used.
     struct stat st {};
     if (!confined::statEntry(systemRootPath(kTempFolder), &st) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))
-        return QString();
-    return QStringLiteral("The system cannot give its temporary folder: %1").arg(layoutFolderProblem(kTempFolder));
+        return EntryCause();
+    EntryCause cause = layoutFolderCause(kTempFolder);
+    cause.within = EntryCause::TempFolder;
+    return cause;
+}
+
+QString knownFolderProblem(int csidl)
+{
+    return causeText(knownFolderCause(csidl));
+}
+
+QString tempFolderProblem()
+{
+    return causeText(tempFolderCause());
 }
 
 QString LinuxSystem::GetLongPathName(const QString &path)

@@ -44,5 +44,8 @@ bool readRootIniBytes(const QString &fileName, QByteArray *bytes);
 // kRootIniMaxBytes (EFBIG) taken for its first part.
 // error, when given, is set to the errno that tells it.
 QString rootIniProblem(const QString &fileName, int *error = nullptr);
+// The same as a cause (EntryCause::IniNotFile, IniTooLarge, Failed), with
+// the errno in its error; none when the file can be read or is missing.
+EntryCause rootIniCause(const QString &fileName);
 
 } // namespace platform

@@ -111,6 +111,8 @@ private slots:
     void patchFiles();
     void testTracesLaterArgumentsOnly();
     void wrongLanguageIsTraced();
+    void startLanguage_data();
+    void startLanguage();
 };
 
 void tst_CommandLine::cleanup()
@@ -247,6 +249,36 @@ void tst_CommandLine::wrongLanguageIsTraced()
     QVERIFY(!settings.GetCmdLineLanguage(language));
     QVERIFY(capture.lines().contains(
         S("CInstallationSettings::StoreCmdLineSetting() not a language id, ignored: 70000")));
+}
+
+void tst_CommandLine::startLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the program's path
+    QTest::addColumn<int>("language");
+
+    QTest::newRow("none") << QStringList{S("/S=1")} << -1;
+    QTest::newRow("LANG") << QStringList{S("/LANG=1031")} << 1031;
+    QTest::newRow("L, silent") << QStringList{S("/S=1"), S("/L=1025")} << 1025;
+    // As the run reads it: the last id that is one wins, anything else is
+    // no language.
+    QTest::newRow("the last one") << QStringList{S("/L=1031"), S("/L=1025")} << 1025;
+    QTest::newRow("not an id") << QStringList{S("/L=abc")} << -1;
+    QTest::newRow("beyond the ids") << QStringList{S("/L=70000")} << -1;
+    // A forced removal and the maintenance switch alone speak the
+    // installed language, whatever /L says.
+    QTest::newRow("forced removal") << QStringList{S("/L=1031"), S("/X")} << -1;
+    QTest::newRow("maintenance alone") << QStringList{S("/M"), S("/L=1031")} << -1;
+    QTest::newRow("maintenance of packages") << QStringList{S("/M=one.msi"), S("/L=1031")} << 1031;
+    QTest::newRow("other keys") << QStringList{S("/T=C:\\x"), S("/U=C:\\y"), S("/L=2057")} << 2057;
+}
+
+void tst_CommandLine::startLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, language);
+    QCOMPARE(CInstallationSettings::StartLanguage(QStringList{S("installer")} + arguments), language);
+    // Nothing of the run changes: the trace stays as it was.
+    QVERIFY(!IsTraceOn());
 }
 
 QTEST_APPLESS_MAIN(tst_CommandLine)

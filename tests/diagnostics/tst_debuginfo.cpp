@@ -4,6 +4,7 @@
 #include "diagnostics/debuginfo.h"
 
 #include "platform/session/session.h"
+#include "platform/system/diskspace.h"
 #include "platform/system/system.h"
 
 #include "testsupport.h"
@@ -14,7 +15,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +94,8 @@ private slots:
     void unwritableTempFolder();
     void logFileIsNeverWrittenThroughALink_data();
     void logFileIsNeverWrittenThroughALink();
+    void failedWriteStopsFileLogging_data();
+    void failedWriteStopsFileLogging();
     void registeringWhileLogging();
 
 private:
@@ -276,8 +284,13 @@ void tst_DebugInfo::unwritableTempFolder()
 void tst_DebugInfo::logFileIsNeverWrittenThroughALink_data()
 {
     QTest::addColumn<bool>("fromTheStart"); // the link stands before the first line, else after it
-    QTest::newRow("before the first line") << true;
-    QTest::newRow("after the first line") << false;
+    QTest::addColumn<bool>("hard");         // a hard link (a second name of the person's file), else a symbolic one
+    QTest::newRow("before the first line") << true << false;
+    QTest::newRow("after the first line") << false << false;
+    // As at the session log: a file with another name is another file's
+    // too.
+    QTest::newRow("a hard link before the first line") << true << true;
+    QTest::newRow("a hard link after the first line") << false << true;
 }
 
 void tst_DebugInfo::logFileIsNeverWrittenThroughALink()
@@ -285,32 +298,116 @@ void tst_DebugInfo::logFileIsNeverWrittenThroughALink()
     // A link at the log's name to a person's file outside the system root:
     // the file it points to is never cut short or written to.
     QFETCH(bool, fromTheStart);
+    QFETCH(bool, hard);
     QTemporaryDir person;
     QVERIFY(person.isValid());
     const QString precious = person.filePath(QStringLiteral("thesis.txt"));
     QVERIFY(testsupport::writeFile(precious, "precious\n"));
+    auto link = [&] {
+        if (!hard)
+            return QFile::link(precious, logPath());
+        return ::link(QFile::encodeName(precious).constData(), QFile::encodeName(logPath()).constData()) == 0;
+    };
     writeConf("Shop=7\nFILELOG=TRUE\n");
     QCOMPARE(CDebugInfo::RegisterPluginToLogger(QStringLiteral("Shop")), 0);
     if (fromTheStart) {
-        QVERIFY(QFile::link(precious, logPath()));
+        if (!link())
+            QSKIP("no link to the person's file can be made here (another file system)");
     } else {
         logInfo(0);
         QCOMPARE(fileLines(logPath()).size(), 1);
         QVERIFY(QFile::remove(logPath()));
-        QVERIFY(QFile::link(precious, logPath()));
+        if (!link())
+            QSKIP("no link to the person's file can be made here (another file system)");
     }
     platform::DebugOutputCapture capture;
     logInfo(0);
     QCOMPARE(testsupport::readFile(precious), QByteArray("precious\n"));
     if (fromTheStart) {
-        // The link went, and the log is a file of its own.
+        // The link went (the person's file keeps its own name), and the
+        // log is a file of its own.
         QVERIFY(!QFileInfo(logPath()).isSymLink());
         QCOMPARE(fileLines(logPath()).size(), 1);
+        struct stat log {};
+        struct stat own {};
+        QCOMPARE(::stat(QFile::encodeName(logPath()).constData(), &log), 0);
+        QCOMPARE(::stat(QFile::encodeName(precious).constData(), &own), 0);
+        QVERIFY(log.st_ino != own.st_ino);
     } else {
         // A link that came meanwhile stays, and the line is not written.
-        QVERIFY(QFileInfo(logPath()).isSymLink());
-        QVERIFY(capture.lines().last().startsWith(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write")));
+        QCOMPARE(QFileInfo(logPath()).isSymLink(), !hard);
+        const QString last = capture.lines().last();
+        QVERIFY2(last.startsWith(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write")), qPrintable(last));
+        if (hard)
+            QVERIFY2(last.contains(logPath() + QStringLiteral(" has another name (a hard link), so that a line "
+                                                             "written to it would change another file; remove it")),
+                     qPrintable(last));
     }
+}
+
+void tst_DebugInfo::failedWriteStopsFileLogging_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error"); // the system's text for the failure
+
+    // The disk fills after the first line (the system stand-in's write
+    // limit, as on a full disk).
+    QTest::newRow("a full disk") << "full disk" << qt_error_string(ENOSPC);
+    // The process may write no more to a file of that size.
+    QTest::newRow("the file size limit") << "file size" << qt_error_string(EFBIG);
+}
+
+void tst_DebugInfo::failedWriteStopsFileLogging()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    writeConf("Shop=7\nFILELOG=TRUE\n");
+    QCOMPARE(CDebugInfo::RegisterPluginToLogger(QStringLiteral("Shop")), 0);
+    logInfo(0);
+    const QByteArray before = testsupport::readFile(logPath());
+    QCOMPARE(fileLines(logPath()).size(), 1);
+
+    rlimit limit {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit kept = limit;
+    auto restore = [&] {
+        platform::setDiskWriteLimit(-1);
+        ::setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, SIG_DFL);
+    };
+    const auto restored = qScopeGuard(restore);
+    if (how == QLatin1String("full disk")) {
+        platform::setDiskWriteLimit(0);
+    } else {
+        // The write fails with EFBIG rather than ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = rlim_t(before.size());
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    platform::DebugOutputCapture capture;
+    logInfo(0);
+    logInfo(0, CDebugInfo::LevelError);
+    // A second plug-in reads the settings file again: file logging stays
+    // off all the same.
+    QCOMPARE(CDebugInfo::RegisterPluginToLogger(QStringLiteral("Other")), 1);
+    logInfo(1);
+    // Space again: still nothing is written to the file.
+    restore();
+    logInfo(0);
+
+    // One line says that the file could not be written and what the logger
+    // does now; the debug output goes on, and nothing more is written to
+    // the file.
+    const QStringList lines = capture.lines();
+    const QStringList told = lines.filter(QStringLiteral("CDebugInfo::WriteToLogFile()"));
+    QVERIFY2(told.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(told.first().startsWith(QStringLiteral("CDebugInfo::WriteToLogFile(): Could not write log info to %1: "
+                                                    "%2. Logging to the file stops; the debug output goes on. The "
+                                                    "log info was: \"[")
+                                         .arg(logPath(), error)),
+             qPrintable(told.first()));
+    QCOMPARE(loggedLines(capture).size(), 4);
+    QCOMPARE(testsupport::readFile(logPath()), before);
 }
 
 void tst_DebugInfo::registeringWhileLogging()

@@ -17,6 +17,9 @@
 
 #include "testsupport.h"
 
+#include "platform/errors.h"
+#include "platform/registry/registry.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -70,6 +73,8 @@ private slots:
     void folderInTheWay();
     void rootEntryInTheWay_data();
     void rootEntryInTheWay();
+    void refusedRunSpeaksItsLanguage_data();
+    void refusedRunSpeaksItsLanguage();
     void removalNeedsNoFolderItDoesNotUse();
     void checkMakesOnlyTheTeasers();
     void unpackFolder_data();
@@ -86,6 +91,8 @@ private:
     QString m_program;
     QString m_withCleanup;
     QString m_withWebUpdate;
+    // The suite in English, German and Arabic, with the demo's catalogues.
+    QString m_threeLanguages;
     // Every file an install leaves in the unpack cache, by path relative to
     // the cache root; but the packages' Windows Installer logs, which the
     // Windows Installer stand-in writes itself.
@@ -760,6 +767,114 @@ void tst_ConfinedRuns::rootEntryInTheWay()
     QCOMPARE(entryType(path), planted);
     if (what == QLatin1String("link"))
         QVERIFY(QFileInfo::exists(target));
+}
+
+void tst_ConfinedRuns::refusedRunSpeaksItsLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("why");  // "root": a root that cannot be made; "admin": a user who is no administrator
+    QTest::addColumn<QString>("told"); // the last line after "Corvane Marl Suite: "; @ the folder at mode 555
+
+    // A root below a folder this user may not write (mode 0555), as a user
+    // who is not root: refused before anything is read from the root, in
+    // the language /L names, the window's own words and the root's alike.
+    // The system's text for the code stays as on an English system.
+    const QStringList silent{QStringLiteral("/S=1")};
+    QTest::newRow("English")
+        << silent << "root"
+        << "Installation operation failed. Access is denied. The system root @/a/b/root cannot be made: @ cannot be "
+           "written by this user (mode 0555); give this user the right to write and search it. (5)";
+    QTest::newRow("German")
+        << (silent + QStringList{QStringLiteral("/L=1031")}) << "root"
+        << QStringLiteral("Der Installationsvorgang ist fehlgeschlagen. Access is denied. Der Systemstammordner "
+                          "@/a/b/root kann nicht angelegt werden: @ kann von diesem Benutzer nicht beschrieben werden "
+                          "(Modus 0555); geben Sie diesem Benutzer das Recht zum Schreiben und Durchsuchen. (5)");
+    QTest::newRow("Arabic")
+        << (silent + QStringList{QStringLiteral("/L=1025")}) << "root"
+        << QStringLiteral("فشلت عملية التثبيت. Access is denied. لا يمكن إنشاء المجلد الجذر للنظام @/a/b/root: @ لا "
+                          "يمكن لهذا المستخدم الكتابة فيه (الوضع 0555)؛ امنح هذا المستخدم حق الكتابة فيه والبحث فيه. "
+                          "(5)");
+    // A forced removal speaks the language the suite was installed in,
+    // whatever /L says; where that cannot be read, none.
+    QTest::newRow("a forced removal, /L aside")
+        << (silent + QStringList{QStringLiteral("/L=1031"), QStringLiteral("/X")}) << "root"
+        << "Installation operation failed. Access is denied. The system root @/a/b/root cannot be made: @ cannot be "
+           "written by this user (mode 0555); give this user the right to write and search it. (5)";
+    // A run on the installed suite speaks the language it was installed
+    // in, whatever /L says; where none is stored, none: once it knows what
+    // it does, the command line's language gives way.
+    QTest::newRow("on the installed suite, no language stored")
+        << (silent + QStringList{QStringLiteral("/L=1031")}) << "installed" << "Installation operation failed.";
+    // An initialisation error comes before the window sets the run's
+    // language: it is in /L's all the same.
+    QTest::newRow("an initialisation error in German")
+        << (silent + QStringList{QStringLiteral("/L=1031")}) << "admin"
+        << QStringLiteral("Sie haben nicht die nötigen Rechte, um diese Installation abzuschließen. Melden Sie sich "
+                          "als Administrator an und wiederholen Sie die Installation.");
+}
+
+void tst_ConfinedRuns::refusedRunSpeaksItsLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, why);
+    QFETCH(QString, told);
+
+    if (m_threeLanguages.isEmpty()) {
+        const QString folder = m_work.filePath(QStringLiteral("languages"));
+        Suite suite(folder);
+        QString error;
+        QVERIFY2(buildTwoPackageSuite(suite, &error), qPrintable(error));
+        QVERIFY(suite.setConfiguration(twoPackageConfiguration(QStringLiteral("2057,1031,1025"))));
+        for (const char *code : {"eng", "ger", "ara"}) {
+            const QString name = QStringLiteral("installer_2_5_%1.qm").arg(QLatin1String(code));
+            const QByteArray catalogue = testsupport::readFile(QStringLiteral(E2E_CATALOGUE_DIR "/") + name);
+            QVERIFY2(!catalogue.isEmpty(), qPrintable(name));
+            QVERIFY(suite.addFile(QStringLiteral("Installer/Language/") + name, catalogue));
+        }
+        m_threeLanguages =
+            suite.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM), folder + QStringLiteral("/setup"));
+        QVERIFY2(!m_threeLanguages.isEmpty(), qPrintable(error));
+    }
+
+    QString runRoot = m_root->path();
+    const QString closed = outside(QStringLiteral("closed"));
+    const bool refusedRoot = why == QLatin1String("root");
+    if (refusedRoot) {
+        QVERIFY(QDir().mkpath(closed));
+        QCOMPARE(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+        runRoot = closed + QStringLiteral("/a/b/root");
+    } else if (why == QLatin1String("installed")) {
+        const RunResult installed = run(m_threeLanguages, runRoot, {QStringLiteral("/S=1"), QStringLiteral("/L=2057")},
+                                        kRunLimitMs);
+        QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
+        platform::RegKeyHolder key;
+        QCOMPARE(platform::registry()->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
+                                                    QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode,
+                                                    platform::KEY_ALL_ACCESS, key.out()),
+                 long(platform::ERROR_SUCCESS));
+        QCOMPARE(platform::registry()->RegDeleteValue(key.get(), QStringLiteral("LangID")),
+                 long(platform::ERROR_SUCCESS));
+        // The removal a silent run on the suite makes fails.
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1.remove]\nresult=1603\n").arg(kStudioCode).toUtf8()));
+    } else {
+        m_root->writeSystemIni("[system]\nadministrator=false\n");
+    }
+    const auto reopened = qScopeGuard([closed] { ::chmod(QFile::encodeName(closed).constData(), 0755); });
+    const RunResult result = run(m_threeLanguages, runRoot, arguments, kRunLimitMs, refusedRoot);
+    QVERIFY2(result.finished, qPrintable(result.output));
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    const QString last = result.output.trimmed().section(QLatin1Char('\n'), -1);
+    told.replace(QLatin1Char('@'), closed);
+    if (why == QLatin1String("installed")) {
+        QVERIFY2(last.startsWith(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + told), qPrintable(last));
+        QVERIFY2(result.output.contains(QStringLiteral("setLanguage() no language chosen")), qPrintable(result.output));
+        return;
+    }
+    QCOMPARE(last, QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + told);
+    if (refusedRoot)
+        QCOMPARE(entryType(closed + QStringLiteral("/a")), mode_t(0));
 }
 
 void tst_ConfinedRuns::removalNeedsNoFolderItDoesNotUse()

@@ -5,6 +5,7 @@
 #include "platform/gate/heldfile.h"
 #include "platform/gate/sysroot.h"
 #include "platform/gate/testseams.h"
+#include "platform/system/refusaltext.h"
 
 #include "testsupport.h"
 

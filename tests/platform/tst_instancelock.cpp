@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/gate/sysroot.h"
 #include "platform/system/instancelock.h"
+#include "platform/system/refusaltext.h"
 
 #include "testsupport.h"
 
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -156,9 +158,11 @@ void tst_InstanceLock::startedProgramsDoNotKeepIt()
 void tst_InstanceLock::rootThatCannotBeWrittenIsNamed_data()
 {
     QTest::addColumn<QString>("root");    // the root, below a fresh folder (@): made first when "made"
-    QTest::addColumn<QString>("blocker"); // below @: the entry at mode 0555 ("mode"), a read-only tmpfs
-                                          // ("read-only"), or a plain file ("file"); the root and its
-                                          // layout stand first where it is "sysroot" or below it
+    QTest::addColumn<QString>("blocker"); // below @: the entry at mode 0555 ("mode") or 0600 ("closed"), a
+                                          // read-only tmpfs ("read-only") or a full one ("full"), a plain
+                                          // file ("file"), a link to itself ("loop"), or nothing ("long": the
+                                          // root's name is in the way); the root and its layout stand first
+                                          // where it is "sysroot" or below it
     QTest::addColumn<QString>("how");
     QTest::addColumn<long>("code");
     QTest::addColumn<QString>("cause"); // what the lock says; @ the fresh folder
@@ -191,6 +195,34 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed_data()
     QTest::newRow("a plain file on the root's way")
         << "@/a/b/sysroot" << "a" << "file" << long(ERROR_PATH_NOT_FOUND)
         << cannotBeMade + "@/a is a plain file, not a folder; remove it (the next run makes the folder).";
+    // A folder on the way that this user may not search: the way is
+    // climbed up to it, and it is named, never a folder below it that was
+    // never made.
+    QTest::newRow("the root's folders in a folder that cannot be searched")
+        << "@/a/b/sysroot" << "" << "closed" << long(ERROR_ACCESS_DENIED)
+        << cannotBeMade + "@ cannot be searched by this user (mode 0600); give this user the right to write and "
+                          "search it.";
+    // A full disk is a full disk (112), never a write fault: where the
+    // root's folders would be made, and where its lock file would.
+    const QString full = qt_error_string(ENOSPC);
+    QTest::newRow("the root's folders on a full disk")
+        << "@/a/b/sysroot" << "" << "full" << long(ERROR_DISK_FULL)
+        << cannotBeMade + "@ lies on a disk that is full (" + full + "); free space on it.";
+    QTest::newRow("the root's lock file on a full disk")
+        << "@/sysroot" << "sysroot" << "full" << long(ERROR_DISK_FULL)
+        << "@/sysroot lies on a disk that is full (" + full + "); free space on it.";
+    // A link on the way that leads round in a loop, and a name longer than
+    // a name may be: the entry is named, with what to do.
+    QTest::newRow("a link loop on the root's way")
+        << "@/loop/sysroot" << "loop" << "loop" << long(ERROR_PATH_NOT_FOUND)
+        << "The system root @/loop/sysroot cannot be made: @/loop is a symbolic link that leads round in a loop; "
+           "remove it, or name another system root.";
+    const QString longName(NAME_MAX + 1, QLatin1Char('x'));
+    QTest::newRow("a name too long on the root's way")
+        << "@/" + longName + "/sysroot" << "" << "long" << long(ERROR_BAD_PATHNAME)
+        << "The system root @/" + longName + "/sysroot cannot be made: @/" + longName
+            + " has a name longer than the 255 bytes a name may have; name another system root, with shorter "
+              "names.";
 }
 
 void tst_InstanceLock::rootThatCannotBeWrittenIsNamed()
@@ -226,11 +258,38 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed()
         setSystemRoot(m_root->path());
     });
     std::unique_ptr<testsupport::PermissionsHold> hold;
-    if (how == QLatin1String("mode")) {
+    if (how == QLatin1String("mode") || how == QLatin1String("closed")) {
         hold = std::make_unique<testsupport::PermissionsHold>();
         if (!hold->holds())
             QSKIP("file permissions cannot be made to hold for this thread here");
-        QCOMPARE(::chmod(blockedName.constData(), 0555), 0);
+        QCOMPARE(::chmod(blockedName.constData(), how == QLatin1String("mode") ? 0555 : 0600), 0);
+    } else if (how == QLatin1String("full")) {
+        if (::geteuid() != 0)
+            QSKIP("a tmpfs is mounted only where the tests run as root");
+        // A tmpfs with few entries, the root's layout first where it lies
+        // there, then files until no entry more can be made.
+        mounted = ::mount("tmpfs", blockedName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,nr_inodes=64")
+            == 0;
+        if (!mounted)
+            QSKIP("no tmpfs can be mounted here");
+        if (blocker.startsWith(QLatin1String("sysroot"))) {
+            setSystemRoot(root);
+            systemRoot();
+            QVERIFY(QFileInfo(root + QStringLiteral("/drive")).isDir());
+        }
+        for (int i = 0;; ++i) {
+            const QByteArray filler = blockedName + "/filler" + QByteArray::number(i);
+            const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                QCOMPARE(errno, ENOSPC);
+                break;
+            }
+            ::close(fd);
+        }
+    } else if (how == QLatin1String("loop")) {
+        QVERIFY(QFile::link(QStringLiteral("loop"), blocked));
+    } else if (how == QLatin1String("long")) {
+        // Nothing stands in the way but the name itself.
     } else if (how == QLatin1String("read-only")) {
         if (::geteuid() != 0)
             QSKIP("a tmpfs is mounted only where the tests run as root");
@@ -257,16 +316,24 @@ void tst_InstanceLock::rootThatCannotBeWrittenIsNamed()
     else if (blocker == QLatin1String("sysroot"))
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/installer.lock")));
 
-    // Once the way is free, the next start makes the root and takes the
-    // lock.
+    // Once the way is free, the next call in the same process makes the
+    // root's layout and takes the lock: a root that could not be prepared
+    // is tried again, not taken as prepared. Where a folder's rights kept
+    // it from being made, it is made meanwhile by other means (a person's
+    // mkdir): the layout is made in it all the same.
     if (mounted) {
         QCOMPARE(::umount2(blockedName.constData(), MNT_DETACH), 0);
         mounted = false;
     }
-    QCOMPARE(::chmod(blockedName.constData(), 0755), 0);
-    if (how == QLatin1String("file"))
+    // A name too long stays too long.
+    if (how == QLatin1String("long"))
+        return;
+    if (how == QLatin1String("loop") || how == QLatin1String("file"))
         QVERIFY(QFile::remove(blocked));
-    setSystemRoot(root);
+    else
+        QCOMPARE(::chmod(blockedName.constData(), 0755), 0);
+    if ((how == QLatin1String("mode") || how == QLatin1String("closed")) && !blocker.startsWith(QLatin1String("sysroot")))
+        QVERIFY(QDir().mkpath(root));
     InstanceLock again;
     QCOMPARE(again.tryLock(), long(ERROR_SUCCESS));
     QCOMPARE(again.failureText(), QString());

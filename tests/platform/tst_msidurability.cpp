@@ -322,6 +322,7 @@ private slots:
     void killedCallIsRolledBackByTheNextOne();
     void killedCallIsRolledBackInACopyOfTheRoot();
     void killedRemovalKeepsWhatAnotherProductHolds();
+    void workFoldersOfEndedProcessesAreRemoved_data();
     void workFoldersOfEndedProcessesAreRemoved();
     void journalThatCannotBeReadKeepsWhatItMovedAside();
     void storeThatCannotBeReadIsNoUnknownProduct();
@@ -665,19 +666,65 @@ void tst_MsiDurability::killedRemovalKeepsWhatAnotherProductHolds()
     QVERIFY(testsupport::strayInstallerFiles(*m_root, QStringList()).isEmpty());
 }
 
+void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved_data()
+{
+    QTest::addColumn<uint>("owner"); // of the second folder: 0 this user, else that user id
+    QTest::addColumn<QString>("told"); // what the calls say of it, once in all
+
+    QTest::newRow("this user's") << 0u << "Windows Installer: removed the work folder @";
+    // A call of an administrator's that was killed left it, owned by the
+    // administrator (mode 0755): this user may not remove what it holds.
+    // It stays, and every call would find it: the run says once that it
+    // stays and why, never that it was removed.
+    QTest::newRow("another user's")
+        << 4242u
+        << "Windows Installer: the work folder @ of a call that did not end stays: it belongs to another user (user "
+           "id 4242), and this user may not remove what it holds (Permission denied); that user, or an "
+           "administrator, can remove it";
+}
+
 void tst_MsiDurability::workFoldersOfEndedProcessesAreRemoved()
 {
+    QFETCH(uint, owner);
+    QFETCH(QString, told);
     // A process killed before it wrote its journal leaves its work folder
     // (the extracted package); so may an older build.
     const QString work = m_root->filePath(QStringLiteral("drive/Config.Msi/"));
-    QVERIFY(testsupport::writeFile(work + QStringLiteral("999999999-1-1/staging/f0"), QByteArray(1000, 'x')));
-    QVERIFY(testsupport::writeFile(work + QStringLiteral("rollback-Ab12Cd/b1"), QByteArray("old")));
+    const QString first = work + QStringLiteral("999999999-1-1");
+    const QString second = work + QStringLiteral("rollback-Ab12Cd");
+    QVERIFY(testsupport::writeFile(first + QStringLiteral("/staging/f0"), QByteArray(1000, 'x')));
+    QVERIFY(testsupport::writeFile(second + QStringLiteral("/b1"), QByteArray("old")));
+    told.replace(QLatin1Char('@'), second);
+    std::unique_ptr<testsupport::PermissionsHold> hold;
+    if (owner != 0) {
+        if (::geteuid() != 0)
+            QSKIP("a folder of another user is made only where the tests run as root");
+        for (const QString &path : {second, second + QStringLiteral("/b1")})
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        hold = std::make_unique<testsupport::PermissionsHold>();
+        if (!hold->holds())
+            QSKIP("file permissions cannot be made to hold here");
+    }
+    const auto given = qScopeGuard([&] {
+        hold.reset();
+        ::chown(QFile::encodeName(second).constData(), 0, 0);
+    });
     DebugOutputCapture output;
     QString value;
-    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
-             long(ERROR_UNKNOWN_PRODUCT));
-    QCOMPARE(output.lines().filter(QStringLiteral("Windows Installer: removed the work folder")).size(), 2);
-    QVERIFY(!QFileInfo::exists(work));
+    // Three calls: each looks at what is left.
+    for (int call = 0; call < 3; ++call)
+        QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &value),
+                 long(ERROR_UNKNOWN_PRODUCT));
+    const QStringList lines = output.lines();
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(!QFileInfo::exists(first), qPrintable(all));
+    QCOMPARE(lines.filter(QStringLiteral("Windows Installer: removed the work folder")).size(), owner == 0 ? 2 : 1);
+    QVERIFY2(lines.filter(QStringLiteral("removed the work folder %1 ").arg(second)).size() == (owner == 0 ? 1 : 0),
+             qPrintable(all));
+    QVERIFY2(lines.filter(told).size() == 1, qPrintable(all));
+    QCOMPARE(lines.filter(second).size(), 1);
+    QCOMPARE(QFileInfo::exists(work), owner != 0);
+    QCOMPARE(QFileInfo::exists(second + QStringLiteral("/b1")), owner != 0);
 }
 
 void tst_MsiDurability::journalThatCannotBeReadKeepsWhatItMovedAside()
@@ -1158,6 +1205,13 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal_data()
         << "work folder read-only" << "cannot put back {drive}/Program Files/Two/b.txt" << false
         << "{work} cannot be written by this user (mode 0555); give this user the right to read, write and search "
            "it.";
+    // The second file's folder is a file system of its own ({mount}),
+    // mounted read-only since the file was moved aside into its work
+    // folder there: the mount is named, and what to do.
+    QTest::newRow("backups on a read-only mount")
+        << "read-only mount" << "cannot put back {drive}/Program Files/Two/b.txt" << false
+        << "{mount}/Config.Msi/999999999-1-1 lies on a file system mounted read-only at {mount}; mount it for "
+           "writing.";
 }
 
 void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
@@ -1170,21 +1224,44 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
     const QString id = QStringLiteral("999999999-1-1");
     const QString drive = m_root->filePath(QStringLiteral("drive"));
     const QString work = drive + QStringLiteral("/Config.Msi/") + id;
+    // Where the second file's folder is a file system of its own, its
+    // backup lies in the work folder on it.
+    const bool mountedReadOnly = obstacle == QLatin1String("read-only mount");
+    const QString mount = drive + QStringLiteral("/Program Files/Two");
+    const QByteArray mountName = QFile::encodeName(mount);
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(mountName.constData(), MNT_DETACH);
+    });
+    if (mountedReadOnly) {
+        if (::geteuid() != 0)
+            QSKIP("a tmpfs is mounted only where the tests run as root");
+        QVERIFY(QDir().mkpath(mount));
+        mounted = ::mount("tmpfs", mountName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+        if (!mounted)
+            QSKIP("no tmpfs can be mounted here");
+    }
+    const QString secondWork = mountedReadOnly ? mount + QStringLiteral("/Config.Msi/") + id : work;
     QVERIFY(testsupport::writeFile(work + QStringLiteral("/b1"), "first, as it was"));
-    QVERIFY(testsupport::writeFile(work + QStringLiteral("/b2"), "second, as it was"));
+    QVERIFY(testsupport::writeFile(secondWork + QStringLiteral("/b2"), "second, as it was"));
     QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/Two/b.txt"), "second, new"));
     const bool readOnly = obstacle == QLatin1String("work folder read-only");
     const bool closed = obstacle == QLatin1String("work folder closed") || readOnly;
-    if (closed)
+    if (closed || mountedReadOnly)
         QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
     else
         QVERIFY(testsupport::writeFile(drive + QStringLiteral("/Program Files/One/sub"), "a file where a folder was"));
     const QByteArray steps = QStringLiteral(
         R"([{"kind":"file","path":"C:\\Program Files\\One\\sub\\a.txt","backup":"C:\\Config.Msi\\%1\\b1","created":false},)"
-        R"({"kind":"file","path":"C:\\Program Files\\Two\\b.txt","backup":"C:\\Config.Msi\\%1\\b2","created":false}])")
-                                 .arg(id)
+        R"({"kind":"file","path":"C:\\Program Files\\Two\\b.txt","backup":"C:\\%2Config.Msi\\%1\\b2","created":false}])")
+                                 .arg(id, mountedReadOnly ? QStringLiteral("Program Files\\\\Two\\\\") : QString())
                                  .toUtf8();
     writeJournal(id, QStringLiteral("C:\\Config.Msi\\") + id, steps);
+    if (mountedReadOnly)
+        QVERIFY(::mount("tmpfs", mountName.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                        nullptr)
+                == 0);
 
     DebugOutputCapture output;
     QString value;
@@ -1211,7 +1288,9 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
     // way and what to do.
     QCOMPARE(recorded, result);
     QCOMPARE(told, QStringLiteral("An interrupted installation cannot be rolled back: ")
-                       + cause.replace(QLatin1String("{drive}"), drive).replace(QLatin1String("{work}"), work));
+                       + cause.replace(QLatin1String("{drive}"), drive)
+                             .replace(QLatin1String("{work}"), work)
+                             .replace(QLatin1String("{mount}"), mount));
     // The step that failed is named; the journal and the backups not yet
     // put back are kept.
     QVERIFY2(!output.lines()
@@ -1220,13 +1299,21 @@ void tst_MsiDurability::failedUndoInRecoveryKeepsTheJournal()
                   .isEmpty(),
              qPrintable(output.lines().join(QLatin1Char('\n'))));
     QCOMPARE(storedJournal(id), steps);
-    QCOMPARE(testsupport::readFile(work + QStringLiteral("/b1")), QByteArray("first, as it was"));
+    // The first file's backup lies beside the mount, and is put back at
+    // once.
+    if (mountedReadOnly)
+        QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/One/sub/a.txt")),
+                 QByteArray("first, as it was"));
+    else
+        QCOMPARE(testsupport::readFile(work + QStringLiteral("/b1")), QByteArray("first, as it was"));
     QCOMPARE(testsupport::readFile(drive + QStringLiteral("/Program Files/Two/b.txt")),
              secondUndone ? QByteArray("second, as it was") : QByteArray("second, new"));
 
     // Once the way is clear, the next call finishes the rollback; what was
     // undone already stays as it is.
-    if (!closed) {
+    if (mountedReadOnly) {
+        QVERIFY(::mount("tmpfs", mountName.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, nullptr) == 0);
+    } else if (!closed) {
         QVERIFY(QFile::remove(drive + QStringLiteral("/Program Files/One/sub")));
         QVERIFY(QDir().mkpath(drive + QStringLiteral("/Program Files/One/sub")));
     }

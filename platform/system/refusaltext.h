@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/gate/sysroot.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+// The stand-ins' own words for what stands in the way of an entry of the
+// system root (sysroot.h's EntryCause), in English as on an English
+// system: the registry's, Windows Installer's and the system's texts, and
+// their logs. What the installer itself says of the root, its lock file and
+// its layout folders is worded by the installer, in the run's language,
+// from the same causes.
+//
+// Every refusal that names what stands in a run's way has one form: the
+// entry at fault, what is wrong with it, and what to do about it,
+// "<path> <wrong>; <remedy>."
+namespace platform {
+
+// The cause in words; empty for none.
+QString causeText(const EntryCause &cause);
+
+// "<path> <wrong>; <remedy>.", for a cause of a stand-in's own (a file in
+// use, a damaged database).
+QString refusalText(const QString &path, const QString &wrong, const QString &remedy);
+
+// What an entry is, in words ("a plain file", "a fifo", "a folder", "a
+// symbolic link").
+QString entryKind(mode_t mode);
+
+// The causes of sysroot.h in words, for the stand-ins: see there.
+QString systemRootProblem();
+QString rootMakeProblem(int *error = nullptr);
+QString layoutFolderProblem(const QString &relativePath);
+QString missingRightsText(const QString &path, int needed);
+QString cannotWriteInText(const QString &folder, int error, int needed);
+QString notFolderText(const QString &path, mode_t mode);
+// afterwards: what the next run does without the entry ("the next run
+// makes the file"), or empty.
+QString notPlainFileText(const QString &path, mode_t mode, const QString &afterwards);
+// What becomes of the folder at path once what stands in its place is
+// removed, or while it is missing: "the next run makes the folder" where
+// this user may make it, else why this user cannot, and what to do.
+QString folderRemedy(const QString &path);
+
+} // namespace platform
