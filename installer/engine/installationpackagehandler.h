@@ -60,7 +60,8 @@ public:
     virtual void SetLoggingInfo(const loggingInfo_t &info);
     // What the next InstallPackage must install: its file is opened, held
     // from here on, and installed only when its own ProductCode (in any
-    // letter case) and ProductVersion (compared as versions are) are these;
+    // letter case) and ProductVersion (compared as versions are; an empty
+    // version is not compared) are these;
     // Windows Installer is handed the held file itself (by its descriptor's
     // own name), whatever stands at the file's name meanwhile. Any other
     // file is refused without a Windows Installer call: operationFailed

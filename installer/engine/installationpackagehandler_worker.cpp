@@ -189,6 +189,9 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
         m_refusal = cause;
         return code;
     };
+    const QString described = request.expectedVersion.isEmpty()
+        ? request.expectedProductCode
+        : request.expectedProductCode + QLatin1Char(' ') + request.expectedVersion;
     if (!held.isOpen())
         return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
                       QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
@@ -201,15 +204,16 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
         result = msi->MsiGetProductProperty(held.path(), QStringLiteral("ProductVersion"), &version);
     if (result != platform::ERROR_SUCCESS)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                      QStringLiteral("is not a Windows Installer package of the configuration's %1 %2 (error %3)")
-                          .arg(request.expectedProductCode, request.expectedVersion)
+                      QStringLiteral("is not a Windows Installer package of the configuration's %1 (error %2)")
+                          .arg(described)
                           .arg(result));
     const bool sameProduct = productCode.compare(request.expectedProductCode, Qt::CaseInsensitive) == 0;
-    const bool sameVersion = CInstallationPackageHandler::CompareVersionStrings(request.expectedVersion, version) == 0;
+    // A configuration that gives no version names none to compare with.
+    const bool sameVersion = request.expectedVersion.isEmpty()
+        || CInstallationPackageHandler::CompareVersionStrings(request.expectedVersion, version) == 0;
     if (!sameProduct || !sameVersion)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                      QStringLiteral("is %1 %2, not the %3 %4 the configuration names")
-                          .arg(productCode, version, request.expectedProductCode, request.expectedVersion));
+                      QStringLiteral("is %1 %2, not the %3 the configuration names").arg(productCode, version, described));
     return 0;
 }
 

@@ -285,6 +285,7 @@ void tst_PackageHandlerStandIn::expectedPackageIsInstalled_data()
     QTest::addColumn<QString>("version");
     QTest::newRow("as the package has them") << kProductV1 << QStringLiteral("1.0.0");
     QTest::newRow("code in lower case, version short") << kProductV1.toLower() << QStringLiteral("1.0");
+    QTest::newRow("no version configured") << kProductV1 << QString();
 }
 
 void tst_PackageHandlerStandIn::expectedPackageIsInstalled()
