@@ -263,9 +263,12 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
             continue;
         const QString ready = path + kDownloadReadySuffix;
         const confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
-        if (held.isOpen() && !confined::removeFile(ready, held) && errno != ENOENT)
+        if (!held.isOpen() || confined::removeFile(ready, held))
+            continue;
+        const int error = errno;
+        if (error != ENOENT)
             TraceLine(QStringLiteral("CInstallationController: cannot remove ") + ready
-                      + (errno == ESTALE ? QStringLiteral(": another file stands there now") : QString()));
+                      + (error == ESTALE ? QStringLiteral(": another file stands there now") : QString()));
     }
     if (!forgetTaken)
         return;

@@ -246,9 +246,12 @@ void CWebUpdateCore::_DownloadUpdate()
         downloaded = m_updateList;
     if (downloaded.isEmpty()) {
         for (const auto &[path, held] : ready) {
-            if (!confined::removeFile(path, held) && errno != ENOENT)
+            if (confined::removeFile(path, held))
+                continue;
+            const int error = errno;
+            if (error != ENOENT)
                 WebUpdateDebug(kDownload + QStringLiteral(" cannot remove ") + path
-                               + (errno == ESTALE ? QStringLiteral(": another file stands there now") : QString()));
+                               + (error == ESTALE ? QStringLiteral(": another file stands there now") : QString()));
         }
         ready.clear();
     }
