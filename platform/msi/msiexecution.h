@@ -95,7 +95,7 @@ private:
 
     // Planning (msiexecution_plan.cpp).
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,
-                     const QString &name = QString());
+                     const QString &packageName = QString());
     // A folder property on another drive than the root's fails with that
     // drive's root ("D:\\") in invalidDrive. standardFolders: the system's
     // folders by Directory table id.

@@ -327,11 +327,12 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
 // Planning
 
 long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,
-                               const QString &name)
+                               const QString &packageName)
 {
     // Transforms named without a folder lie beside the package, where it
     // has its name.
-    const QString packageFolder = QFileInfo(name.isEmpty() ? packagePath : name).absolutePath() + QLatin1Char('/');
+    const QString packageFolder =
+        QFileInfo(packageName.isEmpty() ? packagePath : packageName).absolutePath() + QLatin1Char('/');
     QStringList transforms;
     const QStringList names = commandLine.value(QStringLiteral("TRANSFORMS")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString name : names) {
@@ -347,7 +348,8 @@ long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, 
     }
     QString error;
     const long result =
-        package->open(packagePath, transforms, &error, transforms.isEmpty() ? QString() : m_journal.folder(), name);
+        package->open(packagePath, transforms, &error, transforms.isEmpty() ? QString() : m_journal.folder(),
+                      packageName);
     if (result != ERROR_SUCCESS)
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
     return result;
