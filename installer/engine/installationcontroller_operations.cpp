@@ -568,14 +568,22 @@ void CInstallationController::InstallOperation(const QString &productCode)
         EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
         return;
     }
-    const QString setupFolder = PackageSetupFolder(m_unpackRoot, pkg->packageDirectory);
+    const QString packagePath = UnpackedPackagePath(*pkg);
+    if (packagePath.isEmpty()) {
+        EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
+        return;
+    }
     QString transform;
     const uint language = GetLanguage();
     if (pkg->transformsRequired && language != 0xFFFFFFFFu)
-        transform = setupFolder + QString::asprintf("%d.mst", int(language));
-    BeginProductStep(pkg->packageName, setupFolder + pkg->packageName);
-    handler->InstallPackage(setupFolder + pkg->packageName, m_targetFolder, m_unpackRoot, ProgramFileName(),
-                            request.options, transform, request.logFile);
+        transform = PackageSetupFolder(m_unpackRoot, pkg->packageDirectory)
+            + QString::asprintf("%d.mst", int(language));
+    BeginProductStep(pkg->packageName, packagePath);
+    // Only the package the configuration describes is installed: a file
+    // another product or version put at its name is refused.
+    handler->ExpectPackage(pkg->productCode, pkg->version);
+    handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,
+                            request.logFile);
 }
 
 void CInstallationController::UninstallOperation(const QString &productCode)
@@ -743,6 +751,16 @@ void CInstallationController::operationFailed(uint ec)
     m_busy = false;
     if (ec == platform::ERROR_INSTALL_USEREXIT) {
         EndWithCancel();
+        return;
+    }
+    // A package that is not the one the configuration describes was
+    // refused before Windows Installer saw it: the run says which file,
+    // and why.
+    QString refusal;
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (handler && handler->TakePackageRefusal(&refusal) == ec && !refusal.isEmpty()) {
+        SetFailureCause(ec, refusal);
+        EndWithFailure(ec);
         return;
     }
     // The window was given the step's Windows Installer error already; the

@@ -7,6 +7,7 @@
 #include "config/installationsettings.h"
 #include "config/pathrules.h"
 #include "config/trace.h"
+#include "platform/errors.h"
 #include "platform/gate/confined.h"
 #include "platform/system/diskspace.h"
 
@@ -145,12 +146,32 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
         const QString path = DownloadedFilePath(unpackRoot, file);
         if (path.isEmpty())
             continue;
-        if (!taken.value(file.packageDirectory).contains(file.fileName)
-            && !confined::rename(path + kDownloadReadySuffix, path, true, confined::Keep::Durable)) {
-            const int error = errno;
-            *code = uint(platform::writeErrorFromErrno(error));
-            *cause = QStringLiteral("The downloaded file %1 cannot take its place at %2 (%3).")
-                         .arg(path + kDownloadReadySuffix, path, QString::fromLocal8Bit(strerror(error)));
+        if (taken.value(file.packageDirectory).contains(file.fileName)) {
+            files.append(file);
+            continue;
+        }
+        // Only the file the download checked takes the name: it has been
+        // held open since, and whatever else stands at its waiting name is
+        // left there.
+        const QString ready = path + kDownloadReadySuffix;
+        const confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
+        if (!held.isOpen() || !confined::rename(ready, held, path, true, confined::Keep::Durable)) {
+            const int error = held.isOpen() ? errno : ESTALE;
+            if (error == ESTALE) {
+                *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
+                *cause = QStringLiteral("The file at %1 is not the download that was checked; it was not "
+                                        "installed, and neither was anything else.")
+                             .arg(ready);
+            } else {
+                *code = uint(platform::writeErrorFromErrno(error));
+                *cause = QStringLiteral("The downloaded file %1 cannot take its place at %2 (%3).")
+                             .arg(ready, path, QString::fromLocal8Bit(strerror(error)));
+            }
+            TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() ") + *cause);
+            // The download that cannot take its name goes, as the others
+            // do below; whatever else stands at its waiting name stays.
+            if (held.isOpen() && !confined::removeFile(ready, held) && errno != ENOENT)
+                TraceLine(QStringLiteral("CInstallationController: cannot remove ") + ready);
             failed = true;
             break;
         }
@@ -231,14 +252,23 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
     if (files.isEmpty())
         return;
     CTraceScope trace(QStringLiteral("CInstallationController::DropDownloadedPackages()"));
-    // The downloaded files that did not take their names leave the cache;
-    // the files at those names, which the cached configuration describes,
+    // The downloaded files that did not take their names leave the cache,
+    // each only while its waiting name still names it; the files at the
+    // names they were to take, which the cached configuration describes,
     // stay as they are.
     const QString unpackRoot = GetUnpackFolder();
     for (const updateFileInfo_t &file : files) {
         const QString path = DownloadedFilePath(unpackRoot, file);
-        if (!path.isEmpty() && !confined::removeFile(path + kDownloadReadySuffix) && errno != ENOENT)
-            TraceLine(QStringLiteral("CInstallationController: cannot remove ") + path + kDownloadReadySuffix);
+        if (path.isEmpty())
+            continue;
+        const QString ready = path + kDownloadReadySuffix;
+        const confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
+        if (!held.isOpen() || confined::removeFile(ready, held))
+            continue;
+        const int error = errno;
+        if (error != ENOENT)
+            TraceLine(QStringLiteral("CInstallationController: cannot remove ") + ready
+                      + (error == ESTALE ? QStringLiteral(": another file stands there now") : QString()));
     }
     if (!forgetTaken)
         return;

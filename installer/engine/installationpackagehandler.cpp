@@ -135,6 +135,20 @@ void CInstallationPackageHandler::SendRequest(unsigned request, const QString &t
     m_worker->Signal(kind);
 }
 
+void CInstallationPackageHandler::ExpectPackage(const QString &productCode, const QString &version)
+{
+    m_worker->Update([&](pendingRequest_t &request) {
+        request.checkPackage = true;
+        request.expectedProductCode = productCode;
+        request.expectedVersion = version;
+    });
+}
+
+uint CInstallationPackageHandler::TakePackageRefusal(QString *cause)
+{
+    return m_worker->TakeRefusal(cause);
+}
+
 bool CInstallationPackageHandler::InstallPackage(const QString &packagePath, const QString &installDir,
                                                  const QString &installerExeDir, const QString &installerExePath,
                                                  const QString &commandLine, const QString &transforms,
@@ -142,8 +156,11 @@ bool CInstallationPackageHandler::InstallPackage(const QString &packagePath, con
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::InstallPackage()"));
     m_worker->ResetCancel();
-    if (packagePath.isEmpty())
+    if (packagePath.isEmpty()) {
+        // Nothing starts, and nothing is expected of the next install.
+        m_worker->Update([](pendingRequest_t &request) { request.ForgetExpectedPackage(); });
         return trace.Return(false);
+    }
     SendRequest(CPackageHandlerWorker::REQUEST_INSTALL, packagePath, commandLine,
                 {{MSI_PROPERTY_INSTALLDIR, installDir},
                  {QStringLiteral("Transforms"), transforms},

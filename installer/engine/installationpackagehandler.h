@@ -58,6 +58,21 @@ public:
 
     // ---- Requests to the worker (controller thread) ----------------------
     virtual void SetLoggingInfo(const loggingInfo_t &info);
+    // What the next InstallPackage must install: its file is opened, held
+    // from then on, and installed only when its own ProductCode (in any
+    // letter case) and ProductVersion (compared as versions are; an empty
+    // version is not compared) are these. Windows Installer is handed the
+    // held file itself (by its descriptor's own name), whatever stands at
+    // the file's name meanwhile. Any other file is refused without a
+    // Windows Installer call: operationFailed with 1620 (1619 when it
+    // cannot be opened), and TakePackageRefusal names the file and the
+    // cause. An install without it hands the package over by its name,
+    // unchecked.
+    void ExpectPackage(const QString &productCode, const QString &version);
+    // The code and the cause of the last install's refusal of its package
+    // (see ExpectPackage); clears them. 0, and cause untouched, when there
+    // was none.
+    uint TakePackageRefusal(QString *cause);
     // false, and nothing started, for an empty packagePath.
     virtual bool InstallPackage(const QString &packagePath, const QString &installDir,
                                 const QString &installerExeDir, const QString &installerExePath,

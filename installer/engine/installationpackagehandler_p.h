@@ -3,6 +3,8 @@
 #include "enginetypes.h"
 #include "msiprogressmodel.h"
 
+#include "platform/gate/heldfile.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,18 @@ struct pendingRequest_t
     QString commandLine;
     QString logFile;
     loggingInfo_t logging;
+    // An install of a package whose file must be the one these describe
+    // (CInstallationPackageHandler::ExpectPackage).
+    bool checkPackage = false;
+    QString expectedProductCode;
+    QString expectedVersion;
+
+    void ForgetExpectedPackage()
+    {
+        checkPackage = false;
+        expectedProductCode.clear();
+        expectedVersion.clear();
+    }
 };
 
 // The package handler's worker: its request queue, cancel flag and progress
@@ -74,6 +88,10 @@ public:
     // or 0 when it did not answer within the time.
     int AskUser(quint32 messageType, const QString &message);
 
+    // The last install's refusal of its package: the code it failed with
+    // and the line that says why; cleared by the call (0 when none).
+    uint TakeRefusal(QString *cause);
+
 signals:
     void finish(bool rebootRequired);
     void operationFailed(uint ec);
@@ -83,6 +101,9 @@ signals:
 
 private:
     void InstallPackage(const pendingRequest_t &request);
+    // Whether the package held at held is the one the request expects;
+    // answers 0, or the code the install is refused with, its cause kept.
+    uint CheckPackage(const pendingRequest_t &request, const platform::confined::HeldFile &held);
     void UninstallPackage(const pendingRequest_t &request);
     void RepairPackage(const pendingRequest_t &request);
     void ExecCA(const QString &commandLine);
@@ -105,6 +126,8 @@ private:
     unsigned m_signalled = 0;
     pendingRequest_t m_request;
     errorInfo_t *m_question = nullptr; // the question waiting for its answer
+    uint m_refusalCode = 0;             // the last install's refusal (under m_mutex)
+    QString m_refusal;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_cancel{false};
     CMsiProgressModel m_progress;

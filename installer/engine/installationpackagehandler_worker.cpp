@@ -6,9 +6,12 @@
 
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include <QMutexLocker>
+
+#include <cstring>
 
 namespace {
 
@@ -88,6 +91,10 @@ void CPackageHandlerWorker::Run()
             }
             m_signalled &= ~unsigned(request);
             pending = m_request;
+            // What an install expects of its package holds for that install
+            // alone.
+            if (request == REQUEST_INSTALL)
+                m_request.ForgetExpectedPackage();
         }
         switch (request) {
         case REQUEST_INSTALL:
@@ -160,13 +167,79 @@ long CPackageHandlerWorker::ConfigureProduct(const pendingRequest_t &request, in
                                 });
 }
 
+uint CPackageHandlerWorker::TakeRefusal(QString *cause)
+{
+    QMutexLocker lock(&m_mutex);
+    const uint code = m_refusalCode;
+    if (code != 0 && cause)
+        *cause = m_refusal;
+    m_refusalCode = 0;
+    m_refusal.clear();
+    return code;
+}
+
+uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const platform::confined::HeldFile &held)
+{
+    auto refuse = [&](uint code, const QString &what) {
+        const QString cause =
+            QStringLiteral("The package %1 %2; nothing of it was installed.").arg(request.packagePath, what);
+        TraceLine(QStringLiteral("CInstallationPackageHandler::_InstallPackage() ") + cause);
+        QMutexLocker lock(&m_mutex);
+        m_refusalCode = code;
+        m_refusal = cause;
+        return code;
+    };
+    const QString described = request.expectedVersion.isEmpty()
+        ? request.expectedProductCode
+        : request.expectedProductCode + QLatin1Char(' ') + request.expectedVersion;
+    if (!held.isOpen())
+        return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                      QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+    // Read from the held file itself, the one Windows Installer is given.
+    platform::WindowsInstaller *msi = platform::windowsInstaller();
+    QString productCode;
+    QString version;
+    long result = msi->MsiGetProductProperty(held.path(), QStringLiteral("ProductCode"), &productCode);
+    if (result == platform::ERROR_SUCCESS)
+        result = msi->MsiGetProductProperty(held.path(), QStringLiteral("ProductVersion"), &version);
+    if (result != platform::ERROR_SUCCESS)
+        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
+                      QStringLiteral("is not a Windows Installer package of the configuration's %1 (error %2)")
+                          .arg(described)
+                          .arg(result));
+    const bool sameProduct = productCode.compare(request.expectedProductCode, Qt::CaseInsensitive) == 0;
+    // A configuration that gives no version names none to compare with.
+    const bool sameVersion = request.expectedVersion.isEmpty()
+        || CInstallationPackageHandler::CompareVersionStrings(request.expectedVersion, version) == 0;
+    if (!sameProduct || !sameVersion)
+        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
+                      QStringLiteral("is %1 %2, not the %3 the configuration names").arg(productCode, version, described));
+    return 0;
+}
+
 void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
     const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
+    // A package that must be the configuration's is held from its check
+    // until Windows Installer returns, and handed over held: what is
+    // installed is the file that was checked, whatever stands at its name
+    // meanwhile.
+    platform::confined::HeldFile held;
+    QString package = request.packagePath;
+    if (request.checkPackage) {
+        held = platform::confined::openPlain(request.packagePath);
+        const uint refused = CheckPackage(request, held);
+        if (refused != 0) {
+            trace.SetResult(qint64(refused));
+            emit operationFailed(refused);
+            return;
+        }
+        package = held.path();
+    }
     trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
                                          request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
-                                             return platform::windowsInstaller()->MsiInstallProduct(request.packagePath,
+                                             return platform::windowsInstaller()->MsiInstallProduct(package,
                                                                                                     commandLine);
                                          }));
 }

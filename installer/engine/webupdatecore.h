@@ -14,6 +14,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 class CInstallationPackageHandler;
@@ -144,6 +145,13 @@ public:
     // The records of the last download run of package updates that ended
     // with every file downloaded and verified; empty otherwise.
     QVector<updateFileInfo_t> GetDownloadedPackages() const;
+    // A package file of that run, waiting at readyPath (its target's path
+    // with kDownloadReadySuffix): the very file its checks read, held open
+    // since. The caller takes it over, to put it in place or remove it as
+    // held (confined::rename and removeFile with it), never by its name
+    // alone; nothing is held when it was taken already, or for another
+    // path.
+    platform::confined::HeldFile TakeDownloadedPackageFile(const QString &readyPath);
     // The full installer of the last download run, when that run reported
     // path as its installer (downloadStatus): the very file its checks
     // read, held open for reading. The caller takes it over; nothing is
@@ -262,7 +270,10 @@ private:
     void _DownloadUpdate();
     // Downloads one record next to its target, verifies it and moves it
     // into place; answers the download status.
-    int DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target, int &lastPercent);
+    // A package file is left waiting beside its target and held open at
+    // ready, from its checks on.
+    int DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target, int &lastPercent,
+                     platform::confined::HeldFile &ready);
     // Whether the verified download at path is what its record claims; a
     // trace line names what did not match.
     bool IsClaimedPackage(const QString &path, const updateFileInfo_t &file) const;
@@ -314,6 +325,8 @@ private:
     mutable QMutex m_dataMutex;
     QVector<updateFileInfo_t> m_publishedUpdateList;
     QVector<updateFileInfo_t> m_downloadedPackages;
+    // Their files, each held open from its checks, by the path it waits at.
+    std::map<QString, platform::confined::HeldFile> m_downloadedPackageFiles;
     // The full installer the last download run verified, and its path.
     platform::confined::HeldFile m_downloadedInstaller;
     QString m_downloadedInstallerPath;

@@ -169,13 +169,16 @@ void CWebUpdateCore::_DownloadUpdate()
     int status = DOWNLOAD_OK;
     bool fullInstaller = false;
     QString fullPath;
-    // The package files this run put beside their targets.
-    QStringList ready;
+    // The package files this run put beside their targets, each held open
+    // from its checks, by the path it waits at.
+    std::map<QString, confined::HeldFile> ready;
     int done = 0;
     {
         QMutexLocker lock(&m_dataMutex);
         m_downloadedInstaller.close();
         m_downloadedInstallerPath.clear();
+        // The files of an earlier run are replaced by this one's.
+        m_downloadedPackageFiles.clear();
     }
     try {
         // Every request is opened before the first byte moves, so that the
@@ -214,7 +217,8 @@ void CWebUpdateCore::_DownloadUpdate()
                 break;
             }
             QString target;
-            status = DownloadFile(request, file, target, lastPercent);
+            confined::HeldFile held;
+            status = DownloadFile(request, file, target, lastPercent, held);
             if (!file.fullTargetPath.isEmpty()) {
                 fullInstaller = true;
                 fullPath = target;
@@ -222,7 +226,7 @@ void CWebUpdateCore::_DownloadUpdate()
             if (status == DOWNLOAD_OK) {
                 ++done;
                 if (file.fullTargetPath.isEmpty())
-                    ready.append(target + kDownloadReadySuffix);
+                    ready[target + kDownloadReadySuffix] = std::move(held);
             }
         }
     } catch (...) {
@@ -236,19 +240,25 @@ void CWebUpdateCore::_DownloadUpdate()
     // describing the packages the installer carries.
     const bool complete = status == DOWNLOAD_OK && done == m_updateList.size();
     // An update is taken whole or not at all: the files of one that did
-    // not arrive whole go.
-    if (!complete) {
-        for (const QString &path : std::as_const(ready)) {
-            if (!confined::removeFile(path) && errno != ENOENT)
-                WebUpdateDebug(kDownload + QStringLiteral(" cannot remove ") + path);
-        }
-    }
+    // not arrive whole go, each only while its name still names it.
     QVector<updateFileInfo_t> downloaded;
     if (complete && !fullInstaller && !m_updateList.isEmpty())
         downloaded = m_updateList;
+    if (downloaded.isEmpty()) {
+        for (const auto &[path, held] : ready) {
+            if (confined::removeFile(path, held))
+                continue;
+            const int error = errno;
+            if (error != ENOENT)
+                WebUpdateDebug(kDownload + QStringLiteral(" cannot remove ") + path
+                               + (error == ESTALE ? QStringLiteral(": another file stands there now") : QString()));
+        }
+        ready.clear();
+    }
     {
         QMutexLocker lock(&m_dataMutex);
         m_downloadedPackages = downloaded;
+        m_downloadedPackageFiles = std::move(ready);
     }
     m_downloadRunning = false;
     trace.SetResult(qint64(status));
@@ -257,7 +267,7 @@ void CWebUpdateCore::_DownloadUpdate()
 }
 
 int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target,
-                                 int &lastPercent)
+                                 int &lastPercent, confined::HeldFile &ready)
 {
     // The full installer's folder: it goes again (with what is in it) unless
     // the installer arrives whole and verified.
@@ -424,11 +434,14 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
     }
     folder.keep();
     // The installer that is started later is the file that passed the
-    // checks: it stays held from here until it is started.
+    // checks: it stays held from here until it is started. So does a
+    // package until it takes its name.
     if (!file.fullTargetPath.isEmpty()) {
         QMutexLocker lock(&m_dataMutex);
         m_downloadedInstaller = output.takeHeld();
         m_downloadedInstallerPath = target;
+    } else {
+        ready = output.takeHeld();
     }
     return DOWNLOAD_OK;
 }

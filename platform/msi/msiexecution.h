@@ -71,8 +71,10 @@ public:
     MsiExecution &operator=(const MsiExecution &) = delete;
 
     // MsiInstallProduct: install, or for an installed product REMOVE=ALL
-    // (removal) and REINSTALL (repair).
-    long installProduct(const QString &packagePath, const MsiCommandLine &commandLine);
+    // (removal) and REINSTALL (repair). name, when given, is the package's
+    // own name (MsiPackage::open) where packagePath reaches it otherwise.
+    long installProduct(const QString &packagePath, const MsiCommandLine &commandLine,
+                        const QString &name = QString());
     // MsiConfigureProductEx and MsiReinstallProduct for an installed product.
     long removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
     long repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
@@ -87,12 +89,13 @@ private:
     long terminate(long result);
 
     // The work of the three calls, between INITIALIZE and TERMINATE.
-    long install(const QString &packagePath, const MsiCommandLine &commandLine);
+    long install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name);
     long remove(const MsiProductRecord &product, const MsiCommandLine &commandLine);
     long repair(const MsiProductRecord &product, const MsiCommandLine &commandLine);
 
     // Planning (msiexecution_plan.cpp).
-    long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine);
+    long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,
+                     const QString &packageName = QString());
     // A folder property on another drive than the root's fails with that
     // drive's root ("D:\\") in invalidDrive. standardFolders: the system's
     // folders by Directory table id.

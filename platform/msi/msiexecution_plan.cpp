@@ -174,11 +174,12 @@ bool isPlainFile(const QString &path)
 // ---------------------------------------------------------------------------
 // The calls
 
-long MsiExecution::installProduct(const QString &packagePath, const MsiCommandLine &commandLine)
+long MsiExecution::installProduct(const QString &packagePath, const MsiCommandLine &commandLine,
+                                  const QString &name)
 {
     initialize();
     actionStart(QStringLiteral("INSTALL"), QString());
-    return terminate(install(packagePath, commandLine));
+    return terminate(install(packagePath, commandLine, name));
 }
 
 long MsiExecution::removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine)
@@ -195,10 +196,10 @@ long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiComma
     return terminate(repair(product, commandLine));
 }
 
-long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine)
+long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name)
 {
     MsiPackage package;
-    long result = openPackage(&package, packagePath, commandLine);
+    long result = openPackage(&package, packagePath, commandLine, name);
     if (result != ERROR_SUCCESS)
         return result;
 
@@ -325,9 +326,13 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
 // ---------------------------------------------------------------------------
 // Planning
 
-long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine)
+long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,
+                               const QString &packageName)
 {
-    const QString packageFolder = QFileInfo(packagePath).absolutePath() + QLatin1Char('/');
+    // Transforms named without a folder lie beside the package, where it
+    // has its name.
+    const QString packageFolder =
+        QFileInfo(packageName.isEmpty() ? packagePath : packageName).absolutePath() + QLatin1Char('/');
     QStringList transforms;
     const QStringList names = commandLine.value(QStringLiteral("TRANSFORMS")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString name : names) {
@@ -343,7 +348,8 @@ long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, 
     }
     QString error;
     const long result =
-        package->open(packagePath, transforms, &error, transforms.isEmpty() ? QString() : m_journal.folder());
+        package->open(packagePath, transforms, &error, transforms.isEmpty() ? QString() : m_journal.folder(),
+                      packageName);
     if (result != ERROR_SUCCESS)
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
     return result;

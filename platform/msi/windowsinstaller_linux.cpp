@@ -14,6 +14,7 @@
 #include "platform/system/instancelock.h"
 #include "platform/system/system.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -275,6 +276,21 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
         MsiLog log(s.logMode, s.logFile, s.logAttributes);
         log.write(INSTALLLOGMODE_VERBOSE,
                   QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
+        // A package handed over held open, by its descriptor's own name, is
+        // installed from that very file; its source is the folder it has
+        // its name in, as for a package handed over by that name.
+        QString name;
+        if (confined::isDescriptorPath(QFile::encodeName(packagePath).constData())) {
+            QString error;
+            name = MsiPackage::nameOfHeld(packagePath, &error);
+            if (name.isEmpty()) {
+                log.write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
+                setErrorRecord(ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                               QStringLiteral("The package cannot be installed: %1.").arg(error));
+                return long(ERROR_INSTALL_PACKAGE_OPEN_FAILED);
+            }
+            log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): the package held at %1 is %2").arg(packagePath, name));
+        }
         // Every file named in PATCH must be a patch; the stand-in checks them
         // and lays the package out without applying their changes.
         const QString patches = properties.value(QStringLiteral("PATCH"));
@@ -298,7 +314,8 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
             }
         }
         MsiExecution execution({s.handler, s.filter, s.context}, &log);
-        return execution.installProduct(QFileInfo(packagePath).absoluteFilePath(), properties);
+        return execution.installProduct(name.isEmpty() ? QFileInfo(packagePath).absoluteFilePath() : packagePath,
+                                        properties, name);
     });
 }
 

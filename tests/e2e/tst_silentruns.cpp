@@ -103,6 +103,11 @@ private slots:
     void forcedRemovalOfAnOlderMainProduct();
     void failedRunsSayWhy_data();
     void failedRunsSayWhy();
+    // A payload package that is not the one the configuration names (its
+    // product code or version) is not installed: the run says which file
+    // and why, and ends.
+    void packageOtherThanConfiguredIsRefused_data();
+    void packageOtherThanConfiguredIsRefused();
     void otherModes();
     void hostilePayloads_data();
     void hostilePayloads();
@@ -382,6 +387,66 @@ void tst_SilentRuns::failedRunsSayWhy()
     // The code goes to the debug output: the window's line is the last one.
     QCOMPARE(result.output.trimmed().section(QLatin1Char('\n'), -1), lines.last());
 
+    QVERIFY(!QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
+    QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
+    QCOMPARE(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))), studioInstalled);
+    QCOMPARE(machineKeyExists(UninstallKey + kStudioCode), studioInstalled);
+}
+
+void tst_SilentRuns::packageOtherThanConfiguredIsRefused_data()
+{
+    QTest::addColumn<QString>("configuration");
+    QTest::addColumn<QString>("cacheFolder"); // the unpack root's folder: the main package's code
+    QTest::addColumn<bool>("studioInstalled");
+    QTest::addColumn<QString>("line");       // @CACHE@: the unpack root
+
+    const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
+                                          "This installation package could not be opened. Contact the application "
+                                          "vendor to verify that this is a valid Windows Installer package. ");
+    const QString otherCode = QStringLiteral("{0F1E2D3C-4B5A-4968-8776-655443322110}");
+    QString configuration = twoPackageConfiguration();
+    configuration.replace(QStringLiteral("PRODUCTCODE=") + kStudioCode, QStringLiteral("PRODUCTCODE=") + otherCode);
+    QTest::newRow("the main package's product code")
+        << configuration << otherCode << false
+        << failed
+               + QStringLiteral("The package @CACHE@Packages/Studio/Setup/studio.msi is %1 2.5.0, not the %2 2.5.0 "
+                                "the configuration names; nothing of it was installed. (1620)")
+                     .arg(kStudioCode, otherCode);
+    configuration = twoPackageConfiguration();
+    configuration.replace(QStringLiteral("VERSION=1.2.0"), QStringLiteral("VERSION=1.3.0"));
+    QTest::newRow("the second package's version")
+        << configuration << kStudioCode << true
+        << failed
+               + QStringLiteral("The package @CACHE@Packages/Codecs/Setup/codecs.msi is %1 1.2.0, not the %1 1.3.0 "
+                                "the configuration names; nothing of it was installed. Corvane Marl Suite was not "
+                                "completely installed. These parts stay installed on your computer: Corvane Studio. "
+                                "Corvane Codecs could not be installed. To complete Corvane Marl Suite, start the "
+                                "setup again and choose Repair; to remove it, choose Uninstall or start the setup "
+                                "with /X /S=1. (1620)")
+                     .arg(kCodecsCode);
+}
+
+void tst_SilentRuns::packageOtherThanConfiguredIsRefused()
+{
+    QFETCH(QString, configuration);
+    QFETCH(QString, cacheFolder);
+    QFETCH(bool, studioInstalled);
+    QFETCH(QString, line);
+    QString error;
+    const QString setup = suiteInstaller(QStringLiteral("other-") + QString::number(qHash(configuration)),
+                                         configuration, &error);
+    QVERIFY2(!setup.isEmpty(), qPrintable(error));
+    const QString cache =
+        m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + cacheFolder + QLatin1Char('/'));
+    line.replace(QStringLiteral("@CACHE@"), cache);
+
+    const RunResult result = run(setup, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QCOMPARE(windowLines(result), QStringList{line});
+    // Nothing of the package that is not the configuration's is installed;
+    // what was installed before it stays, as the line says.
     QVERIFY(!QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))));
     QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
     QCOMPARE(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))), studioInstalled);

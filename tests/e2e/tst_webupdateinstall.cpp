@@ -7,6 +7,8 @@
 
 #include "e2esuite.h"
 
+#include "engine/installationpackagehandler.h"
+
 #include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/installerwizard.h"
@@ -30,12 +32,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -65,6 +71,66 @@ int failSyncOfRewrittenConfiguration(int fd)
     }
     return ::fsync(fd);
 }
+
+// Puts a file with bytes at path in one rename, as another program would:
+// a file of its own, not the one that stood there.
+bool putFileAt(const QString &path, const QByteArray &bytes)
+{
+    const QString other = path + QStringLiteral(".other");
+    return testsupport::writeFile(other, bytes)
+        && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+// The real package handler; but before the install of the package whose
+// file is named name, another file with bytes takes that name.
+class PlantingHandler : public CInstallationPackageHandler
+{
+public:
+    PlantingHandler(QString name, QByteArray bytes)
+        : CInstallationPackageHandler(nullptr, true)
+        , m_name(std::move(name))
+        , m_bytes(std::move(bytes))
+    {
+    }
+    bool InstallPackage(const QString &packagePath, const QString &installDir, const QString &installerExeDir,
+                        const QString &installerExePath, const QString &commandLine, const QString &transforms,
+                        const QString &logFile) override
+    {
+        if (QFileInfo(packagePath).fileName() == m_name && planted.isEmpty() && putFileAt(packagePath, m_bytes))
+            planted = packagePath;
+        return CInstallationPackageHandler::InstallPackage(packagePath, installDir, installerExeDir,
+                                                           installerExePath, commandLine, transforms, logFile);
+    }
+
+    QString planted; // where the file was put
+
+private:
+    QString m_name;
+    QByteArray m_bytes;
+};
+
+class PlantingFactory : public testsupport::PayloadFactory
+{
+public:
+    PlantingFactory(const QString &program, const QStringList &arguments, QString name, QByteArray bytes)
+        : PayloadFactory(program, arguments)
+        , m_name(std::move(name))
+        , m_bytes(std::move(bytes))
+    {
+    }
+    std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
+    {
+        auto created = std::make_unique<PlantingHandler>(m_name, m_bytes);
+        handler = created.get();
+        return created;
+    }
+
+    PlantingHandler *handler = nullptr;
+
+private:
+    QString m_name;
+    QByteArray m_bytes;
+};
 
 // The welcome page shows, and says that the check found an update.
 bool updateFoundOnWelcome(CInstallerMainWindow &window)
@@ -106,6 +172,12 @@ private slots:
     // newer version is installed.
     void olderSetupLeavesANewerSuite_data();
     void olderSetupLeavesANewerSuite();
+    // Another package (the payload's Studio 2.5) put at the checked
+    // download's waiting name while the licence shows, or at the package's
+    // own name before its install: refused, nothing installed, and the run
+    // says which file and why.
+    void fileAtACheckedPackagesNameIsNotInstalled_data();
+    void fileAtACheckedPackagesNameIsNotInstalled();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
@@ -113,7 +185,9 @@ private:
     // Walks the window from the welcome page that found the update (the
     // download is the default) through the licence to the completion page,
     // which must show result, and exits there; code is the run's exit code.
-    void walkTheDownloadingInstall(CInstallationController *engine, int result, int *code);
+    // beforeAccept runs on the licence page, before "I accept".
+    void walkTheDownloadingInstall(CInstallationController *engine, int result, int *code,
+                                   const std::function<void()> &beforeAccept = {});
     // Walks the window of setup through a repair from the maintenance page.
     void repairFromTheMaintenancePage(const QString &setup);
     void verifyNothingLeft();
@@ -187,7 +261,8 @@ void tst_WebUpdateInstall::installWithTheUpdate()
     QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
-void tst_WebUpdateInstall::walkTheDownloadingInstall(CInstallationController *engine, int result, int *code)
+void tst_WebUpdateInstall::walkTheDownloadingInstall(CInstallationController *engine, int result, int *code,
+                                                     const std::function<void()> &beforeAccept)
 {
     CInstallerMainWindow window;
     Walk walk;
@@ -197,7 +272,12 @@ void tst_WebUpdateInstall::walkTheDownloadingInstall(CInstallationController *en
                   QVERIFY(static_cast<CWelcomePage *>(page(window, PAGE_WELCOME))->isDownloadSelected());
                   click(window, Buttons::NextButton);
               });
-    clickOnPage(walk, QStringLiteral("licence after the download"), window, PAGE_LICENSE, Buttons::NextButton);
+    walk.step(QStringLiteral("licence after the download"), [&] { return window.wizard()->currentId() == PAGE_LICENSE; },
+              [&] {
+                  if (beforeAccept)
+                      beforeAccept();
+                  click(window, Buttons::NextButton);
+              });
     walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
         QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(), result);
         click(window, Buttons::ExitButton);
@@ -439,6 +519,76 @@ void tst_WebUpdateInstall::olderSetupLeavesANewerSuite()
         QVERIFY2(uninstallEntryExists(kCodecsCode), qPrintable(result.output));
         QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
         QVERIFY(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))));
+    }
+}
+
+void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled_data()
+{
+    QTest::addColumn<QString>("where"); // ready, ready in place, package
+    QTest::addColumn<QString>("named"); // the file the cause names, below the cache
+    QTest::newRow("at the waiting name, a file of its own")
+        << QStringLiteral("ready") << QStringLiteral("Packages/Studio/Setup/studio.msi.ready");
+    QTest::newRow("at the waiting name, written over the download")
+        << QStringLiteral("ready in place") << QStringLiteral("Packages/Studio/Setup/studio.msi");
+    QTest::newRow("at the package's name, before its install")
+        << QStringLiteral("package") << QStringLiteral("Packages/Studio/Setup/studio.msi");
+}
+
+void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, named);
+    const QByteArray payloadStudio =
+        readFile(m_work.filePath(QStringLiteral("suite/payload/Packages/Studio/Setup/studio.msi")));
+    QVERIFY(!payloadStudio.isEmpty() && payloadStudio != m_newStudio);
+    const QString ready = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.ready"));
+    auto factory = std::make_unique<PlantingFactory>(m_program, QStringList{QStringLiteral("/S=WLPF")},
+                                                     where == QLatin1String("package") ? QStringLiteral("studio.msi")
+                                                                                       : QString(),
+                                                     payloadStudio);
+    PlantingFactory *planting = factory.get();
+    auto engine = ControllerPtr(new CInstallationController(std::move(factory)));
+    BoxAnswerer answerer;
+    platform::DebugOutputCapture output;
+    int code = -1;
+    bool put = false;
+    walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_FAILED, &code, [&] {
+        // The download waits, checked, while the licence shows.
+        QCOMPARE(readFile(ready), m_newStudio);
+        if (where == QLatin1String("ready"))
+            put = putFileAt(ready, payloadStudio);
+        else if (where == QLatin1String("ready in place"))
+            put = testsupport::writeFile(ready, payloadStudio);
+        else
+            put = true;
+    });
+    QVERIFY(put);
+    QCOMPARE(code, 1);
+    if (where == QLatin1String("package"))
+        QCOMPARE(planting->handler->planted, cacheFile(named));
+    // The run says which file, and why.
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QVERIFY2(cause.contains(cacheFile(named) + QLatin1Char(' ')), qPrintable(cause));
+    if (where != QLatin1String("ready"))
+        QVERIFY2(cause.contains(kStudioCode + QStringLiteral(" 2.5.0, not the ") + kStudioNew + QStringLiteral(" 2.6.0")),
+                 qPrintable(cause));
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
+    // Nothing is installed: neither the file put there nor the download,
+    // nor the package after them.
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+    // The cache does not name a version the file put there is not: a
+    // download that did not take its name left the configuration as it
+    // was, and the file put there stays where it was put.
+    const QByteArray configuration = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
+    if (where == QLatin1String("ready")) {
+        QVERIFY(!configuration.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+        QCOMPARE(readFile(ready), payloadStudio);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/installationpackagehandler.h"
 
+#include "platform/errors.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include "msitestpackage.h"
@@ -8,11 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <utility>
+
+#include <cstdio>
 
 // The package handler driving the Windows Installer stand-in with real
 // packages made by wixl.
@@ -65,6 +70,15 @@ private slots:
     void cancelMidInstallLeavesNothing();
     void scriptedErrorReachesTheWindow();
     void upgradeRepairAndRemoval();
+    // An install that expects its package: the configuration's package is
+    // installed from the file that was checked, recorded as if handed over
+    // by its name; any other file there is refused, and nothing installed.
+    void expectedPackageIsInstalled_data();
+    void expectedPackageIsInstalled();
+    void otherFileIsRefused_data();
+    void otherFileIsRefused();
+    void fileSwappedAfterTheCheckIsNotInstalled_data();
+    void fileSwappedAfterTheCheckIsNotInstalled();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -263,6 +277,239 @@ void tst_PackageHandlerStandIn::upgradeRepairAndRemoval()
     QVERIFY(m_handler->RepairPackage(kProductV2, QString(), QString(), QString(), QString(), QString()));
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toUInt(), 1605u);
+}
+
+void tst_PackageHandlerStandIn::expectedPackageIsInstalled_data()
+{
+    QTest::addColumn<QString>("productCode");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("as the package has them") << kProductV1 << QStringLiteral("1.0.0");
+    QTest::newRow("code in lower case, version short") << kProductV1.toLower() << QStringLiteral("1.0");
+    QTest::newRow("no version configured") << kProductV1 << QString();
+}
+
+void tst_PackageHandlerStandIn::expectedPackageIsInstalled()
+{
+    QFETCH(QString, productCode);
+    QFETCH(QString, version);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    m_handler->ExpectPackage(productCode, version);
+    install(package);
+    QTRY_COMPARE(finished.count(), 1);
+    QString cause;
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
+    QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    // Recorded as an install from that name records it: the package's
+    // folder is its source, and its file name the package's name.
+    QString source;
+    QString name;
+    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallSource"), &source), 0L);
+    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
+    QCOMPARE(source, QFileInfo(package).absolutePath() + QLatin1Char('/'));
+    QCOMPARE(name, QStringLiteral("sample.msi"));
+}
+
+void tst_PackageHandlerStandIn::otherFileIsRefused_data()
+{
+    QTest::addColumn<QString>("at");         // what stands at the package's name: v2, v1.1, text, none
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("because");    // in the cause, after the file's name
+
+    QTest::newRow("another product")
+        << QStringLiteral("v2") << 1620u
+        << QStringLiteral(" is %1 2.0.0, not the %2 1.0.0 the configuration names; nothing of it was installed.")
+               .arg(kProductV2, kProductV1);
+    QTest::newRow("another version of the product")
+        << QStringLiteral("v1.1") << 1620u
+        << QStringLiteral(" is %1 1.1.0, not the %1 1.0.0 the configuration names; nothing of it was installed.")
+               .arg(kProductV1);
+    QTest::newRow("no package at all")
+        << QStringLiteral("text") << 1620u
+        << QStringLiteral(" is not a Windows Installer package of the configuration's %1 1.0.0 (error 1619); nothing "
+                          "of it was installed.")
+               .arg(kProductV1);
+    QTest::newRow("nothing there")
+        << QStringLiteral("none") << 1619u
+        << QStringLiteral(" cannot be opened (No such file or directory); nothing of it was installed.");
+}
+
+void tst_PackageHandlerStandIn::otherFileIsRefused()
+{
+    QFETCH(QString, at);
+    QFETCH(uint, code);
+    QFETCH(QString, because);
+    const QString package = m_packages->filePath(QStringLiteral("sample.msi"));
+    msitest::PackageSpec spec;
+    if (at == QLatin1String("v2")) {
+        spec.productCode = kProductV2;
+        spec.version = QStringLiteral("2.0.0");
+    } else if (at == QLatin1String("v1.1")) {
+        spec.version = QStringLiteral("1.1.0");
+    }
+    if (at == QLatin1String("text"))
+        QVERIFY(testsupport::writeFile(package, "not a package"));
+    else if (at != QLatin1String("none"))
+        QCOMPARE(build(spec, QStringLiteral("sample.msi")), package);
+
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    QSignalSpy resets(m_receiver.get(), &Receiver::progressReset);
+    m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"));
+    install(package);
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toUInt(), code);
+    QString cause;
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), code);
+    QCOMPARE(cause, QStringLiteral("The package ") + package + because);
+    // Taken once.
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
+    // Windows Installer never saw it.
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFileInfo::exists(folder()));
+    QList<installedProductInfo_t> products;
+    QVERIFY(!m_handler->GetInstalledProduct(kUpgrade, products));
+
+    // What was expected holds for that install alone: the next one, given
+    // nothing to expect, hands its package over as it is named.
+    if (at == QLatin1String("v2") || at == QLatin1String("v1.1")) {
+        install(package);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(m_handler->GetInstalledProduct(kUpgrade, products));
+    }
+}
+
+namespace {
+
+// The stand-in, but once a package's ProductVersion has been read (the
+// last look of the handler's check), another file takes the package's
+// name: moved over it, or with the checked one moved aside.
+class SwappingInstaller : public platform::WindowsInstaller
+{
+public:
+    SwappingInstaller(platform::WindowsInstaller *real, QString name, QString other, QString aside)
+        : m_real(real), m_name(std::move(name)), m_other(std::move(other)), m_aside(std::move(aside))
+    {
+    }
+    int MsiSetInternalUI(int level, quintptr *owner) override { return m_real->MsiSetInternalUI(level, owner); }
+    platform::INSTALLUI_HANDLER MsiSetExternalUI(platform::INSTALLUI_HANDLER handler, quint32 filter,
+                                                 void *context) override
+    {
+        return m_real->MsiSetExternalUI(handler, filter, context);
+    }
+    long MsiEnableLog(quint32 mode, const QString &file, quint32 attributes) override
+    {
+        return m_real->MsiEnableLog(mode, file, attributes);
+    }
+    long MsiInstallProduct(const QString &package, const QString &commandLine) override
+    {
+        installed = package;
+        return m_real->MsiInstallProduct(package, commandLine);
+    }
+    long MsiConfigureProductEx(const QString &code, int level, int state, const QString &commandLine) override
+    {
+        return m_real->MsiConfigureProductEx(code, level, state, commandLine);
+    }
+    long MsiReinstallProduct(const QString &code, quint32 mode) override { return m_real->MsiReinstallProduct(code, mode); }
+    long MsiGetProductInfo(const QString &code, const QString &property, QString *value) override
+    {
+        return m_real->MsiGetProductInfo(code, property, value);
+    }
+    long MsiEnumRelatedProducts(const QString &code, quint32 reserved, quint32 index, QString *product) override
+    {
+        return m_real->MsiEnumRelatedProducts(code, reserved, index, product);
+    }
+    int MsiGetComponentPath(const QString &product, const QString &component, QString *path) override
+    {
+        return m_real->MsiGetComponentPath(product, component, path);
+    }
+    long MsiGetProductProperty(const QString &package, const QString &property, QString *value) override
+    {
+        const long result = m_real->MsiGetProductProperty(package, property, value);
+        if (property == QLatin1String("ProductVersion") && !swapped.exchange(true)) {
+            if (!m_aside.isEmpty() && !QFile::rename(m_name, m_aside))
+                qWarning("cannot move %s aside", qPrintable(m_name));
+            if (::rename(QFile::encodeName(m_other).constData(), QFile::encodeName(m_name).constData()) != 0)
+                qWarning("cannot move %s over %s", qPrintable(m_other), qPrintable(m_name));
+        }
+        return result;
+    }
+    long MsiGetLastErrorRecord(QString *text) override { return m_real->MsiGetLastErrorRecord(text); }
+
+    std::atomic<bool> swapped{false};
+    QString installed; // the package as Windows Installer was handed it
+
+private:
+    platform::WindowsInstaller *m_real;
+    QString m_name;
+    QString m_other;
+    QString m_aside;
+};
+
+} // namespace
+
+void tst_PackageHandlerStandIn::fileSwappedAfterTheCheckIsNotInstalled_data()
+{
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("the checked file replaced") << false;
+    QTest::newRow("the checked file moved aside") << true;
+}
+
+void tst_PackageHandlerStandIn::fileSwappedAfterTheCheckIsNotInstalled()
+{
+    QFETCH(bool, movedAside);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec spec2;
+    spec2.productCode = kProductV2;
+    spec2.version = QStringLiteral("2.0.0");
+    spec2.appText = "app 2.0.0\n";
+    const QString other = build(spec2, QStringLiteral("other.msi"));
+    QVERIFY(!package.isEmpty() && !other.isEmpty());
+    const QString aside = movedAside ? m_packages->filePath(QStringLiteral("aside.msi")) : QString();
+
+    // The handler's worker is idle: the service is swapped before the
+    // request reaches it.
+    SwappingInstaller swapping(platform::windowsInstaller(), package, other, aside);
+    platform::setWindowsInstaller(&swapping);
+    auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"));
+    install(package);
+    QTRY_COMPARE(finished.count() + failed.count(), 1);
+    QVERIFY(swapping.swapped);
+    // Windows Installer was handed the checked file itself, not its name.
+    QVERIFY2(swapping.installed != package, qPrintable(swapping.installed));
+
+    // Windows Installer's record of a failure, before another call clears it.
+    QString record;
+    const long recorded = platform::windowsInstaller()->MsiGetLastErrorRecord(&record);
+    // The file put there is never installed.
+    QString version;
+    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV2, QStringLiteral("VersionString"), &version),
+             long(platform::ERROR_UNKNOWN_PRODUCT));
+    if (movedAside) {
+        // The checked package is installed, from where it lies now.
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+        QString name;
+        QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
+        QCOMPARE(name, QStringLiteral("aside.msi"));
+    } else {
+        // The checked package has no name any more: nothing is installed,
+        // and Windows Installer's record says why.
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED));
+        QCOMPARE(recorded, long(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED));
+        QCOMPARE(record, QStringLiteral("The package cannot be installed: %1 was replaced or removed after it was "
+                                        "handed over.")
+                             .arg(package));
+        QVERIFY(!QFileInfo::exists(folder()));
+        QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+                 long(platform::ERROR_UNKNOWN_PRODUCT));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PackageHandlerStandIn)

@@ -148,6 +148,10 @@ private slots:
     void downloadNotChosenInstallsTheCurrentVersion();
     void downloadNoInstallTookLeavesTheCachedPackage();
     void downloadThatCannotTakeItsPlaceFailsTheInstall();
+    // The download waits held from its check: a file put at its waiting
+    // name is never taken for it, installed or removed.
+    void fileAtTheWaitingNameIsNotInstalled();
+    void fileAtTheWaitingNameStaysWhenTheDownloadIsDropped();
     void updateKeepsTheRunsCacheFolder();
     void updatedPackageKeepsItsActions();
     void checkRunningWhileInstallStarts();
@@ -175,6 +179,7 @@ private:
     QByteArray m_newStudio; // the signed 2.6.0 package
     QByteArray m_otherProduct; // a signed package of another product, 2.6.0
     QByteArray m_olderStudio;  // a signed Studio package of the new code, but 2.5.0
+    QByteArray m_payloadStudio; // the payload's own Studio 2.5.0
     std::unique_ptr<testsupport::TempSystemRoot> m_root;
     std::unique_ptr<Log> m_log;
 };
@@ -207,6 +212,7 @@ void tst_ControllerWebUpdate::initTestCase()
     QVERIFY(suite.addFile(QStringLiteral("Installer/Teasers/local.txt"), "1 Local teaser\n2 Second line\n"));
     m_program = suite.makePayloadProgram(&error);
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
+    m_payloadStudio = readFile(suite.payloadFolder() + QStringLiteral("/Packages/Studio/Setup/studio.msi"));
 
     m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
     QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
@@ -556,6 +562,61 @@ void tst_ControllerWebUpdate::downloadThatCannotTakeItsPlaceFailsTheInstall()
     QCOMPARE(readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf")), configBefore);
     QVERIFY(QFileInfo(package).isDir());
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
+}
+
+void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled()
+{
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    offerAndDownloadNewStudio(controller.get(), log);
+    const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
+    // Another package takes the waiting name after the check: the
+    // payload's Studio, a file of its own put there in one rename.
+    const QString package = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi");
+    const QString ready = package + QStringLiteral(".ready");
+    QVERIFY(!m_payloadStudio.isEmpty());
+    QVERIFY(testsupport::writeFile(ready + QStringLiteral(".other"), m_payloadStudio));
+    QVERIFY(::rename(QFile::encodeName(ready + QStringLiteral(".other")).constData(), QFile::encodeName(ready).constData())
+            == 0);
+
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("fatalError %1").arg(platform::ERROR_INSTALL_PACKAGE_INVALID)),
+             qPrintable(log->entries.join(QStringLiteral(", "))));
+    QString cause;
+    QCOMPARE(controller->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QCOMPARE(cause, QStringLiteral("The file at %1 is not the download that was checked; it was not installed, and "
+                                   "neither was anything else.")
+                        .arg(ready));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    // The configuration still describes the cache; the file put there is
+    // left as it is, and took no other name.
+    QCOMPARE(readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf")), configBefore);
+    QCOMPARE(readFile(ready), m_payloadStudio);
+    QVERIFY(!QFileInfo::exists(package));
+}
+
+void tst_ControllerWebUpdate::fileAtTheWaitingNameStaysWhenTheDownloadIsDropped()
+{
+    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    offerAndDownloadNewStudio(controller.get(), log);
+    const QString ready = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.ready");
+    QVERIFY(testsupport::writeFile(ready + QStringLiteral(".other"), "someone's file"));
+    QVERIFY(::rename(QFile::encodeName(ready + QStringLiteral(".other")).constData(), QFile::encodeName(ready).constData())
+            == 0);
+
+    // "Install the current version": the download goes, only as the file
+    // it was.
+    controller->SetDownloadChosen(false);
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
+    QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QCOMPARE(readFile(ready), QByteArray("someone's file"));
 }
 
 void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
