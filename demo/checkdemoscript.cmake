@@ -1,8 +1,8 @@
 # Runs scripts/demo as a person does on a machine without a display, with
-# arguments that ask for something other than an install, and without any
-# on a root where a newer version of the suite is installed, and checks that
-# the script says what the run does before it runs it, and how it ended
-# after it. The demo's web server stays off (DEMO_WEB=0).
+# arguments that ask for something other than an install, and with none and
+# with /X on a root where a newer version of the suite is installed and on
+# one where only the add-on is. Checks that the script says what the run
+# does before it runs it, and how it ended after it. The demo's web server stays off (DEMO_WEB=0).
 #
 #   cmake -DSOURCE=<repository> -DBUILD=<build folder> -DSCRATCH=<scratch folder>
 #         -DSTANDIN_INSTALL=<standininstall program> -P checkdemoscript.cmake
@@ -128,4 +128,35 @@ foreach(arguments "" "/X")
         fail("scripts/demo ${arguments} removed the newer Studio:\n${demo_output}")
     endif()
 endforeach()
+
+# Only the add-on Sound Pack installed, as a removal of the suite leaves it:
+# /X has nothing of the suite to remove, says so, and ends with 1 (1605);
+# a run without arguments installs the suite.
+file(REMOVE_RECURSE "${demo_root}")
+file(MAKE_DIRECTORY "${demo_root}")
+set(ENV{INSTALLER_SYSROOT} "${demo_root}")
+execute_process(COMMAND "${STANDIN_INSTALL}" "${BUILD}/demo/payload/Packages/SoundPack/Setup/MarlSoundPack.msi"
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+unset(ENV{INSTALLER_SYSROOT})
+set(sound_pack_folder "${demo_root}/drive/Program Files/Corvane Marl Suite/Sound Pack")
+if(NOT rc STREQUAL "0" OR NOT EXISTS "${sound_pack_folder}")
+    fail("the Sound Pack could not be installed on the demo root: ${rc} ${err}")
+endif()
+run_demo("removes nothing: no package of the suite is installed on this root (only the add-on Corvane Marl \
+Sound Pack, which a removal of the suite leaves), so it ends with exit code 1 (Windows Installer's 1605)" /X)
+if(NOT demo_code STREQUAL "1")
+    fail("scripts/demo /X on the Sound Pack alone ended with '${demo_code}':\n${demo_output}")
+endif()
+expect_ending(1 "nothing was removed")
+if(NOT EXISTS "${sound_pack_folder}")
+    fail("scripts/demo /X removed the Sound Pack:\n${demo_output}")
+endif()
+run_demo("installs the suite (only its add-on Corvane Marl Sound Pack is installed on this root)")
+if(NOT demo_code STREQUAL "0")
+    fail("scripts/demo on the Sound Pack alone ended with '${demo_code}':\n${demo_output}")
+endif()
+expect_ending(0 "success")
+if(NOT EXISTS "${studio}")
+    fail("scripts/demo on the Sound Pack alone did not install the suite:\n${demo_output}")
+endif()
 put_back_demo_root()
