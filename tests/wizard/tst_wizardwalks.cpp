@@ -1481,6 +1481,14 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
                                       "not be stored. To store it, start the setup again with /L=2057 and choose "
                                       "Repair.")}
         << true << true << "Corvane Marl Suite not completely installed";
+    // A list in Arabic is joined with the Arabic comma.
+    QTest::newRow("the language cannot be stored, in Arabic")
+        << "language" << QString() << "1025"
+        << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nThere is not enough space on the disk.\n\nلم يتم تثبيت "
+                                      "Corvane Marl Suite بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: "
+                                      "Corvane Studio، Corvane Codecs. تعذر حفظ لغة التثبيت. لحفظها، شغّل برنامج "
+                                      "التثبيت مرة أخرى باستخدام \u200E/L=1025 واختر إصلاح.")}
+        << true << true << "لم يتم تثبيت Corvane Marl Suite بالكامل";
 }
 
 void tst_WizardWalks::errorMessagesOnlySayWhatStays()
