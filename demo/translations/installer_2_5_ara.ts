@@ -829,6 +829,13 @@
 <context>
     <name>CCompletePage</name>
     <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+</context>
+<context>
+    <name>COutcomeWords</name>
+    <message>
         <source>Corvane Marl Suite</source>
         <translation>Corvane Marl Suite</translation>
     </message>
@@ -932,23 +939,19 @@
         <translation>انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت.</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>إلغاء</translation>
-    </message>
-    <message>
         <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
         <translation>تم إلغاء عملية تثبيت %1. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %2.</translation>
     </message>
     <message>
         <source>These parts are not installed: %1.</source>
-        <comment>%1 = names of the parts, separated by commas</comment>
+        <comment>%1 = names of the parts, in a list</comment>
         <translation>هذه الأجزاء غير مثبتة: %1.</translation>
     </message>
     <message>
-        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
-        <comment>%1 = Name of the product</comment>
-        <translation>لإكمال %1، شغّل برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله باستخدام &#x200e;/X /S=1.</translation>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with %2.</source>
+        <comment>%1 = Name of the product, %2 = the switches of a removal without the window</comment>
+        <translation>لإكمال %1، شغّل برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله باستخدام &#x200e;%2.</translation>
     </message>
     <message>
         <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
@@ -957,7 +960,7 @@
     </message>
     <message>
         <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
         <translation>تم إلغاء عملية إلغاء تثبيت %1. تمت إزالة هذه الأجزاء: %2. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %3.</translation>
     </message>
     <message>
@@ -972,7 +975,7 @@
     </message>
     <message>
         <source>These parts were repaired: %1.</source>
-        <comment>%1 = names of the repaired parts, separated by commas</comment>
+        <comment>%1 = names of the repaired parts, in a list</comment>
         <translation>تم إصلاح هذه الأجزاء: %1.</translation>
     </message>
     <message>
@@ -1000,7 +1003,7 @@
     </message>
     <message>
         <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
         <translation>لم يتم تثبيت %1 بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %2.</translation>
     </message>
     <message>
@@ -1015,7 +1018,7 @@
     </message>
     <message>
         <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
         <translation>لم يتم إلغاء تثبيت %1 بالكامل. تمت إزالة هذه الأجزاء: %2. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %3.</translation>
     </message>
     <message>
@@ -1025,6 +1028,36 @@
     <message>
         <source>The installation language could not be stored.</source>
         <translation>تعذر حفظ لغة التثبيت.</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>separator between the names of a list</comment>
+        <translation>، </translation>
+    </message>
+    <message>
+        <source>These add-ons stay installed too, as removing the suite keeps them: %1.</source>
+        <comment>%1 = names of the add-ons, in a list</comment>
+        <translation>تبقى هذه الإضافات مثبتة أيضًا، لأن إزالة الحزمة تُبقي عليها: %1.</translation>
+    </message>
+    <message>
+        <source>To store it, start the setup again with %1 and choose Repair.</source>
+        <comment>%1 = the language switch</comment>
+        <translation>لحفظها، شغّل برنامج التثبيت مرة أخرى باستخدام &#x200e;%1 واختر إصلاح.</translation>
+    </message>
+    <message>
+        <source>%1 installation was cancelled. Nothing was installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء تثبيت %1. لم يتم تثبيت أي شيء.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. Nothing was removed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء إلغاء تثبيت %1. لم تتم إزالة أي شيء.</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled. Nothing was repaired.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>تم إلغاء إصلاح %1. لم يتم إصلاح أي شيء.</translation>
     </message>
 </context>
 <context>

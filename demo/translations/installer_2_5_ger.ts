@@ -829,6 +829,13 @@
 <context>
     <name>CCompletePage</name>
     <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>COutcomeWords</name>
+    <message>
         <source>Corvane Marl Suite</source>
         <translation>Corvane Marl Suite</translation>
     </message>
@@ -932,23 +939,19 @@
         <translation>Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden.</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
         <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
         <translation>Die Installation von %1 wurde abgebrochen. Diese Teile bleiben auf Ihrem Computer installiert: %2.</translation>
     </message>
     <message>
         <source>These parts are not installed: %1.</source>
-        <comment>%1 = names of the parts, separated by commas</comment>
+        <comment>%1 = names of the parts, in a list</comment>
         <translation>Diese Teile sind nicht installiert: %1.</translation>
     </message>
     <message>
-        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1.</source>
-        <comment>%1 = Name of the product</comment>
-        <translation>Um %1 zu vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie „Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit /X /S=1.</translation>
+        <source>To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the setup with %2.</source>
+        <comment>%1 = Name of the product, %2 = the switches of a removal without the window</comment>
+        <translation>Um %1 zu vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie „Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit %2.</translation>
     </message>
     <message>
         <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
@@ -957,7 +960,7 @@
     </message>
     <message>
         <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
         <translation>Die Deinstallation von %1 wurde abgebrochen. Diese Teile wurden entfernt: %2. Diese Teile bleiben auf Ihrem Computer installiert: %3.</translation>
     </message>
     <message>
@@ -972,7 +975,7 @@
     </message>
     <message>
         <source>These parts were repaired: %1.</source>
-        <comment>%1 = names of the repaired parts, separated by commas</comment>
+        <comment>%1 = names of the repaired parts, in a list</comment>
         <translation>Diese Teile wurden repariert: %1.</translation>
     </message>
     <message>
@@ -1000,7 +1003,7 @@
     </message>
     <message>
         <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
         <translation>%1 wurde nicht vollständig installiert. Diese Teile bleiben auf Ihrem Computer installiert: %2.</translation>
     </message>
     <message>
@@ -1015,7 +1018,7 @@
     </message>
     <message>
         <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each separated by commas</comment>
+        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
         <translation>%1 wurde nicht vollständig deinstalliert. Diese Teile wurden entfernt: %2. Diese Teile bleiben auf Ihrem Computer installiert: %3.</translation>
     </message>
     <message>
@@ -1025,6 +1028,36 @@
     <message>
         <source>The installation language could not be stored.</source>
         <translation>Die Installationssprache konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>separator between the names of a list</comment>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>These add-ons stay installed too, as removing the suite keeps them: %1.</source>
+        <comment>%1 = names of the add-ons, in a list</comment>
+        <translation>Diese Erweiterungen bleiben ebenfalls installiert, da sie beim Entfernen der Suite erhalten bleiben: %1.</translation>
+    </message>
+    <message>
+        <source>To store it, start the setup again with %1 and choose Repair.</source>
+        <comment>%1 = the language switch</comment>
+        <translation>Um sie zu speichern, starten Sie das Installationsprogramm erneut mit %1 und wählen Sie „Reparieren“.</translation>
+    </message>
+    <message>
+        <source>%1 installation was cancelled. Nothing was installed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Installation von %1 wurde abgebrochen. Es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>%1 uninstallation was cancelled. Nothing was removed.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Deinstallation von %1 wurde abgebrochen. Es wurde nichts entfernt.</translation>
+    </message>
+    <message>
+        <source>%1 repair was cancelled. Nothing was repaired.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Die Reparatur von %1 wurde abgebrochen. Es wurde nichts repariert.</translation>
     </message>
 </context>
 <context>

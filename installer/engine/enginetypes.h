@@ -120,20 +120,42 @@ struct operationInfo_t
     customActionInfo_t customAction;    // default for a package step
 };
 
+// What a run does, as the controller reports it (operationTypeDetected), and
+// which operation an outcome tells: CInstallationController::operationType,
+// the one set of these values.
+struct operationTypes_t
+{
+    enum operationType {
+        OPERATION_INIT_FAILED = 0,
+        OPERATION_UNPACK_RESOURCES = 1,
+        OPERATION_MAINTENANCE = 2,
+        OPERATION_INSTALL = 3,
+        OPERATION_UNINSTALL = 4,
+        OPERATION_REPAIR = 5,
+        OPERATION_WEB_UPDATE_CHECK = 6,
+    };
+};
+
 // What the last install, removal or repair had done when it ended, its
 // products named as the user knows them, each list in the order of its
 // steps.
 struct operationOutcome_t
 {
-    int operation = 0;         // 3 install, 4 uninstall, 5 repair; 0 before any
+    // OPERATION_INSTALL, OPERATION_UNINSTALL or OPERATION_REPAIR, as the
+    // controller started it; OPERATION_INIT_FAILED before any.
+    operationTypes_t::operationType operation = operationTypes_t::OPERATION_INIT_FAILED;
     QStringList finished;      // installed, removed or repaired
     QString interrupted;       // the product whose step had begun when it ended
     QStringList notReached;    // the products of the package steps it did not reach
     // A repair's products that are not installed (it had not installed
     // them yet): among interrupted and notReached.
     QStringList missing;
+    // Installed products of the suite that the operation leaves alone on
+    // purpose: the add-ons a removal keeps.
+    QStringList kept;
     bool allFinished = false;  // no package step was left
     bool languageNotStored = false; // an install could not store its language
+    uint language = 0xFFFFFFFFu;    // the run's language (none chosen: all bits set)
 };
 
 Q_DECLARE_METATYPE(errorInfo_t *)

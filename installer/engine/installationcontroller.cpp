@@ -339,10 +339,12 @@ void CInstallationController::StartOperation(int type)
     m_finishedProducts.clear();
     m_allFinished = false;
     m_languageNotStored = false;
+    m_languageStored = false;
+    m_keptProducts.clear();
     // A failure named for an earlier operation says nothing of this one.
     m_failureCode = 0;
     m_failureCause.clear();
-    m_operationType = type;
+    m_operationType = operationType(type);
     for (operationInfo_t *op : std::as_const(m_operations))
         delete op;
     m_operations.clear();
@@ -549,6 +551,7 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
     operationOutcome_t outcome;
     std::optional<ProductStep> step;
     QList<ProductStep> finished;
+    QList<ProductStep> kept;
     QStringList productCodes;
     {
         QMutexLocker lock(&m_queueMutex);
@@ -556,34 +559,20 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
         outcome.allFinished = m_allFinished;
         step = m_stepProduct;
         finished = m_finishedProducts;
+        kept = m_keptProducts;
+        outcome.language = m_languageId;
         for (int i = m_currentOperation; i < m_operations.size(); ++i) {
             if (!m_operations.at(i)->productCode.isEmpty())
                 productCodes.append(m_operations.at(i)->productCode);
         }
     }
     outcome.languageNotStored = m_languageNotStored;
-    // A product the operation installed or repaired is named as its package
-    // names it, one it installs as Windows Installer has it; a removed one
-    // was named before it went.
-    auto nameOf = [](const ProductStep &product) {
-        platform::WindowsInstaller *msi = platform::windowsInstaller();
-        QString name;
-        if (!product.packagePath.isEmpty()
-            && msi->MsiGetProductProperty(product.packagePath, QStringLiteral("ProductName"), &name)
-                == platform::ERROR_SUCCESS
-            && !name.isEmpty())
-            return name;
-        if (!product.productCode.isEmpty()
-            && msi->MsiGetProductInfo(product.productCode, QStringLiteral("InstalledProductName"), &name)
-                == platform::ERROR_SUCCESS
-            && !name.isEmpty())
-            return name;
-        return product.name;
-    };
     for (const ProductStep &product : std::as_const(finished))
-        outcome.finished.append(nameOf(product));
+        outcome.finished.append(ProductDisplayName(product.productCode, product.packagePath, product.name));
     if (step)
-        outcome.interrupted = nameOf(*step);
+        outcome.interrupted = ProductDisplayName(step->productCode, step->packagePath, step->name);
+    for (const ProductStep &product : std::as_const(kept))
+        outcome.kept.append(ProductDisplayName(product.productCode, product.packagePath, product.name));
     // A repair installs the products that are not installed: those it did
     // not install are missing still.
     const bool repair = outcome.operation == OPERATION_REPAIR;
@@ -599,7 +588,7 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
                 outcome.missing.append(outcome.interrupted);
             continue;
         }
-        const QString name = ProductDisplayName(*pkg);
+        const QString name = ProductDisplayName(pkg->productCode, UnpackedPackagePath(*pkg), pkg->packageName);
         outcome.notReached.append(name);
         if (missing)
             outcome.missing.append(name);
@@ -607,24 +596,23 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
     return outcome;
 }
 
-QString CInstallationController::ProductDisplayName(const pkgInfo_t &pkg)
+QString CInstallationController::ProductDisplayName(const QString &productCode, const QString &packagePath,
+                                                   const QString &fallback)
 {
     // Asked for a name only: a query that fails here is not one the
     // operation's end reports.
     platform::WindowsInstaller *msi = platform::windowsInstaller();
     QString name;
-    if (msi->MsiGetProductInfo(pkg.productCode, QStringLiteral("InstalledProductName"), &name)
+    if (!productCode.isEmpty()
+        && msi->MsiGetProductInfo(productCode, QStringLiteral("InstalledProductName"), &name)
             == platform::ERROR_SUCCESS
         && !name.isEmpty())
         return name;
-    // A package of the operation is unpacked before its step (all of them
-    // at once where the steps do not follow the payload's order).
-    const QString packagePath = UnpackedPackagePath(pkg);
     if (!packagePath.isEmpty()
         && msi->MsiGetProductProperty(packagePath, QStringLiteral("ProductName"), &name) == platform::ERROR_SUCCESS
         && !name.isEmpty())
         return name;
-    return pkg.packageName;
+    return fallback;
 }
 
 QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const

@@ -75,21 +75,10 @@ private:
 // The engine's coordinator: a thread object that lives on the GUI thread
 // (its slots run there) while run() serves the command queue on the
 // controller thread.
-class CInstallationController : public QThread
+class CInstallationController : public QThread, public operationTypes_t
 {
     Q_OBJECT
 public:
-    enum operationType {
-        OPERATION_INIT_FAILED = 0,
-        OPERATION_UNPACK_RESOURCES = 1,
-        OPERATION_MAINTENANCE = 2,
-        OPERATION_INSTALL = 3,
-        OPERATION_UNINSTALL = 4,
-        OPERATION_REPAIR = 5,
-        OPERATION_WEB_UPDATE_CHECK = 6,
-    };
-    Q_ENUM(operationType)
-
     enum command {
         CMD_EXIT = 0,
         CMD_INIT = 1,
@@ -399,11 +388,18 @@ private:
                           const QString &productCode = QString());
     // A package step ended: its product is installed, gone or repaired.
     void NoteFinishedProduct();
-    // The name the user knows a package's product by: as Windows Installer
-    // has it installed, else as its package (when unpacked) names it, else
-    // the package's file name. Asked on the window's thread once an
-    // operation has ended.
-    QString ProductDisplayName(const pkgInfo_t &pkg);
+    // Before a removal takes its packages: the installed add-ons, which it
+    // keeps.
+    void NoteKeptAddOns(CInstallationSettings *settings);
+    // Stores the run's language (when one is chosen) as the suite's, once
+    // per operation; false, with the registry's code, when it cannot be.
+    bool StoreRunLanguage(long *error = nullptr);
+    // The one lookup of the name the user knows a product by: as Windows
+    // Installer has it installed (by its product code), else as its package
+    // (once unpacked) names it, else fallback (the package's file name, or
+    // the name a removal read before the product went). Asked on the
+    // window's thread once an operation has ended.
+    QString ProductDisplayName(const QString &productCode, const QString &packagePath, const QString &fallback);
     // Where a package's file is once it is unpacked; empty where its folder
     // or file name is not a single name.
     QString UnpackedPackagePath(const pkgInfo_t &pkg) const;
@@ -488,7 +484,8 @@ private:
     QMutex m_caMutex;
     CWebUpdateCore m_webUpdate;
     CInstallerUtils m_utils;
-    std::atomic<int> m_operationType{0};
+    // The running (or last) operation: set by StartOperation alone.
+    std::atomic<operationType> m_operationType{OPERATION_INIT_FAILED};
     CInstallationSettings *m_settings = nullptr;
     CInstallationPackageHandler *m_packageHandler = nullptr;
     CUnpacker *m_unpacker = nullptr;
@@ -525,6 +522,10 @@ private:
     bool m_allFinished = false;
     // The install's language could not be stored (see GetOperationOutcome).
     std::atomic<bool> m_languageNotStored{false};
+    // The operation has stored the run's language.
+    std::atomic<bool> m_languageStored{false};
+    // The add-ons a removal keeps (under m_queueMutex).
+    QList<ProductStep> m_keptProducts;
     uint m_progressStepsDone = 0;
     QString m_targetFolder;
     QString m_unpackRoot;

@@ -130,6 +130,7 @@ void CInstallationController::UninstallInitCommand()
         if (EndOnMainPackageNotInstalled())
             return;
         const uint configured = settings->GetNumberOfPackages();
+        NoteKeptAddOns(settings);
         PackageHandler()->RemoveNotAllowedUninstalls(settings);
         // Products that cannot be read are not "not installed": nothing is
         // left out of the removal, nothing removed, on the strength of it.
@@ -663,24 +664,21 @@ bool CInstallationController::CheckAllOperationsDone()
     if (m_currentOperation < m_operations.size())
         return false;
     CInstallationSettings *settings = Settings();
-    pkgInfo_t *main = nullptr;
-    if (settings && settings->GetPackage(settings->GetMainPackageIndex(), main) && main
-        && m_operationType == OPERATION_INSTALL) {
-        const uint language = GetLanguage();
-        long error = 0;
-        if (language != 0xFFFFFFFFu && !settings->SetInstalledLanguage(main->productCode, language, &error)
-            && error != 0) {
-            // The install is not complete without its language: the run
-            // fails with the registry's code, and what was installed stays,
-            // as after a later package's failure; the window names the
-            // language as what failed.
-            TraceLine(QStringLiteral("CInstallationController: the installed language could not be stored, ec = ")
-                      + QString::number(error));
-            m_languageNotStored = true;
-            EndWithFailure(uint(error));
-            return true;
-        }
+    long error = 0;
+    if (m_operationType == OPERATION_INSTALL && !StoreRunLanguage(&error)) {
+        // The install is not complete without its language: the run fails
+        // with the registry's code, and what was installed stays, as after
+        // a later package's failure; the window names the language as what
+        // failed.
+        m_languageNotStored = true;
+        EndWithFailure(uint(error));
+        return true;
     }
+    // A repair completes the suite with the run's language too (where an
+    // earlier run could not store it); without it the suite is repaired
+    // all the same.
+    if (m_operationType == OPERATION_REPAIR)
+        StoreRunLanguage();
     if (settings
         && ((m_operationType == OPERATION_INSTALL && settings->GetCleanCacheAfterInstallation())
             || (m_operationType == OPERATION_UNINSTALL && settings->GetCleanCacheAfterUninstallation())))
@@ -722,7 +720,47 @@ void CInstallationController::finish(bool rebootRequired)
     if (rebootRequired && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR))
         m_rebootRequired = true;
     NoteFinishedProduct();
+    // The suite has its language from the first package on: a run that
+    // ends before the last one (failed, cancelled, ended from outside)
+    // leaves it stored for the next run on what stays.
+    if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR)
+        StoreRunLanguage();
     StepDone();
+}
+
+bool CInstallationController::StoreRunLanguage(long *error)
+{
+    if (error)
+        *error = 0;
+    const uint language = GetLanguage();
+    if (language == 0xFFFFFFFFu || m_languageStored)
+        return true;
+    CInstallationSettings *settings = Settings();
+    pkgInfo_t *main = nullptr;
+    if (!settings || !settings->GetPackage(settings->GetMainPackageIndex(), main) || !main)
+        return true;
+    long failure = 0;
+    if (!settings->SetInstalledLanguage(main->productCode, language, &failure) && failure != 0) {
+        TraceLine(QStringLiteral("CInstallationController: the installed language could not be stored, ec = ")
+                  + QString::number(failure));
+        if (error)
+            *error = failure;
+        return false;
+    }
+    m_languageStored = true;
+    return true;
+}
+
+void CInstallationController::NoteKeptAddOns(CInstallationSettings *settings)
+{
+    QList<ProductStep> kept;
+    for (uint i = 0; i < settings->GetNumberOfPackages(); ++i) {
+        pkgInfo_t *pkg = nullptr;
+        if (settings->GetPackage(i, pkg) && pkg && pkg->type == PKG_TYPE_ADDON && pkg->installedState != 0)
+            kept.append(ProductStep{pkg->packageName, QString(), pkg->productCode});
+    }
+    QMutexLocker lock(&m_queueMutex);
+    m_keptProducts = kept;
 }
 
 void CInstallationController::BeginProductStep(const QString &name, const QString &packagePath,

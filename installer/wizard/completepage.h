@@ -40,14 +40,6 @@ public:
     // the page names what a failed or cancelled operation left. Set before
     // the result.
     void setOutcome(const operationOutcome_t &outcome);
-    // What an install, removal or repair that failed (RESULT_FAILED) or was
-    // cancelled (RESULT_CANCELLED) left on the machine, in the page's words,
-    // and what to do about it, as a message and the run's last line say
-    // it: what it did and what stays so, what failed or is missing, how to
-    // complete the suite or remove it. Empty where it left nothing to name
-    // (unless whenNothingChanged: a failed install then says that it
-    // installed nothing).
-    static QString outcomeText(int result, const operationOutcome_t &outcome, bool whenNothingChanged);
     bool isRestartNowChecked() const;
 
     QString titleText() const;
@@ -58,6 +50,7 @@ public:
 
     void retranslate() override;
     void buttonLayout(QList<int> &items) override;
+    void pageShown() override;
 
 public slots:
     void initializePage() override;
@@ -66,19 +59,9 @@ private:
     Q_DISABLE_COPY(CCompletePage)
     bool rebootRequired() const;
     bool offersRestart() const;
-    int operation() const;
-    // outcomeText's parts: what the operation did and what stays so (empty
-    // where there is nothing to name), what it did not do, and what to do
-    // about it, in full and as an install's page says it; the page puts
-    // them in its own places.
-    struct OutcomeSentences
-    {
-        QString done;
-        QString notDone;
-        QString advice;
-        QString pageAdvice;
-    };
-    static OutcomeSentences outcomeSentences(int operation, int result, const operationOutcome_t &outcome);
+    operationTypes_t::operationType operation() const;
+    // Names the page by the outcome and has a screen reader speak it.
+    void announceOutcome();
 
     QLabel *m_iconLabel = nullptr;
     QLabel *m_titleLabel = nullptr;

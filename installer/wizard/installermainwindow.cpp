@@ -346,8 +346,8 @@ void CInstallerMainWindow::beginOperation(int type)
         break;
     }
     m_operationStarted = true;
-    m_startedOperation = type;
     m_lastInstallerMessage.clear();
+    m_answeredForRun = false;
     // Until the operation ends the completion page claims nothing (it shows
     // at once when the progress page is passed over).
     setCompletionResult(CCompletePage::RESULT_RUNNING);

@@ -119,10 +119,11 @@ public slots:
     // Cancel without a question. A running operation is cancelled and rolled
     // back, and the run ends when the engine reports its end, with nothing
     // left waiting for the user (no message, no completion page); a second
-    // request meanwhile changes nothing. A package that answers the Cancel
-    // given for the run with a failure ends it as cancelled too, unless
-    // Windows Installer could not roll its call back (1603): that run
-    // failed. Without a running operation the
+    // request meanwhile changes nothing. An open question of Windows
+    // Installer gets the answer of a box closed without a button. A package
+    // that gives up on that answer with a failure (whatever its code, its
+    // rollback whole or kept) ends the run as cancelled too, exit code 2,
+    // with the failure's whole last line. Without a running operation the
     // run ends at once, with the result of the operation that ended, or as
     // cancelled when none ran; the web-update check alone, before it
     // answered, ends as a check that did not take place. A run that is
@@ -193,11 +194,10 @@ private:
     // What the last operation started had done when it ended, as the
     // controller kept it.
     operationOutcome_t lastOutcome() const;
-    // What that operation, which failed or was cancelled (result
-    // RESULT_FAILED or RESULT_CANCELLED), left on the machine and what to
-    // do, in the completion page's words (which it is given too); empty
-    // where it left nothing to name, unless whenNothingChanged.
-    QString operationOutcome(const operationOutcome_t &outcome, int result, bool whenNothingChanged = false);
+    // Gives the completion page what the operation left, for its words.
+    void keepOutcomeForPage(const operationOutcome_t &outcome);
+    // The completion page tells the failure.
+    void showFailureOnPage();
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.
     bool completionPageShows() const;
@@ -205,7 +205,6 @@ private:
     bool loadCatalogue(const QString &folder, const QString &fileName);
     static QString initErrorText(uint errorId, const QString &variable, const QString &productName,
                                  QString *header);
-    static QString fillRecordFields(const QString &textTemplate, const QString &recordText);
     QString installerMessageText(const errorInfo_t &error) const;
 
     QString m_graphicRoot;
@@ -231,11 +230,13 @@ private:
     int m_runResult = EXIT_SUCCEEDED;
     // The run was told to end; a silent run starts nothing more.
     bool m_ending = false;
-    // An operation was started in this run, and the last one's type (a
-    // silent run on the installed suite removes it, whatever page type the
-    // run has).
+    // An operation was started in this run (the controller keeps which:
+    // a silent run on the installed suite removes it, whatever page type
+    // the run has).
     bool m_operationStarted = false;
-    int m_startedOperation = 0;
+    // A question of Windows Installer was answered for the run as it was
+    // ended from outside (its box closed without a button).
+    bool m_answeredForRun = false;
     // The text of the last Windows Installer error of the running
     // operation: what a failure reported with 0 stands for.
     QString m_lastInstallerMessage;

@@ -4,11 +4,13 @@
 #include "installermainwindow.h"
 
 #include "completepage.h"
+#include "installermessagetable.h"
 #include "installerwizard.h"
 #include "installerwizardpage.h"
 #include "windowactivation.h"
 
 #include "config/trace.h"
+#include "engine/outcomewords.h"
 #include "platform/errors.h"
 #include "platform/msi/windowsinstaller.h"
 #include "platform/session/session.h"
@@ -18,8 +20,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-
-#include <iterator>
 
 namespace {
 
@@ -31,197 +31,6 @@ constexpr int KindInformation = 4;
 constexpr int ResultSucceeded = CCompletePage::RESULT_SUCCEEDED;
 constexpr int ResultFailed = CCompletePage::RESULT_FAILED;
 constexpr int ResultCancelled = CCompletePage::RESULT_CANCELLED;
-
-// Windows dialog answers.
-constexpr int IdOk = 1;
-constexpr int IdCancel = 2;
-constexpr int IdAbort = 3;
-constexpr int IdRetry = 4;
-constexpr int IdIgnore = 5;
-constexpr int IdYes = 6;
-constexpr int IdNo = 7;
-constexpr int IdClose = 8;
-constexpr int IdHelp = 9;
-constexpr int IdContinue = 11;
-
-// The low four bits of a Windows Installer message type: the button set.
-constexpr uint ButtonSetMask = 0xF;
-constexpr uint ButtonSetRetryIgnoreCancel = 6;
-// MB_DEFBUTTON1 to MB_DEFBUTTON4: which button of the set is the default.
-constexpr uint DefaultButtonMask = 0xF00;
-constexpr uint DefaultButtonShift = 8;
-
-// Ids of the installer's own Windows Installer messages.
-constexpr int FirstOwnMessage = 25000;
-constexpr int LastOwnMessage = 25017;
-
-struct OwnMessage
-{
-    const char *text;
-    const char *comment;
-};
-
-const OwnMessage OwnMessages[LastOwnMessage - FirstOwnMessage + 1] = {
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "You do not have sufficient privileges to complete this installation for all users of the "
-                        "computer. Log on as an administrator and then retry this installation.",
-                        ""),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "The existing version of [2] on the PC cannot be updated using this update package. "
-                        "Installation cannot continue.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow", "Given path is not valid. Please choose another path.", ""),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "The selected language is different from the language used when [2] was originally "
-                        "installed. Select the same language that was used in the first installation or start the "
-                        "installation from Control Panel => Add/Remove Programs.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "The language in this update installation is different from the language used in the "
-                        "original installation. Installation cannot continue.",
-                        ""),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "[2] installation requires that [3] [4] or later is installed before you can continue.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "[2] requires Internet Explorer version 6.0. Update your Internet Explorer version and then "
-                        "restart the [2] installation.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "This operating system is not supported. Installation will not continue. Please refer to the "
-                        "user's guide for supported operating systems.",
-                        ""),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "This version of [2] is already installed on this PC. Installation cancelled.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "Installation found [2] on this computer. Because [3] and [2] cannot function flawlessly in "
-                        "the same computer, installation was cancelled. To use [3] in this computer, first uninstall "
-                        "[2].",
-                        "[2] = Name of the product blocking the installation, [3] = Name of the product being "
-                        "installed"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "The version of [2] already installed on this computer is newer than the one you are trying "
-                        "to install. Installation will not continue.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "Another version of [2] has been detected. Please remove it before continuing.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow", "Installation was unable to uninstall the previous version of [2].",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "Hardware installation wizard is open. You must close (cancel) the wizard before continuing. "
-                        "Click OK after closing the wizard, or click Cancel to cancel this installation.",
-                        ""),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "The USB cable requires at least Service Pack 3 for Windows 2000 or Service Pack 1 for "
-                        "Windows XP. You must update the Windows Service Pack or the USB cable connection will not "
-                        "work. Newest Microsoft Service Pack can be downloaded from Microsoft web page.",
-                        ""),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "The installation has detected a [2] phone connected to your PC via cable. Please disconnect "
-                        "the cable from your PC before continuing.",
-                        "[2] = Name of the product"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "This version of [2] cannot be used with the currently installed version of [3]. Update or "
-                        "uninstall [3] before trying to install [2] again.",
-                        "[2] = Name of the product being installed, [3] = Name of the product blocking the "
-                        "installation"),
-    QT_TRANSLATE_NOOP3("CInstallerMainWindow",
-                        "[2] requires [3] in order to function properly. Are you sure you want to continue "
-                        "uninstalling [3]?",
-                        "[2] = Name of the product, [3] = Name of the product required to be installed"),
-};
-
-// The buttons of each Windows message-box type (the low four bits), in
-// Windows' own order (the order the default-button bits count in); 0 ends
-// a set. Type 6 is Cancel, Try Again, Continue.
-const int ButtonSets[][3] = {
-    {QMessageBox::Ok, 0, 0},
-    {QMessageBox::Ok, QMessageBox::Cancel, 0},
-    {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
-    {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
-    {QMessageBox::Yes, QMessageBox::No, 0},
-    {QMessageBox::Retry, QMessageBox::Cancel, 0},
-    {QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore},
-};
-static_assert(std::size(ButtonSets) == ButtonSetRetryIgnoreCancel + 1);
-
-// The buttons of a Windows message-box type; a set the box does not know
-// has none.
-QList<int> buttonSet(uint type)
-{
-    const uint set = type & ButtonSetMask;
-    QList<int> buttons;
-    if (set >= std::size(ButtonSets))
-        return buttons;
-    for (const int button : ButtonSets[set]) {
-        if (button != 0)
-            buttons << button;
-    }
-    return buttons;
-}
-
-int buttonsForMessageType(uint type)
-{
-    int buttons = 0;
-    for (const int button : buttonSet(type))
-        buttons |= button;
-    return buttons;
-}
-
-// The button that Return presses: the one the type's MB_DEFBUTTONn bits
-// name (the n-th of the set), the first of the set without bits or when the
-// set has fewer buttons.
-int defaultButtonForMessageType(uint type)
-{
-    const QList<int> set = buttonSet(type);
-    const int index = int((type & DefaultButtonMask) >> DefaultButtonShift);
-    return set.value(index, set.value(0, 0));
-}
-
-// The answer of a box closed without a button (title bar, Escape, or
-// closed from outside): Cancel where the set has it, else the set's
-// negative answer; OK only for the set that has nothing but OK.
-int closedBoxAnswer(uint type)
-{
-    const int buttons = buttonsForMessageType(type);
-    if (buttons & QMessageBox::Cancel)
-        return IdCancel;
-    if (buttons & QMessageBox::No)
-        return IdNo;
-    if (buttons & QMessageBox::Abort)
-        return IdAbort;
-    if (buttons == QMessageBox::Ok)
-        return IdOk;
-    return IdCancel;
-}
-
-// Windows' answer for each button a box may show.
-struct ButtonAnswer
-{
-    int button;
-    int answer;
-};
-const ButtonAnswer ButtonAnswers[] = {
-    {QMessageBox::Ok, IdOk},       {QMessageBox::Cancel, IdCancel}, {QMessageBox::Abort, IdAbort},
-    {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}, {QMessageBox::Yes, IdYes},
-    {QMessageBox::No, IdNo},       {QMessageBox::Close, IdClose},   {QMessageBox::Help, IdHelp},
-};
-
-int windowsAnswer(int button, uint type)
-{
-    if (button == 0)
-        return closedBoxAnswer(type);
-    // Ignore stands for Continue in the set Cancel, Try Again, Continue.
-    if (button == QMessageBox::Ignore && (type & ButtonSetMask) == ButtonSetRetryIgnoreCancel)
-        return IdContinue;
-    for (const ButtonAnswer &entry : ButtonAnswers) {
-        if (entry.button == button)
-            return entry.answer;
-    }
-    return IdOk;
-}
 
 // The text of a message as a silent run writes it: header and text on one
 // line.
@@ -413,17 +222,19 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const bool named = ec != 0 && kept == ec;
     const bool rootBusy = named && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
     const uint code = ec != 0 ? ec : kept;
-    // A run ended from outside has cancelled its operation: what the
-    // package answers to that (a question answered Cancel on the run's
-    // behalf, a full disk it was not to retry on) ends it as cancelled,
-    // rolled back. Only a call Windows Installer could not roll back whole
-    // (it answers 1603 then) left the machine not as it was: a failure.
-    if (m_terminating && m_state == STATE_CANCELLING && code != uint(platform::ERROR_INSTALL_FAILURE)) {
+    // A run ended from outside has cancelled its operation, and the package
+    // gave up on the answer given for the run (Cancel where the question
+    // had it, else No or Abort: the answer of a box closed without a
+    // button): with the disk's code after a question to retry a full disk,
+    // with 1603 after Abort, whether its rollback was whole or is kept. A
+    // signal acts as Cancel: the run ends as cancelled (exit code 2)
+    // whatever the code, and its last line says all a failure's line says,
+    // what failed and why, whether the rollback is kept, what the operation
+    // left and what to do, with the code.
+    const bool endedFromOutside = m_terminating && m_state == STATE_CANCELLING;
+    if (endedFromOutside)
         TraceLine(QStringLiteral("CInstallerMainWindow::operationFailed() the cancelled operation ended with %1")
                       .arg(code));
-        operationCanceled();
-        return;
-    }
     const QString failed = rootBusy ? QString() : tr("Installation operation failed.");
     emit closeMessageBox();
     // The failure ends the operation that runs (or rolls back), if any;
@@ -432,7 +243,7 @@ void CInstallerMainWindow::operationFailed(uint ec)
         || m_state == STATE_REPAIRING || m_state == STATE_CANCELLING;
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
-    m_runResult = EXIT_FAILED;
+    m_runResult = endedFromOutside ? EXIT_CANCELLED : EXIT_FAILED;
     // The platform keeps one description per code, whatever the language.
     QString description = code != 0 ? platform::system()->FormatMessage(code) : QString();
     // Which file, and what is wrong: the controller's own cause, Windows
@@ -460,9 +271,16 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const bool message = !flags.silent && flags.E && !m_terminating && (ec != 0 || !pageTells);
     // What the operation left: the parts it installed or removed before it
     // failed, which stay so, and what failed, as the completion page says
-    // it; a message that stands in for the page says it in any case.
-    const QString left =
-        operationEnds ? operationOutcome(lastOutcome(), ResultFailed, message && !pageTells) : QString();
+    // it; a message that stands in for the page says it in any case. The
+    // line advises to start the setup again; a message over the page gives
+    // the page's advice.
+    const operationOutcome_t outcome = operationEnds ? lastOutcome() : operationOutcome_t();
+    if (operationEnds)
+        keepOutcomeForPage(outcome);
+    const QString left = operationEnds
+        ? COutcomeWords::OutcomeText(COutcomeWords::RESULT_FAILED, outcome, message && !pageTells,
+                                     COutcomeWords::PLACE_LINE)
+        : QString();
     // What the debug output says, and a silent run's last line: the failure,
     // the code's text and the cause, what the operation left, then the
     // code.
@@ -470,41 +288,55 @@ void CInstallerMainWindow::operationFailed(uint ec)
     if (code != 0)
         line += QStringLiteral(" (%1)").arg(code);
     if (flags.silent) {
-        showFinalMessage(KindInformation, productName(), line, true, EXIT_FAILED);
+        showFinalMessage(KindInformation, productName(), line, true, m_runResult);
         return;
     }
     platform::session()->OutputDebugString(debugLine(productName(), line));
-    // The window's message gives the code's text and the cause, and the
-    // code itself where the system has no text for it.
-    const QString text = joined(
-        joined(failed, description.isEmpty() && code != 0 ? QStringLiteral(" (%1)").arg(code) : description), left);
-    if (!pageTells) {
-        if (message)
-            showFinalMessage(KindInformation, productName(), text, true, EXIT_FAILED);
+    if (!message) {
+        if (!pageTells)
+            endRun(m_runResult);
         else
-            endRun(EXIT_FAILED);
+            showFailureOnPage();
         return;
     }
-    if (message)
-        execMessage(KindInformation, productName(), text, QMessageBox::Ok, QMessageBox::Ok, this);
+    // The window's message gives the code's text and the cause, and the
+    // code itself where the system has no text for it, and is headed by the
+    // failure as the completion page titles it.
+    const QString leftInMessage = operationEnds
+        ? COutcomeWords::OutcomeText(COutcomeWords::RESULT_FAILED, outcome, !pageTells,
+                                     pageTells ? COutcomeWords::PLACE_MESSAGE_OVER_PAGE
+                                               : COutcomeWords::PLACE_MESSAGE)
+        : QString();
+    const QString text =
+        joined(joined(failed, description.isEmpty() && code != 0 ? QStringLiteral(" (%1)").arg(code) : description),
+               leftInMessage);
+    const QString header = operationEnds
+        ? COutcomeWords::PageTexts(outcome.operation, COutcomeWords::RESULT_FAILED, outcome, false, true).title
+        : QString();
+    const QString boxHeader = !header.isEmpty() ? header : productName();
+    if (!pageTells) {
+        showFinalMessage(KindCritical, boxHeader, text, true, m_runResult);
+        return;
+    }
+    execMessage(KindCritical, boxHeader, text, QMessageBox::Ok, QMessageBox::Ok, this);
+    showFailureOnPage();
+}
+
+void CInstallerMainWindow::showFailureOnPage()
+{
     setCompletionResult(ResultFailed);
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
 
 operationOutcome_t CInstallerMainWindow::lastOutcome() const
 {
-    operationOutcome_t outcome = m_controller ? m_controller->GetOperationOutcome() : operationOutcome_t();
-    // The operation as this window started it (a silent run on the
-    // installed suite removes it).
-    outcome.operation = m_startedOperation;
-    return outcome;
+    return m_controller ? m_controller->GetOperationOutcome() : operationOutcome_t();
 }
 
-QString CInstallerMainWindow::operationOutcome(const operationOutcome_t &outcome, int result, bool whenNothingChanged)
+void CInstallerMainWindow::keepOutcomeForPage(const operationOutcome_t &outcome)
 {
     if (auto *complete = qobject_cast<CCompletePage *>(m_wizard ? m_wizard->page(PAGE_COMPLETE) : nullptr))
         complete->setOutcome(outcome);
-    return CCompletePage::outcomeText(result, outcome, whenNothingChanged);
 }
 
 void CInstallerMainWindow::downloadFailed()
@@ -520,35 +352,9 @@ void CInstallerMainWindow::downloadFailed()
         m_wizard->nextClicked();
 }
 
-QString CInstallerMainWindow::fillRecordFields(const QString &textTemplate, const QString &recordText)
-{
-    QStringList values;
-    for (int n = 2;; ++n) {
-        const QString key = QStringLiteral("%1: ").arg(n);
-        const qsizetype start = recordText.indexOf(key);
-        if (start < 0)
-            break;
-        const qsizetype valueStart = start + key.size();
-        const qsizetype next = recordText.indexOf(QStringLiteral("%1: ").arg(n + 1));
-        values << (next < 0 ? recordText.mid(valueStart) : recordText.mid(valueStart, next - valueStart));
-    }
-    QString filled = textTemplate;
-    for (qsizetype i = values.size() - 1; i >= 0; --i)
-        filled.replace(QStringLiteral("[%1]").arg(i + 2), values.at(i));
-    return filled;
-}
-
 QString CInstallerMainWindow::installerMessageText(const errorInfo_t &error) const
 {
-    if (error.id == -1)
-        return error.text;
-    if (error.id >= FirstOwnMessage && error.id <= LastOwnMessage) {
-        const OwnMessage &message = OwnMessages[error.id - FirstOwnMessage];
-        const QString translated = QCoreApplication::translate("CInstallerMainWindow", message.text, message.comment);
-        return fillRecordFields(translated, error.text);
-    }
-    // A message of the package's own: its text as Windows Installer gave it.
-    return error.text;
+    return CInstallerMessageTable::messageText(error.id, error.text);
 }
 
 void CInstallerMainWindow::installerError(errorInfo_t *pError)
@@ -562,7 +368,8 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
         // Nobody answers any more: the answer of a box closed without a
         // button, so that the package gives up rather than goes on.
         platform::session()->OutputDebugString(debugLine(QStringLiteral("Installer"), pError->text));
-        pError->result = closedBoxAnswer(pError->buttons);
+        m_answeredForRun = true;
+        pError->result = CInstallerMessageTable::closedBoxAnswer(pError->buttons);
         pError->event.Set();
         return;
     }
@@ -575,8 +382,13 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
     }
     const uint type = pError->buttons;
     const int answer = execMessage(KindInformation, QStringLiteral("Installer"), installerMessageText(*pError),
-                                   buttonsForMessageType(type), defaultButtonForMessageType(type), nullptr);
-    pError->result = windowsAnswer(answer, type);
+                                   CInstallerMessageTable::buttonsForMessageType(type),
+                                   CInstallerMessageTable::defaultButtonForMessageType(type), nullptr);
+    // A question open when the run was ended from outside was closed for
+    // it: its answer is that of a box closed without a button.
+    if (m_terminating)
+        m_answeredForRun = true;
+    pError->result = CInstallerMessageTable::windowsAnswer(answer, type);
     // Hands the record back to the worker, which frees it: not touched again.
     pError->event.Set();
 }
@@ -742,7 +554,12 @@ void CInstallerMainWindow::operationCanceled()
     // What a cancel that came after the operation had changed something
     // left, and what to do: the run's last line says it, silent or not,
     // and so does the completion page.
-    const QString left = operationOutcome(outcome, ResultCancelled);
+    keepOutcomeForPage(outcome);
+    // A run ended from outside while one of Windows Installer's questions
+    // was open (answered for the run) ends with a line in any case: the
+    // person saw the question, and the line says how it ended.
+    const QString left = COutcomeWords::OutcomeText(COutcomeWords::RESULT_CANCELLED, outcome,
+                                                    m_terminating && m_answeredForRun, COutcomeWords::PLACE_LINE);
     if (!left.isEmpty())
         platform::session()->OutputDebugString(debugLine(productName(), left));
     setCompletionResult(ResultCancelled);

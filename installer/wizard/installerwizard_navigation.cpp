@@ -8,6 +8,8 @@
 #include "maintenancepage.h"
 #include "welcomepage.h"
 
+#include "engine/enginetypes.h"
+
 #include "widgets/marlphasedprogressbar.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,7 @@ using installerwizard::LogScope;
 namespace {
 
 using Button = CMarlWizardButtons;
+using Operation = operationTypes_t;
 
 // Navigation forward looks at page ids up to this.
 constexpr int kPageIdLimit = 10;
@@ -175,7 +178,7 @@ void CInstallerWizard::backClicked()
         return;
     int previous = prevId();
     // Repair and uninstall return to the maintenance page (their start page).
-    if (m_operType == 4 || m_operType == 5)
+    if (m_operType == Operation::OPERATION_UNINSTALL || m_operType == Operation::OPERATION_REPAIR)
         previous = m_startId;
     if (m_currentId == PAGE_LICENSE) {
         // Back on the licence page never goes to the download page.
@@ -209,10 +212,11 @@ void CInstallerWizard::setupButtons(int id)
     target->buttonLayout(items);
     const bool back = hasEarlierShownPage(id);
     m_frameTexts.clear();
-    // An install (3), or a run on the installed suite: the maintenance
-    // page's (2), a removal (4) or a repair (5).
-    const bool install = m_operType == 3;
-    const bool maintenance = m_operType == 2 || m_operType == 4 || m_operType == 5;
+    // An install, or a run on the installed suite: the maintenance page's,
+    // a removal or a repair.
+    const bool install = m_operType == Operation::OPERATION_INSTALL;
+    const bool maintenance = m_operType == Operation::OPERATION_MAINTENANCE
+        || m_operType == Operation::OPERATION_UNINSTALL || m_operType == Operation::OPERATION_REPAIR;
     if (id == PAGE_PROGRESS && (install || maintenance)) {
         // Back and Next stand, disabled, while the operation runs; an
         // install's row keeps its space before Cancel.
@@ -252,7 +256,7 @@ void CInstallerWizard::setupButtons(int id)
         // A removal's own page (/X) goes on with "Continue"; the
         // maintenance run's page, also Back from a removal that did not
         // end, keeps its own row, without it.
-        if (m_operType == 4 && !offersRepair(target)) {
+        if (m_operType == Operation::OPERATION_UNINSTALL && !offersRepair(target)) {
             items << Button::Stretch << Button::NextButton << Button::CancelButton;
             setFrameText(target, Button::NextButton, QT_TR_NOOP("Continue"));
         } else {

@@ -92,10 +92,10 @@ void CProgressPage::retranslate()
     }
     const QString product = tr("Corvane Marl Suite");
     switch (wizard()->operType()) {
-    case 3:
+    case operationTypes_t::OPERATION_INSTALL:
         m_statusLabel->setText(tr("Installing %1", "%1 = Name of the product").arg(product));
         break;
-    case 5:
+    case operationTypes_t::OPERATION_REPAIR:
         m_statusLabel->setText(tr("Repairing %1", "%1 = Name of the product").arg(product));
         break;
     default:

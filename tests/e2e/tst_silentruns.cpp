@@ -122,6 +122,8 @@ private slots:
     void removalBehindALinkThatLeadsOut();
     void failedRemovalSaysWhatStays_data();
     void failedRemovalSaysWhatStays();
+    void partialInstallKeepsItsLanguage_data();
+    void partialInstallKeepsItsLanguage();
 
 private:
     // The installer of the two-package suite with this configuration, made
@@ -804,6 +806,47 @@ void tst_SilentRuns::failedRemovalSaysWhatStays()
     QCOMPARE(QFile::exists(targetFile(QStringLiteral("Codecs/codecs.txt"))), !codecsRemoved);
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(QFile::exists(targetFile(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_SilentRuns::partialInstallKeepsItsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("result"); // of the codecs' install: 1602 cancels it, 1603 fails it
+    QTest::addColumn<int>("exitCode");
+
+    for (const char *language : {"2057", "1031", "1025"}) {
+        QTest::addRow("%s, cancelled after Studio", language) << QString::fromLatin1(language) << 1602 << 2;
+        QTest::addRow("%s, failed after Studio", language) << QString::fromLatin1(language) << 1603 << 1;
+    }
+}
+
+// An install that ends after its first package (cancelled or failed)
+// stores the language of the suite with it, as a whole install does; the
+// next run on what stays reads it, whatever /L it is given.
+void tst_SilentRuns::partialInstallKeepsItsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, result);
+    QFETCH(int, exitCode);
+
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1.install]\nresult=%2\n").arg(kCodecsCode).arg(result).toUtf8()));
+    RunResult run = e2esuite::run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/L=") + language});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
+    QVERIFY(machineKeyExists(UninstallKey + kStudioCode));
+    QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
+    const QString key = QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode;
+    QCOMPARE(machineValue(key, QStringLiteral("LangID")), language);
+
+    // A silent run on what stays removes it, and keeps the language it
+    // found (the value is the program's, kept by design).
+    QVERIFY(QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini"))));
+    run = e2esuite::run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/L=2057")});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(!machineKeyExists(UninstallKey + kStudioCode));
+    QCOMPARE(machineValue(key, QStringLiteral("LangID")), language);
 }
 
 QTEST_GUILESS_MAIN(tst_SilentRuns)

@@ -6,6 +6,7 @@
 #include "engine/installationcontroller.h"
 #include "engine/resourcehandler.h"
 #include "config/installationsettings.h"
+#include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/installerwizard.h"
 #include "wizard/terminationsignals.h"
@@ -36,6 +37,41 @@ using testsupport::PayloadFactory;
 
 namespace {
 
+// What a run's last line says of each part: the names it lists as staying
+// (or repaired), and those it names as not installed (could not be
+// installed, not installed, not reached).
+struct PartsSaid
+{
+    QStringList stay;
+    QStringList notInstalled;
+};
+
+QStringList namesAfter(const QString &line, const QString &lead)
+{
+    const qsizetype at = line.indexOf(lead);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + lead.size();
+    const qsizetype end = line.indexOf(QLatin1String(". "), start);
+    const QString list = (end < 0 ? line.mid(start) : line.mid(start, end - start)).chopped(end < 0 ? 1 : 0);
+    return list.split(QStringLiteral(", "));
+}
+
+PartsSaid partsSaid(const QString &line)
+{
+    PartsSaid said;
+    said.stay = namesAfter(line, QStringLiteral("These parts stay installed on your computer: "))
+        + namesAfter(line, QStringLiteral("These parts were repaired: "));
+    said.notInstalled = namesAfter(line, QStringLiteral("These parts are not installed: "));
+    for (const QString &name : {QStringLiteral("Corvane Studio"), QStringLiteral("Corvane Codecs")}) {
+        if (line.contains(name + QStringLiteral(" could not be installed.")))
+            said.notInstalled << name;
+    }
+    said.stay.sort();
+    said.notInstalled.sort();
+    return said;
+}
+
 // The configuration of the payload, as UTF-16LE text with a byte-order mark.
 QString readConfiguration(const QString &path)
 {
@@ -61,6 +97,8 @@ private slots:
     void cancelQuestionDuringAnInstall();
     void failureAfterAShownErrorGivesItsCode();
     void signalWhileARepairAsksOnAFullDisk();
+    void signalOnAnOpenQuestion_data();
+    void signalOnAnOpenQuestion();
     void mediaFeaturePackMessage();
 
 private:
@@ -275,6 +313,7 @@ void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
         return false;
     };
     auto engine = controller(m_program);
+    platform::DebugOutputCapture debug;
     int result = 0;
     {
         CInstallerMainWindow window;
@@ -289,11 +328,186 @@ void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
     }
     QVERIFY2(asked.contains(QLatin1String("Error 1310")), qPrintable(asked));
     QCOMPARE(result, int(CInstallerMainWindow::EXIT_CANCELLED));
+    // The run's own last line says which part could not be repaired, and
+    // the disk's code, as after a Cancel a person gave.
+    const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: "));
+    QVERIFY(!said.isEmpty());
+    const QString line = said.last().trimmed();
+    QVERIFY2(line.contains(QLatin1String("Corvane Studio could not be repaired.")) && line.endsWith(QLatin1String(")")),
+             qPrintable(line));
     // Rolled back: Studio as it was.
     QCOMPARE(testsupport::readFile(folder + QStringLiteral("/studio.txt")), files.value(QStringLiteral("studio.txt")));
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(uninstallEntryExists(kCodecsCode));
     QFile::remove(folder + QStringLiteral("/filler.bin"));
+}
+
+void tst_WindowMessages::signalOnAnOpenQuestion_data()
+{
+    QTest::addColumn<QString>("operation"); // install, or repair of the installed suite
+    QTest::addColumn<QString>("asking");    // the product code whose step asks
+    QTest::addColumn<uint>("type");         // the question's button set
+    QTest::addColumn<QString>("extra");     // more of the step's behaviour
+    QTest::addColumn<int>("button");        // the button that stops the run
+    QTest::addColumn<int>("buttonExit");    // the exit code after it
+
+    QTest::newRow("Retry/Cancel") << "install" << kCodecsCode << 0x5u << QString() << int(QMessageBox::Cancel) << 2;
+    // An OK message before the step fails.
+    QTest::newRow("OK") << "install" << kCodecsCode << 0x0u << QStringLiteral("result=1603\n")
+                        << int(QMessageBox::Ok) << 1;
+    // Abort fails the step (1603) and rolls it back: a person's Abort is a
+    // failure, a signal's a cancel.
+    QTest::newRow("Abort/Retry/Ignore") << "install" << kCodecsCode << 0x2u << QString() << int(QMessageBox::Abort)
+                                        << 1;
+    // No lets the step go on: the person's run installs the suite.
+    QTest::newRow("Yes/No") << "install" << kCodecsCode << 0x4u << QString() << int(QMessageBox::No) << 0;
+    // The first step of a repair: nothing is repaired yet.
+    QTest::newRow("Retry/Cancel, repair") << "repair" << kStudioCode << 0x5u << QString()
+                                          << int(QMessageBox::Cancel) << 2;
+    QTest::newRow("Abort/Retry/Ignore, repair") << "repair" << kCodecsCode << 0x2u << QString()
+                                                << int(QMessageBox::Abort) << 1;
+}
+
+// A signal while one of Windows Installer's questions is open answers it
+// as a box closed without a button and ends the run as cancelled (exit code
+// 2), whatever the package answers to that; the run's last line is the
+// program's own, and names each part with its true state as the line of
+// the run whose question a person answered does.
+void tst_WindowMessages::signalOnAnOpenQuestion()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, asking);
+    QFETCH(uint, type);
+    QFETCH(QString, extra);
+    QFETCH(int, button);
+    QFETCH(int, buttonExit);
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString line;
+        bool studio = false;
+        bool codecs = false;
+    };
+    QList<Run> runs;
+    for (const bool bySignal : {false, true}) {
+        // A root of its own for each run (the one before let go first: it
+        // puts back the root it found).
+        m_root.reset();
+        m_root = std::make_unique<testsupport::TempSystemRoot>();
+        const bool repair = operation == QLatin1String("repair");
+        if (repair) {
+            auto engine = ControllerPtr(new CInstallationController(
+                std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=1")})));
+            CInstallerMainWindow window;
+            window.setController(engine.get());
+            QCOMPARE(runLoop({}, 120000), 0);
+        }
+        QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                       QStringLiteral("[%1.%2]\nmessage1=error;0x%3;The disk is busy\n%4")
+                                           .arg(asking, repair ? QStringLiteral("repair") : QStringLiteral("install"))
+                                           .arg(type, 0, 16)
+                                           .arg(extra)
+                                           .toUtf8()));
+        CTerminationSignals termination;
+        QVERIFY(termination.isActive());
+        BoxAnswerer answerer({button});
+        bool asked = false;
+        if (bySignal) {
+            answerer.beforeAnswer = [&](CMarlMessageBox *box) {
+                if (!asked && box->text() == QLatin1String("The disk is busy")) {
+                    asked = true;
+                    ::raise(SIGTERM);
+                }
+                return !asked;
+            };
+        }
+        platform::DebugOutputCapture debug;
+        auto engine = controller(m_program);
+        Run run;
+        {
+            CInstallerMainWindow window;
+            connect(&termination, &CTerminationSignals::terminationRequested, &window,
+                    &CInstallerMainWindow::terminateRun);
+            window.setController(engine.get());
+            if (repair) {
+                QCOMPARE(runLoop([&] {
+                             return window.wizard() && window.isVisible()
+                                 && window.wizard()->currentId() == PAGE_MAINTENANCE;
+                         }),
+                         StoppedByTest);
+                window.initRepair();
+            } else {
+                QCOMPARE(runLoop([&] { return window.wizard() && window.isVisible() && !copyDialogExists(); }),
+                         StoppedByTest);
+                window.startOperation();
+            }
+            // A run whose operation ends with success has its result (it
+            // ends with 0 once the person leaves its page); one that ends
+            // otherwise is finished on its completion page.
+            QSignalSpy succeeded(engine.get(), &CInstallationController::installEnd);
+            bool finished = false;
+            run.exitCode = runLoop(
+                [&] {
+                    if (!succeeded.isEmpty())
+                        return true;
+                    auto *complete =
+                        qobject_cast<CCompletePage *>(window.wizard() ? window.wizard()->page(PAGE_COMPLETE) : nullptr);
+                    if (!finished && complete && window.wizard()->currentId() == PAGE_COMPLETE
+                        && complete->result() != CCompletePage::RESULT_RUNNING
+                        && window.busyState() == CInstallerMainWindow::STATE_IDLE) {
+                        finished = true;
+                        QTimer::singleShot(0, &window, [&window] { window.cancelClicked(); });
+                    }
+                    return false;
+                },
+                120000);
+            if (run.exitCode == StoppedByTest)
+                run.exitCode = int(CInstallerMainWindow::EXIT_SUCCEEDED);
+        }
+        if (bySignal)
+            QVERIFY(asked);
+        const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: "));
+        run.line = said.isEmpty() ? QString() : said.last().trimmed();
+        run.studio = uninstallEntryExists(kStudioCode);
+        run.codecs = uninstallEntryExists(kCodecsCode);
+        QCOMPARE(QFile::exists(installedFile(QStringLiteral("Studio/studio.txt"))), run.studio);
+        QCOMPARE(QFile::exists(installedFile(QStringLiteral("Codecs/codecs.txt"))), run.codecs);
+        runs << run;
+    }
+    const Run &answered = runs.at(0);
+    const Run &signalled = runs.at(1);
+    QVERIFY2(answered.exitCode == buttonExit,
+             qPrintable(QStringLiteral("exit code %1: %2").arg(answered.exitCode).arg(answered.line)));
+    // A signal acts as Cancel, whatever the package made of the answer.
+    QVERIFY2(signalled.exitCode == int(CInstallerMainWindow::EXIT_CANCELLED),
+             qPrintable(QStringLiteral("exit code %1: %2").arg(signalled.exitCode).arg(signalled.line)));
+    // The program's own last line, always.
+    QVERIFY2(!signalled.line.isEmpty(), qPrintable(signalled.line));
+    // Each line names each part with its true state: what stays installed
+    // (or was repaired) is installed, what it names as not installed is
+    // not.
+    for (const Run &run : runs) {
+        if (run.line.isEmpty())
+            continue;
+        const PartsSaid said = partsSaid(run.line);
+        for (const QString &name : said.stay)
+            QVERIFY2(name == QLatin1String("Corvane Studio") ? run.studio : run.codecs, qPrintable(run.line));
+        for (const QString &name : said.notInstalled)
+            QVERIFY2(!(name == QLatin1String("Corvane Studio") ? run.studio : run.codecs), qPrintable(run.line));
+        if (operation == QLatin1String("install")) {
+            // An install's line names every part.
+            QCOMPARE(said.stay.size() + said.notInstalled.size(), 2);
+        }
+    }
+    // Where both runs left the machine alike, their lines name the same
+    // parts alike, part by part.
+    if (!answered.line.isEmpty() && answered.studio == signalled.studio && answered.codecs == signalled.codecs) {
+        const PartsSaid a = partsSaid(answered.line);
+        const PartsSaid b = partsSaid(signalled.line);
+        QCOMPARE(b.stay, a.stay);
+        QCOMPARE(b.notInstalled, a.notInstalled);
+    }
 }
 
 void tst_WindowMessages::mediaFeaturePackMessage()

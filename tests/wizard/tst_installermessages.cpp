@@ -33,6 +33,21 @@ using namespace windowtest;
 
 namespace {
 
+// A label's text as read: the marks that keep a name or a switch on one
+// line, left to right, taken out.
+QString plainText(QString text)
+{
+    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
+        text.remove(mark);
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x2011), QLatin1Char('-'));
+    return text;
+}
+
+} // namespace
+
+namespace {
+
 using FinalMessage = std::function<void(CInstallerMainWindow &)>;
 
 // Hands a record to the window from a thread of its own and waits for the
@@ -781,7 +796,7 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
         << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not completely installed" << notCompletely
         << codecsFailed + pageAdvice
         << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + notCompletely + QLatin1Char(' ')
-            + codecsFailed + advice
+            + codecsFailed + pageAdvice
         << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + notCompletely + QLatin1Char(' ')
             + codecsFailed + advice + QStringLiteral(" (1603)")
         << int(CInstallerMainWindow::EXIT_FAILED);
@@ -850,8 +865,7 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
         << "repair" << none << QString() << false << kCodecsCode << 1603u << QString() << QString()
         << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not completely repaired"
         << codecsNotRepaired + repairBack << repairDetail
-        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + codecsNotRepaired + QLatin1Char(' ')
-            + advice
+        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + codecsNotRepaired + repairBack
         << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + codecsNotRepaired + QLatin1Char(' ')
             + advice + QStringLiteral(" (1603)")
         << int(CInstallerMainWindow::EXIT_FAILED);
@@ -861,7 +875,7 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft_data()
         << "repair" << none << QString() << false << kMainCode << 1603u << kCodecsCode << QString()
         << int(CCompletePage::RESULT_FAILED) << "Corvane Marl Suite not repaired" << codecsMissing + repairBack
         << repairDetail
-        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + codecsMissing + QLatin1Char(' ') + advice
+        << failed + QStringLiteral("\n\n") + fatal + QStringLiteral("\n\n") + codecsMissing + repairBack
         << prefix + failed + QLatin1Char(' ') + fatal + QLatin1Char(' ') + codecsMissing + QLatin1Char(' ') + advice
             + QStringLiteral(" (1603)")
         << int(CInstallerMainWindow::EXIT_FAILED);
@@ -938,8 +952,8 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft()
                          }),
                          StoppedByTest);
                 QCOMPARE(complete->titleText(), title);
-                QCOMPARE(complete->messageText(), message);
-                QCOMPARE(complete->detailText(), detail);
+                QCOMPARE(plainText(complete->messageText()), message);
+                QCOMPARE(plainText(complete->detailText()), detail);
                 QTimer::singleShot(0, &window, [&] { window.wizard()->finishClicked(); });
             }
             result = runLoop();
@@ -948,8 +962,12 @@ void tst_InstallerMessages::operationEndTellsWhatItLeft()
     QCOMPARE(result, exitCode);
     QStringList failures;
     for (const BoxAnswerer::Box &shown : std::as_const(answerer.boxes)) {
-        if (shown.header == QLatin1String("Corvane Marl Suite"))
-            failures << shown.text;
+        // The failure's message, headed by the failure as the page titles
+        // it, with a failure's picture.
+        if (shown.iconKind == 3) {
+            failures << plainText(shown.text);
+            QCOMPARE(shown.header, title);
+        }
     }
     QCOMPARE(failures, box.isEmpty() ? QStringList() : QStringList{box});
     const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: "));

@@ -279,20 +279,32 @@ void tst_WindowTermination::openInstallerQuestionIsCancelled_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("line"); // the window's last line, if any
 
-    QTest::newRow("install, rolled back") << HeldRun{QStringLiteral("install")}
-                                          << int(CInstallerMainWindow::EXIT_CANCELLED) << QString();
+    // The question was open when the signal came: the run's last line says
+    // how it ended, also where nothing changed.
+    QTest::newRow("install, rolled back")
+        << HeldRun{QStringLiteral("install")} << int(CInstallerMainWindow::EXIT_CANCELLED)
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite installation was cancelled. "
+                          "Nothing was installed.");
     // A full disk is what stopped the package, whatever the answer: it rolls
-    // back and answers 112. The run was cancelled as a signal cancels it.
-    QTest::newRow("repair on a full disk") << HeldRun{QStringLiteral("repair"), false, 112}
-                                           << int(CInstallerMainWindow::EXIT_CANCELLED) << QString();
-    // Windows Installer could not roll the call back whole: the machine is
-    // not as it was, and the run failed.
+    // back and answers 112. The run was cancelled as a signal cancels it,
+    // and its last line says all the failure's line would.
+    const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                          "remove it, choose Uninstall or start the setup with /X /S=1.");
+    QTest::newRow("repair on a full disk")
+        << HeldRun{QStringLiteral("repair"), false, 112} << int(CInstallerMainWindow::EXIT_CANCELLED)
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
+                          "enough space on the disk. Error 1310. Error writing to file. Corvane Marl Suite repair "
+                          "failed. studio.msi could not be repaired. ")
+            + advice + QStringLiteral(" (112)");
+    // Windows Installer answers 1603 (its rollback whole or not): a signal
+    // acts as Cancel all the same, and the line says what the failure's
+    // would.
     QTest::newRow("repair whose rollback could not finish")
-        << HeldRun{QStringLiteral("repair"), false, 1603} << int(CInstallerMainWindow::EXIT_FAILED)
+        << HeldRun{QStringLiteral("repair"), false, 1603} << int(CInstallerMainWindow::EXIT_CANCELLED)
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
                           "during installation. Error 1310. Error writing to file. Corvane Marl Suite repair failed. "
-                          "studio.msi could not be repaired. To complete Corvane Marl Suite, start the setup again "
-                          "and choose Repair; to remove it, choose Uninstall or start the setup with /X /S=1. (1603)");
+                          "studio.msi could not be repaired. ")
+            + advice + QStringLiteral(" (1603)");
 }
 
 void tst_WindowTermination::openInstallerQuestionIsCancelled()

@@ -37,6 +37,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QAccessible>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <functional>
@@ -85,6 +87,66 @@ QString installedLanguage()
     return machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID"));
 }
 
+// Takes the installed language away, as a run of an earlier build that did
+// not store it after a partial install left the suite.
+void dropInstalledLanguage()
+{
+    platform::RegKey key = 0;
+    QCOMPARE(platform::registry()->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
+                                                QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode,
+                                                platform::KEY_ALL_ACCESS, &key),
+             0L);
+    QCOMPARE(platform::registry()->RegDeleteValue(key, QStringLiteral("LangID")), 0L);
+    platform::registry()->RegCloseKey(key);
+}
+
+// A label's text as read: the marks that keep a name or a switch on one
+// line, left to right, taken out.
+QString plainText(QString text)
+{
+    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
+        text.remove(mark);
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x2011), QLatin1Char('-'));
+    return text;
+}
+
+// Where a text wrapped at each width from 60 pixels up breaks a piece:
+// "piece at width" for every line that ends inside one of them.
+QStringList breaksInside(const QString &text, const QFont &font, const QStringList &pieces)
+{
+    QStringList found;
+    const QString plain = plainText(text);
+    for (int width = 60; width <= 480; width += 6) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<int> ends;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ends << line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        ends.removeLast();
+        // The break positions in the text as read.
+        for (const int end : std::as_const(ends)) {
+            const int at = plainText(text.left(end)).size();
+            for (const QString &piece : pieces) {
+                for (qsizetype from = plain.indexOf(piece); from >= 0; from = plain.indexOf(piece, from + 1)) {
+                    // A blank the line ends on is outside the text read.
+                    if (at > from && at < from + piece.size()
+                        && !(plain.at(at - 1) == QLatin1Char(' ') && plain.mid(from, at - from).trimmed().isEmpty()))
+                        found << QStringLiteral("%1 at %2").arg(piece).arg(width);
+                }
+            }
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 } // namespace
 
 class tst_WizardWalks : public QObject, private WalkFixture
@@ -122,6 +184,8 @@ private slots:
     void unfinishedOperationSaysWhatItLeft();
     void errorMessagesOnlySayWhatStays_data();
     void errorMessagesOnlySayWhatStays();
+    void partialInstallKeepsItsLanguage_data();
+    void partialInstallKeepsItsLanguage();
 
 private:
     void installSilently();
@@ -459,10 +523,10 @@ void tst_WizardWalks::cancelDuringInstall()
               [&] {
                   auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
                   QCOMPARE(complete->titleText(), QStringLiteral("Corvane Marl Suite not completely installed"));
-                  QCOMPARE(complete->messageText(),
+                  QCOMPARE(plainText(complete->messageText()),
                            QStringLiteral("Corvane Marl Suite installation was cancelled. These parts stay installed "
                                           "on your computer: Corvane Studio."));
-                  QCOMPARE(complete->detailText(),
+                  QCOMPARE(plainText(complete->detailText()),
                            QStringLiteral("These parts are not installed: Corvane Codecs. Start the setup again: "
                                           "Repair completes Corvane Marl Suite, Uninstall removes it."));
                   QCOMPARE(visibleButtons(window.wizard()), QStringList{QStringLiteral("Finish")});
@@ -765,6 +829,86 @@ void tst_WizardWalks::closedErrorBoxCancels()
     QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
+void tst_WizardWalks::partialInstallKeepsItsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("code");       // the language code the next run takes
+    QTest::addColumn<QString>("repair");     // the maintenance page's Repair in it
+    QTest::addColumn<int>("result");         // 1602 cancels the codecs' install, 1603 fails it
+    QTest::addColumn<bool>("dropped");       // the stored language taken away before the next run, which names
+                                             // it with /L
+
+    const QList<std::tuple<const char *, const char *, QString>> languages{
+        {"2057", "eng", QStringLiteral("Repair")},
+        {"1031", "ger", QStringLiteral("Reparieren")},
+        {"1025", "ara", QStringLiteral("إصلاح")}};
+    for (const auto &[language, code, repair] : languages) {
+        QTest::addRow("%s, cancelled after Studio", code) << language << code << repair << 1602 << false;
+        QTest::addRow("%s, codecs failed", code) << language << code << repair << 1603 << false;
+    }
+    QTest::newRow("ger, none stored, named by /L") << "1031" << "ger" << QStringLiteral("Reparieren") << 1602 << true;
+}
+
+// A run keeps the language of the suite from the first package it
+// installs: the next run's maintenance page speaks it, and the repair that
+// completes the suite leaves it stored.
+void tst_WizardWalks::partialInstallKeepsItsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, code);
+    QFETCH(QString, repair);
+    QFETCH(int, result);
+    QFETCH(bool, dropped);
+
+    const QString program = translatedProgram();
+    QVERIFY(!program.isEmpty());
+    auto controllerFor = [&program](const QStringList &arguments) {
+        return ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(program, arguments)));
+    };
+    writeBehaviour(QStringLiteral("[%1.install]\nresult=%2\n").arg(kCodecsCode).arg(result));
+    {
+        auto engine = controllerFor({QStringLiteral("/S=1"), QStringLiteral("/L=") + language});
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop({}, 120000), result == 1602 ? 2 : 1);
+    }
+    QVERIFY(uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QCOMPARE(installedLanguage(), language);
+    if (dropped)
+        dropInstalledLanguage();
+    writeBehaviour(QString());
+
+    auto engine = controllerFor(dropped ? QStringList{QStringLiteral("/L=") + language} : QStringList());
+    CInstallerMainWindow window;
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"),
+              [&] {
+                  // The page speaks the language once the catalogue's
+                  // change reached it.
+                  auto *maintenance = static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE));
+                  return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE
+                         && maintenance->repairButton()->text() == repair;
+              },
+              [&] {
+                  QCOMPARE(window.wizard()->languageCode(), code);
+                  static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click();
+              });
+    walk.step(QStringLiteral("completion"),
+              [&] {
+                  return window.wizard()->currentId() == PAGE_COMPLETE
+                         && static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result()
+                                == int(CCompletePage::RESULT_SUCCEEDED);
+              },
+              [&] { click(window, Buttons::ExitButton); });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 0);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    // The repair completed the suite, in its language.
+    QVERIFY(uninstallEntryExists(kCodecsCode));
+    QCOMPARE(installedLanguage(), language);
+}
+
 QTEST_MAIN(tst_WizardWalks)
 void tst_WizardWalks::actionThatCannotStartStopsNothing_data()
 {
@@ -919,7 +1063,9 @@ void tst_WizardWalks::failedInstallSaysWhatStays_data()
         << "language" << "Corvane Marl Suite not completely installed"
         << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
            "Corvane Studio, Corvane Codecs."
-        << "The installation language could not be stored." << true << true;
+        << "The installation language could not be stored. To store it, start the setup again with /L=2057 and "
+           "choose Repair."
+        << true << true;
 }
 
 void tst_WizardWalks::failedInstallSaysWhatStays()
@@ -950,8 +1096,8 @@ void tst_WizardWalks::failedInstallSaysWhatStays()
               [&] {
                   auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
                   QCOMPARE(complete->titleText(), title);
-                  QCOMPARE(complete->messageText(), message);
-                  QCOMPARE(complete->detailText(), detail);
+                  QCOMPARE(plainText(complete->messageText()), message);
+                  QCOMPARE(plainText(complete->detailText()), detail);
                   click(window, Buttons::ExitButton);
               });
     window.setController(engine.get());
@@ -962,7 +1108,8 @@ void tst_WizardWalks::failedInstallSaysWhatStays()
     QCOMPARE(uninstallEntryExists(kStudioCode), studioStays);
     QCOMPARE(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))), codecsStay);
     QCOMPARE(uninstallEntryExists(kCodecsCode), codecsStay);
-    QCOMPARE(installedLanguage(), QString());
+    // The language stays stored with the first package.
+    QCOMPARE(installedLanguage(), failing == kCodecsCode ? QStringLiteral("2057") : QString());
 }
 
 // The language an install stores is part of it: a silent install that
@@ -986,7 +1133,8 @@ void tst_WizardWalks::languageThatCannotBeStoredFailsTheRun()
              QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
                             "enough space on the disk. Corvane Marl Suite was not completely installed. These parts "
                             "stay installed on your computer: Corvane Studio, Corvane Codecs. The installation "
-                            "language could not be stored. (112)"));
+                            "language could not be stored. To store it, start the setup again with /L=1031 and choose "
+                            "Repair. (112)"));
     QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(uninstallEntryExists(kCodecsCode));
@@ -1067,7 +1215,7 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
     for (const char *operation : {"forced", "uninstall"}) {
         QTest::addRow("%s removal fails, English", operation)
             << "2057" << operation << studioFails << failedPage << "Corvane Marl Suite not completely uninstalled"
-            << removed + retry << removalDetail << failure(failed, removed, advice)
+            << removed + retry << removalDetail << failure(failed, removed, retry.trimmed())
             << failureLine(failed, removed, advice) << failedRun;
     }
     const QString repaired = QStringLiteral("Corvane Marl Suite repair failed. These parts were repaired: Corvane "
@@ -1075,7 +1223,8 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
     QTest::newRow("repair fails, English")
         << "2057" << "repair" << codecsFail << failedPage << "Corvane Marl Suite not completely repaired"
         << repaired + QStringLiteral(" Click Back to go to the maintenance menu and complete the repair.")
-        << "Click Cancel to exit without completing the repair." << failure(failed, repaired, advice)
+        << "Click Cancel to exit without completing the repair."
+        << failure(failed, repaired, QStringLiteral("Click Back to go to the maintenance menu and complete the repair."))
         << failureLine(failed, repaired, advice) << failedRun;
     const QString cancelledRemoval = QStringLiteral("Corvane Marl Suite uninstallation was cancelled. These parts "
                                                     "were removed: Corvane Codecs. These parts stay installed on your "
@@ -1100,7 +1249,21 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
                + QStringLiteral(" Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation "
                                 "erneut zu versuchen.")
         << "Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden."
-        << failure(failedDe, removedDe, adviceDe) << failureLine(failedDe, removedDe, adviceDe) << failedRun;
+        << failure(failedDe, removedDe,
+                   QStringLiteral("Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation "
+                                  "erneut zu versuchen."))
+        << failureLine(failedDe, removedDe, adviceDe) << failedRun;
+    // A removal cancelled part-way speaks the run's language too.
+    const QString cancelledRemovalDe = QStringLiteral("Die Deinstallation von Corvane Marl Suite wurde abgebrochen. "
+                                                      "Diese Teile wurden entfernt: Corvane Codecs. Diese Teile bleiben "
+                                                      "auf Ihrem Computer installiert: Corvane Studio.");
+    QTest::newRow("removal cancelled by its last package, German")
+        << "1031" << "uninstall" << studioCancels << cancelledPage << "Corvane Marl Suite nicht vollständig deinstalliert"
+        << cancelledRemovalDe
+               + QStringLiteral(" Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Deinstallation "
+                                "abzuschließen.")
+        << "Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden." << QString()
+        << cancelledRemovalDe + QLatin1Char(' ') + adviceDe << cancelledRun;
     const QString cancelledDe = QStringLiteral("Die Installation von Corvane Marl Suite wurde abgebrochen. Diese "
                                                "Teile bleiben auf Ihrem Computer installiert: Corvane Studio.");
     const QString missingDe = QStringLiteral("Diese Teile sind nicht installiert: Corvane Codecs. ");
@@ -1120,7 +1283,10 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
                + QStringLiteral(" Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Reparatur "
                                 "abzuschließen.")
         << "Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Reparatur zu beenden."
-        << failure(failedDe, repairedDe, adviceDe) << failureLine(failedDe, repairedDe, adviceDe) << failedRun;
+        << failure(failedDe, repairedDe,
+                   QStringLiteral("Klicken Sie auf „Zurück“, um zum Wartungsmenü zu gelangen und die Reparatur "
+                                  "abzuschließen."))
+        << failureLine(failedDe, repairedDe, adviceDe) << failedRun;
 
     // Arabic
     const QString failedAr = QStringLiteral("فشلت عملية التثبيت.");
@@ -1134,7 +1300,8 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
     QTest::newRow("uninstall removal fails, Arabic")
         << "1025" << "uninstall" << studioFails << failedPage << "لم يتم إلغاء تثبيت Corvane Marl Suite بالكامل"
         << removedAr + QStringLiteral(" انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت.")
-        << "انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت." << failure(failedAr, removedAr, adviceAr)
+        << "انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت."
+        << failure(failedAr, removedAr, QStringLiteral("انقر فوق رجوع للانتقال إلى قائمة الصيانة وإعادة محاولة إلغاء التثبيت."))
         << failureLine(failedAr, removedAr, adviceAr) << failedRun;
     const QString cancelledRemovalAr = QStringLiteral("تم إلغاء عملية إلغاء تثبيت Corvane Marl Suite. تمت إزالة هذه "
                                                       "الأجزاء: Corvane Codecs. تبقى هذه الأجزاء مثبتة على جهاز "
@@ -1157,7 +1324,8 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft_data()
     QTest::newRow("repair fails, Arabic")
         << "1025" << "repair" << codecsFail << failedPage << "لم يتم إصلاح Corvane Marl Suite بالكامل"
         << repairedAr + QStringLiteral(" انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال الإصلاح.")
-        << "انقر فوق إلغاء للخروج دون إكمال الإصلاح." << failure(failedAr, repairedAr, adviceAr)
+        << "انقر فوق إلغاء للخروج دون إكمال الإصلاح."
+        << failure(failedAr, repairedAr, QStringLiteral("انقر فوق رجوع للانتقال إلى قائمة الصيانة وإكمال الإصلاح."))
         << failureLine(failedAr, repairedAr, adviceAr) << failedRun;
 }
 
@@ -1173,6 +1341,8 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft()
     QFETCH(QString, box);
     QFETCH(QString, line);
     QFETCH(int, exitCode);
+    const QStringList unbreakable{QStringLiteral("Corvane Studio"), QStringLiteral("Corvane Codecs"),
+                                  QStringLiteral("/X /S=1")};
 
     const QString program = translatedProgram();
     QVERIFY(!program.isEmpty());
@@ -1209,17 +1379,37 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft()
               [&] {
                   auto *complete = static_cast<CCompletePage *>(page(window, PAGE_COMPLETE));
                   QCOMPARE(complete->titleText(), title);
-                  QCOMPARE(complete->messageText(), message);
-                  QCOMPARE(complete->detailText(), detail);
+                  QCOMPARE(plainText(complete->messageText()), message);
+                  QCOMPARE(plainText(complete->detailText()), detail);
+                  // No line of the page's ends inside a part's name or a
+                  // switch, whatever its width.
+                  for (const QString &text : {complete->messageText(), complete->detailText()})
+                      QCOMPARE(breaksInside(text, complete->font(), unbreakable), QStringList());
+                  // A screen reader is told the outcome as the page
+                  // appears: the page is named by it, and its text is the
+                  // page's description.
+                  QAccessibleInterface *face = QAccessible::queryAccessibleInterface(complete);
+                  QVERIFY(face);
+                  QCOMPARE(face->text(QAccessible::Name), title);
+                  QVERIFY(plainText(face->text(QAccessible::Description)).startsWith(message));
                   click(window, Buttons::ExitButton);
               });
     window.setController(engine.get());
     QCOMPARE(walk.run(), exitCode);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
     QStringList boxes;
-    for (const BoxAnswerer::Box &shown : std::as_const(answerer.boxes))
-        boxes << shown.text;
+    for (const BoxAnswerer::Box &shown : std::as_const(answerer.boxes)) {
+        boxes << plainText(shown.text);
+        // The failure's message is headed and named by the failure, with a
+        // failure's picture.
+        QCOMPARE(shown.header, title);
+        QCOMPARE(shown.windowTitle, title);
+        QCOMPARE(shown.iconKind, 3);
+        QCOMPARE(breaksInside(shown.rawText, QApplication::font(), unbreakable), QStringList());
+    }
     QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    // The suite keeps the run's language, whatever became of the run.
+    QCOMPARE(installedLanguage(), language);
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
     QVERIFY(!said.isEmpty());
     QCOMPARE(said.last().trimmed(), QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + line);
@@ -1244,6 +1434,7 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
     QTest::addColumn<QStringList>("boxes"); // the texts of the messages, in order
     QTest::addColumn<bool>("studioStays");
     QTest::addColumn<bool>("codecsStay");
+    QTest::addColumn<QString>("header");    // the run's own message's: the failure, as the page would title it
 
     const QString failed = QStringLiteral("Installation operation failed.\n\nFatal error during installation.");
     const QString studioStays = QStringLiteral("\n\nCorvane Marl Suite was not completely installed. These parts stay "
@@ -1256,14 +1447,14 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
         << QStringList{QStringLiteral("Studio needs a newer player"),
                        failed + QStringLiteral(" Studio needs a newer player\n\nCorvane Marl Suite was not installed "
                                                "on your computer.")}
-        << false << false;
+        << false << false << "Corvane Marl Suite not installed";
     QTest::newRow("a later package sends an error, then fails")
         << kCodecsCode << "Codecs need a newer player" << "2057"
         << QStringList{QStringLiteral("Codecs need a newer player"),
                        failed + QStringLiteral(" Codecs need a newer player") + studioStays}
-        << true << false;
+        << true << false << "Corvane Marl Suite not completely installed";
     QTest::newRow("a later package fails") << kCodecsCode << QString() << "2057" << QStringList{failed + studioStays}
-                                           << true << false;
+                                           << true << false << "Corvane Marl Suite not completely installed";
     QTest::newRow("a later package fails, in German")
         << kCodecsCode << QString() << "1031"
         << QStringList{QStringLiteral("Der Installationsvorgang ist fehlgeschlagen.\n\nFatal error during "
@@ -1273,7 +1464,7 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
                                       "vervollständigen, starten Sie das Installationsprogramm erneut und wählen Sie "
                                       "„Reparieren“; zum Entfernen wählen Sie „Deinstallieren“ oder starten es mit "
                                       "/X /S=1.")}
-        << true << false;
+        << true << false << "Corvane Marl Suite nicht vollständig installiert";
     QTest::newRow("a later package fails, in Arabic")
         << kCodecsCode << QString() << "1025"
         << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nFatal error during installation.\n\nلم يتم تثبيت "
@@ -1281,14 +1472,23 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
                                       "Corvane Studio. تعذر تثبيت Corvane Codecs. لإكمال Corvane Marl Suite، شغّل "
                                       "برنامج التثبيت مرة أخرى واختر إصلاح؛ ولإزالته، اختر إلغاء التثبيت أو شغّله "
                                       "باستخدام \u200E/X /S=1.")}
-        << true << false;
+        << true << false << "لم يتم تثبيت Corvane Marl Suite بالكامل";
     QTest::newRow("the language cannot be stored")
         << "language" << QString() << "2057"
         << QStringList{QStringLiteral("Installation operation failed.\n\nThere is not enough space on the disk.\n\n"
                                       "Corvane Marl Suite was not completely installed. These parts stay installed on "
                                       "your computer: Corvane Studio, Corvane Codecs. The installation language could "
-                                      "not be stored.")}
-        << true << true;
+                                      "not be stored. To store it, start the setup again with /L=2057 and choose "
+                                      "Repair.")}
+        << true << true << "Corvane Marl Suite not completely installed";
+    // A list in Arabic is joined with the Arabic comma.
+    QTest::newRow("the language cannot be stored, in Arabic")
+        << "language" << QString() << "1025"
+        << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nThere is not enough space on the disk.\n\nلم يتم تثبيت "
+                                      "Corvane Marl Suite بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: "
+                                      "Corvane Studio، Corvane Codecs. تعذر حفظ لغة التثبيت. لحفظها، شغّل برنامج "
+                                      "التثبيت مرة أخرى باستخدام \u200E/L=1025 واختر إصلاح.")}
+        << true << true << "لم يتم تثبيت Corvane Marl Suite بالكامل";
 }
 
 void tst_WizardWalks::errorMessagesOnlySayWhatStays()
@@ -1299,6 +1499,7 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays()
     QFETCH(QStringList, boxes);
     QFETCH(bool, studioStays);
     QFETCH(bool, codecsStay);
+    QFETCH(QString, header);
 
     const QString program = translatedProgram();
     QVERIFY(!program.isEmpty());
@@ -1321,10 +1522,11 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays()
     QCOMPARE(result, int(CInstallerMainWindow::EXIT_FAILED));
     QStringList texts;
     for (const BoxAnswerer::Box &box : std::as_const(answerer.boxes))
-        texts << box.text;
+        texts << plainText(box.text);
     QCOMPARE(texts, boxes);
     // The run's own message is the product's, the package's error its own.
-    QCOMPARE(answerer.boxes.last().header, QStringLiteral("Corvane Marl Suite"));
+    QCOMPARE(answerer.boxes.last().header, header);
+    QCOMPARE(answerer.boxes.last().iconKind, 3);
     QCOMPARE(QFile::exists(target(QStringLiteral("Studio/studio.txt"))), studioStays);
     QCOMPARE(uninstallEntryExists(kStudioCode), studioStays);
     QCOMPARE(QFile::exists(target(QStringLiteral("Codecs/codecs.txt"))), codecsStay);

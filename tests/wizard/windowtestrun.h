@@ -82,6 +82,9 @@ public:
         QString header;
         // As shown: rich text without its markup.
         QString text;
+        // As laid out: the text's own characters (a blank that does not
+        // break stays one), paragraphs separated by line feeds.
+        QString rawText;
         QStringList links;
         Qt::TextFormat textFormat = Qt::PlainText;
         int buttons = 0;
@@ -121,6 +124,8 @@ private:
         Box seen;
         seen.header = box->header();
         seen.text = box->text();
+        if (auto *body = box->findChild<QTextBrowser *>(QStringLiteral("text")))
+            seen.rawText = body->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         seen.links = links(box);
         seen.textFormat = box->textFormat();
         seen.buttons = box->standardButtons();

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "enginetypes.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+// The words a run ends with: how an install, removal or repair ended, what
+// one that failed or was cancelled left on the machine, and what to do
+// about it. The completion page, the window's messages and a silent run's
+// last line take their texts from here and only choose where each goes.
+// Translated in the context "COutcomeWords"; no widget is involved.
+class COutcomeWords
+{
+    Q_DECLARE_TR_FUNCTIONS(COutcomeWords)
+public:
+    // How the operation ended (the completion page's results share the
+    // values).
+    enum result_t {
+        RESULT_SUCCEEDED = 0,
+        RESULT_FAILED = 1,
+        RESULT_CANCELLED = 2,
+    };
+
+    // The completion page's texts; an empty one leaves its label empty,
+    // empty restart texts offer no restart.
+    struct pageTexts_t
+    {
+        QString title;
+        QString message;
+        QString detail;
+        QString restartNow;
+        QString restartLater;
+    };
+
+    // Where the words of an outcome go: the run's last line (plain text,
+    // for a script and a log), a message that stands alone (the run ends
+    // with it) or a message with the completion page behind it; the page
+    // itself takes PageTexts. A line and a lone message advise to start
+    // the setup again; a message over the page gives the page's advice.
+    enum place_t {
+        PLACE_LINE = 0,
+        PLACE_MESSAGE = 1,
+        PLACE_MESSAGE_OVER_PAGE = 2,
+    };
+
+    // The translated name of the suite.
+    static QString ProductName();
+    // text (a part's name, a switch) as one piece in a label: it is laid
+    // out left to right whatever the paragraph's direction, and no line
+    // ends inside it (its blanks do not break, its hyphens and slashes
+    // neither).
+    static QString Unbreakable(const QString &text);
+
+    // The completion page after the operation ended with result: restart
+    // when a package asked for one, startedByUpdater when the maker's
+    // updater started the run (no wizard to offer then). An operation that
+    // is none of install, uninstall and repair has no texts.
+    static pageTexts_t PageTexts(operationTypes_t::operationType operation, result_t result,
+                                 const operationOutcome_t &outcome, bool restart, bool startedByUpdater);
+
+    // What the operation of outcome, which failed or was cancelled, left on
+    // the machine and what to do about it, as the run's last line and a
+    // message without a page behind it say it: what it did and what stays
+    // so, what failed or is missing, how to complete the suite or remove
+    // it. Empty where it left nothing to name (unless whenNothingChanged: a
+    // failed install then says that it installed nothing).
+    // Labels (PLACE_MESSAGE, PLACE_MESSAGE_OVER_PAGE) keep each part's name
+    // and each switch on one line. A cancelled operation that left nothing
+    // to name says that it changed nothing where whenNothingChanged asks.
+    static QString OutcomeText(result_t result, const operationOutcome_t &outcome, bool whenNothingChanged,
+                               place_t place = PLACE_LINE);
+
+private:
+    // The parts of an outcome: what the operation did and what stays so
+    // (empty where there is nothing to name), what it did not do, and
+    // whether something is left to do (the advice goes where the words
+    // go: AdviceFor).
+    struct sentences_t
+    {
+        QString done;
+        QString notDone;
+        bool leftToDo = false;
+    };
+    static sentences_t Sentences(result_t result, const operationOutcome_t &outcome, bool forLabel);
+    // What to do about what an operation left: start the setup again (a
+    // line, a lone message), or what the completion page offers.
+    static QString AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place, bool forLabel);
+};

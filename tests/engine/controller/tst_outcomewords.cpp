@@ -1,0 +1,184 @@
+// The words a run ends with, composed without a window: each part named
+// once with its true state, the add-ons a removal keeps, what to do where
+// something is left to do, and a part's name or a switch kept whole in a
+// label while a line keeps plain text.
+
+#include "engine/outcomewords.h"
+
+#include <QtTest>
+
+using Words = COutcomeWords;
+
+namespace {
+
+// A label's text as read.
+QString plainText(QString text)
+{
+    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
+        text.remove(mark);
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x2011), QLatin1Char('-'));
+    return text;
+}
+
+const QString kAdvice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
+                                       "remove it, choose Uninstall or start the setup with /X /S=1.");
+
+} // namespace
+
+class tst_OutcomeWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lines_data();
+    void lines();
+    void labelsKeepNamesWhole();
+    void pageAndMessageGiveOneAdvice();
+};
+
+void tst_OutcomeWords::lines_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("finished");
+    QTest::addColumn<QString>("interrupted");
+    QTest::addColumn<QStringList>("notReached");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<bool>("languageNotStored");
+    QTest::addColumn<bool>("whenNothingChanged");
+    QTest::addColumn<QString>("line");
+
+    const int install = operationTypes_t::OPERATION_INSTALL;
+    const int uninstall = operationTypes_t::OPERATION_UNINSTALL;
+    const int repair = operationTypes_t::OPERATION_REPAIR;
+    const int failed = Words::RESULT_FAILED;
+    const int cancelled = Words::RESULT_CANCELLED;
+    const QString studio = QStringLiteral("Corvane Marl Studio");
+    const QString codecs = QStringLiteral("Corvane Marl Codecs (64-bit)");
+    const QString sound = QStringLiteral("Corvane Marl Sound Pack");
+
+    QTest::newRow("install fails at its second part")
+        << install << failed << QStringList{studio} << codecs << QStringList{sound} << QStringList() << QStringList()
+        << false << false
+        << QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay installed on your "
+                          "computer: Corvane Marl Studio. Corvane Marl Codecs (64-bit) could not be installed. These "
+                          "parts are not installed: Corvane Marl Sound Pack. ")
+            + kAdvice;
+    // The language alone is missing: how to store it.
+    QTest::newRow("install whose language was not stored")
+        << install << failed << QStringList{studio, codecs} << QString() << QStringList() << QStringList()
+        << QStringList() << true << false
+        << QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay installed on your "
+                          "computer: Corvane Marl Studio, Corvane Marl Codecs (64-bit). The installation language "
+                          "could not be stored. To store it, start the setup again with /L=1031 and choose Repair.");
+    QTest::newRow("install cancelled before anything stayed, a line asked for")
+        << install << cancelled << QStringList() << studio << QStringList{codecs} << QStringList() << QStringList()
+        << false << true << QStringLiteral("Corvane Marl Suite installation was cancelled. Nothing was installed.");
+    QTest::newRow("install cancelled before anything stayed")
+        << install << cancelled << QStringList() << studio << QStringList{codecs} << QStringList() << QStringList()
+        << false << false << QString();
+    // The add-on stays whatever the removal did: it says so.
+    QTest::newRow("removal fails, the add-on stays")
+        << uninstall << failed << QStringList{codecs} << studio << QStringList() << QStringList()
+        << QStringList{sound} << false << false
+        << QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane Marl "
+                          "Codecs (64-bit). These parts stay installed on your computer: Corvane Marl Studio. These "
+                          "add-ons stay installed too, as removing the suite keeps them: Corvane Marl Sound Pack. ")
+            + kAdvice;
+    // The part that failed was not installed: it is named once, as not
+    // installed, and the others that are missing after it.
+    QTest::newRow("repair fails at a part that was missing")
+        << repair << failed << QStringList{studio} << codecs << QStringList{sound} << QStringList{codecs, sound}
+        << QStringList() << false << false
+        << QStringLiteral("Corvane Marl Suite repair failed. These parts were repaired: Corvane Marl Studio. Corvane "
+                          "Marl Codecs (64-bit) could not be installed. These parts are not installed: Corvane Marl "
+                          "Sound Pack. ")
+            + kAdvice;
+    QTest::newRow("repair fails at an installed part")
+        << repair << failed << QStringList() << studio << QStringList{codecs} << QStringList() << QStringList()
+        << false << false
+        << QStringLiteral("Corvane Marl Suite repair failed. Corvane Marl Studio could not be repaired. ") + kAdvice;
+    // A cancelled repair names what is missing still.
+    QTest::newRow("repair cancelled with a part missing")
+        << repair << cancelled << QStringList() << studio << QStringList{codecs} << QStringList{codecs}
+        << QStringList() << false << false
+        << QStringLiteral("Corvane Marl Suite repair was cancelled. These parts are not installed: Corvane Marl "
+                          "Codecs (64-bit). ")
+            + kAdvice;
+    QTest::newRow("repair cancelled, nothing repaired, a line asked for")
+        << repair << cancelled << QStringList() << studio << QStringList{codecs} << QStringList() << QStringList()
+        << false << true << QStringLiteral("Corvane Marl Suite repair was cancelled. Nothing was repaired.");
+}
+
+void tst_OutcomeWords::lines()
+{
+    QFETCH(int, operation);
+    QFETCH(int, result);
+    QFETCH(QStringList, finished);
+    QFETCH(QString, interrupted);
+    QFETCH(QStringList, notReached);
+    QFETCH(QStringList, missing);
+    QFETCH(QStringList, kept);
+    QFETCH(bool, languageNotStored);
+    QFETCH(bool, whenNothingChanged);
+    QFETCH(QString, line);
+
+    operationOutcome_t outcome;
+    outcome.operation = operationTypes_t::operationType(operation);
+    outcome.finished = finished;
+    outcome.interrupted = interrupted;
+    outcome.notReached = notReached;
+    outcome.missing = missing;
+    outcome.kept = kept;
+    outcome.languageNotStored = languageNotStored;
+    outcome.language = 1031;
+    const QString said = Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged);
+    QCOMPARE(said, line);
+    // A line is plain text: nothing but the names as they are.
+    QVERIFY(!said.contains(QChar(0x00A0)) && !said.contains(QChar(0x2066)));
+    // In a label it reads the same.
+    QCOMPARE(plainText(Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged, Words::PLACE_MESSAGE)),
+             line);
+}
+
+void tst_OutcomeWords::labelsKeepNamesWhole()
+{
+    operationOutcome_t outcome;
+    outcome.operation = operationTypes_t::OPERATION_INSTALL;
+    outcome.finished = QStringList{QStringLiteral("Corvane Marl Studio")};
+    outcome.interrupted = QStringLiteral("Corvane Marl Codecs (64-bit)");
+    const QString text = Words::OutcomeText(Words::RESULT_FAILED, outcome, false, Words::PLACE_MESSAGE);
+    // Each name and the switch as one left-to-right piece that no line
+    // ends inside.
+    QVERIFY2(text.contains(QStringLiteral("\u2066Corvane\u00A0Marl\u00A0Codecs\u00A0(64\u2011bit)\u2069")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\u2066/\u2060X\u00A0/\u2060S=1\u2069")), qPrintable(text));
+    QCOMPARE(Words::Unbreakable(QStringLiteral("Corvane Marl Studio")),
+             QStringLiteral("\u2066Corvane\u00A0Marl\u00A0Studio\u2069"));
+}
+
+void tst_OutcomeWords::pageAndMessageGiveOneAdvice()
+{
+    // A failed repair: the message over the page advises what the page
+    // does, and names the part once.
+    operationOutcome_t outcome;
+    outcome.operation = operationTypes_t::OPERATION_REPAIR;
+    outcome.interrupted = QStringLiteral("Corvane Marl Codecs (64-bit)");
+    outcome.missing = QStringList{outcome.interrupted};
+    const Words::pageTexts_t page =
+        Words::PageTexts(outcome.operation, Words::RESULT_FAILED, outcome, false, false);
+    const QString message =
+        plainText(Words::OutcomeText(Words::RESULT_FAILED, outcome, false, Words::PLACE_MESSAGE_OVER_PAGE));
+    const QString back = QStringLiteral("Click Back to go to the maintenance menu and complete the repair.");
+    QVERIFY2(plainText(page.message).endsWith(back), qPrintable(page.message));
+    QVERIFY2(message.endsWith(back), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("start the setup again")), qPrintable(message));
+    QCOMPARE(message.count(QLatin1String("Corvane Marl Codecs (64-bit)")), 1);
+    QCOMPARE(plainText(page.message).count(QLatin1String("Corvane Marl Codecs (64-bit)")), 1);
+    QCOMPARE(page.title, QStringLiteral("Corvane Marl Suite not repaired"));
+}
+
+QTEST_GUILESS_MAIN(tst_OutcomeWords)
+#include "tst_outcomewords.moc"
