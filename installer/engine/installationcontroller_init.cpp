@@ -625,23 +625,15 @@ void CInstallationController::InitCommand()
     }
     // The installed language, for the runs on the installed suite only: an
     // unpack alone needs nothing of the store, and reads none of it.
-    // Where the suite has none stored (an earlier run could not store it),
-    // the language the command line names.
     int languageId = -1;
-    const auto installedLanguage = [&] {
-        settings->GetInstalledLanguage(main->productCode, languageId);
-        int commandLine = -1;
-        if (languageId == -1 && settings->GetCmdLineLanguage(commandLine))
-            languageId = commandLine;
-    };
     switch (mode) {
     case STARTUP_SAME_PRODUCT:
-        installedLanguage();
+        settings->GetInstalledLanguage(main->productCode, languageId);
         emit operationTypeDetected(OPERATION_MAINTENANCE);
         emit languageDetected(uint(languageId));
         break;
     case STARTUP_SAME_VERSION_OTHER_PRODUCT:
-        installedLanguage();
+        settings->GetInstalledLanguage(main->productCode, languageId);
         emit operationTypeDetected(OPERATION_UNINSTALL);
         emit languageDetected(uint(languageId));
         break;

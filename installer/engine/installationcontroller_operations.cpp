@@ -674,11 +674,6 @@ bool CInstallationController::CheckAllOperationsDone()
         EndWithFailure(uint(error));
         return true;
     }
-    // A repair completes the suite with the run's language too (where an
-    // earlier run could not store it); without it the suite is repaired
-    // all the same.
-    if (m_operationType == OPERATION_REPAIR)
-        StoreRunLanguage();
     if (settings
         && ((m_operationType == OPERATION_INSTALL && settings->GetCleanCacheAfterInstallation())
             || (m_operationType == OPERATION_UNINSTALL && settings->GetCleanCacheAfterUninstallation())))
@@ -720,10 +715,10 @@ void CInstallationController::finish(bool rebootRequired)
     if (rebootRequired && (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR))
         m_rebootRequired = true;
     NoteFinishedProduct();
-    // The suite has its language from the first package on: a run that
-    // ends before the last one (failed, cancelled, ended from outside)
-    // leaves it stored for the next run on what stays.
-    if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR)
+    // The suite has its language from the first package an install puts
+    // on: a run that ends before the last one (failed, cancelled, ended
+    // from outside) leaves it stored for the next run on what stays.
+    if (m_operationType == OPERATION_INSTALL)
         StoreRunLanguage();
     StepDone();
 }

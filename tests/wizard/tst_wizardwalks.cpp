@@ -87,19 +87,6 @@ QString installedLanguage()
     return machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID"));
 }
 
-// Takes the installed language away, as a run of an earlier build that did
-// not store it after a partial install left the suite.
-void dropInstalledLanguage()
-{
-    platform::RegKey key = 0;
-    QCOMPARE(platform::registry()->RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
-                                                QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode,
-                                                platform::KEY_ALL_ACCESS, &key),
-             0L);
-    QCOMPARE(platform::registry()->RegDeleteValue(key, QStringLiteral("LangID")), 0L);
-    platform::registry()->RegCloseKey(key);
-}
-
 // A label's text as read: the marks that keep a name or a switch on one
 // line, left to right, taken out.
 QString plainText(QString text)
@@ -835,18 +822,15 @@ void tst_WizardWalks::partialInstallKeepsItsLanguage_data()
     QTest::addColumn<QString>("code");       // the language code the next run takes
     QTest::addColumn<QString>("repair");     // the maintenance page's Repair in it
     QTest::addColumn<int>("result");         // 1602 cancels the codecs' install, 1603 fails it
-    QTest::addColumn<bool>("dropped");       // the stored language taken away before the next run, which names
-                                             // it with /L
 
     const QList<std::tuple<const char *, const char *, QString>> languages{
         {"2057", "eng", QStringLiteral("Repair")},
         {"1031", "ger", QStringLiteral("Reparieren")},
         {"1025", "ara", QStringLiteral("إصلاح")}};
     for (const auto &[language, code, repair] : languages) {
-        QTest::addRow("%s, cancelled after Studio", code) << language << code << repair << 1602 << false;
-        QTest::addRow("%s, codecs failed", code) << language << code << repair << 1603 << false;
+        QTest::addRow("%s, cancelled after Studio", code) << language << code << repair << 1602;
+        QTest::addRow("%s, codecs failed", code) << language << code << repair << 1603;
     }
-    QTest::newRow("ger, none stored, named by /L") << "1031" << "ger" << QStringLiteral("Reparieren") << 1602 << true;
 }
 
 // A run keeps the language of the suite from the first package it
@@ -858,7 +842,6 @@ void tst_WizardWalks::partialInstallKeepsItsLanguage()
     QFETCH(QString, code);
     QFETCH(QString, repair);
     QFETCH(int, result);
-    QFETCH(bool, dropped);
 
     const QString program = translatedProgram();
     QVERIFY(!program.isEmpty());
@@ -875,11 +858,9 @@ void tst_WizardWalks::partialInstallKeepsItsLanguage()
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QCOMPARE(installedLanguage(), language);
-    if (dropped)
-        dropInstalledLanguage();
     writeBehaviour(QString());
 
-    auto engine = controllerFor(dropped ? QStringList{QStringLiteral("/L=") + language} : QStringList());
+    auto engine = controllerFor(QStringList());
     CInstallerMainWindow window;
     Walk walk;
     walk.step(QStringLiteral("maintenance"),
