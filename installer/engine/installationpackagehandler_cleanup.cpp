@@ -249,7 +249,13 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
                         TraceLine(QStringLiteral(
                                       "CInstallationPackageHandler::_CleanOldInstallations() Package location: ")
                                   + location);
-                        if (WithTrailingSlash(location).compare(WithTrailingSlash(source), Qt::CaseInsensitive) == 0) {
+                        // The same folder by its text, or on disk: Windows
+                        // Installer records the folder a package was opened
+                        // from as the system names it, which may run through
+                        // another way into it than the cache's own path (a
+                        // link in the drive on the way).
+                        if (WithTrailingSlash(location).compare(WithTrailingSlash(source), Qt::CaseInsensitive) == 0
+                            || confined::sameFolder(location, source)) {
                             TraceLine(QStringLiteral("CInstallationPackageHandler::_CleanOldInstallations() this is "
                                                      "the installed package -> no cleaning."));
                             keep = true;

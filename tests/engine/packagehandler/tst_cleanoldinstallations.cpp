@@ -189,6 +189,12 @@ void tst_CleanOldInstallations::preparedCacheRoot_data()
         << QStringList{installed + QStringLiteral("/Packages/Kept/Setup/p.msi"),
                        installed + QStringLiteral("/Installer/Configuration.icf")}
         << QStringList{installed + QStringLiteral("/Packages/Gone")};
+    // Recorded as the system names the folder, through another way into
+    // it than the cache's own path.
+    QTest::newRow("package installed from here through a link in the drive stays")
+        << QStringLiteral("installed, source through a link")
+        << QStringList{installed + QStringLiteral("/Packages/Kept/Setup/p.msi")}
+        << QStringList{installed + QStringLiteral("/Packages/Gone")};
     QTest::newRow("install source inside, no configuration")
         << QStringLiteral("install source") << QStringList{referenced + QStringLiteral("/data.bin")} << QStringList();
     // Windows Installer writes it in the drive-letter form.
@@ -245,6 +251,14 @@ void tst_CleanOldInstallations::preparedCacheRoot()
         writePackage(installed + QStringLiteral("/Packages/Kept"));
         writePackage(installed + QStringLiteral("/Packages/Gone"));
         m_products.sources.insert(guid(103), cache(installed + QStringLiteral("/Packages/Kept/Setup/")).toUpper());
+    } else if (kind == QLatin1String("installed, source through a link")) {
+        const QString installed = guid(3);
+        writeConfiguration(installed, {{QStringLiteral("Kept"), guid(103)}, {QStringLiteral("Gone"), guid(104)}});
+        writePackage(installed + QStringLiteral("/Packages/Kept"));
+        writePackage(installed + QStringLiteral("/Packages/Gone"));
+        QVERIFY(QFile::link(QStringLiteral("ProgramData"), m_root->filePath(QStringLiteral("drive/Data"))));
+        m_products.sources.insert(guid(103), m_root->filePath(QStringLiteral("drive/Data/MarlInstallerCache/")
+                                                              + installed + QStringLiteral("/Packages/Kept/Setup/")));
     } else if (kind == QLatin1String("install source leaving the drive")) {
         writeConfiguration(guid(2), {{QStringLiteral("Old"), guid(102)}});
         writePackage(guid(2) + QStringLiteral("/Packages/Old"));
