@@ -63,10 +63,10 @@
 // open already (a HeldFile's handle(), say), through that descriptor and
 // never through a name, and neither takes it over nor closes it:
 // syncToDisk, startWriteback, copyFile(int, ...), writeAll,
-// NewFile::open(int, ...) and removeLeftovers(int, ...). The walk's own
-// calls on descriptors (the root's folder opened, a folder made in one
-// held open) are the gate's alone: its private header (confined_p.h)
-// keeps them.
+// NewFile::open(int, ...), removeLeftovers(int, ...) and list(int, ...).
+// The walk's own calls on descriptors (the root's folder opened, a folder
+// made in one held open) are the gate's alone: its private header
+// (confined_p.h) keeps them.
 //
 // Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
 // walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
@@ -222,8 +222,22 @@ struct Entry
     bool isFolder() const { return S_ISDIR(type); }
     bool isLink() const { return S_ISLNK(type); }
 };
-// The entries of the folder at path, by name, without "." and "..".
+// The entries of the folder at path, by name, without "." and "..", each
+// as it stands (an entry gone meanwhile is left out). False with errno,
+// and no entries, when the folder cannot be opened or listed whole: a
+// listing that fails part-way is an error, never its end.
 bool list(const QString &path, QList<Entry> *entries);
+// The entries of the folder the caller holds open at folder (a place to
+// walk from will do), in the order the file system lists them, without "."
+// and "..": each is handed to take with its kind (the S_IFMT bits), as the
+// listing gives it or, where it gives none (DT_UNKNOWN, on some file
+// systems), as what stands there shows it (no link followed); an entry
+// gone meanwhile is left out. The listing ends early when take answers
+// false. False with errno when the folder cannot be read, or the listing
+// fails, at its start or part-way (what was handed to take by then was
+// listed). The one listing of the gate: list(path), removeLeftovers and
+// removeTree list through it.
+bool list(int folder, const std::function<bool(const QByteArray &name, mode_t type)> &take);
 
 // Whether path lies in the drive and its folders, with the links on its
 // way followed, would leave it. A part of the way that is missing does
@@ -289,17 +303,18 @@ private:
 };
 
 // Removes, from the folder at path and every folder below it (no link
-// followed; each entry told by what stands there, whatever the listing
-// says of it), the hidden names that a NewFile of a process that ended
-// left (".<name>.new-<hex>"); a NewFile of a running process holds its
-// own, and that one stays. False with errno when a folder cannot be listed
-// (the first failure's; the rest are still looked at); a folder missing is
-// nothing to remove.
+// followed; each entry told by its kind as list(int, ...) gives it, where
+// the listing gives none by what stands there), the hidden names that a
+// NewFile of a process that ended left (".<name>.new-<hex>", plain
+// files); a NewFile of a running process holds its own, and that one
+// stays. False with errno when a folder cannot be listed whole (the first
+// failure's; the rest are still looked at); a folder missing is nothing
+// to remove.
 bool removeLeftovers(const QString &path);
 // The same in the folder the caller holds open at folder alone (a place
 // to walk from will do): each leftover is handed to remove (while no
 // writer can take it up), or unlinked when remove is empty. False with
-// errno when the folder cannot be listed.
+// errno when the folder cannot be listed whole.
 bool removeLeftovers(int folder, const std::function<void(int folder, const QByteArray &name)> &remove = {});
 
 // Writes all of data to the file the caller holds open at fd, going on

@@ -15,7 +15,6 @@
 
 #include <atomic>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -411,35 +410,19 @@ void removeIfLeft(int folder, const QByteArray &name, const std::function<void(i
 }
 
 // The names in the folder held at fd (a place to walk from will do) that
-// look like hidden names, and the folders in it, each told by what stands
-// there (not by the listing's entry type, which some file systems never
-// give); false with errno when the folder cannot be listed.
+// look like hidden names and are plain files, and the folders in it, each
+// told by its kind (the gate's one listing: what stands there where the
+// listing gives no kind); false with errno when the folder cannot be
+// listed whole.
 bool namesIn(int fd, QByteArrayList *names, QByteArrayList *folders)
 {
-    HeldFile listed(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR *dir = listed.isOpen() ? ::fdopendir(listed.handle()) : nullptr;
-    if (!dir)
-        return false;
-    listed.release(); // closed with dir from here on
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        const bool stands = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (stands && S_ISDIR(st.st_mode))
+    return list(fd, [names, folders](const QByteArray &name, mode_t type) {
+        if (S_ISDIR(type))
             folders->append(name);
-        else if (stands && S_ISREG(st.st_mode) && isHiddenName(name))
+        else if (S_ISREG(type) && isHiddenName(name))
             names->append(name);
-        // An entry gone meanwhile is left out; readdir() tells its own
-        // failure in errno alone.
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    return error == 0;
+        return true;
+    });
 }
 
 // Hands each leftover in the folder open at fd to remove (see

@@ -1,10 +1,11 @@
 // Removal. An entry that is not a folder is removed as it stands (a link
 // itself); a folder only when empty; a tree with everything in it, no link
-// inside followed, holding a few descriptors however deep it goes, and
-// making each folder in it that its rights keep closed (a read-only one)
-// writable through its own descriptor. A folder
-// let go is opened again on the way back up only when it is the folder it
-// was, so that nothing outside the tree is ever removed.
+// inside followed, each folder in it listed whole (one whose listing fails
+// stays, with what is in it), holding a few descriptors however deep it
+// goes, and making each folder in it that its rights keep closed (a
+// read-only one) writable through its own descriptor. A folder let go is
+// opened again on the way back up only when it is the folder it was, so
+// that nothing outside the tree is ever removed.
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -12,7 +13,6 @@
 
 #include <atomic>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,23 +23,14 @@ namespace {
 
 std::atomic<ClimbObserver> g_climbObserver{nullptr};
 
-// The names in the folder open at fd, without "." and "..".
+// The names in the folder open at fd, without "." and ".." (the gate's one
+// listing); false with errno when it cannot be listed whole.
 bool readNames(int fd, QByteArrayList *names)
 {
-    alignas(dirent64) char buffer[32768];
-    for (;;) {
-        const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
-        if (size < 0 && errno == EINTR)
-            continue;
-        if (size <= 0)
-            return size == 0;
-        for (ssize_t at = 0; at < size;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += entry->d_reclen;
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names->append(QByteArray(entry->d_name));
-        }
-    }
+    return list(fd, [names](const QByteArray &name, mode_t) {
+        names->append(name);
+        return true;
+    });
 }
 
 // Gives the folder held at fd (opened for reading, or as a place) its

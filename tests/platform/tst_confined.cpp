@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <functional>
@@ -159,9 +161,53 @@ QStringList listedOrder(const QString &folder)
     return names;
 }
 
+// The listings the gate made while a test's listing call stood in.
+std::atomic<int> g_listingReads{0};
+
+// A listing without kinds, as some file systems give it: every entry
+// DT_UNKNOWN.
+ssize_t listingWithoutKinds(int fd, void *buffer, std::size_t size)
+{
+    ++g_listingReads;
+    const ssize_t read = ::getdents64(fd, buffer, size);
+    for (ssize_t at = 0; at < read;) {
+        auto *entry = reinterpret_cast<dirent64 *>(static_cast<char *>(buffer) + at);
+        entry->d_type = DT_UNKNOWN;
+        at += entry->d_reclen;
+    }
+    return read;
+}
+
+// A listing that fails once it gave its first entries: the first read of
+// a folder gives what fits in a few dozen bytes, every later one fails
+// (EIO).
+ssize_t listingFailingPartWay(int fd, void *buffer, std::size_t size)
+{
+    ++g_listingReads;
+    if (::lseek(fd, 0, SEEK_CUR) != 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::getdents64(fd, buffer, std::min<std::size_t>(size, 96));
+}
+
+// While it lives, call reads every listing of the gate.
+class ListingCall
+{
+public:
+    explicit ListingCall(confined::ListingCall call)
+    {
+        g_listingReads = 0;
+        confined::setListingCall(call);
+    }
+    ~ListingCall() { confined::setListingCall(nullptr); }
+    ListingCall(const ListingCall &) = delete;
+    ListingCall &operator=(const ListingCall &) = delete;
+};
+
 } // namespace
 
-class tst_Confined : public QObject
+
 {
     Q_OBJECT
 
@@ -206,6 +252,10 @@ private slots:
     void removalLeavesTheRightsOfTheFolderAbove_data();
     void removalLeavesTheRightsOfTheFolderAbove();
     void listingShowsEntriesAsTheyStand();
+    void listingsWithoutKindsTellWhatStands_data();
+    void listingsWithoutKindsTellWhatStands();
+    void listingThatFailsPartWayIsAnError_data();
+    void listingThatFailsPartWayIsAnError();
     void placesOutsideTheRootAreThePersons();
     void heldFilesReachTheFileThatWasOpened();
     void openedFilesStayOutOfStartedPrograms_data();
@@ -1175,6 +1225,97 @@ void tst_Confined::listingShowsEntriesAsTheyStand()
     plant(QStringLiteral("link out"), drive(QStringLiteral("Out")));
     QVERIFY(!confined::list(drive(QStringLiteral("Out")), &entries));
     QCOMPARE(errno, EACCES);
+}
+
+void tst_Confined::listingsWithoutKindsTellWhatStands_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("list of a folder held open") << "list";
+    QTest::newRow("leftovers in a sub-folder") << "removeLeftovers";
+}
+
+void tst_Confined::listingsWithoutKindsTellWhatStands()
+{
+    // A file system whose listing gives no kind for its entries
+    // (DT_UNKNOWN): each entry is told by what stands there, so that a
+    // folder is still a folder, and the leftovers below it are found.
+    QFETCH(QString, call);
+    const QString folder = drive(QStringLiteral("ProgramData/Cache"));
+    const QString deep = folder + QStringLiteral("/Packages/Studio/.studio.msi.new-77");
+    const QString top = folder + QStringLiteral("/.setup.new-5c");
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/b.txt"), "bb"));
+    QVERIFY(testsupport::writeFile(deep, "half"));
+    QVERIFY(testsupport::writeFile(top, "half"));
+    plant(QStringLiteral("link to a person's file"), folder + QStringLiteral("/a.txt"));
+    const ListingCall withoutKinds(listingWithoutKinds);
+    if (call == QLatin1String("list")) {
+        const confined::HeldFile held = confined::openFolder(folder);
+        QVERIFY(held.isOpen());
+        QMap<QByteArray, mode_t> kinds;
+        QVERIFY(confined::list(held.handle(), [&kinds](const QByteArray &name, mode_t type) {
+            kinds.insert(name, type);
+            return true;
+        }));
+        const QMap<QByteArray, mode_t> expected{
+            {".setup.new-5c", S_IFREG}, {"Packages", S_IFDIR}, {"a.txt", S_IFLNK}, {"b.txt", S_IFREG}};
+        QCOMPARE(kinds, expected);
+        QList<confined::Entry> entries;
+        QVERIFY(confined::list(folder, &entries));
+        QCOMPARE(entries.size(), 4);
+        QVERIFY(entries.at(1).isFolder());
+        QCOMPARE(entries.at(3).size, 2);
+    } else {
+        QVERIFY(confined::removeLeftovers(folder));
+        QVERIFY(!QFileInfo::exists(top));
+        QVERIFY(!QFileInfo::exists(deep));
+        QVERIFY(QFileInfo(QFileInfo(deep).path()).isDir());
+        QCOMPARE(testsupport::readFile(folder + QStringLiteral("/b.txt")), QByteArray("bb"));
+    }
+    QVERIFY(g_listingReads > 0); // the listing was the one without kinds
+    checkOutsideUntouched();
+}
+
+void tst_Confined::listingThatFailsPartWayIsAnError_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("list") << "list";
+    QTest::newRow("removeLeftovers") << "removeLeftovers";
+    QTest::newRow("removeLeftovers of a folder held open") << "removeLeftovers, held";
+    QTest::newRow("removeTree") << "removeTree";
+}
+
+void tst_Confined::listingThatFailsPartWayIsAnError()
+{
+    // A listing that fails once it gave some entries is an error with its
+    // errno, never the end of the folder: the call answers false (EIO),
+    // and a tree that could not be listed whole stays.
+    QFETCH(QString, call);
+    const QString folder = drive(QStringLiteral("Temp/Listed"));
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", ".g.txt.new-1f", "sub/h.txt"})
+        QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
+    const confined::HeldFile held = confined::openFolder(folder);
+    QVERIFY(held.isOpen());
+    bool answered = true;
+    int error = 0;
+    QList<confined::Entry> entries;
+    {
+        const ListingCall failing(listingFailingPartWay);
+        errno = 0;
+        if (call == QLatin1String("list"))
+            answered = confined::list(folder, &entries);
+        else if (call == QLatin1String("removeLeftovers"))
+            answered = confined::removeLeftovers(folder);
+        else if (call == QLatin1String("removeLeftovers, held"))
+            answered = confined::removeLeftovers(held.handle());
+        else
+            answered = confined::removeTree(folder);
+        error = errno;
+        QVERIFY(g_listingReads > 1); // a read failed after one that gave entries
+    }
+    QVERIFY(!answered);
+    QCOMPARE(error, EIO);
+    QVERIFY(entries.isEmpty());
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void tst_Confined::placesOutsideTheRootAreThePersons()
