@@ -37,28 +37,19 @@ void startWriteback(int fd)
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-int folderToSync(int fd)
+HeldFile folderToSync(int fd)
 {
-    return ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-bool syncAndClose(int folder)
-{
-    const bool synced = syncToDisk(folder);
-    closeKeepingErrno(folder);
-    return synced;
+    return HeldFile(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int makeFolderAt(int parent, const QByteArray &name, mode_t mode)
 {
-    const int sync = folderToSync(parent);
-    if (::mkdirat(parent, name.constData(), mode) != 0) {
-        closeKeepingErrno(sync);
+    const HeldFile sync = folderToSync(parent);
+    if (::mkdirat(parent, name.constData(), mode) != 0)
         return -1;
-    }
     // A folder that cannot be read is still made; its entry reaches the
     // disk with the next sync of it that can be done.
-    if (sync < 0 || syncAndClose(sync))
+    if (!sync.isOpen() || syncToDisk(sync.handle()))
         return 0;
     // A folder whose entry may not be on the disk is not left as made: a
     // call again makes it anew, and syncs again.

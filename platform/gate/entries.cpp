@@ -26,12 +26,8 @@ bool syncEntry(int folder, const char *name)
         return false;
     if (S_ISLNK(st.st_mode))
         return true;
-    const int fd = openEntry(folder, name, O_RDONLY, 0);
-    if (fd < 0)
-        return false;
-    const bool synced = syncToDisk(fd);
-    closeKeepingErrno(fd);
-    return synced;
+    const HeldFile entry = openEntry(folder, name, O_RDONLY, 0);
+    return entry.isOpen() && syncToDisk(entry.handle());
 }
 
 // Renames the entry source of sourceFolder to name in folder (see rename).
@@ -46,20 +42,16 @@ int renameEntry(int sourceFolder, const char *source, int folder, const char *na
         return -1;
     // The entry's bytes first, and what the folder's sync needs: a rename
     // that could not be made durable is not made.
-    int sync = -1;
+    HeldFile sync;
     if (keep == Keep::Durable) {
         sync = folderToSync(folder);
-        const bool synced = sync >= 0 && (held ? syncToDisk(held->handle()) : syncEntry(sourceFolder, source));
-        if (!synced || (held && !isHeldEntry(sourceFolder, source, *held))) {
-            closeKeepingErrno(sync);
+        const bool synced = sync.isOpen() && (held ? syncToDisk(held->handle()) : syncEntry(sourceFolder, source));
+        if (!synced || (held && !isHeldEntry(sourceFolder, source, *held)))
             return -1;
-        }
     }
-    if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
-        closeKeepingErrno(sync);
+    if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0)
         return -1;
-    }
-    return keep == Keep::AsWritten || syncAndClose(sync) ? 0 : -1;
+    return keep == Keep::AsWritten || syncToDisk(sync.handle()) ? 0 : -1;
 }
 
 } // namespace
@@ -91,36 +83,30 @@ bool setMode(const QString &path, mode_t mode)
         // Opened as a place only: that needs no permission on the entry
         // itself, and a link at the name is the link. What is looked at is
         // what is changed.
-        const int fd = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+        const HeldFile place(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!place.isOpen())
             return -1;
         struct stat st {};
-        int result = ::fstat(fd, &st);
-        if (result == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        if (::fstat(place.handle(), &st) != 0)
+            return -1;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
             errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
-            result = -1;
+            return -1;
         }
-        if (result == 0) {
-            char self[32];
-            if (descriptorPathsWork() && descriptorPath(fd, self, sizeof self)) {
-                result = ::chmod(self, mode);
-            } else {
-                // Without /proc: through a descriptor for reading, which
-                // must be the entry looked at.
-                const int opened = openEntry(folder, name, S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0);
-                struct stat again {};
-                result = opened < 0 || ::fstat(opened, &again) != 0 ? -1 : 0;
-                if (result == 0 && (again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
-                    errno = ENOENT;
-                    result = -1;
-                }
-                if (result == 0)
-                    result = ::fchmod(opened, mode);
-                closeKeepingErrno(opened);
-            }
+        char self[32];
+        if (descriptorPathsWork() && descriptorPath(place.handle(), self, sizeof self))
+            return ::chmod(self, mode);
+        // Without /proc: through a descriptor for reading, which must be
+        // the entry looked at.
+        const HeldFile opened = openEntry(folder, name, S_ISDIR(st.st_mode) ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0);
+        struct stat again {};
+        if (!opened.isOpen() || ::fstat(opened.handle(), &again) != 0)
+            return -1;
+        if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) {
+            errno = ENOENT;
+            return -1;
         }
-        closeKeepingErrno(fd);
-        return result;
+        return ::fchmod(opened.handle(), mode);
     }));
 }
 

@@ -340,7 +340,7 @@ bool NewFile::commit(bool replace, Keep keep)
     // leaves nothing at path changed.
     HeldFile sync;
     if (keep == Keep::Durable) {
-        sync.reset(folderToSync(d->folder.handle()));
+        sync = folderToSync(d->folder.handle());
         if (!sync.isOpen() || !syncToDisk(d->file.handle()))
             return false;
     }
@@ -352,13 +352,7 @@ bool NewFile::commit(bool replace, Keep keep)
     d->hidden.clear();
     d->committed = true;
     // Then the name: the folder that now holds it.
-    if (keep == Keep::AsWritten)
-        return true;
-    const bool synced = syncToDisk(sync.handle());
-    const int error = errno;
-    sync.reset();
-    errno = error;
-    return synced;
+    return keep == Keep::AsWritten || syncToDisk(sync.handle());
 }
 
 void NewFile::discard()

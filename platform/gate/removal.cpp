@@ -65,17 +65,17 @@ bool unlinkIn(int folder, const char *name, int flags)
 // Opens the folder name of folder for reading, no link followed; one whose
 // rights keep it closed is made readable first through a descriptor of its
 // own that needs no rights (O_PATH).
-int openToRemove(int folder, const char *name)
+HeldFile openToRemove(int folder, const char *name)
 {
-    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    const int place = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int opened = place >= 0 && makeWritable(place)
-        ? ::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-        : (errno = EACCES, -1);
-    closeKeepingErrno(place);
-    return opened;
+    HeldFile opened(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.isOpen() || errno != EACCES)
+        return opened;
+    const HeldFile place(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!place.isOpen() || !makeWritable(place.handle())) {
+        errno = EACCES;
+        return HeldFile();
+    }
+    return HeldFile(::openat(place.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The folders of a tree being removed that it holds open at most, however
@@ -119,7 +119,7 @@ bool removeEntryTree(int top, const QByteArray &name)
                                                 : unlinkIn(folder, entry.constData(), 0);
             return unlinked || errno == ENOENT || fail(errno);
         }
-        HeldFile opened(openToRemove(folder, entry.constData()));
+        HeldFile opened = openToRemove(folder, entry.constData());
         if (!opened.isOpen())
             return errno == ENOENT || fail(errno);
         Level level;

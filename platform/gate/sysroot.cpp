@@ -76,12 +76,12 @@ QString rootProblem()
 
 // Makes the folder name in folder when missing, synced into folder (see
 // confined::makeFolderAt); a link or a file standing there is left for its
-// user to tell. Answers the folder, or -1.
-int makeAt(int folder, const char *name)
+// user to tell. Answers the folder, or nothing held.
+confined::HeldFile makeAt(int folder, const char *name)
 {
     if (confined::makeFolderAt(folder, name) != 0 && errno != EEXIST)
-        return -1;
-    return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return confined::HeldFile();
+    return confined::HeldFile(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // Why the root could not be made, as the last prepareLayout() found it
@@ -108,15 +108,18 @@ QString rootCannotBeMade(const QString &root, const QString &folder, const QStri
 // the nearest folder that stands, each synced into the folder that holds
 // it once it is made (confined::makeFolderAt), so that the root's own files
 // stay reachable after a power cut. The folders above the root are the
-// person's: they are walked as the system walks them. -1 when the root
-// cannot be made or opened, with why in problem and errno.
-int openMadeRoot(const QString &root, QString *problem)
+// person's: they are walked as the system walks them. Nothing held when
+// the root cannot be made or opened, with why in problem and errno.
+confined::HeldFile openMadeRoot(const QString &root, QString *problem)
 {
     const QString top = QStringLiteral("/");
     QString folder = root;
     QStringList missing;
-    int fd = -1;
-    while ((fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    confined::HeldFile fd;
+    for (;;) {
+        fd.reset(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (fd.isOpen())
+            break;
         // A folder that cannot be searched, or an entry on the way that is
         // no folder, is met again below, by the name it keeps from being
         // made or opened.
@@ -124,7 +127,7 @@ int openMadeRoot(const QString &root, QString *problem)
         if ((error != ENOENT && error != ENOTDIR && error != EACCES) || folder == top) {
             *problem = rootCannotBeMade(root, QFileInfo(folder).path(), folder, error);
             errno = error;
-            return -1;
+            return confined::HeldFile();
         }
         missing.prepend(QFileInfo(folder).fileName());
         folder = QFileInfo(folder).path();
@@ -132,18 +135,16 @@ int openMadeRoot(const QString &root, QString *problem)
     for (const QString &name : std::as_const(missing)) {
         const QByteArray bytes = QFile::encodeName(name);
         const QString path = folder == top ? top + name : folder + QLatin1Char('/') + name;
-        int next = -1;
-        if (confined::makeFolderAt(fd, bytes) == 0 || errno == EEXIST)
-            next = ::openat(fd, bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next < 0) {
+        confined::HeldFile next;
+        if (confined::makeFolderAt(fd.handle(), bytes) == 0 || errno == EEXIST)
+            next.reset(::openat(fd.handle(), bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!next.isOpen()) {
             const int error = errno;
-            ::close(fd);
             *problem = rootCannotBeMade(root, folder, path, error);
             errno = error;
-            return -1;
+            return confined::HeldFile();
         }
-        ::close(fd);
-        fd = next;
+        fd = std::move(next);
         folder = path;
     }
     return fd;
@@ -155,35 +156,33 @@ void prepareLayout(const QString &root)
 {
     g_makeProblem.clear();
     g_makeError = 0;
-    const int top = openMadeRoot(root, &g_makeProblem);
-    if (top < 0) {
+    const confined::HeldFile top = openMadeRoot(root, &g_makeProblem);
+    if (!top.isOpen()) {
         g_makeError = errno;
         return;
     }
-    const int drive = makeAt(top, "drive");
-    if (drive >= 0) {
+    const confined::HeldFile drive = makeAt(top.handle(), "drive");
+    if (drive.isOpen()) {
         for (const char *name : {"Program Files", "ProgramData", "Temp"})
-            confined::closeKeepingErrno(makeAt(drive, name));
-        ::close(drive);
+            makeAt(drive.handle(), name);
     }
-    confined::closeKeepingErrno(makeAt(top, "registry"));
-    const int trust = makeAt(top, "trust");
+    makeAt(top.handle(), "registry");
+    const confined::HeldFile trust = makeAt(top.handle(), "trust");
     // What writes killed before they put their file in place left in the
     // root's own folders (the registry's folder tells its own, with their
     // companions).
-    confined::removeLeftovers(top);
-    if (trust >= 0)
-        confined::removeLeftovers(trust);
-    confined::closeKeepingErrno(trust);
+    confined::removeLeftovers(top.handle());
+    if (trust.isOpen())
+        confined::removeLeftovers(trust.handle());
     struct stat st {};
-    if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    if (::fstatat(top.handle(), "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         // Written whole as every new file is, and put in place durably only
         // where nothing stands yet (a link never replaces).
         confined::NewFile file;
-        if (file.open(top, "system.ini") && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1)))
+        if (file.open(top.handle(), "system.ini")
+            && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1)))
             file.commit(false, confined::Keep::Durable);
     }
-    ::close(top);
 }
 
 } // namespace

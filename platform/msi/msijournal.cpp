@@ -43,10 +43,10 @@ quint64 processStart(qint64 pid)
     const QByteArray line = stat.readAll();
     // The command name in parentheses may hold spaces; the fields after it
     // start with the state (field 3).
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
+    const qsizetype closing = line.lastIndexOf(')');
+    if (closing < 0)
         return 0;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = line.mid(closing + 2).split(' ');
     return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
 }
 
