@@ -68,16 +68,16 @@
 // made in one held open) are the gate's alone: its private header
 // (confined_p.h) keeps them.
 //
-// Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
-// walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
-// readFile in reads.cpp; NewFile, removeLeftovers, writeFile, copyFile,
-// writeAll, setWriteCharge in newfile.cpp; syncToDisk, startWriteback,
-// makeFolder, makeFolders (and the walk's makeFolderAt) in durability.cpp;
-// rename, link, setMode in entries.cpp; removeFile, removeFolder,
-// removeTree in removal.cpp; openFolder, sameFolder, list in listing.cpp;
+// Where each call is kept: placeOf, leadsOut, linkLeadingOut in walk.cpp;
+// statEntry, isFile, isFolder, open, openPlain, statPlain, readFile in
+// reads.cpp; NewFile, removeLeftovers, writeFile, copyFile, writeAll,
+// setWriteCharge in newfile.cpp; syncToDisk, startWriteback, makeFolder,
+// makeFolders in durability.cpp; rename, removeFile with a held file,
+// link, setMode in entries.cpp; removeFile, removeFolder, removeTree in
+// removal.cpp; openFolder, sameFolder, list in listing.cpp;
 // workFolderFor, workRoots in workfolders.cpp. Files held by their
-// descriptor are in heldfile.h, the root itself in sysroot.h (the walk
-// opens it in sysroot.cpp), the tests' seams in testseams.h.
+// descriptor are in heldfile.h, the root itself in sysroot.h, the tests'
+// seams in testseams.h.
 namespace platform {
 namespace confined {
 
@@ -131,9 +131,21 @@ bool makeFolders(const QString &path);
 bool removeFolder(const QString &path);
 // Removes the entry at path that is not a folder (a link itself).
 bool removeFile(const QString &path);
-// The same only while the entry at path is the file held open at held (by
-// device and inode), looked at right before it is removed, in the one
-// folder the walk reached; another entry there is left as it is (ESTALE).
+// The same for the file held open at held alone (told by device and
+// inode), in the one folder the walk reached: the entry at path is first
+// moved to a fresh hidden name beside it (".<name>.new-<hex>", a rename
+// that replaces nothing), looked at there, and removed only when it is the
+// held file. Anything else found there (another entry put at path at any
+// moment before it was moved) is put back at path by a rename that
+// replaces nothing, and the call fails with ESTALE: such an entry is never
+// removed, though it is away from its name for that moment; should path
+// have been taken once more meanwhile, it stays under the hidden name
+// (which removeLeftovers() takes away where the program owns the folder).
+// An entry put at path once the held file was moved aside stays as it is.
+// Nothing at path fails with ENOENT. A process killed between the two
+// steps leaves the held file under the hidden name. Unlike a NewFile's,
+// the hidden name is not locked meanwhile: a removal of leftovers in that
+// folder at that very moment would take it for one.
 bool removeFile(const QString &path, const HeldFile &held);
 // Removes the entry at path with everything in it; links inside are
 // removed, never followed. Nothing there is a success, and neither is an
@@ -157,12 +169,18 @@ bool removeTree(const QString &path);
 // reading) is got before the rename, so a call that cannot have them fails
 // with nothing renamed.
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
-// The same only while the entry at from is the file held open at held (by
-// device and inode), looked at and renamed from the one folder the walk
-// reached; another entry there is left as it is and nothing is renamed
-// (ESTALE). Durable syncs the held file through its descriptor, and looks
-// at the entry again right before the rename: one put in the held file's
-// place meanwhile (while it was synced, say) is never renamed.
+// The same for the file held open at held alone (told by device and
+// inode), from the one folder the walk reached, as removeFile() with a
+// held file goes about it: the entry at from is moved to a fresh hidden
+// name beside it, looked at there, and renamed from there to to only when
+// it is the held file. Anything else found there is put back at from
+// (ESTALE), as removeFile() tells, and nothing is renamed: another entry
+// put at from at any moment is never moved to to. A rename to to that
+// fails (EEXIST without replace, say) puts the held file back at from the
+// same way, and answers its errno; should from have been taken meanwhile,
+// the held file stays under the hidden name. Durable syncs the held file
+// through its descriptor before any name changes, and the folder of to
+// once the name stands there.
 bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep = Keep::AsWritten);
 // Syncs the file or folder open at fd to the disk (fsync(2), again after
 // EINTR). Every sync a durable write makes goes through here, in the gate
@@ -305,11 +323,11 @@ private:
 // Removes, from the folder at path and every folder below it (no link
 // followed; each entry told by its kind as list(int, ...) gives it, where
 // the listing gives none by what stands there), the hidden names that a
-// NewFile of a process that ended left (".<name>.new-<hex>", plain
-// files); a NewFile of a running process holds its own, and that one
-// stays. False with errno when a folder cannot be listed whole (the first
-// failure's; the rest are still looked at); a folder missing is nothing
-// to remove.
+// NewFile, or a held rename or removal, of a process that ended left
+// (".<name>.new-<hex>", plain files); a NewFile of a running process
+// holds its own, and that one stays. False with errno when a folder
+// cannot be listed whole (the first failure's; the rest are still looked
+// at); a folder missing is nothing to remove.
 bool removeLeftovers(const QString &path);
 // The same in the folder the caller holds open at folder alone (a place
 // to walk from will do): each leftover is handed to remove (while no

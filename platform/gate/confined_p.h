@@ -2,8 +2,9 @@
 
 // The gate's own pieces, shared by its files and included by nothing else
 // (callers include confined.h): where a path lies, the walk from the top of
-// its place down to its last name, and what a durable write needs around
-// the one sync path (syncToDisk, confined.h). Every descriptor here is held in a HeldFile
+// its place down to its last name, the hidden names of what is not in
+// place yet, and what a durable write needs around the one sync path
+// (syncToDisk, confined.h). Every descriptor here is held in a HeldFile
 // (heldfile.h), which alone closes one.
 
 #include "platform/gate/confined.h"
@@ -174,6 +175,20 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
     }
     return true;
 }
+
+// ---- Names not in place yet (newfile.cpp, entries.cpp) ----
+
+// A fresh hidden name beside name, ".<name>.new-<hex>": the name a new file
+// has before it is put in place, and the one an entry is moved aside to by
+// a held rename or removal. A process that ends between the two steps
+// leaves it; removeLeftovers() knows it by its spelling.
+QByteArray freshHiddenName(const QByteArray &name);
+// Whether name is spelled as freshHiddenName() spells one.
+bool isHiddenName(const QByteArray &name);
+// Renames from in fromFolder to to in toFolder only where nothing stands
+// at to (EEXIST); on a file system without RENAME_NOREPLACE, by a second
+// name made where none stands, then the first one taken away (entries.cpp).
+bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to);
 
 // ---- What reaches the disk (durability.cpp) ----
 

@@ -33,12 +33,6 @@ bool charge(qint64 bytes)
     return !call || call(bytes);
 }
 
-// A hidden name beside name that no other writer picks.
-QByteArray freshName(const QByteArray &name)
-{
-    return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-}
-
 // Writes all of data to the file open at fd, each part charged first when
 // charged is set.
 bool writeParts(int fd, const char *data, qint64 size, bool charged)
@@ -68,6 +62,23 @@ bool writeUncharged(int fd, const char *data, qint64 size)
 }
 
 } // namespace
+
+QByteArray freshHiddenName(const QByteArray &name)
+{
+    return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+}
+
+bool isHiddenName(const QByteArray &name)
+{
+    const qsizetype at = name.lastIndexOf(".new-");
+    if (!name.startsWith('.') || at < 2 || at + 5 >= name.size())
+        return false;
+    for (const char c : name.mid(at + 5)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -175,7 +186,7 @@ public:
 bool NewFile::Private::takeHiddenName(const std::function<bool(const QByteArray &)> &take)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        hidden = freshName(name);
+        hidden = freshHiddenName(name);
         if (take(hidden))
             return true;
         const bool taken = errno == EEXIST;
@@ -236,16 +247,9 @@ bool NewFile::Private::make(mode_t mode, bool named)
 bool NewFile::Private::rename(bool replace)
 {
     const int at = folder.handle();
-    if (::renameat2(at, hidden.constData(), at, name.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
-        return true;
-    if (replace || (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP))
-        return false;
-    // A file system without that flag: a second name, where none stands,
-    // then the hidden one goes.
-    if (::linkat(at, hidden.constData(), at, name.constData(), 0) != 0)
-        return false;
-    ::unlinkat(at, hidden.constData(), 0);
-    return true;
+    if (!replace)
+        return renameWithoutReplacing(at, hidden.constData(), at, name.constData());
+    return ::renameat(at, hidden.constData(), at, name.constData()) == 0;
 }
 
 bool NewFile::Private::nameHidden()
@@ -370,19 +374,6 @@ void NewFile::close()
 }
 
 namespace {
-
-// Whether name is spelled as freshName() spells a hidden name.
-bool isHiddenName(const QByteArray &name)
-{
-    const qsizetype at = name.lastIndexOf(".new-");
-    if (!name.startsWith('.') || at < 2 || at + 5 >= name.size())
-        return false;
-    for (const char c : name.mid(at + 5)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
 
 // Whether the hidden name in folder is a leftover, and hands it to remove
 // then, while it is locked: no writer can take it up meanwhile.

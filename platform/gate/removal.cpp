@@ -5,7 +5,8 @@
 // goes, and making each folder in it that its rights keep closed (a
 // read-only one) writable through its own descriptor. A folder let go is
 // opened again on the way back up only when it is the folder it was, so
-// that nothing outside the tree is ever removed.
+// that nothing outside the tree is ever removed. (A file removed only
+// while it is the file held open is removed in entries.cpp.)
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -205,13 +206,6 @@ bool removeFile(const QString &path)
 {
     return succeeded(atParent(path, [](int folder, const QByteArray &name) {
         return ::unlinkat(folder, name.constData(), 0);
-    }));
-}
-
-bool removeFile(const QString &path, const HeldFile &held)
-{
-    return succeeded(atParent(path, [&held](int folder, const QByteArray &name) {
-        return isHeldEntry(folder, name.constData(), held) ? ::unlinkat(folder, name.constData(), 0) : -1;
     }));
 }
 
