@@ -101,8 +101,11 @@ namespace confined {
 // Every folder the gate makes (makeFolder, makeFolders, and the folders a
 // new file's way lacks) is synced into the folder that holds it once it is
 // made, so that a durable file stays reachable after a power cut (one
-// whose sync fails is taken away again, and the call fails); a folder made
-// in a folder that cannot be read is made all the same, unsynced.
+// whose sync fails is taken away again, and the call fails). A folder
+// that holds it and that this user may write to and search but not read
+// cannot be synced itself: there the whole file system is synced
+// (syncfs(2)) once the new folder stands, which is slow but keeps the
+// promise.
 enum class Keep { AsWritten, Durable };
 
 // Where a path lies, by its cleaned text.
@@ -115,10 +118,10 @@ bool statEntry(const QString &path, struct stat *st);
 // is neither).
 bool isFile(const QString &path);
 bool isFolder(const QString &path);
-// Makes the folder at path (its parent must exist), synced into its parent.
-// A sync that fails takes the new folder away again (unless something was
-// put in it meanwhile): the call answers false and has made nothing, and a
-// call again makes it anew.
+// Makes the folder at path (its parent must exist), synced into its parent
+// (see Keep). A sync that fails takes the new folder away again (unless
+// something was put in it meanwhile): the call answers false and has made
+// nothing, and a call again makes it anew.
 bool makeFolder(const QString &path, mode_t mode = 0777);
 // Makes every missing folder of path, each as makeFolder() does. The whole
 // way is looked at before anything is made: nothing is made when it would

@@ -256,6 +256,8 @@ private slots:
     void listingsWithoutKindsTellWhatStands();
     void listingThatFailsPartWayIsAnError_data();
     void listingThatFailsPartWayIsAnError();
+    void foldersMadeInAFolderThatCannotBeReadAreSynced_data();
+    void foldersMadeInAFolderThatCannotBeReadAreSynced();
     void placesOutsideTheRootAreThePersons();
     void heldFilesReachTheFileThatWasOpened();
     void openedFilesStayOutOfStartedPrograms_data();
@@ -1316,6 +1318,63 @@ void tst_Confined::listingThatFailsPartWayIsAnError()
     QCOMPARE(error, EIO);
     QVERIFY(entries.isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_Confined::foldersMadeInAFolderThatCannotBeReadAreSynced_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("makeFolder") << "makeFolder";
+    QTest::newRow("makeFolders") << "makeFolders";
+    QTest::newRow("writeFile, a folder on its way") << "writeFile";
+}
+
+void tst_Confined::foldersMadeInAFolderThatCannotBeReadAreSynced()
+{
+    // A folder that this user may write to and search but not read cannot
+    // be opened to be synced: a folder made in it reaches the disk with its
+    // whole file system, through the new folder. A sync that fails takes
+    // the new folder away again, and the call fails; one that works leaves
+    // it made.
+    QFETCH(QString, call);
+    const QString drop = drive(QStringLiteral("Drop"));
+    const QString made = drop + QStringLiteral("/New");
+    QVERIFY(QDir().mkpath(drop));
+    QVERIFY(setModeOf(drop, 0333));
+    auto reopen = qScopeGuard([this, drop] { setModeOf(drop, 0755); });
+    const auto act = [&call, &made] {
+        if (call == QLatin1String("makeFolder"))
+            return confined::makeFolder(made);
+        if (call == QLatin1String("makeFolders"))
+            return confined::makeFolders(made + QStringLiteral("/Deeper"));
+        return confined::writeFile(made + QStringLiteral("/file.txt"), "x");
+    };
+    bool failedWithItsSync = false;
+    int failure = 0;
+    bool existedAfterFailure = true;
+    bool madeAfter = false;
+    bool synced = false;
+    {
+        const testsupport::PermissionsHold hold;
+        if (!hold.holds())
+            QSKIP("file permissions cannot be made to hold for this thread here");
+        QVERIFY(!confined::openFolder(drop).isOpen()); // it cannot be read
+        {
+            const testsupport::SyncRecorder failing(false, true);
+            failedWithItsSync = !act();
+            failure = errno;
+            existedAfterFailure = QFileInfo::exists(made);
+        }
+        std::optional<testsupport::SyncRecorder> recorder;
+        recorder.emplace();
+        madeAfter = act();
+        synced = recorder->synced(made);
+    }
+    QVERIFY(failedWithItsSync);
+    QCOMPARE(failure, EIO);
+    QVERIFY(!existedAfterFailure);
+    QVERIFY(madeAfter);
+    QVERIFY(synced);
+    QVERIFY(QFileInfo(made).isDir());
 }
 
 void tst_Confined::placesOutsideTheRootAreThePersons()
