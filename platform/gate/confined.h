@@ -54,8 +54,11 @@
 //   its own file system; nothing is ever copied in place of a rename;
 // - a tree is removed without following a link inside it.
 //
-// Every call that can fail answers false (or nothing held) with errno set
-// when it does; startWriteback() promises nothing and answers nothing.
+// Every call that can fail answers false (or nothing held, or an empty
+// name) with errno set when it does; leadsOut() and linkLeadingOut(),
+// which answer a question, set errno 0 with a "no" that is known and
+// errno with one that is not; startWriteback() promises nothing and
+// answers nothing.
 // What the gate opens for its caller it hands out held (HeldFile,
 // heldfile.h): the caller owns it, and it is closed with the object.
 //
@@ -263,10 +266,15 @@ bool list(int folder, const std::function<bool(const QByteArray &name, mode_t ty
 // Whether path lies in the drive and its folders, with the links on its
 // way followed, would leave it. A part of the way that is missing does
 // not: it is made in the drive. A path elsewhere never leads out of it.
+// False with errno 0 when the whole way was looked at and stays in the
+// drive (or the path lies elsewhere); false with errno when the way
+// cannot be looked at (EACCES: a folder on it that this user may not
+// search; EINVAL: a relative path), so that it is not known.
 bool leadsOut(const QString &path);
 // The first entry on the way to path that leads out of the drive (a link
-// to a place outside it, or one that cannot be followed); empty when none
-// does or the path is not in the drive.
+// to a place outside it, or one that cannot be followed). Empty with
+// errno 0 when none does or the path is not in the drive; empty with
+// errno when the way cannot be looked at past some folder (as leadsOut()).
 QString linkLeadingOut(const QString &path);
 
 // A file written anew: made without a name in the folder that holds path
@@ -359,8 +367,13 @@ void setWriteCharge(WriteCharge charge);
 // missing: below drive/ for the drive's own, below the mount point for a
 // file system mounted in the drive. A file is moved aside there by a rename,
 // which cannot cross file systems. Empty, with errno, when it cannot be
-// told or made.
-QString workFolderFor(const QString &path, const QString &name);
+// told or made (EACCES also for a path outside the drive, EXDEV for a file
+// system that is not the drive's nor mounted in it). Where this user's
+// rights keep it (EACCES, EPERM), closed names the folder at fault: the
+// one on the way to path that this user may not search, or the last one
+// standing on the way to the work folder, which this user may not write
+// to or search; else it is left empty.
+QString workFolderFor(const QString &path, const QString &name, QString *closed = nullptr);
 // The folders that hold work folders: drive/Config.Msi and, for every file
 // system mounted in the drive, <mount point>/Config.Msi (present or not).
 QStringList workRoots();

@@ -290,15 +290,19 @@ QString MsiJournal::folder()
     return m_folder;
 }
 
-QString MsiJournal::backupFolderFor(const QString &path)
+QString MsiJournal::backupFolderFor(const QString &path, QString *closed)
 {
+    if (closed)
+        closed->clear();
     const QString parent = QFileInfo(path).path();
     auto known = m_backupFolder.constFind(parent);
     if (known != m_backupFolder.constEnd())
         return known.value();
     const QString main = folder();
-    QString work = confined::workFolderFor(path, m_id);
-    if (main.isEmpty() || work.isEmpty())
+    if (main.isEmpty())
+        return QString();
+    QString work = confined::workFolderFor(path, m_id, closed);
+    if (work.isEmpty())
         return QString();
     if (work != main && !m_otherFolders.contains(work))
         m_otherFolders.append(work);

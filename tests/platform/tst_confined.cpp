@@ -207,7 +207,7 @@ public:
 
 } // namespace
 
-
+class tst_Confined : public QObject
 {
     Q_OBJECT
 
@@ -256,6 +256,8 @@ private slots:
     void listingsWithoutKindsTellWhatStands();
     void listingThatFailsPartWayIsAnError_data();
     void listingThatFailsPartWayIsAnError();
+    void answersWithoutAPathCarryErrno_data();
+    void answersWithoutAPathCarryErrno();
     void foldersMadeInAFolderThatCannotBeReadAreSynced_data();
     void foldersMadeInAFolderThatCannotBeReadAreSynced();
     void placesOutsideTheRootAreThePersons();
@@ -1318,6 +1320,84 @@ void tst_Confined::listingThatFailsPartWayIsAnError()
     QCOMPARE(error, EIO);
     QVERIFY(entries.isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_Confined::answersWithoutAPathCarryErrno_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("path");   // {drive} and {root} stand for the root's folders
+    QTest::addColumn<QString>("answer"); // the path answered, "" for none ("true" for leadsOut)
+    QTest::addColumn<int>("error");      // errno once it answered
+    QTest::addColumn<QString>("closed"); // what workFolderFor names as closed
+
+    // drive/Closed may not be searched, drive/Config.Msi not written to;
+    // drive/Out is a link out of the drive, drive/Temp/file.txt a file.
+    QTest::newRow("leadsOut, the way stays in the drive")
+        << "leadsOut" << "{drive}/Temp/missing/x" << "" << 0 << "";
+    QTest::newRow("leadsOut, a link out") << "leadsOut" << "{drive}/Out/x" << "true" << EACCES << "";
+    QTest::newRow("leadsOut, a folder on the way that may not be searched")
+        << "leadsOut" << "{drive}/Closed/sub/x" << "" << EACCES << "";
+    QTest::newRow("leadsOut, a relative path") << "leadsOut" << "drive/Temp/x" << "" << EINVAL << "";
+    QTest::newRow("linkLeadingOut, none") << "linkLeadingOut" << "{drive}/Temp/missing/x" << "" << 0 << "";
+    QTest::newRow("linkLeadingOut, a link out")
+        << "linkLeadingOut" << "{drive}/Out/x" << "{drive}/Out" << EACCES << "";
+    QTest::newRow("linkLeadingOut, a folder on the way that may not be searched")
+        << "linkLeadingOut" << "{drive}/Closed/sub/x" << "" << EACCES << "";
+    QTest::newRow("workFolderFor, a relative path") << "workFolderFor" << "drive/Temp/x" << "" << EINVAL << "";
+    QTest::newRow("workFolderFor, a place outside the drive")
+        << "workFolderFor" << "{root}/registry/x" << "" << EACCES << "";
+    QTest::newRow("workFolderFor, a file on the way")
+        << "workFolderFor" << "{drive}/Temp/file.txt/x" << "" << ENOTDIR << "";
+    QTest::newRow("workFolderFor, a folder on the way that may not be searched")
+        << "workFolderFor" << "{drive}/Closed/sub/x" << "" << EACCES << "{drive}/Closed";
+    QTest::newRow("workFolderFor, a work root this user may not write to")
+        << "workFolderFor" << "{drive}/Temp/x" << "" << EACCES << "{drive}/Config.Msi";
+}
+
+void tst_Confined::answersWithoutAPathCarryErrno()
+{
+    // Each answer that names no path (or says no) tells by errno whether
+    // it is known, and why not; a work folder that this user's rights keep
+    // from being made names the folder at fault.
+    QFETCH(QString, call);
+    QFETCH(QString, path);
+    QFETCH(QString, answer);
+    QFETCH(int, error);
+    QFETCH(QString, closed);
+    const auto expand = [this](QString text) {
+        return text.replace(QStringLiteral("{drive}"), drive()).replace(QStringLiteral("{root}"), m_root->path());
+    };
+    QVERIFY(testsupport::writeFile(drive(QStringLiteral("Closed/sub/kept.txt")), "kept"));
+    QVERIFY(testsupport::writeFile(drive(QStringLiteral("Temp/file.txt")), "file"));
+    plant(QStringLiteral("link out"), drive(QStringLiteral("Out")));
+    QVERIFY(QDir().mkpath(drive(QStringLiteral("Config.Msi"))));
+    QVERIFY(setModeOf(drive(QStringLiteral("Closed")), 0000));
+    QVERIFY(setModeOf(drive(QStringLiteral("Config.Msi")), 0555));
+    auto reopen = qScopeGuard([this] {
+        setModeOf(drive(QStringLiteral("Closed")), 0755);
+        setModeOf(drive(QStringLiteral("Config.Msi")), 0755);
+    });
+    QString answered;
+    QString named = QStringLiteral("not set");
+    int answeredError = 0;
+    {
+        const testsupport::PermissionsHold hold;
+        if (!hold.holds())
+            QSKIP("file permissions cannot be made to hold for this thread here");
+        errno = EBADF; // what a call that sets no errno would leave
+        if (call == QLatin1String("leadsOut"))
+            answered = confined::leadsOut(expand(path)) ? QStringLiteral("true") : QString();
+        else if (call == QLatin1String("linkLeadingOut"))
+            answered = confined::linkLeadingOut(expand(path));
+        else
+            answered = confined::workFolderFor(expand(path), QStringLiteral("42-1-1"), &named);
+        answeredError = errno;
+    }
+    QCOMPARE(answered, expand(answer));
+    QCOMPARE(answeredError, error);
+    if (call == QLatin1String("workFolderFor"))
+        QCOMPARE(named, expand(closed));
+    checkOutsideUntouched();
 }
 
 void tst_Confined::foldersMadeInAFolderThatCannotBeReadAreSynced_data()
