@@ -251,8 +251,8 @@ CMarlMenu *CMarlCaptionMenuBar::createSystemMenu()
         }
     }
     menu->addSeparator();
-    if (QAction *close = d->buttonActions.value(MarlTitleBar::Close)) {
-        menu->addAction(close);
+    if (QAction *closeAction = d->buttonActions.value(MarlTitleBar::Close)) {
+        menu->addAction(closeAction);
     }
     return menu;
 }

@@ -47,7 +47,6 @@ CCustomActionProcess::~CCustomActionProcess()
 {
     if (m_pid > 0)
         Collect();
-    CloseWatch();
 }
 
 int CCustomActionProcess::Start(const QString &program, const QStringList &arguments)
@@ -85,7 +84,7 @@ int CCustomActionProcess::Start(const QString &program, const QStringList &argum
 #ifdef SYS_pidfd_open
     // Readable once the program has ended; closed on exec, so no other
     // program inherits it.
-    m_watch = int(::syscall(SYS_pidfd_open, pid, 0));
+    m_watch.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
 #endif
     return 0;
 }
@@ -97,10 +96,10 @@ bool CCustomActionProcess::WaitForFinished(int msecs)
     QDeadlineTimer deadline(msecs);
     while (!deadline.hasExpired()) {
         const int remaining = int(std::max<qint64>(deadline.remainingTime(), 0));
-        if (m_watch >= 0) {
-            pollfd watch = {m_watch, POLLIN, 0};
+        if (m_watch.isOpen()) {
+            pollfd watch = {m_watch.handle(), POLLIN, 0};
             if (::poll(&watch, 1, remaining) < 0 && errno != EINTR)
-                CloseWatch(); // looked for at intervals from now on
+                m_watch.close(); // looked for at intervals from now on
         } else {
             QThread::msleep(ulong(std::min(remaining, kPollIntervalMs)));
         }
@@ -113,7 +112,7 @@ bool CCustomActionProcess::WaitForFinished(int msecs)
 pid_t CCustomActionProcess::Release()
 {
     const pid_t pid = (m_pid > 0 && !Collect()) ? m_pid : -1;
-    CloseWatch();
+    m_watch.close();
     m_pid = -1;
     return pid;
 }
@@ -167,7 +166,7 @@ bool CCustomActionProcess::Collect()
     if (collected == 0)
         return false;
     m_finished = true;
-    CloseWatch();
+    m_watch.close();
     if (collected > 0 && WIFEXITED(status)) {
         m_exitCode = WEXITSTATUS(status);
     } else {
@@ -177,9 +176,3 @@ bool CCustomActionProcess::Collect()
     return true;
 }
 
-void CCustomActionProcess::CloseWatch()
-{
-    if (m_watch >= 0)
-        ::close(m_watch);
-    m_watch = -1;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gate/heldfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -66,10 +68,11 @@ public:
 private:
     // Collects the program when it has ended; true when it has.
     bool Collect();
-    void CloseWatch();
 
     pid_t m_pid = -1;
-    int m_watch = -1; // a descriptor that turns readable when the program ends
+    // The program's process descriptor, which turns readable when it ends;
+    // nothing held where the system cannot give one.
+    platform::confined::HeldFile m_watch;
     bool m_finished = false;
     bool m_crashed = false;
     int m_exitCode = 0;

@@ -50,10 +50,10 @@ void CInstallationPackageHandler::SplitCommandLine(const QString &commandLine, Q
         ++i;
     // The program: up to the closing quote, or up to the first blank.
     if (i < length && commandLine.at(i) == QLatin1Char('"')) {
-        const qsizetype close = commandLine.indexOf(QLatin1Char('"'), i + 1);
-        const qsizetype end = close < 0 ? length : close;
+        const qsizetype closing = commandLine.indexOf(QLatin1Char('"'), i + 1);
+        const qsizetype end = closing < 0 ? length : closing;
         program = commandLine.mid(i + 1, end - i - 1);
-        i = close < 0 ? length : close + 1;
+        i = closing < 0 ? length : closing + 1;
     } else {
         const qsizetype start = i;
         while (i < length && !commandLine.at(i).isSpace())

@@ -1,5 +1,7 @@
 #include "terminationsignals.h"
 
+#include "platform/gate/heldfile.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -31,11 +33,12 @@ extern "C" void onTerminationSignal(int signalNumber)
     errno = savedErrno;
 }
 
-// A socket pair and the handlers that write to it. Plain data without a
-// destructor: the process-wide one stays in place while the process exits.
+// A socket pair and the handlers that write to it. Made once and never
+// destroyed (below): the process-wide one stays in place while the
+// process exits.
 struct Catch
 {
-    int sockets[2] = {-1, -1};
+    platform::confined::HeldFile sockets[2];
     struct sigaction previous[SignalCount] = {};
     bool installed[SignalCount] = {};
 
@@ -46,12 +49,14 @@ struct Catch
         // Both ends non-blocking (the handler must never wait, the reader
         // reads until nothing is left) and closed on exec, so that programs
         // the installer starts do not inherit them.
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sockets) != 0) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
             qWarning("CTerminationSignals: no socket pair (errno %d)", errno);
-            sockets[0] = sockets[1] = -1;
             return false;
         }
-        g_writeSocket = sockets[0];
+        sockets[0].reset(pair[0]);
+        sockets[1].reset(pair[1]);
+        g_writeSocket = sockets[0].handle();
         for (int i = 0; i < SignalCount; ++i) {
             struct sigaction current = {};
             installed[i] = false;
@@ -75,17 +80,16 @@ struct Catch
             installed[i] = false;
         }
         g_writeSocket = -1;
-        ::close(sockets[0]);
-        ::close(sockets[1]);
-        sockets[0] = sockets[1] = -1;
+        sockets[0].close();
+        sockets[1].close();
     }
 };
 
 // Installed by catchForProcessLife and never ended.
-Catch g_processCatch;
+Catch &g_processCatch = *new Catch;
 bool g_processWide = false;
 // The handlers of the object that installed its own.
-Catch g_objectCatch;
+Catch &g_objectCatch = *new Catch;
 // The object whose notifier watches (GUI thread only).
 const CTerminationSignals *g_active = nullptr;
 
@@ -113,12 +117,12 @@ CTerminationSignals::CTerminationSignals(QObject *parent)
     if (g_processWide) {
         // What came before the object waits in the socket: the notifier
         // reports it once the loop runs.
-        m_readSocket = g_processCatch.sockets[1];
+        m_readSocket = g_processCatch.sockets[1].handle();
     } else {
         if (!g_objectCatch.begin())
             return;
         m_ownsHandlers = true;
-        m_readSocket = g_objectCatch.sockets[1];
+        m_readSocket = g_objectCatch.sockets[1].handle();
     }
     g_active = this;
     m_notifier = new QSocketNotifier(m_readSocket, QSocketNotifier::Read, this);

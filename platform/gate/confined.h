@@ -54,8 +54,11 @@
 //   its own file system; nothing is ever copied in place of a rename;
 // - a tree is removed without following a link inside it.
 //
-// Every call that can fail answers false (or nothing held) with errno set
-// when it does; startWriteback() promises nothing and answers nothing.
+// Every call that can fail answers false (or nothing held, or an empty
+// name) with errno set when it does; leadsOut() and linkLeadingOut(),
+// which answer a question, set errno 0 with a "no" that is known and
+// errno with one that is not; startWriteback() promises nothing and
+// answers nothing.
 // What the gate opens for its caller it hands out held (HeldFile,
 // heldfile.h): the caller owns it, and it is closed with the object.
 //
@@ -63,21 +66,21 @@
 // open already (a HeldFile's handle(), say), through that descriptor and
 // never through a name, and neither takes it over nor closes it:
 // syncToDisk, startWriteback, copyFile(int, ...), writeAll,
-// NewFile::open(int, ...) and removeLeftovers(int, ...). The walk's own
-// calls on descriptors (the root's folder opened, a folder made in one
-// held open) are the gate's alone: its private header (confined_p.h)
-// keeps them.
+// NewFile::open(int, ...), removeLeftovers(int, ...) and list(int, ...).
+// The walk's own calls on descriptors (the root's folder opened, a folder
+// made in one held open) are the gate's alone: its private header
+// (confined_p.h) keeps them.
 //
-// Where each call is kept: the walk, placeOf, leadsOut, linkLeadingOut in
-// walk.cpp; statEntry, isFile, isFolder, open, openPlain, statPlain,
-// readFile in reads.cpp; NewFile, removeLeftovers, writeFile, copyFile,
-// writeAll, setWriteCharge in newfile.cpp; syncToDisk, startWriteback,
-// makeFolder, makeFolders (and the walk's makeFolderAt) in durability.cpp;
-// rename, link, setMode in entries.cpp; removeFile, removeFolder,
-// removeTree in removal.cpp; openFolder, sameFolder, list in listing.cpp;
+// Where each call is kept: placeOf, leadsOut, linkLeadingOut in walk.cpp;
+// statEntry, isFile, isFolder, open, openPlain, statPlain, readFile in
+// reads.cpp; NewFile, removeLeftovers, writeFile, copyFile, writeAll,
+// setWriteCharge in newfile.cpp; syncToDisk, startWriteback, makeFolder,
+// makeFolders in durability.cpp; rename, removeFile with a held file,
+// link, setMode in entries.cpp; removeFile, removeFolder, removeTree in
+// removal.cpp; openFolder, sameFolder, list in listing.cpp;
 // workFolderFor, workRoots in workfolders.cpp. Files held by their
-// descriptor are in heldfile.h, the root itself in sysroot.h (the walk
-// opens it in sysroot.cpp), the tests' seams in testseams.h.
+// descriptor are in heldfile.h, the root itself in sysroot.h, the tests'
+// seams in testseams.h.
 namespace platform {
 namespace confined {
 
@@ -101,8 +104,11 @@ namespace confined {
 // Every folder the gate makes (makeFolder, makeFolders, and the folders a
 // new file's way lacks) is synced into the folder that holds it once it is
 // made, so that a durable file stays reachable after a power cut (one
-// whose sync fails is taken away again, and the call fails); a folder made
-// in a folder that cannot be read is made all the same, unsynced.
+// whose sync fails is taken away again, and the call fails). A folder
+// that holds it and that this user may write to and search but not read
+// cannot be synced itself: there the whole file system is synced
+// (syncfs(2)) once the new folder stands, which is slow but keeps the
+// promise.
 enum class Keep { AsWritten, Durable };
 
 // Where a path lies, by its cleaned text.
@@ -115,10 +121,10 @@ bool statEntry(const QString &path, struct stat *st);
 // is neither).
 bool isFile(const QString &path);
 bool isFolder(const QString &path);
-// Makes the folder at path (its parent must exist), synced into its parent.
-// A sync that fails takes the new folder away again (unless something was
-// put in it meanwhile): the call answers false and has made nothing, and a
-// call again makes it anew.
+// Makes the folder at path (its parent must exist), synced into its parent
+// (see Keep). A sync that fails takes the new folder away again (unless
+// something was put in it meanwhile): the call answers false and has made
+// nothing, and a call again makes it anew.
 bool makeFolder(const QString &path, mode_t mode = 0777);
 // Makes every missing folder of path, each as makeFolder() does. The whole
 // way is looked at before anything is made: nothing is made when it would
@@ -131,9 +137,21 @@ bool makeFolders(const QString &path);
 bool removeFolder(const QString &path);
 // Removes the entry at path that is not a folder (a link itself).
 bool removeFile(const QString &path);
-// The same only while the entry at path is the file held open at held (by
-// device and inode), looked at right before it is removed, in the one
-// folder the walk reached; another entry there is left as it is (ESTALE).
+// The same for the file held open at held alone (told by device and
+// inode), in the one folder the walk reached: the entry at path is first
+// moved to a fresh hidden name beside it (".<name>.new-<hex>", a rename
+// that replaces nothing), looked at there, and removed only when it is the
+// held file. Anything else found there (another entry put at path at any
+// moment before it was moved) is put back at path by a rename that
+// replaces nothing, and the call fails with ESTALE: such an entry is never
+// removed, though it is away from its name for that moment; should path
+// have been taken once more meanwhile, it stays under the hidden name
+// (which removeLeftovers() takes away where the program owns the folder).
+// An entry put at path once the held file was moved aside stays as it is.
+// Nothing at path fails with ENOENT. A process killed between the two
+// steps leaves the held file under the hidden name. Unlike a NewFile's,
+// the hidden name is not locked meanwhile: a removal of leftovers in that
+// folder at that very moment would take it for one.
 bool removeFile(const QString &path, const HeldFile &held);
 // Removes the entry at path with everything in it; links inside are
 // removed, never followed. Nothing there is a success, and neither is an
@@ -157,12 +175,18 @@ bool removeTree(const QString &path);
 // reading) is got before the rename, so a call that cannot have them fails
 // with nothing renamed.
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
-// The same only while the entry at from is the file held open at held (by
-// device and inode), looked at and renamed from the one folder the walk
-// reached; another entry there is left as it is and nothing is renamed
-// (ESTALE). Durable syncs the held file through its descriptor, and looks
-// at the entry again right before the rename: one put in the held file's
-// place meanwhile (while it was synced, say) is never renamed.
+// The same for the file held open at held alone (told by device and
+// inode), from the one folder the walk reached, as removeFile() with a
+// held file goes about it: the entry at from is moved to a fresh hidden
+// name beside it, looked at there, and renamed from there to to only when
+// it is the held file. Anything else found there is put back at from
+// (ESTALE), as removeFile() tells, and nothing is renamed: another entry
+// put at from at any moment is never moved to to. A rename to to that
+// fails (EEXIST without replace, say) puts the held file back at from the
+// same way, and answers its errno; should from have been taken meanwhile,
+// the held file stays under the hidden name. Durable syncs the held file
+// through its descriptor before any name changes, and the folder of to
+// once the name stands there.
 bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep = Keep::AsWritten);
 // Syncs the file or folder open at fd to the disk (fsync(2), again after
 // EINTR). Every sync a durable write makes goes through here, in the gate
@@ -222,16 +246,35 @@ struct Entry
     bool isFolder() const { return S_ISDIR(type); }
     bool isLink() const { return S_ISLNK(type); }
 };
-// The entries of the folder at path, by name, without "." and "..".
+// The entries of the folder at path, by name, without "." and "..", each
+// as it stands (an entry gone meanwhile is left out). False with errno,
+// and no entries, when the folder cannot be opened or listed whole: a
+// listing that fails part-way is an error, never its end.
 bool list(const QString &path, QList<Entry> *entries);
+// The entries of the folder the caller holds open at folder (a place to
+// walk from will do), in the order the file system lists them, without "."
+// and "..": each is handed to take with its kind (the S_IFMT bits), as the
+// listing gives it or, where it gives none (DT_UNKNOWN, on some file
+// systems), as what stands there shows it (no link followed); an entry
+// gone meanwhile is left out. The listing ends early when take answers
+// false. False with errno when the folder cannot be read, or the listing
+// fails, at its start or part-way (what was handed to take by then was
+// listed). The one listing of the gate: list(path), removeLeftovers and
+// removeTree list through it.
+bool list(int folder, const std::function<bool(const QByteArray &name, mode_t type)> &take);
 
 // Whether path lies in the drive and its folders, with the links on its
 // way followed, would leave it. A part of the way that is missing does
 // not: it is made in the drive. A path elsewhere never leads out of it.
+// False with errno 0 when the whole way was looked at and stays in the
+// drive (or the path lies elsewhere); false with errno when the way
+// cannot be looked at (EACCES: a folder on it that this user may not
+// search; EINVAL: a relative path), so that it is not known.
 bool leadsOut(const QString &path);
 // The first entry on the way to path that leads out of the drive (a link
-// to a place outside it, or one that cannot be followed); empty when none
-// does or the path is not in the drive.
+// to a place outside it, or one that cannot be followed). Empty with
+// errno 0 when none does or the path is not in the drive; empty with
+// errno when the way cannot be looked at past some folder (as leadsOut()).
 QString linkLeadingOut(const QString &path);
 
 // A file written anew: made without a name in the folder that holds path
@@ -289,17 +332,18 @@ private:
 };
 
 // Removes, from the folder at path and every folder below it (no link
-// followed; each entry told by what stands there, whatever the listing
-// says of it), the hidden names that a NewFile of a process that ended
-// left (".<name>.new-<hex>"); a NewFile of a running process holds its
-// own, and that one stays. False with errno when a folder cannot be listed
-// (the first failure's; the rest are still looked at); a folder missing is
-// nothing to remove.
+// followed; each entry told by its kind as list(int, ...) gives it, where
+// the listing gives none by what stands there), the hidden names that a
+// NewFile, or a held rename or removal, of a process that ended left
+// (".<name>.new-<hex>", plain files); a NewFile of a running process
+// holds its own, and that one stays. False with errno when a folder
+// cannot be listed whole (the first failure's; the rest are still looked
+// at); a folder missing is nothing to remove.
 bool removeLeftovers(const QString &path);
 // The same in the folder the caller holds open at folder alone (a place
 // to walk from will do): each leftover is handed to remove (while no
 // writer can take it up), or unlinked when remove is empty. False with
-// errno when the folder cannot be listed.
+// errno when the folder cannot be listed whole.
 bool removeLeftovers(int folder, const std::function<void(int folder, const QByteArray &name)> &remove = {});
 
 // Writes all of data to the file the caller holds open at fd, going on
@@ -323,8 +367,13 @@ void setWriteCharge(WriteCharge charge);
 // missing: below drive/ for the drive's own, below the mount point for a
 // file system mounted in the drive. A file is moved aside there by a rename,
 // which cannot cross file systems. Empty, with errno, when it cannot be
-// told or made.
-QString workFolderFor(const QString &path, const QString &name);
+// told or made (EACCES also for a path outside the drive, EXDEV for a file
+// system that is not the drive's nor mounted in it). Where this user's
+// rights keep it (EACCES, EPERM), closed names the folder at fault: the
+// one on the way to path that this user may not search, or the last one
+// standing on the way to the work folder, which this user may not write
+// to or search; else it is left empty.
+QString workFolderFor(const QString &path, const QString &name, QString *closed = nullptr);
 // The folders that hold work folders: drive/Config.Msi and, for every file
 // system mounted in the drive, <mount point>/Config.Msi (present or not).
 QStringList workRoots();

@@ -1,10 +1,11 @@
 #pragma once
 
 // The gate's own pieces, shared by its files and included by nothing else
-// (callers include confined.h): descriptors closed keeping errno, where a
-// path lies, the walk from the top of its place down to its last name, and
-// what a durable write needs around the one sync path (syncToDisk,
-// confined.h).
+// (callers include confined.h): where a path lies, the walk from the top of
+// its place down to its last name, the hidden names of what is not in
+// place yet, and what a durable write needs around the one sync path
+// (syncToDisk, confined.h). Every descriptor here is held in a HeldFile
+// (heldfile.h), which alone closes one.
 
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
@@ -24,16 +25,6 @@
 namespace platform {
 namespace confined {
 
-// Closes a descriptor, keeping errno.
-inline void closeKeepingErrno(int fd)
-{
-    if (fd < 0)
-        return;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-}
-
 inline bool succeeded(int result)
 {
     return result == 0;
@@ -43,7 +34,10 @@ inline bool succeeded(int result)
 
 // The system root's folder, held as a place to walk from (O_PATH); nothing
 // held, with errno, when it cannot be opened (EILSEQ while
-// rootNameCause() says why). Every walk in the root starts here.
+// rootNameCause() says why). Every walk of a path in the root or the
+// drive starts here (Walk::start); the root's layout, made on first use,
+// is walked from the folder that making it opened (sysroot.cpp), before
+// the root is named to anyone else.
 HeldFile openSystemRoot();
 
 // ---- Where a path lies (walk.cpp) ----
@@ -147,23 +141,22 @@ template<typename Act>
 bool fromTo(const QString &from, const QString &to, Act act)
 {
     QByteArray sourceName;
-    const int source = atParent(from, [&sourceName](int folder, const QByteArray &name) {
+    const HeldFile source = atParent(from, [&sourceName](int folder, const QByteArray &name) {
         sourceName = name;
-        return ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        return HeldFile(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     });
-    if (source < 0)
+    if (!source.isOpen())
         return false;
     const int result = atParent(to, [&](int folder, const QByteArray &name) {
-        return act(source, sourceName.constData(), folder, name.constData());
+        return act(source.handle(), sourceName.constData(), folder, name.constData());
     });
-    closeKeepingErrno(source);
     return result == 0;
 }
 
 // Opens name in folder with flags (O_NOFOLLOW unless follow, and O_CLOEXEC
 // added), never waiting on a fifo or a device: only a plain file or a
 // folder is kept (reads.cpp).
-int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow = false);
+HeldFile openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow = false);
 
 // Whether the entry name of folder, as it stands, is the file held at held
 // (by device and inode); false with ESTALE when another entry stands there.
@@ -183,15 +176,28 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
     return true;
 }
 
+// ---- Names not in place yet (newfile.cpp, entries.cpp) ----
+
+// A fresh hidden name beside name, ".<name>.new-<hex>": the name a new file
+// has before it is put in place, and the one an entry is moved aside to by
+// a held rename or removal. A process that ends between the two steps
+// leaves it; removeLeftovers() knows it by its spelling.
+QByteArray freshHiddenName(const QByteArray &name);
+// Whether name is spelled as freshHiddenName() spells one.
+bool isHiddenName(const QByteArray &name);
+// Renames from in fromFolder to to in toFolder only where nothing stands
+// at to (EEXIST); on a file system without RENAME_NOREPLACE, by a second
+// name made where none stands, then the first one taken away (entries.cpp).
+bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to);
+
 // ---- What reaches the disk (durability.cpp) ----
 
 // The folder held at fd (as a place to walk from, say) opened for reading,
-// which a sync needs; -1 with errno when it cannot be read (a folder that
-// can be written and searched but not read). Got before a durable write
-// renames anything, so that a failure leaves nothing changed.
-int folderToSync(int fd);
-// Syncs the folder held at fd, and lets it go.
-bool syncAndClose(int folder);
+// which a sync needs; nothing held, with errno, when it cannot be read (a
+// folder that can be written and searched but not read). Got before a
+// durable write renames anything, so that a failure leaves nothing
+// changed.
+HeldFile folderToSync(int fd);
 // Makes the folder name in the folder held open at folder (a place to walk
 // from will do), and syncs folder once it holds the new name, as
 // makeFolder() does; -1 with errno (EEXIST when something stands there),

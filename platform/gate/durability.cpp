@@ -3,7 +3,9 @@
 // through setSyncCall; startWriteback only gets writes under way ahead of
 // it, and promises nothing. Every folder the gate makes is synced into the
 // folder that holds it once it is made, so that what is later put in it
-// durably stays reachable after a power cut.
+// durably stays reachable after a power cut: through that folder where it
+// can be read, else by a sync of the whole file system, the one the gate
+// makes.
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/testseams.h"
@@ -19,6 +21,24 @@ namespace confined {
 namespace {
 
 std::atomic<SyncCall> g_syncCall{nullptr};
+
+// Syncs the file system that holds the folder name of parent, just made
+// there, through that folder: what a folder that this user may write to
+// and search but not read needs, for it cannot be opened to be synced
+// itself (syncfs(2) writes its new entry out with everything else).
+// Through the tests' seam, as fsync(2) is.
+bool syncFileSystemOf(int parent, const QByteArray &name)
+{
+    const HeldFile made(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.isOpen())
+        return false;
+    const SyncCall call = g_syncCall.load();
+    int result = 0;
+    do {
+        result = call ? call(made.handle()) : ::syncfs(made.handle());
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 
 } // namespace
 
@@ -37,28 +57,21 @@ void startWriteback(int fd)
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-int folderToSync(int fd)
+HeldFile folderToSync(int fd)
 {
-    return ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-bool syncAndClose(int folder)
-{
-    const bool synced = syncToDisk(folder);
-    closeKeepingErrno(folder);
-    return synced;
+    return HeldFile(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int makeFolderAt(int parent, const QByteArray &name, mode_t mode)
 {
-    const int sync = folderToSync(parent);
-    if (::mkdirat(parent, name.constData(), mode) != 0) {
-        closeKeepingErrno(sync);
+    // What the sync needs is got first: a folder that cannot be made
+    // durable is not made.
+    const HeldFile sync = folderToSync(parent);
+    if (!sync.isOpen() && errno != EACCES)
         return -1;
-    }
-    // A folder that cannot be read is still made; its entry reaches the
-    // disk with the next sync of it that can be done.
-    if (sync < 0 || syncAndClose(sync))
+    if (::mkdirat(parent, name.constData(), mode) != 0)
+        return -1;
+    if (sync.isOpen() ? syncToDisk(sync.handle()) : syncFileSystemOf(parent, name))
         return 0;
     // A folder whose entry may not be on the disk is not left as made: a
     // call again makes it anew, and syncs again.

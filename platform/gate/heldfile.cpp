@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 
 #include <unistd.h>
@@ -16,6 +17,18 @@ namespace {
 
 constexpr char kDescriptorFolder[] = "/proc/self/fd/";
 constexpr std::size_t kDescriptorFolderSize = sizeof kDescriptorFolder - 1;
+
+// Closes a descriptor, keeping errno: what is let go at the end of a
+// failed call keeps its error. The one close of the program's own
+// descriptors.
+void closeKeepingErrno(int fd)
+{
+    if (fd < 0)
+        return;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
 
 } // namespace
 
@@ -95,8 +108,6 @@ int HeldFile::release()
 
 void HeldFile::reset(int fd)
 {
-    // errno stays: what is let go at the end of a failed call keeps its
-    // error.
     closeKeepingErrno(m_fd);
     m_fd = fd;
 }

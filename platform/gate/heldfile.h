@@ -25,7 +25,10 @@ bool descriptorPath(int fd, char *buffer, std::size_t size);
 bool isDescriptorPath(const char *name);
 
 // A file (or folder) held open by its descriptor, which is closed with the
-// object; it moves, and is never copied.
+// object; it moves, and is never copied. It is the one closer of
+// descriptors in the program: whatever else opens one (a pipe, a socket,
+// a process's descriptor) holds it in a HeldFile, and nothing but this
+// class closes one (the gate's layout check holds that).
 class HeldFile
 {
 public:
@@ -43,11 +46,14 @@ public:
     // The name that reaches the held file itself (descriptorPath); empty
     // when nothing is held.
     QString path() const;
-    // Closes what is held, and holds fd from now on (-1: nothing).
+    // Closes what is held, and holds fd from now on (-1: nothing). errno
+    // stays as it was: what is let go at the end of a failed call keeps
+    // its error.
     void reset(int fd = -1);
     void close() { reset(); }
     // Lets go of the descriptor without closing it and answers it, for a
-    // call that takes it over (fdopendir, say); nothing is held after.
+    // call that takes it over (SQLite, for a file it opens through the
+    // registry's file layer); nothing is held after.
     int release();
 
 private:

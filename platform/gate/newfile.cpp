@@ -15,7 +15,6 @@
 
 #include <atomic>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,12 +31,6 @@ bool charge(qint64 bytes)
 {
     const WriteCharge call = g_writeCharge.load();
     return !call || call(bytes);
-}
-
-// A hidden name beside name that no other writer picks.
-QByteArray freshName(const QByteArray &name)
-{
-    return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
 }
 
 // Writes all of data to the file open at fd, each part charged first when
@@ -69,6 +62,23 @@ bool writeUncharged(int fd, const char *data, qint64 size)
 }
 
 } // namespace
+
+QByteArray freshHiddenName(const QByteArray &name)
+{
+    return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+}
+
+bool isHiddenName(const QByteArray &name)
+{
+    const qsizetype at = name.lastIndexOf(".new-");
+    if (!name.startsWith('.') || at < 2 || at + 5 >= name.size())
+        return false;
+    for (const char c : name.mid(at + 5)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -176,7 +186,7 @@ public:
 bool NewFile::Private::takeHiddenName(const std::function<bool(const QByteArray &)> &take)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        hidden = freshName(name);
+        hidden = freshHiddenName(name);
         if (take(hidden))
             return true;
         const bool taken = errno == EEXIST;
@@ -237,16 +247,9 @@ bool NewFile::Private::make(mode_t mode, bool named)
 bool NewFile::Private::rename(bool replace)
 {
     const int at = folder.handle();
-    if (::renameat2(at, hidden.constData(), at, name.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
-        return true;
-    if (replace || (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP))
-        return false;
-    // A file system without that flag: a second name, where none stands,
-    // then the hidden one goes.
-    if (::linkat(at, hidden.constData(), at, name.constData(), 0) != 0)
-        return false;
-    ::unlinkat(at, hidden.constData(), 0);
-    return true;
+    if (!replace)
+        return renameWithoutReplacing(at, hidden.constData(), at, name.constData());
+    return ::renameat(at, hidden.constData(), at, name.constData()) == 0;
 }
 
 bool NewFile::Private::nameHidden()
@@ -341,7 +344,7 @@ bool NewFile::commit(bool replace, Keep keep)
     // leaves nothing at path changed.
     HeldFile sync;
     if (keep == Keep::Durable) {
-        sync.reset(folderToSync(d->folder.handle()));
+        sync = folderToSync(d->folder.handle());
         if (!sync.isOpen() || !syncToDisk(d->file.handle()))
             return false;
     }
@@ -353,13 +356,7 @@ bool NewFile::commit(bool replace, Keep keep)
     d->hidden.clear();
     d->committed = true;
     // Then the name: the folder that now holds it.
-    if (keep == Keep::AsWritten)
-        return true;
-    const bool synced = syncToDisk(sync.handle());
-    const int error = errno;
-    sync.reset();
-    errno = error;
-    return synced;
+    return keep == Keep::AsWritten || syncToDisk(sync.handle());
 }
 
 void NewFile::discard()
@@ -377,19 +374,6 @@ void NewFile::close()
 }
 
 namespace {
-
-// Whether name is spelled as freshName() spells a hidden name.
-bool isHiddenName(const QByteArray &name)
-{
-    const qsizetype at = name.lastIndexOf(".new-");
-    if (!name.startsWith('.') || at < 2 || at + 5 >= name.size())
-        return false;
-    for (const char c : name.mid(at + 5)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
 
 // Whether the hidden name in folder is a leftover, and hands it to remove
 // then, while it is locked: no writer can take it up meanwhile.
@@ -411,35 +395,19 @@ void removeIfLeft(int folder, const QByteArray &name, const std::function<void(i
 }
 
 // The names in the folder held at fd (a place to walk from will do) that
-// look like hidden names, and the folders in it, each told by what stands
-// there (not by the listing's entry type, which some file systems never
-// give); false with errno when the folder cannot be listed.
+// look like hidden names and are plain files, and the folders in it, each
+// told by its kind (the gate's one listing: what stands there where the
+// listing gives no kind); false with errno when the folder cannot be
+// listed whole.
 bool namesIn(int fd, QByteArrayList *names, QByteArrayList *folders)
 {
-    HeldFile listed(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR *dir = listed.isOpen() ? ::fdopendir(listed.handle()) : nullptr;
-    if (!dir)
-        return false;
-    listed.release(); // closed with dir from here on
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        const bool stands = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (stands && S_ISDIR(st.st_mode))
+    return list(fd, [names, folders](const QByteArray &name, mode_t type) {
+        if (S_ISDIR(type))
             folders->append(name);
-        else if (stands && S_ISREG(st.st_mode) && isHiddenName(name))
+        else if (S_ISREG(type) && isHiddenName(name))
             names->append(name);
-        // An entry gone meanwhile is left out; readdir() tells its own
-        // failure in errno alone.
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    return error == 0;
+        return true;
+    });
 }
 
 // Hands each leftover in the folder open at fd to remove (see

@@ -25,10 +25,10 @@ bool followsLastLink(const QString &path)
 
 } // namespace
 
-int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow)
+HeldFile openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool follow)
 {
-    const int fd = ::openat(folder, name.constData(), flags | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK, mode);
-    if (fd < 0) {
+    HeldFile file(::openat(folder, name.constData(), flags | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK, mode));
+    if (!file.isOpen()) {
         // A link at the name: O_NOFOLLOW says ELOOP; O_DIRECTORY says
         // ENOTDIR for it.
         const int error = errno;
@@ -36,21 +36,19 @@ int openEntry(int folder, const QByteArray &name, int flags, mode_t mode, bool f
         const bool link = error == ENOTDIR && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISLNK(st.st_mode);
         errno = link ? ELOOP : error;
-        return -1;
+        return file;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        closeKeepingErrno(fd);
-        return -1;
-    }
+    if (::fstat(file.handle(), &st) != 0)
+        return HeldFile();
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        ::close(fd);
+        file.close();
         errno = EINVAL;
-        return -1;
+        return file;
     }
     if (!(flags & O_NONBLOCK))
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+        ::fcntl(file.handle(), F_SETFL, ::fcntl(file.handle(), F_GETFL) & ~O_NONBLOCK);
+    return file;
 }
 
 bool statEntry(const QString &path, struct stat *st)
@@ -82,9 +80,9 @@ HeldFile open(const QString &path, int flags, mode_t mode)
 {
     const bool reading = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) == 0;
     const bool follow = reading && followsLastLink(path);
-    return HeldFile(atParent(path, [flags, mode, follow](int folder, const QByteArray &name) {
+    return atParent(path, [flags, mode, follow](int folder, const QByteArray &name) {
         return openEntry(folder, name, flags, mode, follow);
-    }));
+    });
 }
 
 HeldFile openPlain(const QString &path)

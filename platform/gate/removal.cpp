@@ -1,10 +1,12 @@
 // Removal. An entry that is not a folder is removed as it stands (a link
 // itself); a folder only when empty; a tree with everything in it, no link
-// inside followed, holding a few descriptors however deep it goes, and
-// making each folder in it that its rights keep closed (a read-only one)
-// writable through its own descriptor. A folder
-// let go is opened again on the way back up only when it is the folder it
-// was, so that nothing outside the tree is ever removed.
+// inside followed, each folder in it listed whole (one whose listing fails
+// stays, with what is in it), holding a few descriptors however deep it
+// goes, and making each folder in it that its rights keep closed (a
+// read-only one) writable through its own descriptor. A folder let go is
+// opened again on the way back up only when it is the folder it was, so
+// that nothing outside the tree is ever removed. (A file removed only
+// while it is the file held open is removed in entries.cpp.)
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -12,7 +14,6 @@
 
 #include <atomic>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,23 +24,14 @@ namespace {
 
 std::atomic<ClimbObserver> g_climbObserver{nullptr};
 
-// The names in the folder open at fd, without "." and "..".
+// The names in the folder open at fd, without "." and ".." (the gate's one
+// listing); false with errno when it cannot be listed whole.
 bool readNames(int fd, QByteArrayList *names)
 {
-    alignas(dirent64) char buffer[32768];
-    for (;;) {
-        const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
-        if (size < 0 && errno == EINTR)
-            continue;
-        if (size <= 0)
-            return size == 0;
-        for (ssize_t at = 0; at < size;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += entry->d_reclen;
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names->append(QByteArray(entry->d_name));
-        }
-    }
+    return list(fd, [names](const QByteArray &name, mode_t) {
+        names->append(name);
+        return true;
+    });
 }
 
 // Gives the folder held at fd (opened for reading, or as a place) its
@@ -74,17 +66,17 @@ bool unlinkIn(int folder, const char *name, int flags)
 // Opens the folder name of folder for reading, no link followed; one whose
 // rights keep it closed is made readable first through a descriptor of its
 // own that needs no rights (O_PATH).
-int openToRemove(int folder, const char *name)
+HeldFile openToRemove(int folder, const char *name)
 {
-    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    const int place = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int opened = place >= 0 && makeWritable(place)
-        ? ::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-        : (errno = EACCES, -1);
-    closeKeepingErrno(place);
-    return opened;
+    HeldFile opened(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.isOpen() || errno != EACCES)
+        return opened;
+    const HeldFile place(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!place.isOpen() || !makeWritable(place.handle())) {
+        errno = EACCES;
+        return HeldFile();
+    }
+    return HeldFile(::openat(place.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The folders of a tree being removed that it holds open at most, however
@@ -128,7 +120,7 @@ bool removeEntryTree(int top, const QByteArray &name)
                                                 : unlinkIn(folder, entry.constData(), 0);
             return unlinked || errno == ENOENT || fail(errno);
         }
-        HeldFile opened(openToRemove(folder, entry.constData()));
+        HeldFile opened = openToRemove(folder, entry.constData());
         if (!opened.isOpen())
             return errno == ENOENT || fail(errno);
         Level level;
@@ -214,13 +206,6 @@ bool removeFile(const QString &path)
 {
     return succeeded(atParent(path, [](int folder, const QByteArray &name) {
         return ::unlinkat(folder, name.constData(), 0);
-    }));
-}
-
-bool removeFile(const QString &path, const HeldFile &held)
-{
-    return succeeded(atParent(path, [&held](int folder, const QByteArray &name) {
-        return isHeldEntry(folder, name.constData(), held) ? ::unlinkat(folder, name.constData(), 0) : -1;
     }));
 }
 

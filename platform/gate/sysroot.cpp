@@ -86,14 +86,14 @@ bool passes(int error)
 
 // Makes the folder name in folder when missing, synced into folder (see
 // confined::makeFolderAt); a link or a file standing there is left for its
-// user to tell. Answers the folder, or -1; again is set where it could
-// not be made for a cause that passes.
-int makeAt(int folder, const char *name, bool *again)
+// user to tell. Answers the folder, or nothing held; again is set where it
+// could not be made for a cause that passes.
+confined::HeldFile makeAt(int folder, const char *name, bool *again)
 {
-    int made = -1;
+    confined::HeldFile made;
     if (confined::makeFolderAt(folder, name) == 0 || errno == EEXIST)
-        made = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (made < 0 && passes(errno))
+        made.reset(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.isOpen() && passes(errno))
         *again = true;
     return made;
 }
@@ -166,17 +166,21 @@ EntryCause rootCannotBeMade(const QString &root, const QString &folder, const QS
 // the nearest folder that stands, each synced into the folder that holds
 // it once it is made (confined::makeFolderAt), so that the root's own files
 // stay reachable after a power cut. The folders above the root are the
-// person's: they are walked as the system walks them. -1 when the root
-// cannot be made or opened, with why in problem and errno. A folder on the
-// way that this user may not search is climbed over like a missing one:
-// the folder above it, which stands, is where the way is refused.
-int openMadeRoot(const QString &root, EntryCause *problem)
+// person's: they are walked as the system walks them. Nothing held when
+// the root cannot be made or opened, with why in problem and errno. A
+// folder on the way that this user may not search is climbed over like a
+// missing one: the folder above it, which stands, is where the way is
+// refused.
+confined::HeldFile openMadeRoot(const QString &root, EntryCause *problem)
 {
     const QString top = QStringLiteral("/");
     QString folder = root;
     QStringList missing;
-    int fd = -1;
-    while ((fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    confined::HeldFile fd;
+    for (;;) {
+        fd.reset(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (fd.isOpen())
+            break;
         // A folder that cannot be searched, or an entry on the way that is
         // no folder, is met again below, by the name it keeps from being
         // made or opened.
@@ -184,7 +188,7 @@ int openMadeRoot(const QString &root, EntryCause *problem)
         if ((error != ENOENT && error != ENOTDIR && error != EACCES) || folder == top) {
             *problem = rootCannotBeMade(root, QFileInfo(folder).path(), folder, error);
             errno = error;
-            return -1;
+            return confined::HeldFile();
         }
         missing.prepend(QFileInfo(folder).fileName());
         folder = QFileInfo(folder).path();
@@ -192,18 +196,16 @@ int openMadeRoot(const QString &root, EntryCause *problem)
     for (const QString &name : std::as_const(missing)) {
         const QByteArray bytes = QFile::encodeName(name);
         const QString path = folder == top ? top + name : folder + QLatin1Char('/') + name;
-        int next = -1;
-        if (confined::makeFolderAt(fd, bytes) == 0 || errno == EEXIST)
-            next = ::openat(fd, bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next < 0) {
+        confined::HeldFile next;
+        if (confined::makeFolderAt(fd.handle(), bytes) == 0 || errno == EEXIST)
+            next.reset(::openat(fd.handle(), bytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!next.isOpen()) {
             const int error = errno;
-            ::close(fd);
             *problem = rootCannotBeMade(root, folder, path, error);
             errno = error;
-            return -1;
+            return confined::HeldFile();
         }
-        ::close(fd);
-        fd = next;
+        fd = std::move(next);
         folder = path;
     }
     return fd;
@@ -218,40 +220,38 @@ bool prepareLayout(const QString &root, bool tidy)
 {
     g_makeCause = EntryCause();
     g_makeError = 0;
-    const int top = openMadeRoot(root, &g_makeCause);
-    if (top < 0) {
+    const confined::HeldFile top = openMadeRoot(root, &g_makeCause);
+    if (!top.isOpen()) {
         g_makeError = errno;
         return false;
     }
     bool again = false;
-    const int drive = makeAt(top, "drive", &again);
-    if (drive >= 0) {
+    const confined::HeldFile drive = makeAt(top.handle(), "drive", &again);
+    if (drive.isOpen()) {
         for (const char *name : {"Program Files", "ProgramData", "Temp"})
-            confined::closeKeepingErrno(makeAt(drive, name, &again));
-        ::close(drive);
+            makeAt(drive.handle(), name, &again);
     }
-    confined::closeKeepingErrno(makeAt(top, "registry", &again));
-    const int trust = makeAt(top, "trust", &again);
+    makeAt(top.handle(), "registry", &again);
+    const confined::HeldFile trust = makeAt(top.handle(), "trust", &again);
     // What writes killed before they put their file in place left in the
     // root's own folders (the registry's folder tells its own, with their
     // companions).
     if (tidy) {
-        confined::removeLeftovers(top);
-        if (trust >= 0)
-            confined::removeLeftovers(trust);
+        confined::removeLeftovers(top.handle());
+        if (trust.isOpen())
+            confined::removeLeftovers(trust.handle());
     }
-    confined::closeKeepingErrno(trust);
     struct stat st {};
-    if (::fstatat(top, "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    if (::fstatat(top.handle(), "system.ini", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         // Written whole as every new file is, and put in place durably only
         // where nothing stands yet (a link never replaces).
         confined::NewFile file;
-        if (!(file.open(top, "system.ini") && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1))
+        if (!(file.open(top.handle(), "system.ini")
+              && file.write(kDefaultSystemIni, qint64(sizeof kDefaultSystemIni - 1))
               && file.commit(false, confined::Keep::Durable))
             && passes(errno))
             again = true;
     }
-    ::close(top);
     return !again;
 }
 

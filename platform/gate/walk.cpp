@@ -225,21 +225,28 @@ bool leadsOut(const QString &path)
 {
     Walk walk;
     QByteArrayList names;
-    if (!walk.startTo(path, &names) || walk.place() != Place::Drive)
+    if (!walk.startTo(path, &names))
         return false;
     // The part that is missing is made in the drive, and is looked at as
     // made.
-    return !walk.look(names) && walk.leftDrive();
+    if (walk.place() != Place::Drive || walk.look(names)) {
+        errno = 0;
+        return false;
+    }
+    return walk.leftDrive();
 }
 
 QString linkLeadingOut(const QString &path)
 {
-    // The first prefix whose own way leads out is the entry to blame.
+    // The first prefix whose own way leads out is the entry to blame; one
+    // whose way cannot be looked at ends the search, with its errno.
     const QString clean = QDir::cleanPath(path);
     for (qsizetype slash = clean.indexOf(QLatin1Char('/'), 1);; slash = clean.indexOf(QLatin1Char('/'), slash + 1)) {
         const QString prefix = slash < 0 ? clean : clean.left(slash);
         if (leadsOut(prefix))
             return prefix;
+        if (errno != 0)
+            return QString();
         if (slash < 0)
             return QString();
     }

@@ -60,8 +60,10 @@ QList<std::pair<quint64, QString>> mountPoints()
 
 } // namespace
 
-QString workFolderFor(const QString &path, const QString &name)
+QString workFolderFor(const QString &path, const QString &name, QString *closed)
 {
+    if (closed)
+        closed->clear();
     Walk walk;
     QByteArrayList names;
     if (!walk.startTo(path, &names))
@@ -72,13 +74,19 @@ QString workFolderFor(const QString &path, const QString &name)
     }
     if (!names.isEmpty())
         names.removeLast();
-    // The nearest folder on the way that exists.
+    // The nearest folder on the way that exists; one this user may not
+    // search keeps the rest from being looked at, and is named.
+    QString reached = drivePath();
     for (const QByteArray &folder : std::as_const(names)) {
         if (!walk.descend({folder})) {
-            if (errno != ENOENT)
+            if (errno != ENOENT) {
+                if (closed && (errno == EACCES || errno == EPERM) && !walk.leftDrive())
+                    *closed = reached;
                 return QString();
+            }
             break;
         }
+        reached += QLatin1Char('/') + QFile::decodeName(folder);
     }
     quint64 here = 0;
     quint64 drive = 0;
@@ -104,7 +112,23 @@ QString workFolderFor(const QString &path, const QString &name)
         return QString();
     }
     const QString folder = root + QLatin1Char('/') + kWorkRoot + QLatin1Char('/') + name;
-    return makeFolders(folder) ? folder : QString();
+    if (makeFolders(folder))
+        return folder;
+    // What keeps it from being made: the last folder on its way that
+    // stands (this user may not write to it, or search it).
+    const int error = errno;
+    if (closed && (error == EACCES || error == EPERM)) {
+        QString standing = root;
+        for (const QString &next : {kWorkRoot, name}) {
+            const QString below = standing + QLatin1Char('/') + next;
+            if (!isFolder(below))
+                break;
+            standing = below;
+        }
+        *closed = standing;
+    }
+    errno = error;
+    return QString();
 }
 
 QStringList workRoots()

@@ -2,7 +2,9 @@
 
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/msilog.h"
+#include "platform/system/refusaltext.h"
 #include "platform/system/diskspace.h"
 
 #include <QFile>
@@ -88,15 +90,22 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
             MsiJournalStep undo;
             undo.path = step.path;
             if (isFileStep(step.kind)) {
-                const QString backupFolder = m_journal.backupFolderFor(step.path);
+                QString closed;
+                const QString backupFolder = m_journal.backupFolderFor(step.path, &closed);
                 if (backupFolder.isEmpty()) {
                     // Nothing has changed yet: a file that could not be
-                    // moved aside whole stops the call here.
-                    const long error = writeErrorFromErrno(errno);
-                    MsiLog::trace(QStringLiteral("no work folder can be made on the file system of %1: %2")
-                                      .arg(step.path, QString::fromLocal8Bit(std::strerror(errno))));
+                    // moved aside whole stops the call here. Where this
+                    // user's rights keep the work folder, the folder at
+                    // fault is named, with what to do.
+                    const int cause = errno;
+                    const long error = writeErrorFromErrno(cause);
+                    const QString rights = closed.isEmpty() ? QString() : missingRightsText(closed, W_OK | X_OK);
+                    MsiLog::trace(QStringLiteral("no work folder can be made on the file system of %1: %2%3")
+                                      .arg(step.path, QString::fromLocal8Bit(std::strerror(cause)),
+                                           rights.isEmpty() ? QString() : QStringLiteral("; ") + rights));
                     send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                         writeErrorText(step.path) + systemErrorSuffix(error));
+                         writeErrorText(step.path) + systemErrorSuffix(error)
+                             + (rights.isEmpty() ? QString() : QLatin1Char(' ') + rights));
                     return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
                 }
                 step.backup = backupFolder + QStringLiteral("/b%1").arg(++backups);

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,22 +126,14 @@ QStringList foldersToMake(const QString &folder, const QStringList &removedFolde
     // Whether the folder holds anything but the entry named next (reads no
     // more of a full folder than it must); one that cannot be read does.
     auto holdsMore = [](const QString &path, const QString &next) {
-        confined::HeldFile folder = confined::openFolder(path);
-        DIR *dir = folder.isOpen() ? ::fdopendir(folder.handle()) : nullptr;
-        if (!dir)
-            return true;
-        folder.release(); // closed with dir from here on
+        const confined::HeldFile folder = confined::openFolder(path);
         const QByteArray nextName = QFile::encodeName(next);
         bool more = false;
-        while (dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != ".." && name != nextName) {
-                more = true;
-                break;
-            }
-        }
-        ::closedir(dir);
-        return more;
+        const bool listed = folder.isOpen() && confined::list(folder.handle(), [&nextName, &more](const QByteArray &name, mode_t) {
+            more = name != nextName;
+            return !more;
+        });
+        return more || !listed;
     };
     const QString drive = system.first();
     QStringList missing;

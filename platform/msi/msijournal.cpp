@@ -43,10 +43,10 @@ quint64 processStart(qint64 pid)
     const QByteArray line = stat.readAll();
     // The command name in parentheses may hold spaces; the fields after it
     // start with the state (field 3).
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
+    const qsizetype closing = line.lastIndexOf(')');
+    if (closing < 0)
         return 0;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = line.mid(closing + 2).split(' ');
     return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
 }
 
@@ -290,15 +290,19 @@ QString MsiJournal::folder()
     return m_folder;
 }
 
-QString MsiJournal::backupFolderFor(const QString &path)
+QString MsiJournal::backupFolderFor(const QString &path, QString *closed)
 {
+    if (closed)
+        closed->clear();
     const QString parent = QFileInfo(path).path();
     auto known = m_backupFolder.constFind(parent);
     if (known != m_backupFolder.constEnd())
         return known.value();
     const QString main = folder();
-    QString work = confined::workFolderFor(path, m_id);
-    if (main.isEmpty() || work.isEmpty())
+    if (main.isEmpty())
+        return QString();
+    QString work = confined::workFolderFor(path, m_id, closed);
+    if (work.isEmpty())
         return QString();
     if (work != main && !m_otherFolders.contains(work))
         m_otherFolders.append(work);

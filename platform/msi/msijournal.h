@@ -61,9 +61,11 @@ public:
     // cannot be made.
     QString folder();
     // The work folder on the file system of path's folder, where what
-    // stands at path is moved aside; made on first use, empty when it
-    // cannot be made there (nothing may then be moved aside).
-    QString backupFolderFor(const QString &path);
+    // stands at path is moved aside; made on first use, empty with errno
+    // when it cannot be made there (nothing may then be moved aside), and
+    // with the folder whose rights keep it in closed, when that is the
+    // cause (see confined::workFolderFor).
+    QString backupFolderFor(const QString &path, QString *closed = nullptr);
     QString id() const { return m_id; }
     // Every work folder made so far, the transaction's own first.
     QStringList workFolders() const;

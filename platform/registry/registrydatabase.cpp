@@ -27,7 +27,6 @@
 #include <cstring>
 #include <functional>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -647,24 +646,14 @@ void RegistryDatabase::Private::removeLeftovers()
 {
     confined::removeLeftovers(folder.handle(), removeWithCompanions);
     const QByteArray prefix = QByteArray(kDatabaseName) + ".new-";
-    const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
-    }
     QByteArrayList leftovers;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix))
-            continue;
+    confined::list(folder.handle(), [&prefix, &leftovers](const QByteArray &name, mode_t) {
         bool number = false;
-        const qint64 pid = name.mid(prefix.size()).split('-').value(0).toLongLong(&number);
+        const qint64 pid = name.startsWith(prefix) ? name.mid(prefix.size()).split('-').value(0).toLongLong(&number) : 0;
         if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
             leftovers.append(name);
-    }
-    ::closedir(dir);
+        return true;
+    });
     for (const QByteArray &name : std::as_const(leftovers))
         ::unlinkat(folder.handle(), name.constData(), 0);
 }

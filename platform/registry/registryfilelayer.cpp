@@ -48,25 +48,22 @@ int openChecked(const char *name, int flags, int mode)
 {
     if (!inHeldFolder(name))
         return g_systemOpen(name, flags, mode);
-    const int fd = g_systemOpen(name, flags | O_NONBLOCK, mode);
-    if (fd < 0)
-        return fd;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    // Held until SQLite takes it over.
+    confined::HeldFile file(g_systemOpen(name, flags | O_NONBLOCK, mode));
+    if (!file.isOpen())
         return -1;
-    }
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0)
+        return -1;
     if (S_ISDIR(st.st_mode))
-        return fd;
+        return file.release();
     if (S_ISREG(st.st_mode) && st.st_nlink <= 1) {
         if (!(flags & O_NONBLOCK))
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
+            ::fcntl(file.handle(), F_SETFL, ::fcntl(file.handle(), F_GETFL) & ~O_NONBLOCK);
+        return file.release();
     }
     const bool plain = S_ISREG(st.st_mode);
-    ::close(fd);
+    file.close();
     refuse(name, plain ? RegistryFileRefusal::OtherNames : RegistryFileRefusal::NotPlainFile);
     errno = plain ? EMLINK : EINVAL;
     return -1;

@@ -95,14 +95,13 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return false;
+    confined::HeldFile reading(report[0]);
+    confined::HeldFile writing(report[1]);
     const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
+    if (child < 0)
         return false;
-    }
     if (child == 0) {
-        ::close(report[0]);
+        reading.close();
         ::setsid();
         const pid_t started = ::fork();
         if (started == 0) {
@@ -122,14 +121,14 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
                 }
             }
             const qint64 failed[2] = {-1, qint64(error)};
-            writeAllRaw(report[1], failed, sizeof failed);
+            writeAllRaw(writing.handle(), failed, sizeof failed);
             ::_exit(127);
         }
         const qint64 id = started;
-        writeAllRaw(report[1], &id, sizeof id);
+        writeAllRaw(writing.handle(), &id, sizeof id);
         ::_exit(started > 0 ? 0 : 1);
     }
-    ::close(report[1]);
+    writing.close();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -140,14 +139,14 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
     std::size_t got = 0;
     char *into = reinterpret_cast<char *>(words);
     while (got < sizeof words) {
-        const ssize_t n = ::read(report[0], into + got, sizeof words - got);
+        const ssize_t n = ::read(reading.handle(), into + got, sizeof words - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += std::size_t(n);
     }
-    ::close(report[0]);
+    reading.close();
     if (got != sizeof(qint64) || words[0] <= 0) {
         if (got != sizeof words)
             errno = ECHILD;

@@ -21,13 +21,13 @@ QString ExpandEnvironmentStrings(const QString &text)
     qsizetype pos = 0;
     while (pos < text.size()) {
         const qsizetype open = text.indexOf(QLatin1Char('%'), pos);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
-        if (open < 0 || close < 0) {
+        const qsizetype closing = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
+        if (open < 0 || closing < 0) {
             result += text.mid(pos);
             break;
         }
         result += text.mid(pos, open - pos);
-        const QString name = text.mid(open + 1, close - open - 1);
+        const QString name = text.mid(open + 1, closing - open - 1);
         QString found;
         bool known = false;
         if (!name.isEmpty() && environment.contains(name)) {
@@ -44,11 +44,11 @@ QString ExpandEnvironmentStrings(const QString &text)
         }
         if (known) {
             result += found;
-            pos = close + 1;
+            pos = closing + 1;
         } else {
             // Keep the "%" and look for a reference starting at the next one.
-            result += text.mid(open, close - open);
-            pos = close;
+            result += text.mid(open, closing - open);
+            pos = closing;
         }
     }
     return result;

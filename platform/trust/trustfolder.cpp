@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <dirent.h>
 #include <unistd.h>
 
 namespace platform {
@@ -39,24 +38,17 @@ void trace(const QString &text)
 bool entryNames(const QString &folder, QByteArrayList *names, bool *tooMany)
 {
     *tooMany = false;
-    confined::HeldFile held = confined::openFolder(folder);
-    DIR *dir = held.isOpen() ? ::fdopendir(held.handle()) : nullptr;
-    if (!dir)
-        return false;
-    held.release(); // closed with dir from here on
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
+    const confined::HeldFile held = confined::openFolder(folder);
+    const bool listed = held.isOpen() && confined::list(held.handle(), [names, tooMany](const QByteArray &name, mode_t) {
         if (names->size() == kMaxEntries) {
             *tooMany = true;
-            break;
+            return false;
         }
         names->append(name);
-    }
-    ::closedir(dir);
+        return true;
+    });
     std::sort(names->begin(), names->end());
-    return !*tooMany;
+    return listed && !*tooMany;
 }
 
 } // namespace

@@ -12,25 +12,35 @@
 #   (heldfile.*): nowhere else is "/proc/self/fd/", "/dev/fd/" or another
 #   process's descriptor folder (/proc/<pid>/fd) named, whole or put
 #   together from pieces;
-# - no other type holds a descriptor beside the held file. Outside
-#   heldfile.*:
-#   - no class or struct has a destructor that closes (passes to close(),
-#     or to a function of that name such as closeKeepingErrno()) an int
-#     member of it, or the ints of a member that holds them (a
-#     std::vector<int>, an int array), each by a loop over it or by an
-#     element of it; a member function the destructor calls (a release()
-#     that closes all) counts as the destructor's own;
-#   - nothing holds an int in a std::unique_ptr with a deleter of its own;
-#   - nothing closes an int kept in a member of something else (x.fd,
-#     x->fd, x[i].fd), as a record of a walk holding its folders would;
+# - a descriptor is closed by the held file alone (heldfile.*): every
+#   descriptor the program opens is held in a HeldFile, which closes it.
+#   Outside heldfile.*, nothing names a call that closes one, in any
+#   spelling: close() with an argument, ::close, std::close, &close or
+#   close passed as a function, closedir, fclose, fcloseall, pclose,
+#   close_range, closefrom, posix_close, dup2 and dup3 (which close their
+#   target), fdopen and fdopendir (whose object closes what it takes),
+#   closeKeepingErrno, the system call numbers of close, close_range, dup2
+#   and dup3, and Qt's AutoCloseHandle and setSocketDescriptor (which hand
+#   a descriptor to an object that closes it). A close() without an
+#   argument, and one reached through an object or a class (m_file.close(),
+#   &QWidget::close, NewFile::close), is a member of a class and closes no
+#   descriptor of its own: a class of the sources that holds one closes
+#   it through one of the calls above, which is found where it stands.
+#   Any other use of the bare name close counts as the call's (a variable
+#   of that name could not be told from the function passed by its name),
+#   and a class named like the held file (...HeldFile) is a second held
+#   file;
 # - every sync to the disk (fsync, fdatasync, syncfs, sync_file_range,
 #   msync, sync(), a file opened with O_SYNC or O_DSYNC) takes the gate's
 #   one sync path (durability.cpp), which the tests' seam watches.
 #
-# The sources are read as text without their comments. What a macro puts
-# together, a name assembled from constants of another file, a descriptor
-# copied out of a member before it is closed, or a close reached from a
-# destructor through more than one call, is beyond the check.
+# The sources are read as text without their comments (and, for the close
+# rule, without the text of their literals). What a macro puts together
+# (a name pasted from pieces), a name assembled from constants of another
+# file, a function looked up by its name at run time (dlsym), and what a
+# library other than Qt's file and socket classes takes over, are beyond
+# the check; so is what heldfile.h offers, which is trusted to close
+# nothing but what a HeldFile holds.
 #
 #   cmake -DSOURCE=<repository> -P checkgatelayout.cmake
 
@@ -63,8 +73,6 @@ set(sourceFolders platform installer diagnostics config engine wizard widgets st
 # A statement's end: the source's ';' becomes this character, as CMake
 # would read a ';' as the end of a list item.
 string(ASCII 30 eos)
-# The mark of a class's opening brace while its inner blocks are folded.
-string(ASCII 31 mark)
 set(name "[A-Za-z_][A-Za-z0-9_]*")
 
 set_property(GLOBAL PROPERTY problems "")
@@ -164,46 +172,23 @@ foreach(declaration IN LISTS seamDeclarations)
 endforeach()
 list(JOIN seams "|" seamNames)
 
-# A call that closes what its argument names: close(), ::close(), or a free
-# function with "close" in its name (closeKeepingErrno), never a member's
-# close() through '.' or '->'; up to the end of its argument.
-set(closeCall "(^|[^A-Za-z0-9_.>:])(::)?(${name}::)*[A-Za-z0-9_]*[Cc]lose[A-Za-z0-9_]*[ \t\n]*\\([ \t\n]*[^) \t\n][^)]*")
-# A block of up to four levels of blocks within it.
-set(block "\\{([^{}]|\\{([^{}]|\\{([^{}]|\\{[^{}]*\\})*\\})*\\})*\\}")
-# A call of a function by its bare name (not through '.', '->' or '::'):
-# a member function of the type whose code holds it.
-set(bareCall "(^|[^A-Za-z0-9_.>:~])(${name})[ \t\n]*\\(")
-# A close call (close(), closeKeepingErrno(), syncAndClose()) whose
-# argument is an int kept in a member of something else: x.fd, x->fd,
-# x(i).fd (a destructor that closes its own members is judged below).
-set(memberClose "(^|[^A-Za-z0-9_.>:])(::)?(${name}::)*([A-Za-z0-9]*And)?([Cc]lose)([A-Z][A-Za-z0-9_]*)?[ \t\n]*\\([ \t\n]*${name}[ \t\n]*(\\([^()]*\\))?[ \t\n]*(\\.|->)[ \t\n]*${name}[ \t\n]*[),]")
-set(keywords "if|for|while|switch|return|sizeof|alignof|decltype|catch|static_cast|reinterpret_cast|const_cast|dynamic_cast|delete|new|throw|defined")
+# The calls that close a descriptor, or hand one to what closes it (see
+# the rule above), by their bare names: close, and the others.
+set(closers "closedir|fclose|fcloseall|pclose|close_range|closefrom|posix_close|dup2|dup3|fdopen|fdopendir|closeKeepingErrno")
+# What may stand before a name that is not reached through an object
+# ('.', '->') nor part of a longer name: anything else, a ':' of a label
+# or a condition, a '>' of a comparison.
+set(notMember "(^|[^A-Za-z0-9_.>:]|(^|[^:]):|(^|[^-])>)")
+# close itself, but through a class or a namespace (std:: and the global
+# :: are no class): what a member's close() without an argument is not.
+set(closeName "${notMember}((std)?::)?close([^A-Za-z0-9_]|$)")
+# close with an argument through a class or a namespace.
+set(closeCalled "(${name}::)+close[ \t\n]*\\([ \t\n]*[^) \t\n]")
+# The others in any spelling but an object's member.
+set(otherCloser "${notMember}(::)?(${name}::)*(${closers})([^A-Za-z0-9_]|$)")
+set(closeNumber "(^|[^A-Za-z0-9_])(SYS|__NR)_(close|close_range|dup2|dup3)([^A-Za-z0-9_]|$)")
+set(takenOver "(^|[^A-Za-z0-9_])(AutoCloseHandle|setSocketDescriptor)([^A-Za-z0-9_]|$)")
 
-# What code (a destructor's body, or of a function it calls) closes, into
-# the lists closed_<type>: the names in the arguments of its close calls,
-# and the container a loop variable that is closed runs over
-# ("for (int fd : m_fds) close(fd)" closes m_fds); sets closes_<type>.
-function(note_closes type code)
-    string(REGEX MATCHALL "${closeCall}" calls "${code}")
-    if(NOT calls)
-        return()
-    endif()
-    string(REGEX MATCHALL "${name}" closed "${calls}")
-    string(REGEX MATCHALL "for[ \t\n]*\\([^:)${eos}]*[^A-Za-z0-9_:]${name}[ \t\n]*:[ \t\n]*(std::as_const[ \t\n]*\\()?[ \t\n]*(this->)?${name}"
-        loops "${code}")
-    foreach(loop IN LISTS loops)
-        string(REGEX REPLACE ".*[^A-Za-z0-9_:](${name})[ \t\n]*:[^:].*" "\\1" variable "${loop}")
-        string(REGEX REPLACE ".*[^A-Za-z0-9_](${name})$" "\\1" container "${loop}")
-        if(variable IN_LIST closed)
-            list(APPEND closed "${container}")
-        endif()
-    endforeach()
-    set(closed_${type} ${closed_${type}} ${closed} PARENT_SCOPE)
-    set(closes_${type} TRUE PARENT_SCOPE)
-endfunction()
-
-set(closingTypes "")
-set(helperTypes "")
 foreach(file IN LISTS product)
     read_code("${file}" text)
     set(inGate FALSE)
@@ -301,42 +286,23 @@ foreach(file IN LISTS product)
         endif()
     endif()
 
-    # Destructors that close a descriptor, and the classes they belong to
-    # (read with their literals emptied: a brace in one is no block); the
-    # member functions a destructor calls are looked at below.
-    string(REGEX REPLACE "\"[^\"\n]*\"" "\"\"" bare "${text}")
-    string(REGEX REPLACE "'[^'\n]*'" "''" bare "${bare}")
-    set(code_${file} "${bare}")
-    if(NOT file MATCHES "${heldFileHome}" AND bare MATCHES "~")
-        string(REGEX MATCHALL "~[ \t]*${name}[ \t\n]*\\([^)]*\\)[^{}${eos}]*${block}" destructors "${bare}")
-        foreach(destructor IN LISTS destructors)
-            string(REGEX REPLACE "^~[ \t]*(${name}).*" "\\1" type "${destructor}")
-            note_closes("${type}" "${destructor}")
-            if(closes_${type})
-                list(APPEND closingTypes "${type}")
-            endif()
-            string(REGEX REPLACE "^[^{]+" "" body "${destructor}")
-            string(REGEX MATCHALL "${bareCall}" calls "${body}")
-            foreach(call IN LISTS calls)
-                string(REGEX REPLACE ".*[^A-Za-z0-9_](${name})[ \t\n]*\\($" "\\1" helper "(${call}")
-                if(NOT helper MATCHES "^(${keywords})$" AND NOT helper MATCHES "[Cc]lose")
-                    list(APPEND helperTypes "${type}")
-                    list(APPEND helpers_${type} "${helper}")
-                endif()
-            endforeach()
-        endforeach()
-    endif()
-
+    # A descriptor closed beside the held file: the code with its literals
+    # emptied, blanks taken out around '.' and '->' and after '::', and
+    # every close without an argument (a member's) set apart.
     if(NOT file MATCHES "${heldFileHome}")
-        # An int held with a deleter of its own.
-        if(bare MATCHES "unique_ptr[ \t\n]*<[ \t\n]*(const[ \t\n]+)?int[ \t\n]*,[^>${eos}]*>")
-            problem("A held-descriptor type beside the gate's held file" "${file}" "${CMAKE_MATCH_0}")
-        endif()
-        # A descriptor kept in a member of something else, closed there
-        # (an element's member too: levels(i).fd, its brackets read as
-        # parentheses).
-        if(bare MATCHES "${memberClose}")
-            problem("A held-descriptor type beside the gate's held file" "${file}" "${CMAKE_MATCH_0}")
+        string(REGEX REPLACE "\"[^\"\n]*\"" "\"\"" bare "${text}")
+        string(REGEX REPLACE "'[^'\n]*'" "''" bare "${bare}")
+        string(REGEX REPLACE "[ \t\n]*(\\.|->)[ \t\n]*" "\\1" bare "${bare}")
+        string(REGEX REPLACE "::[ \t\n]+" "::" bare "${bare}")
+        string(REGEX REPLACE "(^|[^A-Za-z0-9_])close[ \t\n]*\\([ \t\n]*\\)" "\\1member_close()" bare "${bare}")
+        set(closing "")
+        foreach(pattern IN ITEMS "${closeName}" "${closeCalled}" "${otherCloser}" "${closeNumber}" "${takenOver}")
+            if(NOT closing AND bare MATCHES "${pattern}")
+                set(closing "${CMAKE_MATCH_0}")
+            endif()
+        endforeach()
+        if(closing)
+            problem("A descriptor closed outside the gate's held file" "${file}" "${closing}")
         endif()
     endif()
 
@@ -345,90 +311,6 @@ foreach(file IN LISTS product)
        AND text MATCHES "(class|struct)[ \t\n]+([A-Za-z]*HeldFile)([ \t\n]+final)?[ \t\n]*(:[^{${eos}]*)?\\{")
         problem("A held-file type beside the gate's" "${file}" "${CMAKE_MATCH_2}")
     endif()
-endforeach()
-
-# The member functions a destructor calls, defined in the class or out of
-# it: what they close, the destructor closes.
-list(REMOVE_DUPLICATES helperTypes)
-foreach(type IN LISTS helperTypes)
-    list(REMOVE_DUPLICATES helpers_${type})
-    foreach(file IN LISTS product)
-        if(file MATCHES "${heldFileHome}")
-            continue()
-        endif()
-        set(text "${code_${file}}")
-        foreach(helper IN LISTS helpers_${type})
-            string(FIND "${text}" "${helper}" at)
-            if(at LESS 0)
-                continue()
-            endif()
-            string(REGEX MATCHALL "${type}[ \t\n]*::[ \t\n]*${helper}[ \t\n]*\\([^)]*\\)[^{}${eos}]*${block}" bodies "${text}")
-            # Defined in the class (from its head to the next class's):
-            # after a type, never a call in a condition.
-            string(REGEX MATCH "(class|struct)[ \t\n]+${type}([ \t\n]+final)?[ \t\n]*(:[^{}${eos}]*)?\\{" head "${text}")
-            if(head)
-                string(FIND "${text}" "${head}" start)
-                string(SUBSTRING "${text}" ${start} -1 rest)
-                string(LENGTH "${head}" length)
-                string(SUBSTRING "${rest}" ${length} -1 after)
-                if(after MATCHES "(class|struct)[ \t\n]+${name}([ \t\n]+final)?[ \t\n]*(:[^{}${eos}]*)?\\{")
-                    string(FIND "${after}" "${CMAKE_MATCH_0}" end)
-                    math(EXPR end "${end} + ${length}")
-                    string(SUBSTRING "${rest}" 0 ${end} rest)
-                endif()
-                string(REGEX MATCHALL "[A-Za-z0-9_>][ \t\n&*]+${helper}[ \t\n]*\\([^)]*\\)[^{}${eos}()]*${block}" inline "${rest}")
-                list(APPEND bodies ${inline})
-            endif()
-            foreach(body IN LISTS bodies)
-                note_closes("${type}" "${body}")
-            endforeach()
-        endforeach()
-    endforeach()
-    if(closes_${type})
-        list(APPEND closingTypes "${type}")
-    endif()
-endforeach()
-
-# A type whose destructor closes something holds a descriptor when what it
-# closes is an int member, or a member that holds ints: its class body,
-# with the blocks within it folded, declares one by that name.
-list(REMOVE_DUPLICATES closingTypes)
-foreach(type IN LISTS closingTypes)
-    foreach(file IN LISTS product)
-        if(file MATCHES "${heldFileHome}")
-            continue()
-        endif()
-        set(text "${code_${file}}")
-        string(REGEX MATCH "(class|struct)[ \t\n]+${type}([ \t\n]+final)?[ \t\n]*(:[^{}${eos}]*)?\\{" head "${text}")
-        if(NOT head)
-            continue()
-        endif()
-        string(FIND "${text}" "${head}" start)
-        string(LENGTH "${head}" length)
-        math(EXPR start "${start} + ${length}")
-        string(SUBSTRING "${text}" ${start} -1 body)
-        set(body "${mark}${body}")
-        set(before "")
-        while(NOT body STREQUAL before)
-            set(before "${body}")
-            string(REGEX REPLACE "\\{[^{}]*\\}" "@" body "${body}")
-        endwhile()
-        string(REGEX MATCH "^${mark}[^}]*" body "${body}")
-        # An int, a template of ints (std::vector<int>, QList<int>,
-        # std::array<int, 4>) or an int array (its brackets read as
-        # parentheses).
-        set(holding "(int|(${name}::)*${name}[ \t\n]*<[ \t\n]*int[ \t\n]*(,[^>${eos}]*)?>)")
-        string(REGEX MATCHALL "(^|[${mark}${eos}@:\n])[ \t\n]*((mutable|const|volatile)[ \t\n]+)*${holding}[ \t\n]+${name}[ \t\n]*(\\([ \t]*[A-Za-z0-9_:]+[ \t]*\\))?[ \t\n]*(=[^${eos}@(]*@?|@)?${eos}"
-            members "${body}")
-        foreach(member IN LISTS members)
-            string(REGEX REPLACE "[ \t\n]*(\\([^)]*\\))?[ \t\n]*(=[^${eos}@(]*@?|@)?${eos}$" "" member "${member}")
-            string(REGEX REPLACE ".*[^A-Za-z0-9_](${name})$" "\\1" member "${member}")
-            if(member IN_LIST closed_${type})
-                problem("A held-descriptor type beside the gate's held file" "${file}" "${type} closes int ${member}")
-                break()
-            endif()
-        endforeach()
-    endforeach()
 endforeach()
 
 file(GLOB services RELATIVE "${SOURCE}" "${SOURCE}/platform/gate/diskspace.*"

@@ -205,9 +205,9 @@ bool Planted::sync() { return confined::syncToDisk(m_fd); }
 void saved(QSettings &settings) { settings.sync(); m_sync = true; }
 ]=])
 
-# ---- One held-descriptor type ----
-set(held "A held-descriptor type beside the gate's held file")
-fault(heldDescriptor "${held}"
+# ---- A descriptor is closed by the held file alone ----
+set(closed "A descriptor closed outside the gate's held file")
+fault(heldDescriptor "${closed}"
     platform/msi/planted.h [=[
 #pragma once
 struct HeldDescriptor
@@ -220,7 +220,15 @@ struct HeldDescriptor
     }
 };
 ]=])
-fault(fdGuardDestroyedElsewhere "${held}"
+fault(fdGuardDestroyedElsewhere "${closed}"
+    platform/msi/planted.cpp [=[
+#include "platform/msi/planted.h"
+FdGuard::FdGuard(int fd) : m_fd(fd) {}
+FdGuard::~FdGuard()
+{
+    platform::confined::closeKeepingErrno(m_fd);
+}
+]=]
     platform/msi/planted.h [=[
 #pragma once
 class FdGuard final
@@ -233,16 +241,8 @@ public:
 private:
     int m_fd{-1};
 };
-]=]
-    platform/msi/planted.cpp [=[
-#include "platform/msi/planted.h"
-FdGuard::FdGuard(int fd) : m_fd(fd) {}
-FdGuard::~FdGuard()
-{
-    platform::confined::closeKeepingErrno(m_fd);
-}
 ]=])
-fault(heldFolderInGate "${held}"
+fault(heldFolderInGate "${closed}"
     platform/gate/planted.h [=[
 #pragma once
 namespace platform {
@@ -262,14 +262,7 @@ private:
 } // namespace confined
 } // namespace platform
 ]=])
-fault(heldFileNamedAgain "A held-file type beside the gate's"
-    platform/msi/planted.h [=[
-#pragma once
-class DownloadHeldFile : public QObject
-{
-};
-]=])
-fault(heldFoldersInGate "${held}"
+fault(heldFoldersInGate "${closed}"
     platform/gate/planted.h [=[
 #pragma once
 #include <vector>
@@ -290,7 +283,7 @@ private:
 } // namespace confined
 } // namespace platform
 ]=])
-fault(pipeClosedByElement "${held}"
+fault(pipeClosedByElement "${closed}"
     platform/msi/planted.h [=[
 #pragma once
 struct Pipe
@@ -303,7 +296,7 @@ struct Pipe
     int ends[2] = {-1, -1};
 };
 ]=])
-fault(lastOfAListClosed "${held}"
+fault(lastOfAListClosed "${closed}"
     platform/msi/planted.h [=[
 #pragma once
 class Opened
@@ -319,7 +312,7 @@ private:
     QList<int> m_fds;
 };
 ]=])
-fault(releaseClosesAll "${held}"
+fault(releaseClosesAll "${closed}"
     platform/msi/planted.h [=[
 #pragma once
 class Pool
@@ -337,19 +330,7 @@ private:
     std::vector<int> m_fds;
 };
 ]=])
-fault(releaseDefinedElsewhere "${held}"
-    platform/msi/planted.h [=[
-#pragma once
-class Spool
-{
-public:
-    ~Spool();
-    bool release();
-
-private:
-    int m_fd = -1;
-};
-]=]
+fault(releaseDefinedElsewhere "${closed}"
     platform/msi/planted.cpp [=[
 #include "platform/msi/planted.h"
 Spool::~Spool()
@@ -361,8 +342,20 @@ bool Spool::release()
 {
     return ::close(m_fd) == 0;
 }
+]=]
+    platform/msi/planted.h [=[
+#pragma once
+class Spool
+{
+public:
+    ~Spool();
+    bool release();
+
+private:
+    int m_fd = -1;
+};
 ]=])
-fault(uniquePtrWithCloser "${held}"
+fault(uniquePtrWithCloser "${closed}"
     platform/msi/planted.cpp [=[
 struct Closer
 {
@@ -374,7 +367,7 @@ struct Closer
 };
 using Held = std::unique_ptr<int, Closer>;
 ]=])
-fault(descriptorInARecord "${held}"
+fault(descriptorInARecord "${closed}"
     platform/gate/planted.cpp [=[
 struct Level
 {
@@ -387,11 +380,137 @@ void leave(std::vector<Level> &levels)
         closeKeepingErrno(level.fd);
 }
 ]=])
-fault(descriptorInARecordByIndex "${held}"
+fault(descriptorInARecordByIndex "${closed}"
     platform/msi/planted.cpp [=[
 void leave(std::vector<Level> &levels, size_t here)
 {
     ::close(levels[here].fd);
+}
+]=])
+fault(hashClosedInALoop "${closed}"
+    platform/msi/planted.h [=[
+#pragma once
+class Watches
+{
+public:
+    ~Watches()
+    {
+        for (auto it = m_fds.cbegin(); it != m_fds.cend(); ++it)
+            ::close(it.value());
+    }
+
+private:
+    QHash<QString, int> m_fds;
+};
+]=])
+fault(descriptorThroughATypeAlias "${closed}"
+    platform/msi/planted.h [=[
+#pragma once
+using Descriptor = int;
+struct Watch
+{
+    Descriptor handle = -1;
+    ~Watch() { close(handle); }
+};
+]=])
+fault(closedByForEach "${closed}"
+    platform/msi/planted.h [=[
+#pragma once
+class Sockets
+{
+public:
+    ~Sockets() { std::for_each(m_fds.begin(), m_fds.end(), ::close); }
+
+private:
+    std::vector<int> m_fds;
+};
+]=])
+fault(sharedPtrWithClosingDeleter "${closed}"
+    platform/msi/planted.cpp [=[
+std::shared_ptr<void> guard(int fd)
+{
+    return std::shared_ptr<void>(nullptr, [fd](void *) { ::close(fd); });
+}
+]=])
+fault(closedThroughANamedHelper "${closed}"
+    platform/msi/planted.cpp [=[
+#include "platform/msi/planted.h"
+Watcher::~Watcher()
+{
+    CloseWatch();
+}
+void Watcher::CloseWatch()
+{
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+}
+]=]
+    platform/msi/planted.h [=[
+#pragma once
+class Watcher
+{
+public:
+    ~Watcher();
+
+private:
+    void CloseWatch();
+    int m_watch = -1;
+};
+]=])
+fault(closeAsPointer "${closed}"
+    platform/msi/planted.cpp [=[
+int (*const kRelease)(int) = &close;
+]=])
+fault(closeSpacedOut "${closed}"
+    platform/msi/planted.cpp [=[
+void done(int fd) { :: close ( fd ); }
+]=])
+fault(closeAfterAColon "${closed}"
+    platform/msi/planted.cpp [=[
+int done(int fd, bool keep) { return keep ? 0 :close(fd); }
+]=])
+fault(closeThroughANamespace "${closed}"
+    platform/msi/planted.cpp [=[
+void done(int fd) { sys::close(fd); }
+]=])
+fault(closeBroughtIn "${closed}"
+    platform/msi/planted.cpp [=[
+using ::close;
+]=])
+fault(folderListingClosed "${closed}"
+    platform/msi/planted.cpp [=[
+void done(DIR *dir) { ::closedir(dir); }
+]=])
+fault(streamOverADescriptor "${closed}"
+    platform/msi/planted.cpp [=[
+void done(int fd)
+{
+    FILE *file = ::fdopen(fd, "r");
+    std::fclose(file);
+}
+]=])
+fault(closeBySystemCall "${closed}"
+    platform/msi/planted.cpp [=[
+void done(int fd) { ::syscall(SYS_close, fd); }
+]=])
+fault(closeRange "${closed}"
+    platform/msi/planted.cpp [=[
+void closeAllBut(int first) { ::close_range(unsigned(first), ~0U, 0); }
+]=])
+fault(descriptorReplaced "${closed}"
+    platform/msi/planted.cpp [=[
+void quiet(int fd, int null) { ::dup2(null, fd); }
+]=])
+fault(fileTakesADescriptorOver "${closed}"
+    platform/msi/planted.cpp [=[
+bool read(QFile &file, int fd) { return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle); }
+]=])
+fault(closedInGate "${closed}"
+    platform/gate/planted.cpp [=[
+void done(int fd)
+{
+    closeKeepingErrno(fd);
 }
 ]=])
 fault(heldFileNamedAgain "A held-file type beside the gate's"
@@ -404,22 +523,28 @@ class DownloadHeldFile : public QObject
 fault(closingOtherThings ""
     platform/msi/planted.h [=[
 #pragma once
-// Closes its file, its key and a descriptor it never keeps, and holds no
-// descriptor of its own.
+// Closes its file, its key, a window and a descriptor it holds in a held
+// file; calls whose names only hold "close", and says close(fd) in words.
 class Log
 {
 public:
     ~Log()
     {
         m_file.close();
-        const int copy = ::dup(2);
-        closeKeepingErrno(copy);
+        m_reply -> close();
+        platform::confined::HeldFile copy(::dup(2));
+        copy.close();
         for (int size : m_sizes)
             m_total += size;
         m_sizes.clear();
         registry()->RegCloseKey(m_key);
-        const char *brace = "{";
+        closeHandles({m_process});
+        const char *brace = "{ ::close(fd) }";
+        m_answer = closedAnswer(m_buttons) + libmsi_query_close(m_query.get());
+        QTimer::singleShot(0, m_window, &QWidget::close);
     }
+    void close() override;
+    void closeEvent(QCloseEvent *event) override { close(); }
 
 private:
     QFile m_file;
@@ -428,6 +553,13 @@ private:
     int m_lines = 0;
     qint64 m_total = 0;
 };
+]=]
+    platform/msi/planted.cpp [=[
+#include "platform/msi/planted.h"
+void Log::close()
+{
+    NewFile::close();
+}
 ]=])
 fault(otherThingsHeldAndReleased ""
     platform/msi/planted.h [=[

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <functional>
@@ -160,6 +162,50 @@ QStringList listedOrder(const QString &folder)
     return names;
 }
 
+// The listings the gate made while a test's listing call stood in.
+std::atomic<int> g_listingReads{0};
+
+// A listing without kinds, as some file systems give it: every entry
+// DT_UNKNOWN.
+ssize_t listingWithoutKinds(int fd, void *buffer, std::size_t size)
+{
+    ++g_listingReads;
+    const ssize_t read = ::getdents64(fd, buffer, size);
+    for (ssize_t at = 0; at < read;) {
+        auto *entry = reinterpret_cast<dirent64 *>(static_cast<char *>(buffer) + at);
+        entry->d_type = DT_UNKNOWN;
+        at += entry->d_reclen;
+    }
+    return read;
+}
+
+// A listing that fails once it gave its first entries: the first read of
+// a folder gives what fits in a few dozen bytes, every later one fails
+// (EIO).
+ssize_t listingFailingPartWay(int fd, void *buffer, std::size_t size)
+{
+    ++g_listingReads;
+    if (::lseek(fd, 0, SEEK_CUR) != 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::getdents64(fd, buffer, std::min<std::size_t>(size, 96));
+}
+
+// While it lives, call reads every listing of the gate.
+class ListingCall
+{
+public:
+    explicit ListingCall(confined::ListingCall call)
+    {
+        g_listingReads = 0;
+        confined::setListingCall(call);
+    }
+    ~ListingCall() { confined::setListingCall(nullptr); }
+    ListingCall(const ListingCall &) = delete;
+    ListingCall &operator=(const ListingCall &) = delete;
+};
+
 } // namespace
 
 class tst_Confined : public QObject
@@ -207,6 +253,14 @@ private slots:
     void removalLeavesTheRightsOfTheFolderAbove_data();
     void removalLeavesTheRightsOfTheFolderAbove();
     void listingShowsEntriesAsTheyStand();
+    void listingsWithoutKindsTellWhatStands_data();
+    void listingsWithoutKindsTellWhatStands();
+    void listingThatFailsPartWayIsAnError_data();
+    void listingThatFailsPartWayIsAnError();
+    void answersWithoutAPathCarryErrno_data();
+    void answersWithoutAPathCarryErrno();
+    void foldersMadeInAFolderThatCannotBeReadAreSynced_data();
+    void foldersMadeInAFolderThatCannotBeReadAreSynced();
     void placesOutsideTheRootAreThePersons();
     void heldFilesReachTheFileThatWasOpened();
     void openedFilesStayOutOfStartedPrograms_data();
@@ -1176,6 +1230,232 @@ void tst_Confined::listingShowsEntriesAsTheyStand()
     plant(QStringLiteral("link out"), drive(QStringLiteral("Out")));
     QVERIFY(!confined::list(drive(QStringLiteral("Out")), &entries));
     QCOMPARE(errno, EACCES);
+}
+
+void tst_Confined::listingsWithoutKindsTellWhatStands_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("list of a folder held open") << "list";
+    QTest::newRow("leftovers in a sub-folder") << "removeLeftovers";
+}
+
+void tst_Confined::listingsWithoutKindsTellWhatStands()
+{
+    // A file system whose listing gives no kind for its entries
+    // (DT_UNKNOWN): each entry is told by what stands there, so that a
+    // folder is still a folder, and the leftovers below it are found.
+    QFETCH(QString, call);
+    const QString folder = drive(QStringLiteral("ProgramData/Cache"));
+    const QString deep = folder + QStringLiteral("/Packages/Studio/.studio.msi.new-77");
+    const QString top = folder + QStringLiteral("/.setup.new-5c");
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/b.txt"), "bb"));
+    QVERIFY(testsupport::writeFile(deep, "half"));
+    QVERIFY(testsupport::writeFile(top, "half"));
+    plant(QStringLiteral("link to a person's file"), folder + QStringLiteral("/a.txt"));
+    const ListingCall withoutKinds(listingWithoutKinds);
+    if (call == QLatin1String("list")) {
+        const confined::HeldFile held = confined::openFolder(folder);
+        QVERIFY(held.isOpen());
+        QMap<QByteArray, mode_t> kinds;
+        QVERIFY(confined::list(held.handle(), [&kinds](const QByteArray &name, mode_t type) {
+            kinds.insert(name, type);
+            return true;
+        }));
+        const QMap<QByteArray, mode_t> expected{
+            {".setup.new-5c", S_IFREG}, {"Packages", S_IFDIR}, {"a.txt", S_IFLNK}, {"b.txt", S_IFREG}};
+        QCOMPARE(kinds, expected);
+        QList<confined::Entry> entries;
+        QVERIFY(confined::list(folder, &entries));
+        QCOMPARE(entries.size(), 4);
+        QVERIFY(entries.at(1).isFolder());
+        QCOMPARE(entries.at(3).size, 2);
+    } else {
+        QVERIFY(confined::removeLeftovers(folder));
+        QVERIFY(!QFileInfo::exists(top));
+        QVERIFY(!QFileInfo::exists(deep));
+        QVERIFY(QFileInfo(QFileInfo(deep).path()).isDir());
+        QCOMPARE(testsupport::readFile(folder + QStringLiteral("/b.txt")), QByteArray("bb"));
+    }
+    QVERIFY(g_listingReads > 0); // the listing was the one without kinds
+    checkOutsideUntouched();
+}
+
+void tst_Confined::listingThatFailsPartWayIsAnError_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("list") << "list";
+    QTest::newRow("removeLeftovers") << "removeLeftovers";
+    QTest::newRow("removeLeftovers of a folder held open") << "removeLeftovers, held";
+    QTest::newRow("removeTree") << "removeTree";
+}
+
+void tst_Confined::listingThatFailsPartWayIsAnError()
+{
+    // A listing that fails once it gave some entries is an error with its
+    // errno, never the end of the folder: the call answers false (EIO),
+    // and a tree that could not be listed whole stays.
+    QFETCH(QString, call);
+    const QString folder = drive(QStringLiteral("Temp/Listed"));
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", ".g.txt.new-1f", "sub/h.txt"})
+        QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
+    const confined::HeldFile held = confined::openFolder(folder);
+    QVERIFY(held.isOpen());
+    bool answered = true;
+    int error = 0;
+    QList<confined::Entry> entries;
+    {
+        const ListingCall failing(listingFailingPartWay);
+        errno = 0;
+        if (call == QLatin1String("list"))
+            answered = confined::list(folder, &entries);
+        else if (call == QLatin1String("removeLeftovers"))
+            answered = confined::removeLeftovers(folder);
+        else if (call == QLatin1String("removeLeftovers, held"))
+            answered = confined::removeLeftovers(held.handle());
+        else
+            answered = confined::removeTree(folder);
+        error = errno;
+        QVERIFY(g_listingReads > 1); // a read failed after one that gave entries
+    }
+    QVERIFY(!answered);
+    QCOMPARE(error, EIO);
+    QVERIFY(entries.isEmpty());
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_Confined::answersWithoutAPathCarryErrno_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("path");   // {drive} and {root} stand for the root's folders
+    QTest::addColumn<QString>("answer"); // the path answered, "" for none ("true" for leadsOut)
+    QTest::addColumn<int>("error");      // errno once it answered
+    QTest::addColumn<QString>("closed"); // what workFolderFor names as closed
+
+    // drive/Closed may not be searched, drive/Config.Msi not written to;
+    // drive/Out is a link out of the drive, drive/Temp/file.txt a file.
+    QTest::newRow("leadsOut, the way stays in the drive")
+        << "leadsOut" << "{drive}/Temp/missing/x" << "" << 0 << "";
+    QTest::newRow("leadsOut, a link out") << "leadsOut" << "{drive}/Out/x" << "true" << EACCES << "";
+    QTest::newRow("leadsOut, a folder on the way that may not be searched")
+        << "leadsOut" << "{drive}/Closed/sub/x" << "" << EACCES << "";
+    QTest::newRow("leadsOut, a relative path") << "leadsOut" << "drive/Temp/x" << "" << EINVAL << "";
+    QTest::newRow("linkLeadingOut, none") << "linkLeadingOut" << "{drive}/Temp/missing/x" << "" << 0 << "";
+    QTest::newRow("linkLeadingOut, a link out")
+        << "linkLeadingOut" << "{drive}/Out/x" << "{drive}/Out" << EACCES << "";
+    QTest::newRow("linkLeadingOut, a folder on the way that may not be searched")
+        << "linkLeadingOut" << "{drive}/Closed/sub/x" << "" << EACCES << "";
+    QTest::newRow("workFolderFor, a relative path") << "workFolderFor" << "drive/Temp/x" << "" << EINVAL << "";
+    QTest::newRow("workFolderFor, a place outside the drive")
+        << "workFolderFor" << "{root}/registry/x" << "" << EACCES << "";
+    QTest::newRow("workFolderFor, a file on the way")
+        << "workFolderFor" << "{drive}/Temp/file.txt/x" << "" << ENOTDIR << "";
+    QTest::newRow("workFolderFor, a folder on the way that may not be searched")
+        << "workFolderFor" << "{drive}/Closed/sub/x" << "" << EACCES << "{drive}/Closed";
+    QTest::newRow("workFolderFor, a work root this user may not write to")
+        << "workFolderFor" << "{drive}/Temp/x" << "" << EACCES << "{drive}/Config.Msi";
+}
+
+void tst_Confined::answersWithoutAPathCarryErrno()
+{
+    // Each answer that names no path (or says no) tells by errno whether
+    // it is known, and why not; a work folder that this user's rights keep
+    // from being made names the folder at fault.
+    QFETCH(QString, call);
+    QFETCH(QString, path);
+    QFETCH(QString, answer);
+    QFETCH(int, error);
+    QFETCH(QString, closed);
+    const auto expand = [this](QString text) {
+        return text.replace(QStringLiteral("{drive}"), drive()).replace(QStringLiteral("{root}"), m_root->path());
+    };
+    QVERIFY(testsupport::writeFile(drive(QStringLiteral("Closed/sub/kept.txt")), "kept"));
+    QVERIFY(testsupport::writeFile(drive(QStringLiteral("Temp/file.txt")), "file"));
+    plant(QStringLiteral("link out"), drive(QStringLiteral("Out")));
+    QVERIFY(QDir().mkpath(drive(QStringLiteral("Config.Msi"))));
+    QVERIFY(setModeOf(drive(QStringLiteral("Closed")), 0000));
+    QVERIFY(setModeOf(drive(QStringLiteral("Config.Msi")), 0555));
+    auto reopen = qScopeGuard([this] {
+        setModeOf(drive(QStringLiteral("Closed")), 0755);
+        setModeOf(drive(QStringLiteral("Config.Msi")), 0755);
+    });
+    QString answered;
+    QString named = QStringLiteral("not set");
+    int answeredError = 0;
+    {
+        const testsupport::PermissionsHold hold;
+        if (!hold.holds())
+            QSKIP("file permissions cannot be made to hold for this thread here");
+        errno = EBADF; // what a call that sets no errno would leave
+        if (call == QLatin1String("leadsOut"))
+            answered = confined::leadsOut(expand(path)) ? QStringLiteral("true") : QString();
+        else if (call == QLatin1String("linkLeadingOut"))
+            answered = confined::linkLeadingOut(expand(path));
+        else
+            answered = confined::workFolderFor(expand(path), QStringLiteral("42-1-1"), &named);
+        answeredError = errno;
+    }
+    QCOMPARE(answered, expand(answer));
+    QCOMPARE(answeredError, error);
+    if (call == QLatin1String("workFolderFor"))
+        QCOMPARE(named, expand(closed));
+    checkOutsideUntouched();
+}
+
+void tst_Confined::foldersMadeInAFolderThatCannotBeReadAreSynced_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("makeFolder") << "makeFolder";
+    QTest::newRow("makeFolders") << "makeFolders";
+    QTest::newRow("writeFile, a folder on its way") << "writeFile";
+}
+
+void tst_Confined::foldersMadeInAFolderThatCannotBeReadAreSynced()
+{
+    // A folder that this user may write to and search but not read cannot
+    // be opened to be synced: a folder made in it reaches the disk with its
+    // whole file system, through the new folder. A sync that fails takes
+    // the new folder away again, and the call fails; one that works leaves
+    // it made.
+    QFETCH(QString, call);
+    const QString drop = drive(QStringLiteral("Drop"));
+    const QString made = drop + QStringLiteral("/New");
+    QVERIFY(QDir().mkpath(drop));
+    QVERIFY(setModeOf(drop, 0333));
+    auto reopen = qScopeGuard([this, drop] { setModeOf(drop, 0755); });
+    const auto act = [&call, &made] {
+        if (call == QLatin1String("makeFolder"))
+            return confined::makeFolder(made);
+        if (call == QLatin1String("makeFolders"))
+            return confined::makeFolders(made + QStringLiteral("/Deeper"));
+        return confined::writeFile(made + QStringLiteral("/file.txt"), "x");
+    };
+    bool failedWithItsSync = false;
+    int failure = 0;
+    bool existedAfterFailure = true;
+    bool madeAfter = false;
+    bool synced = false;
+    {
+        const testsupport::PermissionsHold hold;
+        if (!hold.holds())
+            QSKIP("file permissions cannot be made to hold for this thread here");
+        QVERIFY(!confined::openFolder(drop).isOpen()); // it cannot be read
+        {
+            const testsupport::SyncRecorder failing(false, true);
+            failedWithItsSync = !act();
+            failure = errno;
+            existedAfterFailure = QFileInfo::exists(made);
+        }
+        std::optional<testsupport::SyncRecorder> recorder;
+        recorder.emplace();
+        madeAfter = act();
+        synced = recorder->synced(made);
+    }
+    QVERIFY(failedWithItsSync);
+    QCOMPARE(failure, EIO);
+    QVERIFY(!existedAfterFailure);
+    QVERIFY(madeAfter);
+    QVERIFY(synced);
+    QVERIFY(QFileInfo(made).isDir());
 }
 
 void tst_Confined::placesOutsideTheRootAreThePersons()

@@ -819,6 +819,13 @@ void tst_MsiDurability::removalThatCannotFinishRollsBack_data()
     QTest::newRow("a file in a folder that may not be written")
         << "folder"
         << "Error 1310. Error writing to file: {app}docs/readme.txt. Verify that you have access to that directory.";
+    // No work folder can be reached for what lies below a folder that may
+    // not be searched: the message names that folder.
+    QTest::newRow("a file below a folder that may not be searched")
+        << "closed"
+        << "Error 1310. Error writing to file: {app}docs/readme.txt. Verify that you have access to that directory. "
+           "{app-folder} cannot be written or searched by this user (mode 0000); give this user the right to write "
+           "and search it.";
 }
 
 void tst_MsiDurability::removalThatCannotFinishRollsBack()
@@ -826,14 +833,16 @@ void tst_MsiDurability::removalThatCannotFinishRollsBack()
     QFETCH(QString, obstacle);
     QFETCH(QString, error);
     error.replace(QLatin1String("{app}"), appFolder());
+    error.replace(QLatin1String("{app-folder}"), QDir::cleanPath(appFolder()));
     QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
     const QString docs = appFolder() + QStringLiteral("docs");
     std::unique_ptr<FailingDeleteRegistry> failing;
     std::unique_ptr<testsupport::PermissionsHold> hold;
     auto putBack = [&] {
         hold.reset();
-        QFile::setPermissions(docs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        for (const QString &folder : {docs, appFolder()})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         setRegistry(nullptr);
     };
     const auto putBackAtTheEnd = qScopeGuard(putBack);
@@ -841,8 +850,11 @@ void tst_MsiDurability::removalThatCannotFinishRollsBack()
         failing = std::make_unique<FailingDeleteRegistry>(MsiProductStore::uninstallKey(kProductV1));
         setRegistry(failing.get());
     } else {
-        QVERIFY(QFile::setPermissions(docs, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                                | QFile::ReadOther | QFile::ExeOther));
+        if (obstacle == QLatin1String("closed"))
+            QVERIFY(QFile::setPermissions(appFolder(), QFileDevice::Permissions()));
+        else
+            QVERIFY(QFile::setPermissions(docs, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                    | QFile::ReadOther | QFile::ExeOther));
         hold = std::make_unique<testsupport::PermissionsHold>();
         if (!hold->holds())
             QSKIP("file permissions cannot be made to hold for this thread here");

@@ -66,11 +66,11 @@ void paintCaptionButton(QImage &image, Glyph glyph, State state, bool roundLeft)
     prepare(painter);
     const QRectF box(0, 0, image.width(), image.height() - 1);
     const QPainterPath shape = roundedRect(box, 3.5, false, false, false, roundLeft);
-    const bool close = glyph == Glyph::Close;
+    const bool closeGlyph = glyph == Glyph::Close;
     QColor glyphColor(99, 99, 99);
     switch (state) {
     case State::Hover:
-        if (close) {
+        if (closeGlyph) {
             fillVertical(painter, shape, box, QColor(226, 86, 76), QColor(200, 58, 48));
             glyphColor = colors::white();
         } else {
@@ -79,7 +79,7 @@ void paintCaptionButton(QImage &image, Glyph glyph, State state, bool roundLeft)
         }
         break;
     case State::Pressed:
-        if (close) {
+        if (closeGlyph) {
             fillVertical(painter, shape, box, QColor(176, 44, 36), QColor(196, 60, 50));
             glyphColor = colors::white();
         } else {
