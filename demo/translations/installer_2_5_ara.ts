@@ -1040,9 +1040,9 @@
         <translation>تبقى هذه الإضافات مثبتة أيضًا، لأن إزالة الحزمة تُبقي عليها: %1.</translation>
     </message>
     <message>
-        <source>To store it, start the setup again with %1 and choose Repair.</source>
-        <comment>%1 = the language switch</comment>
-        <translation>لحفظها، شغّل برنامج التثبيت مرة أخرى باستخدام &#x200e;%1 واختر إصلاح.</translation>
+        <source>To store it, uninstall %1 and install it again.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لحفظها، ألغِ تثبيت %1 ثم ثبّته مرة أخرى.</translation>
     </message>
     <message>
         <source>%1 installation was cancelled. Nothing was installed.</source>

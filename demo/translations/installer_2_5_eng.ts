@@ -1040,9 +1040,9 @@
         <translation>These add-ons stay installed too, as removing the suite keeps them: %1.</translation>
     </message>
     <message>
-        <source>To store it, start the setup again with %1 and choose Repair.</source>
-        <comment>%1 = the language switch</comment>
-        <translation>To store it, start the setup again with %1 and choose Repair.</translation>
+        <source>To store it, uninstall %1 and install it again.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>To store it, uninstall %1 and install it again.</translation>
     </message>
     <message>
         <source>%1 installation was cancelled. Nothing was installed.</source>

@@ -1040,9 +1040,9 @@
         <translation>Diese Erweiterungen bleiben ebenfalls installiert, da sie beim Entfernen der Suite erhalten bleiben: %1.</translation>
     </message>
     <message>
-        <source>To store it, start the setup again with %1 and choose Repair.</source>
-        <comment>%1 = the language switch</comment>
-        <translation>Um sie zu speichern, starten Sie das Installationsprogramm erneut mit %1 und wählen Sie „Reparieren“.</translation>
+        <source>To store it, uninstall %1 and install it again.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>Um sie zu speichern, deinstallieren Sie %1 und installieren Sie sie erneut.</translation>
     </message>
     <message>
         <source>%1 installation was cancelled. Nothing was installed.</source>

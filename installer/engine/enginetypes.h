@@ -155,7 +155,6 @@ struct operationOutcome_t
     QStringList kept;
     bool allFinished = false;  // no package step was left
     bool languageNotStored = false; // an install could not store its language
-    uint language = 0xFFFFFFFFu;    // the run's language (none chosen: all bits set)
 };
 
 Q_DECLARE_METATYPE(errorInfo_t *)

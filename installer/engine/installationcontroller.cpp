@@ -560,7 +560,6 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
         step = m_stepProduct;
         finished = m_finishedProducts;
         kept = m_keptProducts;
-        outcome.language = m_languageId;
         for (int i = m_currentOperation; i < m_operations.size(); ++i) {
             if (!m_operations.at(i)->productCode.isEmpty())
                 productCodes.append(m_operations.at(i)->productCode);

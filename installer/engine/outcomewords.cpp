@@ -162,13 +162,13 @@ QString COutcomeWords::AdviceFor(result_t result, const operationOutcome_t &outc
 {
     const QString product = ProductName();
     const bool onPage = place == PLACE_MESSAGE_OVER_PAGE;
-    // The install's language alone is missing: a repair with the run's
-    // language stores it.
+    // The install's language alone is missing. Only an install stores it
+    // (a repair leaves the stored language as it is): the suite is
+    // installed anew.
     const bool languageOnly = outcome.operation == Operation::OPERATION_INSTALL && outcome.languageNotStored
-        && outcome.interrupted.isEmpty() && outcome.notReached.isEmpty() && outcome.language != 0xFFFFFFFFu;
+        && outcome.interrupted.isEmpty() && outcome.notReached.isEmpty();
     if (languageOnly)
-        return tr("To store it, start the setup again with %1 and choose Repair.", "%1 = the language switch")
-            .arg(piece(QStringLiteral("/L=%1").arg(outcome.language), forLabel));
+        return tr("To store it, uninstall %1 and install it again.", "%1 = Name of the product").arg(product);
     if (onPage) {
         switch (outcome.operation) {
         case Operation::OPERATION_INSTALL:

@@ -1044,8 +1044,8 @@ void tst_WizardWalks::failedInstallSaysWhatStays_data()
         << "language" << "Corvane Marl Suite not completely installed"
         << "Corvane Marl Suite was not completely installed. These parts stay installed on your computer: "
            "Corvane Studio, Corvane Codecs."
-        << "The installation language could not be stored. To store it, start the setup again with /L=2057 and "
-           "choose Repair."
+        << "The installation language could not be stored. To store it, uninstall Corvane Marl Suite and install "
+           "it again."
         << true << true;
 }
 
@@ -1114,8 +1114,8 @@ void tst_WizardWalks::languageThatCannotBeStoredFailsTheRun()
              QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
                             "enough space on the disk. Corvane Marl Suite was not completely installed. These parts "
                             "stay installed on your computer: Corvane Studio, Corvane Codecs. The installation "
-                            "language could not be stored. To store it, start the setup again with /L=1031 and choose "
-                            "Repair. (112)"));
+                            "language could not be stored. To store it, uninstall Corvane Marl Suite and install it "
+                            "again. (112)"));
     QVERIFY(QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(uninstallEntryExists(kCodecsCode));
@@ -1459,16 +1459,16 @@ void tst_WizardWalks::errorMessagesOnlySayWhatStays_data()
         << QStringList{QStringLiteral("Installation operation failed.\n\nThere is not enough space on the disk.\n\n"
                                       "Corvane Marl Suite was not completely installed. These parts stay installed on "
                                       "your computer: Corvane Studio, Corvane Codecs. The installation language could "
-                                      "not be stored. To store it, start the setup again with /L=2057 and choose "
-                                      "Repair.")}
+                                      "not be stored. To store it, uninstall Corvane Marl Suite and install it "
+                                      "again.")}
         << true << true << "Corvane Marl Suite not completely installed";
     // A list in Arabic is joined with the Arabic comma.
     QTest::newRow("the language cannot be stored, in Arabic")
         << "language" << QString() << "1025"
         << QStringList{QStringLiteral("فشلت عملية التثبيت.\n\nThere is not enough space on the disk.\n\nلم يتم تثبيت "
                                       "Corvane Marl Suite بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: "
-                                      "Corvane Studio، Corvane Codecs. تعذر حفظ لغة التثبيت. لحفظها، شغّل برنامج "
-                                      "التثبيت مرة أخرى باستخدام \u200E/L=1025 واختر إصلاح.")}
+                                      "Corvane Studio، Corvane Codecs. تعذر حفظ لغة التثبيت. لحفظها، ألغِ تثبيت "
+                                      "Corvane Marl Suite ثم ثبّته مرة أخرى.")}
         << true << true << "لم يتم تثبيت Corvane Marl Suite بالكامل";
 }
 

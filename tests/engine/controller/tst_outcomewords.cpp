@@ -72,7 +72,7 @@ void tst_OutcomeWords::lines_data()
         << QStringList() << true << false
         << QStringLiteral("Corvane Marl Suite was not completely installed. These parts stay installed on your "
                           "computer: Corvane Marl Studio, Corvane Marl Codecs (64-bit). The installation language "
-                          "could not be stored. To store it, start the setup again with /L=1031 and choose Repair.");
+                          "could not be stored. To store it, uninstall Corvane Marl Suite and install it again.");
     QTest::newRow("install cancelled before anything stayed, a line asked for")
         << install << cancelled << QStringList() << studio << QStringList{codecs} << QStringList() << QStringList()
         << false << true << QStringLiteral("Corvane Marl Suite installation was cancelled. Nothing was installed.");
@@ -133,7 +133,6 @@ void tst_OutcomeWords::lines()
     outcome.missing = missing;
     outcome.kept = kept;
     outcome.languageNotStored = languageNotStored;
-    outcome.language = 1031;
     const QString said = Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged);
     QCOMPARE(said, line);
     // A line is plain text: nothing but the names as they are.
