@@ -18,9 +18,8 @@ QString systemRoot();
 
 // What stands in the way of an entry of the root, as facts: the entry at
 // fault, what is wrong with it and what would mend it. The gate answers
-// it; the words are made where the text is shown: the stand-ins' own
-// English (platform/system/refusaltext.h), or the installer's words in the
-// run's language for what the installer itself says.
+// it; platform/system/refusaltext.h puts it in words: the stand-ins' own
+// English, or the run's language for what the installer itself says.
 struct EntryCause
 {
     enum Kind {
