@@ -123,6 +123,8 @@ EntryCause writeInCause(const QString &folder, int error, int needed);
 EntryCause notFolderCause(const QString &path, mode_t mode);
 // What stands where a plain file should.
 EntryCause notPlainFileCause(const QString &path, mode_t mode, EntryCause::Afterwards afterwards);
+// The action on the entry at path that failed with error.
+EntryCause failedCause(const QString &path, EntryCause::Action action, int error);
 // The folder remedy of the folder at path, filled into cause.
 void setFolderRemedy(EntryCause *cause, const QString &path);
 
