@@ -63,6 +63,20 @@ function(run_demo does)
     set(demo_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# Lays a new demo root with only the package installed on it, by the
+# Windows Installer stand-in; fails, naming what, unless it leaves the file
+# or folder installed.
+function(install_alone package installed what)
+    file(REMOVE_RECURSE "${demo_root}")
+    file(MAKE_DIRECTORY "${demo_root}")
+    set(ENV{INSTALLER_SYSROOT} "${demo_root}")
+    execute_process(COMMAND "${STANDIN_INSTALL}" "${package}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+    unset(ENV{INSTALLER_SYSROOT})
+    if(NOT rc STREQUAL "0" OR NOT EXISTS "${installed}")
+        fail("${what} could not be installed on the demo root: ${rc} ${err}")
+    endif()
+endfunction()
+
 function(expect_ending code outcome)
     set(line "demo: the installer ended with exit code ${code} (${outcome})\n")
     string(FIND "${demo_output}" "${line}" at)
@@ -104,15 +118,8 @@ if(EXISTS "${demo_root}")
     file(RENAME "${demo_root}" "${kept_root}")
 endif()
 set(demo_root_set_aside TRUE)
-file(MAKE_DIRECTORY "${demo_root}")
-set(ENV{INSTALLER_SYSROOT} "${demo_root}")
-execute_process(COMMAND "${STANDIN_INSTALL}" "${BUILD}/demo/web/packages/MarlStudio.msi"
-    RESULT_VARIABLE rc ERROR_VARIABLE err)
-unset(ENV{INSTALLER_SYSROOT})
 set(studio "${demo_root}/drive/Program Files/Corvane Marl Suite/Studio.ini")
-if(NOT rc STREQUAL "0" OR NOT EXISTS "${studio}")
-    fail("Studio 2.6 could not be installed on the demo root: ${rc} ${err}")
-endif()
+install_alone("${BUILD}/demo/web/packages/MarlStudio.msi" "${studio}" "Studio 2.6")
 foreach(arguments "" "/X")
     if(arguments STREQUAL "")
         run_demo("installs nothing: a newer version (Corvane Marl Studio 2.6.0) is installed, and it says so")
@@ -132,16 +139,9 @@ endforeach()
 # Only the add-on Sound Pack installed, as a removal of the suite leaves it:
 # /X has nothing of the suite to remove, says so, and ends with 1 (1605);
 # a run without arguments installs the suite.
-file(REMOVE_RECURSE "${demo_root}")
-file(MAKE_DIRECTORY "${demo_root}")
-set(ENV{INSTALLER_SYSROOT} "${demo_root}")
-execute_process(COMMAND "${STANDIN_INSTALL}" "${BUILD}/demo/payload/Packages/SoundPack/Setup/MarlSoundPack.msi"
-    RESULT_VARIABLE rc ERROR_VARIABLE err)
-unset(ENV{INSTALLER_SYSROOT})
 set(sound_pack_folder "${demo_root}/drive/Program Files/Corvane Marl Suite/Sound Pack")
-if(NOT rc STREQUAL "0" OR NOT EXISTS "${sound_pack_folder}")
-    fail("the Sound Pack could not be installed on the demo root: ${rc} ${err}")
-endif()
+install_alone("${BUILD}/demo/payload/Packages/SoundPack/Setup/MarlSoundPack.msi" "${sound_pack_folder}"
+    "the Sound Pack")
 run_demo("removes nothing: no package of the suite is installed on this root (only the add-on Corvane Marl \
 Sound Pack, which a removal of the suite leaves), so it ends with exit code 1 (Windows Installer's 1605)" /X)
 if(NOT demo_code STREQUAL "1")

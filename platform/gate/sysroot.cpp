@@ -150,12 +150,8 @@ EntryCause rootCannotBeMade(const QString &root, const QString &folder, const QS
         cause = notFolderCause(path, st.st_mode);
     if (cause.isNone() && (error == ELOOP || error == ENAMETOOLONG))
         cause = wayCause(path, error);
-    if (cause.isNone()) {
-        cause.kind = EntryCause::Failed;
-        cause.action = EntryCause::MakeOrOpen;
-        cause.path = path;
-        cause.error = error;
-    }
+    if (cause.isNone())
+        cause = failedCause(path, EntryCause::MakeOrOpen, error);
     cause.within = EntryCause::RootNotMade;
     cause.root = root;
     return cause;
@@ -253,6 +249,17 @@ bool prepareLayout(const QString &root, bool tidy)
             again = true;
     }
     return !again;
+}
+
+// A cause that carries the folder remedy (NotFolder, LinkInLayout,
+// Missing), of the folder at path.
+EntryCause folderCause(EntryCause::Kind kind, const QString &path)
+{
+    EntryCause cause;
+    cause.kind = kind;
+    cause.path = path;
+    setFolderRemedy(&cause, path);
+    return cause;
 }
 
 } // namespace
@@ -358,11 +365,8 @@ EntryCause writeInCause(const QString &folder, int error, int needed)
 
 EntryCause notFolderCause(const QString &path, mode_t mode)
 {
-    EntryCause cause;
-    cause.kind = EntryCause::NotFolder;
-    cause.path = path;
+    EntryCause cause = folderCause(EntryCause::NotFolder, path);
     cause.mode = int(mode);
-    setFolderRemedy(&cause, path);
     return cause;
 }
 
@@ -373,6 +377,16 @@ EntryCause notPlainFileCause(const QString &path, mode_t mode, EntryCause::After
     cause.path = path;
     cause.mode = int(mode);
     cause.afterwards = afterwards;
+    return cause;
+}
+
+EntryCause failedCause(const QString &path, EntryCause::Action action, int error)
+{
+    EntryCause cause;
+    cause.kind = EntryCause::Failed;
+    cause.path = path;
+    cause.action = action;
+    cause.error = error;
     return cause;
 }
 
@@ -422,14 +436,6 @@ EntryCause layoutFolderCause(const QString &relativePath)
     // so the cause names the first one in the way and what stands there. A
     // folder this user may not look into is the one at fault, not the entry
     // below it that could not be looked at.
-    auto failed = [](const QString &path, EntryCause::Action action, int error) {
-        EntryCause cause;
-        cause.kind = EntryCause::Failed;
-        cause.path = path;
-        cause.action = action;
-        cause.error = error;
-        return cause;
-    };
     const QString root = systemRoot();
     confined::Walk walk(confined::Place::Root);
     if (!walk.start()) {
@@ -437,7 +443,7 @@ EntryCause layoutFolderCause(const QString &relativePath)
         const EntryCause named = rootNameCause();
         if (!named.isNone())
             return named;
-        return error == EACCES ? rightsCause(root, R_OK | X_OK) : failed(root, EntryCause::Open, error);
+        return error == EACCES ? rightsCause(root, R_OK | X_OK) : failedCause(root, EntryCause::Open, error);
     }
     QString path = root;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -448,31 +454,23 @@ EntryCause layoutFolderCause(const QString &relativePath)
         struct stat st {};
         if (::fstatat(walk.top(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
-            if (error == ENOENT) {
-                EntryCause cause;
-                cause.kind = EntryCause::Missing;
-                cause.path = path;
-                setFolderRemedy(&cause, path);
-                return cause;
-            }
-            return error == EACCES ? rightsCause(parent, R_OK | X_OK) : failed(path, EntryCause::Read, error);
+            if (error == ENOENT)
+                return folderCause(EntryCause::Missing, path);
+            return error == EACCES ? rightsCause(parent, R_OK | X_OK) : failedCause(path, EntryCause::Read, error);
         }
         if (S_ISLNK(st.st_mode)) {
             // Below drive/, where the folder is used tells where it leads.
             if (i > 0 && i == names.size() - 1)
                 return EntryCause();
-            EntryCause cause;
-            cause.kind = EntryCause::LinkInLayout;
-            cause.path = path;
+            EntryCause cause = folderCause(EntryCause::LinkInLayout, path);
             cause.other = QFile::symLinkTarget(path);
-            setFolderRemedy(&cause, path);
             return cause;
         }
         if (!S_ISDIR(st.st_mode))
             return notFolderCause(path, st.st_mode);
         if (!walk.descend({name})) {
             const int error = errno;
-            return error == EACCES ? rightsCause(path, R_OK | X_OK) : failed(path, EntryCause::Open, error);
+            return error == EACCES ? rightsCause(path, R_OK | X_OK) : failedCause(path, EntryCause::Open, error);
         }
     }
     return EntryCause();

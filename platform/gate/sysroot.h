@@ -18,9 +18,8 @@ QString systemRoot();
 
 // What stands in the way of an entry of the root, as facts: the entry at
 // fault, what is wrong with it and what would mend it. The gate answers
-// it; the words are made where the text is shown: the stand-ins' own
-// English (platform/system/refusaltext.h), or the installer's words in the
-// run's language for what the installer itself says.
+// it; platform/system/refusaltext.h puts it in words: the stand-ins' own
+// English, or the run's language for what the installer itself says.
 struct EntryCause
 {
     enum Kind {
@@ -124,6 +123,8 @@ EntryCause writeInCause(const QString &folder, int error, int needed);
 EntryCause notFolderCause(const QString &path, mode_t mode);
 // What stands where a plain file should.
 EntryCause notPlainFileCause(const QString &path, mode_t mode, EntryCause::Afterwards afterwards);
+// The action on the entry at path that failed with error.
+EntryCause failedCause(const QString &path, EntryCause::Action action, int error);
 // The folder remedy of the folder at path, filled into cause.
 void setFolderRemedy(EntryCause *cause, const QString &path);
 

@@ -50,11 +50,7 @@ EntryCause describeFailure(const QString &path, EntryCause::Action action, int e
     EntryCause cause = writeInCause(systemRoot(), error, R_OK | W_OK | X_OK);
     if (!cause.isNone())
         return cause;
-    cause.kind = EntryCause::Failed;
-    cause.path = path;
-    cause.action = action;
-    cause.error = error;
-    return cause;
+    return failedCause(path, action, error);
 }
 
 // The code of a root that could not be made, for error: as a file that

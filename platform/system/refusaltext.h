@@ -6,19 +6,30 @@
 
 #include <sys/types.h>
 
-// The stand-ins' own words for what stands in the way of an entry of the
-// system root (sysroot.h's EntryCause), in English as on an English
-// system: the registry's, Windows Installer's and the system's texts, and
-// their logs. What the installer itself says of the root, its lock file and
-// its layout folders is worded by the installer, in the run's language,
-// from the same causes.
+// What stands in the way of an entry of the system root (sysroot.h's
+// EntryCause) in words. One composer makes the sentences from the causes;
+// each piece of them comes from a function that gives its words: the
+// stand-ins' own texts (the registry's, Windows Installer's and the
+// system's, and their logs) take the English as it stands, as on an English
+// system, and what the installer itself says of the root, its lock file and
+// its layout folders takes the words of the run's language.
 //
 // Every refusal that names what stands in a run's way has one form: the
 // entry at fault, what is wrong with it, and what to do about it,
 // "<path> <wrong>; <remedy>."
 namespace platform {
 
-// The cause in words; empty for none.
+// Gives the words of one piece of a refusal from its English source text
+// and the comment that tells a translator what its places (%1, ...) hold,
+// null where there is none: as a catalogue gives them.
+using RefusalWords = QString (*)(const char *source, const char *comment);
+
+// The cause in the words that words gives; empty for none. The English
+// sources are marked for the catalogues in the context "CRootRefusals",
+// the one under which the installer translates them.
+QString causeText(const EntryCause &cause, RefusalWords words);
+
+// The cause in English; empty for none.
 QString causeText(const EntryCause &cause);
 
 // "<path> <wrong>; <remedy>.", for a cause of a stand-in's own (a file in

@@ -143,9 +143,7 @@ EntryCause rootIniCause(const QString &fileName)
         cause.mode = error == ELOOP ? int(S_IFLNK) : error == EISDIR ? int(S_IFDIR) : 0;
         return cause;
     default:
-        cause.kind = EntryCause::Failed;
-        cause.action = EntryCause::Read;
-        return cause;
+        return failedCause(path, EntryCause::Read, error);
     }
 }
 

@@ -827,7 +827,7 @@ void tst_ConfinedRuns::refusedRunSpeaksItsLanguage()
         QVERIFY(suite.setConfiguration(twoPackageConfiguration(QStringLiteral("2057,1031,1025"))));
         for (const char *code : {"eng", "ger", "ara"}) {
             const QString name = QStringLiteral("installer_2_5_%1.qm").arg(QLatin1String(code));
-            const QByteArray catalogue = testsupport::readFile(QStringLiteral(E2E_CATALOGUE_DIR "/") + name);
+            const QByteArray catalogue = testsupport::readFile(QStringLiteral(TEST_CATALOGUE_DIR "/") + name);
             QVERIFY2(!catalogue.isEmpty(), qPrintable(name));
             QVERIFY(suite.addFile(QStringLiteral("Installer/Language/") + name, catalogue));
         }

@@ -113,6 +113,15 @@ QByteArray icfBytes(const QStringList &lines, bool withBom)
     return utf16le(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), withBom);
 }
 
+QString plainText(QString text)
+{
+    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
+        text.remove(mark);
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x2011), QLatin1Char('-'));
+    return text;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

@@ -30,21 +30,7 @@
 #include <thread>
 
 using namespace windowtest;
-
-namespace {
-
-// A label's text as read: the marks that keep a name or a switch on one
-// line, left to right, taken out.
-QString plainText(QString text)
-{
-    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
-        text.remove(mark);
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    text.replace(QChar(0x2011), QLatin1Char('-'));
-    return text;
-}
-
-} // namespace
+using testsupport::plainText;
 
 namespace {
 

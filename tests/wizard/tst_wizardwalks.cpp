@@ -50,6 +50,7 @@ using windowtest::BoxAnswerer;
 using wizardrow::visibleButtons;
 using Buttons = CMarlWizardButtons;
 using testsupport::FullDiskAtTheLanguage;
+using testsupport::plainText;
 
 namespace {
 
@@ -85,17 +86,6 @@ void startOperation(Walk &walk, CInstallerMainWindow &window, int operation)
 QString installedLanguage()
 {
     return machineValue(QStringLiteral("SOFTWARE\\Corvane\\Installer\\") + kStudioCode, QStringLiteral("LangID"));
-}
-
-// A label's text as read: the marks that keep a name or a switch on one
-// line, left to right, taken out.
-QString plainText(QString text)
-{
-    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
-        text.remove(mark);
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    text.replace(QChar(0x2011), QLatin1Char('-'));
-    return text;
 }
 
 // Where a text wrapped at each width from 60 pixels up breaks a piece:

@@ -5,21 +5,14 @@
 
 #include "engine/outcomewords.h"
 
+#include "testsupport.h"
+
 #include <QtTest>
 
 using Words = COutcomeWords;
+using testsupport::plainText;
 
 namespace {
-
-// A label's text as read.
-QString plainText(QString text)
-{
-    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
-        text.remove(mark);
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    text.replace(QChar(0x2011), QLatin1Char('-'));
-    return text;
-}
 
 const QString kAdvice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
                                        "remove it, choose Uninstall or start the setup with /X /S=1.");

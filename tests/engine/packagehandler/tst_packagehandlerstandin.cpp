@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/msi/windowsinstaller.h"
 
+#include "forwardinginstaller.h"
 #include "msitestpackage.h"
 #include "testsupport.h"
 
@@ -386,48 +387,21 @@ namespace {
 // The stand-in, but once a package's ProductVersion has been read (the
 // last look of the handler's check), another file takes the package's
 // name: moved over it, or with the checked one moved aside.
-class SwappingInstaller : public platform::WindowsInstaller
+class SwappingInstaller : public testsupport::ForwardingInstaller
 {
 public:
     SwappingInstaller(platform::WindowsInstaller *real, QString name, QString other, QString aside)
-        : m_real(real), m_name(std::move(name)), m_other(std::move(other)), m_aside(std::move(aside))
+        : ForwardingInstaller(real), m_name(std::move(name)), m_other(std::move(other)), m_aside(std::move(aside))
     {
-    }
-    int MsiSetInternalUI(int level, quintptr *owner) override { return m_real->MsiSetInternalUI(level, owner); }
-    platform::INSTALLUI_HANDLER MsiSetExternalUI(platform::INSTALLUI_HANDLER handler, quint32 filter,
-                                                 void *context) override
-    {
-        return m_real->MsiSetExternalUI(handler, filter, context);
-    }
-    long MsiEnableLog(quint32 mode, const QString &file, quint32 attributes) override
-    {
-        return m_real->MsiEnableLog(mode, file, attributes);
     }
     long MsiInstallProduct(const QString &package, const QString &commandLine) override
     {
         installed = package;
-        return m_real->MsiInstallProduct(package, commandLine);
-    }
-    long MsiConfigureProductEx(const QString &code, int level, int state, const QString &commandLine) override
-    {
-        return m_real->MsiConfigureProductEx(code, level, state, commandLine);
-    }
-    long MsiReinstallProduct(const QString &code, quint32 mode) override { return m_real->MsiReinstallProduct(code, mode); }
-    long MsiGetProductInfo(const QString &code, const QString &property, QString *value) override
-    {
-        return m_real->MsiGetProductInfo(code, property, value);
-    }
-    long MsiEnumRelatedProducts(const QString &code, quint32 reserved, quint32 index, QString *product) override
-    {
-        return m_real->MsiEnumRelatedProducts(code, reserved, index, product);
-    }
-    int MsiGetComponentPath(const QString &product, const QString &component, QString *path) override
-    {
-        return m_real->MsiGetComponentPath(product, component, path);
+        return ForwardingInstaller::MsiInstallProduct(package, commandLine);
     }
     long MsiGetProductProperty(const QString &package, const QString &property, QString *value) override
     {
-        const long result = m_real->MsiGetProductProperty(package, property, value);
+        const long result = ForwardingInstaller::MsiGetProductProperty(package, property, value);
         if (property == QLatin1String("ProductVersion") && !swapped.exchange(true)) {
             if (!m_aside.isEmpty() && !QFile::rename(m_name, m_aside))
                 qWarning("cannot move %s aside", qPrintable(m_name));
@@ -436,13 +410,11 @@ public:
         }
         return result;
     }
-    long MsiGetLastErrorRecord(QString *text) override { return m_real->MsiGetLastErrorRecord(text); }
 
     std::atomic<bool> swapped{false};
     QString installed; // the package as Windows Installer was handed it
 
 private:
-    platform::WindowsInstaller *m_real;
     QString m_name;
     QString m_other;
     QString m_aside;

@@ -163,6 +163,9 @@ private:
     ControllerPtr startToInstall(Log **log, const QString &program = QString());
     // Studio 2.6 offered, checked for and downloaded by the controller.
     void offerAndDownloadNewStudio(CInstallationController *controller, Log *log);
+    // Studio 2.6 on the web, and a run started to install that has
+    // downloaded it: where the install would take the download.
+    ControllerPtr startWithNewStudioDownloaded(Log **log, const QString &program = QString());
     QByteArray signedFile(const QString &source);
     QString unpackRoot() const
     {
@@ -502,12 +505,18 @@ void tst_ControllerWebUpdate::offerAndDownloadNewStudio(CInstallationController 
     QCOMPARE(readFile(unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.ready")), m_newStudio);
 }
 
-void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
+ControllerPtr tst_ControllerWebUpdate::startWithNewStudioDownloaded(Log **log, const QString &program)
 {
     offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
+    auto controller = startToInstall(log, program);
+    offerAndDownloadNewStudio(controller.get(), *log);
+    return controller;
+}
+
+void tst_ControllerWebUpdate::downloadNotChosenInstallsTheCurrentVersion()
+{
     Log *log = nullptr;
-    auto controller = startToInstall(&log);
-    offerAndDownloadNewStudio(controller.get(), log);
+    auto controller = startWithNewStudioDownloaded(&log);
     const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
 
     // Back from the download, and "Install the current version".
@@ -544,10 +553,8 @@ void tst_ControllerWebUpdate::downloadNoInstallTookLeavesTheCachedPackage()
 
 void tst_ControllerWebUpdate::downloadThatCannotTakeItsPlaceFailsTheInstall()
 {
-    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     Log *log = nullptr;
-    auto controller = startToInstall(&log);
-    offerAndDownloadNewStudio(controller.get(), log);
+    auto controller = startWithNewStudioDownloaded(&log);
     const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
     // A folder with something in it stands at the package's name.
     const QString package = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi");
@@ -566,10 +573,8 @@ void tst_ControllerWebUpdate::downloadThatCannotTakeItsPlaceFailsTheInstall()
 
 void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled()
 {
-    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     Log *log = nullptr;
-    auto controller = startToInstall(&log);
-    offerAndDownloadNewStudio(controller.get(), log);
+    auto controller = startWithNewStudioDownloaded(&log);
     const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
     // Another package takes the waiting name after the check: the
     // payload's Studio, a file of its own put there in one rename.
@@ -600,10 +605,8 @@ void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled()
 
 void tst_ControllerWebUpdate::fileAtTheWaitingNameStaysWhenTheDownloadIsDropped()
 {
-    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     Log *log = nullptr;
-    auto controller = startToInstall(&log);
-    offerAndDownloadNewStudio(controller.get(), log);
+    auto controller = startWithNewStudioDownloaded(&log);
     const QString ready = unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi.ready");
     QVERIFY(testsupport::writeFile(ready + QStringLiteral(".other"), "someone's file"));
     QVERIFY(::rename(QFile::encodeName(ready + QStringLiteral(".other")).constData(), QFile::encodeName(ready).constData())
@@ -621,15 +624,13 @@ void tst_ControllerWebUpdate::fileAtTheWaitingNameStaysWhenTheDownloadIsDropped(
 
 void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
 {
-    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     // What an earlier, long removed suite left in the cache.
     const QString stale = m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/"
                                                           "{00000000-0000-4000-8000-0000000000EE}/data.bin"));
     QVERIFY(testsupport::writeFile(stale, "stale"));
     qputenv("INSTALLER_TEST_CA_MARKER", QFile::encodeName(m_root->filePath(QStringLiteral("ca.txt"))));
     Log *log = nullptr;
-    auto controller = startToInstall(&log, m_cleanupProgram);
-    offerAndDownloadNewStudio(controller.get(), log);
+    auto controller = startWithNewStudioDownloaded(&log, m_cleanupProgram);
 
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));
@@ -647,12 +648,10 @@ void tst_ControllerWebUpdate::updateKeepsTheRunsCacheFolder()
 
 void tst_ControllerWebUpdate::updatedPackageKeepsItsActions()
 {
-    offerNewerStudio(*m_server, HttpResponse::ok(m_newStudio));
     const QString marker = m_root->filePath(QStringLiteral("ca.txt"));
     qputenv("INSTALLER_TEST_CA_MARKER", QFile::encodeName(marker));
     Log *log = nullptr;
-    auto controller = startToInstall(&log, m_cleanupProgram);
-    offerAndDownloadNewStudio(controller.get(), log);
+    auto controller = startWithNewStudioDownloaded(&log, m_cleanupProgram);
 
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QVERIFY2(log->waitFor(QStringLiteral("installEnd 1")), qPrintable(log->entries.join(QStringLiteral(", "))));

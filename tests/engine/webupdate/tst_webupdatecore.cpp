@@ -16,6 +16,7 @@
 #include "platform/system/system.h"
 #include "platform/msi/windowsinstaller.h"
 
+#include "forwardinginstaller.h"
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"
 #include "suitefixture.h"
@@ -79,44 +80,19 @@ HttpResponse stalledDownload(qint64 size, qint64 stallAfter)
 // that a test makes fail: an answer that tells neither whether a product
 // is installed nor that none is (the store of installed products cannot be
 // read).
-class FailingProductQueries : public platform::WindowsInstaller
+class FailingProductQueries : public testsupport::ForwardingInstaller
 {
 public:
-    explicit FailingProductQueries(platform::WindowsInstaller *real)
-        : m_real(real)
-    {
-    }
+    using ForwardingInstaller::ForwardingInstaller;
     QMap<QString, long> propertyAnswers; // property -> answer of every product
     long relatedAnswer = 0;              // non-zero: the answer of MsiEnumRelatedProducts
     QString related;                     // with relatedAnswer 0: the product it names
 
-    int MsiSetInternalUI(int level, quintptr *owner) override { return m_real->MsiSetInternalUI(level, owner); }
-    platform::INSTALLUI_HANDLER MsiSetExternalUI(platform::INSTALLUI_HANDLER handler, quint32 filter,
-                                                 void *context) override
-    {
-        return m_real->MsiSetExternalUI(handler, filter, context);
-    }
-    long MsiEnableLog(quint32 mode, const QString &file, quint32 attributes) override
-    {
-        return m_real->MsiEnableLog(mode, file, attributes);
-    }
-    long MsiInstallProduct(const QString &package, const QString &commandLine) override
-    {
-        return m_real->MsiInstallProduct(package, commandLine);
-    }
-    long MsiConfigureProductEx(const QString &code, int level, int state, const QString &commandLine) override
-    {
-        return m_real->MsiConfigureProductEx(code, level, state, commandLine);
-    }
-    long MsiReinstallProduct(const QString &code, quint32 mode) override
-    {
-        return m_real->MsiReinstallProduct(code, mode);
-    }
     long MsiGetProductInfo(const QString &code, const QString &property, QString *value) override
     {
         if (propertyAnswers.contains(property))
             return propertyAnswers.value(property);
-        return m_real->MsiGetProductInfo(code, property, value);
+        return ForwardingInstaller::MsiGetProductInfo(code, property, value);
     }
     long MsiEnumRelatedProducts(const QString &upgradeCode, quint32 reserved, quint32 index,
                                 QString *productCode) override
@@ -124,19 +100,12 @@ public:
         if (relatedAnswer != 0)
             return relatedAnswer;
         if (related.isEmpty())
-            return m_real->MsiEnumRelatedProducts(upgradeCode, reserved, index, productCode);
+            return ForwardingInstaller::MsiEnumRelatedProducts(upgradeCode, reserved, index, productCode);
         if (index > 0)
             return platform::ERROR_NO_MORE_ITEMS;
         *productCode = related;
         return platform::ERROR_SUCCESS;
     }
-    int MsiGetComponentPath(const QString &product, const QString &component, QString *path) override
-    {
-        return m_real->MsiGetComponentPath(product, component, path);
-    }
-
-private:
-    platform::WindowsInstaller *m_real;
 };
 
 void registerInstalled(const QString &productCode, const QString &upgradeCode, const QString &version)
