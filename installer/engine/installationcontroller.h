@@ -534,6 +534,10 @@ private:
     // Package folder -> files the web update downloaded there (under
     // m_queueMutex).
     QMap<QString, QStringList> m_downloadedFiles;
+    // The downloaded packages that took their names in this run, by those
+    // names, each held since its checks: the files their installs take
+    // (under m_queueMutex).
+    QMap<QString, std::shared_ptr<const platform::confined::HeldFile>> m_takenDownloads;
     // The install takes the downloaded packages (under m_queueMutex).
     bool m_downloadChosen = false;
     // A web-update check runs and reads the package list (under

@@ -581,8 +581,14 @@ void CInstallationController::InstallOperation(const QString &productCode)
             + QString::asprintf("%d.mst", int(language));
     BeginProductStep(pkg->packageName, packagePath);
     // Only the package the configuration describes is installed: a file
-    // another product or version put at its name is refused.
-    handler->ExpectPackage(pkg->productCode, pkg->version);
+    // another product or version put at its name is refused, and so is any
+    // other file than a download's own, held since its checks.
+    std::shared_ptr<const platform::confined::HeldFile> download;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        download = m_takenDownloads.value(packagePath);
+    }
+    handler->ExpectPackage(pkg->productCode, pkg->version, std::move(download));
     handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,
                             request.logFile);
 }

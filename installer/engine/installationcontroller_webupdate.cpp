@@ -154,7 +154,7 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
         // held open since, and whatever else stands at its waiting name is
         // left there.
         const QString ready = path + kDownloadReadySuffix;
-        const confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
+        confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
         if (!held.isOpen() || !confined::rename(ready, held, path, true, confined::Keep::Durable)) {
             const int error = held.isOpen() ? errno : ESTALE;
             if (error == ESTALE) {
@@ -174,6 +174,12 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
                 TraceLine(QStringLiteral("CInstallationController: cannot remove ") + ready);
             failed = true;
             break;
+        }
+        // Its install takes only this file, whatever its name finds by
+        // then.
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_takenDownloads.insert(path, std::make_shared<const confined::HeldFile>(std::move(held)));
         }
         files.append(file);
     }
@@ -274,6 +280,7 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
         return;
     QMutexLocker lock(&m_queueMutex);
     m_downloadedFiles.clear();
+    m_takenDownloads.clear();
 }
 
 void CInstallationController::KeepDownloadsFromUnpack()

@@ -135,12 +135,14 @@ void CInstallationPackageHandler::SendRequest(unsigned request, const QString &t
     m_worker->Signal(kind);
 }
 
-void CInstallationPackageHandler::ExpectPackage(const QString &productCode, const QString &version)
+void CInstallationPackageHandler::ExpectPackage(const QString &productCode, const QString &version,
+                                                std::shared_ptr<const platform::confined::HeldFile> download)
 {
     m_worker->Update([&](pendingRequest_t &request) {
         request.checkPackage = true;
         request.expectedProductCode = productCode;
         request.expectedVersion = version;
+        request.download = std::move(download);
     });
 }
 

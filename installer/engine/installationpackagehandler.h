@@ -2,6 +2,8 @@
 
 #include "enginetypes.h"
 
+#include "platform/gate/heldfile.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -67,8 +69,11 @@ public:
     // Windows Installer call: operationFailed with 1620 (1619 when it
     // cannot be opened), and TakePackageRefusal names the file and the
     // cause. An install without it hands the package over by its name,
-    // unchecked.
-    void ExpectPackage(const QString &productCode, const QString &version);
+    // unchecked. For a downloaded package, download is the file its
+    // signature was checked on, held since: the package is installed only
+    // when its name still names that very file (refused with 1620 else).
+    void ExpectPackage(const QString &productCode, const QString &version,
+                       std::shared_ptr<const platform::confined::HeldFile> download = {});
     // The code and the cause of the last install's refusal of its package
     // (see ExpectPackage); clears them. 0, and cause untouched, when there
     // was none.

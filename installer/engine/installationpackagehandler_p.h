@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The request the worker serves next, written by the request operations.
@@ -29,12 +30,15 @@ struct pendingRequest_t
     bool checkPackage = false;
     QString expectedProductCode;
     QString expectedVersion;
+    // The download the package must be, held since its checks.
+    std::shared_ptr<const platform::confined::HeldFile> download;
 
     void ForgetExpectedPackage()
     {
         checkPackage = false;
         expectedProductCode.clear();
         expectedVersion.clear();
+        download.reset();
     }
 };
 

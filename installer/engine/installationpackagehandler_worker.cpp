@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 // How long the worker waits for the window's answer to a question.
@@ -214,6 +216,17 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
     if (!sameProduct || !sameVersion)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
                       QStringLiteral("is %1 %2, not the %3 the configuration names").arg(productCode, version, described));
+    // A download is installed only as the very file its signature was
+    // checked on, which has been held since.
+    if (request.download) {
+        struct stat opened {};
+        struct stat checked {};
+        if (::fstat(held.handle(), &opened) != 0 || ::fstat(request.download->handle(), &checked) != 0
+            || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)
+            return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
+                          QStringLiteral("is not the download whose signature was checked: another file took its "
+                                         "name"));
+    }
     return 0;
 }
 

@@ -178,6 +178,11 @@ private slots:
     // says which file and why.
     void fileAtACheckedPackagesNameIsNotInstalled_data();
     void fileAtACheckedPackagesNameIsNotInstalled();
+    // Another build of Studio 2.6, the same product code and version but
+    // not signed, put at the package's name after the download took it: it
+    // is not the download whose signature was checked, so it is refused,
+    // nothing is installed, and the run names the file.
+    void anotherBuildAtTheTakenNameIsNotInstalled();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
@@ -195,6 +200,9 @@ private:
     std::unique_ptr<ScriptedHttpServer> m_server;
     signingfixture::Identity m_maker;
     QByteArray m_newStudio;
+    // Studio 2.6 built again under another name: the same product code and
+    // version, other bytes (and another installed file), not signed.
+    QByteArray m_otherBuildOfNewStudio;
     // The suite's setup with Studio 2.6 as its main package.
     QString m_newerSetup;
 };
@@ -218,6 +226,14 @@ void tst_WebUpdateInstall::initTestCase()
     QVERIFY2(!m_program.isEmpty(), qPrintable(error));
     m_newStudio = signedNewerStudio(suite, m_work.path(), m_maker, &error);
     QVERIFY2(!m_newStudio.isEmpty(), qPrintable(error));
+    Package otherBuild = studioPackage();
+    otherBuild.productCode = kStudioNew;
+    otherBuild.version = QStringLiteral("2.6.0");
+    otherBuild.productName = QStringLiteral("Corvane Studio, another build");
+    const QString otherBuilt = m_work.filePath(QStringLiteral("studio-2.6-other.msi"));
+    QVERIFY2(suite.buildPackage(otherBuild, otherBuilt, &error), qPrintable(error));
+    m_otherBuildOfNewStudio = readFile(otherBuilt);
+    QVERIFY(!m_otherBuildOfNewStudio.isEmpty() && m_otherBuildOfNewStudio != m_newStudio);
 
     // The same suite one version on: a new product code of Studio's upgrade
     // code, the same codecs.
@@ -590,6 +606,35 @@ void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled()
         QVERIFY(!configuration.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
         QCOMPARE(readFile(ready), payloadStudio);
     }
+}
+
+void tst_WebUpdateInstall::anotherBuildAtTheTakenNameIsNotInstalled()
+{
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    auto factory = std::make_unique<PlantingFactory>(m_program, QStringList{QStringLiteral("/S=WLPF")},
+                                                     QStringLiteral("studio.msi"), m_otherBuildOfNewStudio);
+    PlantingFactory *planting = factory.get();
+    auto engine = ControllerPtr(new CInstallationController(std::move(factory)));
+    BoxAnswerer answerer;
+    platform::DebugOutputCapture output;
+    int code = -1;
+    walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_FAILED, &code);
+    QCOMPARE(code, 1);
+    QCOMPARE(planting->handler->planted, package);
+    QCOMPARE(readFile(package), m_otherBuildOfNewStudio);
+    // The run says which file, and why.
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY(!said.isEmpty());
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QVERIFY2(cause.contains(package + QStringLiteral(" is not the download whose signature was checked")),
+             qPrintable(cause));
+    QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
+    // Neither build is installed, nor the package after them.
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
 }
 
 QTEST_MAIN(tst_WebUpdateInstall)
