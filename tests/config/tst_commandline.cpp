@@ -270,6 +270,7 @@ void tst_CommandLine::startLanguage_data()
     QTest::newRow("maintenance alone") << QStringList{S("/M"), S("/L=1031")} << -1;
     QTest::newRow("maintenance of packages") << QStringList{S("/M=one.msi"), S("/L=1031")} << 1031;
     QTest::newRow("other keys") << QStringList{S("/T=C:\\x"), S("/U=C:\\y"), S("/L=2057")} << 2057;
+    QTest::newRow("with the trace switch") << QStringList{S("/TEST"), S("/L=1031")} << 1031;
 }
 
 void tst_CommandLine::startLanguage()

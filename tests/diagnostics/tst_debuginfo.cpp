@@ -310,15 +310,22 @@ void tst_DebugInfo::logFileIsNeverWrittenThroughALink()
     };
     writeConf("Shop=7\nFILELOG=TRUE\n");
     QCOMPARE(CDebugInfo::RegisterPluginToLogger(QStringLiteral("Shop")), 0);
+    // A hard link needs both names on one file system; a symbolic link is
+    // made anywhere.
+    const char *noHardLink = "no hard link to the person's file can be made here (another file system)";
     if (fromTheStart) {
-        if (!link())
-            QSKIP("no link to the person's file can be made here (another file system)");
+        const bool made = link();
+        if (!made && hard)
+            QSKIP(noHardLink);
+        QVERIFY(made);
     } else {
         logInfo(0);
         QCOMPARE(fileLines(logPath()).size(), 1);
         QVERIFY(QFile::remove(logPath()));
-        if (!link())
-            QSKIP("no link to the person's file can be made here (another file system)");
+        const bool made = link();
+        if (!made && hard)
+            QSKIP(noHardLink);
+        QVERIFY(made);
     }
     platform::DebugOutputCapture capture;
     logInfo(0);

@@ -821,8 +821,8 @@ void tst_SilentRuns::partialInstallKeepsItsLanguage_data()
 }
 
 // An install that ends after its first package (cancelled or failed)
-// stores the language of the suite with it, as a whole install does; the
-// next run on what stays reads it, whatever /L it is given.
+// stores the language of the suite with it, as a whole install does; a
+// later removal of what stays, given another /L, does not change it.
 void tst_SilentRuns::partialInstallKeepsItsLanguage()
 {
     QFETCH(QString, language);

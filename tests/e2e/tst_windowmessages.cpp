@@ -38,12 +38,14 @@ using testsupport::PayloadFactory;
 namespace {
 
 // What a run's last line says of each part: the names it lists as staying
-// (or repaired), and those it names as not installed (could not be
-// installed, not installed, not reached).
+// (or repaired), those it names as not installed (could not be installed,
+// not installed, not reached), and those a repair could not repair (rolled
+// back, so installed still).
 struct PartsSaid
 {
     QStringList stay;
     QStringList notInstalled;
+    QStringList notRepaired;
 };
 
 QStringList namesAfter(const QString &line, const QString &lead)
@@ -66,6 +68,8 @@ PartsSaid partsSaid(const QString &line)
     for (const QString &name : {QStringLiteral("Corvane Studio"), QStringLiteral("Corvane Codecs")}) {
         if (line.contains(name + QStringLiteral(" could not be installed.")))
             said.notInstalled << name;
+        if (line.contains(name + QStringLiteral(" could not be repaired.")))
+            said.notRepaired << name;
     }
     said.stay.sort();
     said.notInstalled.sort();
@@ -333,7 +337,8 @@ void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
     const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: "));
     QVERIFY(!said.isEmpty());
     const QString line = said.last().trimmed();
-    QVERIFY2(line.contains(QLatin1String("Corvane Studio could not be repaired.")) && line.endsWith(QLatin1String(")")),
+    QVERIFY2(line.contains(QLatin1String("Corvane Studio could not be repaired."))
+                 && line.endsWith(QLatin1String(" (112)")),
              qPrintable(line));
     // Rolled back: Studio as it was.
     QCOMPARE(testsupport::readFile(folder + QStringLiteral("/studio.txt")), files.value(QStringLiteral("studio.txt")));
@@ -495,9 +500,19 @@ void tst_WindowMessages::signalOnAnOpenQuestion()
             QVERIFY2(name == QLatin1String("Corvane Studio") ? run.studio : run.codecs, qPrintable(run.line));
         for (const QString &name : said.notInstalled)
             QVERIFY2(!(name == QLatin1String("Corvane Studio") ? run.studio : run.codecs), qPrintable(run.line));
+        for (const QString &name : said.notRepaired)
+            QVERIFY2(name == QLatin1String("Corvane Studio") ? run.studio : run.codecs, qPrintable(run.line));
         if (operation == QLatin1String("install")) {
             // An install's line names every part.
             QCOMPARE(said.stay.size() + said.notInstalled.size(), 2);
+        } else {
+            // A repair's names the part whose step asked as not repaired,
+            // or, cancelled at its first step, says that nothing was.
+            const QString asked = asking == kStudioCode ? QStringLiteral("Corvane Studio")
+                                                        : QStringLiteral("Corvane Codecs");
+            const bool nothingRepaired = run.line.contains(QLatin1String("Nothing was repaired."))
+                && said.stay.isEmpty() && said.notRepaired.isEmpty();
+            QVERIFY2(said.notRepaired == QStringList{asked} || nothingRepaired, qPrintable(run.line));
         }
     }
     // Where both runs left the machine alike, their lines name the same
@@ -507,6 +522,7 @@ void tst_WindowMessages::signalOnAnOpenQuestion()
         const PartsSaid b = partsSaid(signalled.line);
         QCOMPARE(b.stay, a.stay);
         QCOMPARE(b.notInstalled, a.notInstalled);
+        QCOMPARE(b.notRepaired, a.notRepaired);
     }
 }
 

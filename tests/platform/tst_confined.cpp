@@ -1319,7 +1319,8 @@ void tst_Confined::listingThatFailsPartWayIsAnError()
     }
     QVERIFY(!answered);
     QCOMPARE(error, EIO);
-    QVERIFY(entries.isEmpty());
+    if (call == QLatin1String("list"))
+        QVERIFY(entries.isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
 }
 

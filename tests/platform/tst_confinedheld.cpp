@@ -27,9 +27,12 @@ using namespace platform;
 
 namespace {
 
-// The rounds each race runs: the other thread's rename lands anywhere
-// from before the call to after it, so that a call that looks at the name
-// and then acts on it is caught in between hundreds of times.
+// The rounds each race runs. The other thread's rename is aimed at the
+// call (Aim steers it to land about as often before the call's look as
+// after it), so that where the two threads run at once, a call that looks
+// at the name and then acts on it is caught in between in many rounds; on
+// old code it was within the first hundred. Where they cannot run at once
+// the race is seldom met, and the test proves less.
 constexpr int kRounds = 2000;
 
 // A sync that syncs nothing: the durable rename's syncs take their place

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using Words = COutcomeWords;
 using testsupport::plainText;
 
@@ -128,11 +130,15 @@ void tst_OutcomeWords::lines()
     outcome.languageNotStored = languageNotStored;
     const QString said = Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged);
     QCOMPARE(said, line);
-    // A line is plain text: nothing but the names as they are.
-    QVERIFY(!said.contains(QChar(0x00A0)) && !said.contains(QChar(0x2066)));
-    // In a label it reads the same.
-    QCOMPARE(plainText(Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged, Words::PLACE_MESSAGE)),
-             line);
+    // In a label it reads the same, its names kept whole there (a line is
+    // plain text: the names as they are).
+    const QString label =
+        Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged, Words::PLACE_MESSAGE);
+    QCOMPARE(plainText(label), line);
+    const QStringList parts = finished + notReached + kept + QStringList{interrupted};
+    if (std::any_of(parts.cbegin(), parts.cend(),
+                    [&](const QString &part) { return !part.isEmpty() && line.contains(part); }))
+        QVERIFY2(label != line, qPrintable(label));
 }
 
 void tst_OutcomeWords::labelsKeepNamesWhole()

@@ -188,6 +188,8 @@ void tst_RootRefusals::everyCauseInGermanAndArabic()
 
 void tst_RootRefusals::startLanguageReadsThePayloadOrTheFolder()
 {
+    testsupport::TempSystemRoot root;
+    QVERIFY(root.isValid());
     // A program without a payload: the catalogue beside it. An id without
     // a code, or a code without a file, gives none.
     QTemporaryDir folder;
@@ -208,6 +210,8 @@ void tst_RootRefusals::startLanguageReadsThePayloadOrTheFolder()
 
 void tst_RootRefusals::startLanguageIsAppliedAndWithdrawn()
 {
+    testsupport::TempSystemRoot root;
+    QVERIFY(root.isValid());
     // A program without a payload, its catalogues beside it.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
