@@ -162,6 +162,13 @@ QString CInstallerUtils::ManufacturerSignerName()
     return QStringLiteral("Corvane");
 }
 
+bool CInstallerUtils::IsRightToLeftLanguage(quint32 languageId)
+{
+    constexpr quint32 kArabic = 1025;
+    constexpr quint32 kHebrew = 1037;
+    return languageId == kArabic || languageId == kHebrew;
+}
+
 QString CInstallerUtils::GetLanguageCode(quint32 languageId) const
 {
     return m_languageCodes.value(languageId);

@@ -23,6 +23,8 @@ public:
     // The file-name code of a Windows language identifier ("eng", "ger",
     // "chi-sc"), empty for an identifier outside the table.
     virtual QString GetLanguageCode(quint32 languageId) const;
+    // Whether the language is written from right to left (Arabic, Hebrew).
+    static bool IsRightToLeftLanguage(quint32 languageId);
     // The language's English name through the translation catalogue
     // (context "CInstallerUtils"); "English (UK)" outside the table.
     virtual QString GetLanguageName(qint32 languageId) const;

@@ -19,10 +19,6 @@ namespace {
 constexpr qint64 kMaxCatalogueBytes = 4 * 1024 * 1024;
 static_assert(kMaxCatalogueBytes <= std::numeric_limits<int>::max());
 
-// The languages written from right to left that the installer offers.
-constexpr uint kLanguageArabic = 1025;
-constexpr uint kLanguageHebrew = 1037;
-
 } // namespace
 
 CStartLanguage::CStartLanguage(QObject *parent)
@@ -74,7 +70,7 @@ bool CStartLanguage::Apply(const QStringList &arguments, const QString &programF
         return false;
     }
     QCoreApplication::installTranslator(&m_translator);
-    if (language == int(kLanguageArabic) || language == int(kLanguageHebrew))
+    if (CInstallerUtils::IsRightToLeftLanguage(quint32(language)))
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     m_applied = true;
     return true;

@@ -15,6 +15,7 @@
 
 #include "config/trace.h"
 #include "engine/enginetypes.h"
+#include "engine/installerutils.h"
 #include "platform/gate/confined.h"
 #include "platform/session/session.h"
 
@@ -29,9 +30,6 @@
 
 namespace {
 
-// Right-to-left languages: Arabic and Hebrew.
-constexpr uint LanguageArabic = 1025;
-constexpr uint LanguageHebrew = 1037;
 // What the controller proposes when the installed suite has no installed
 // language stored (or a forced removal finds no suite).
 constexpr uint NoLanguage = 0xFFFFFFFFu;
@@ -421,7 +419,7 @@ void CInstallerMainWindow::setLanguage(uint language)
     // Installed also when empty: the texts then stay in their source language.
     QCoreApplication::installTranslator(m_translator);
 
-    const bool rightToLeft = language == LanguageArabic || language == LanguageHebrew;
+    const bool rightToLeft = CInstallerUtils::IsRightToLeftLanguage(language);
     if (rightToLeft && QApplication::layoutDirection() == Qt::LeftToRight)
         QApplication::setLayoutDirection(Qt::RightToLeft);
     else if (!rightToLeft && QApplication::layoutDirection() == Qt::RightToLeft)

@@ -83,6 +83,8 @@ private slots:
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
+    // Version 2.0.0 of the sample, another product of its upgrade code.
+    QString buildVersion2(const QString &fileName);
     void install(const QString &package, const QString &logFile = QString());
     QString folder() const { return m_root->filePath(QStringLiteral("drive/Program Files/Sample App/")); }
 
@@ -120,6 +122,15 @@ QString tst_PackageHandlerStandIn::build(const msitest::PackageSpec &spec, const
     if (path.isEmpty())
         qWarning("%s", qPrintable(error));
     return path;
+}
+
+QString tst_PackageHandlerStandIn::buildVersion2(const QString &fileName)
+{
+    msitest::PackageSpec spec;
+    spec.productCode = kProductV2;
+    spec.version = QStringLiteral("2.0.0");
+    spec.appText = "app 2.0.0\n";
+    return build(spec, fileName);
 }
 
 void tst_PackageHandlerStandIn::install(const QString &package, const QString &logFile)
@@ -237,11 +248,7 @@ void tst_PackageHandlerStandIn::scriptedErrorReachesTheWindow()
 void tst_PackageHandlerStandIn::upgradeRepairAndRemoval()
 {
     const QString v1 = build({}, QStringLiteral("v1.msi"));
-    msitest::PackageSpec spec2;
-    spec2.productCode = kProductV2;
-    spec2.version = QStringLiteral("2.0.0");
-    spec2.appText = "app 2.0.0\n";
-    const QString v2 = build(spec2, QStringLiteral("v2.msi"));
+    const QString v2 = buildVersion2(QStringLiteral("v2.msi"));
     QVERIFY(!v1.isEmpty() && !v2.isEmpty());
     QSignalSpy finished(m_receiver.get(), &Receiver::finish);
     QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
@@ -433,11 +440,7 @@ void tst_PackageHandlerStandIn::fileSwappedAfterTheCheckIsNotInstalled()
 {
     QFETCH(bool, movedAside);
     const QString package = build({}, QStringLiteral("sample.msi"));
-    msitest::PackageSpec spec2;
-    spec2.productCode = kProductV2;
-    spec2.version = QStringLiteral("2.0.0");
-    spec2.appText = "app 2.0.0\n";
-    const QString other = build(spec2, QStringLiteral("other.msi"));
+    const QString other = buildVersion2(QStringLiteral("other.msi"));
     QVERIFY(!package.isEmpty() && !other.isEmpty());
     const QString aside = movedAside ? m_packages->filePath(QStringLiteral("aside.msi")) : QString();
 
