@@ -278,10 +278,6 @@
         <translation>خطأ غير معروف (الرمز: %1).</translation>
     </message>
     <message>
-        <source>Installation operation failed.</source>
-        <translation>فشلت عملية التثبيت.</translation>
-    </message>
-    <message>
         <source>Cancel installation?</source>
         <translation>إيقاف التثبيت؟</translation>
     </message>
@@ -939,11 +935,6 @@
         <translation>انقر فوق إلغاء للخروج دون إكمال إلغاء التثبيت.</translation>
     </message>
     <message>
-        <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
-        <translation>تم إلغاء عملية تثبيت %1. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %2.</translation>
-    </message>
-    <message>
         <source>These parts are not installed: %1.</source>
         <comment>%1 = names of the parts, in a list</comment>
         <translation>هذه الأجزاء غير مثبتة: %1.</translation>
@@ -957,11 +948,6 @@
         <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
         <comment>%1 = Name of the product</comment>
         <translation>شغّل برنامج التثبيت مرة أخرى: إصلاح يكمل %1، وإلغاء التثبيت يزيله.</translation>
-    </message>
-    <message>
-        <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
-        <translation>تم إلغاء عملية إلغاء تثبيت %1. تمت إزالة هذه الأجزاء: %2. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %3.</translation>
     </message>
     <message>
         <source>%1 repair was cancelled.</source>
@@ -1002,11 +988,6 @@
         <translation>لم يتم تثبيت %1 بالكامل</translation>
     </message>
     <message>
-        <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
-        <translation>لم يتم تثبيت %1 بالكامل. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %2.</translation>
-    </message>
-    <message>
         <source>%1 could not be installed.</source>
         <comment>%1 = Name of the part that failed</comment>
         <translation>تعذر تثبيت %1.</translation>
@@ -1015,11 +996,6 @@
         <source>%1 not completely uninstalled</source>
         <comment>%1 = Name of the product</comment>
         <translation>لم يتم إلغاء تثبيت %1 بالكامل</translation>
-    </message>
-    <message>
-        <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
-        <translation>لم يتم إلغاء تثبيت %1 بالكامل. تمت إزالة هذه الأجزاء: %2. تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %3.</translation>
     </message>
     <message>
         <source>Click Back to go to the maintenance menu to retry the uninstallation.</source>
@@ -1045,19 +1021,60 @@
         <translation>لحفظها، ألغِ تثبيت %1 ثم ثبّته مرة أخرى.</translation>
     </message>
     <message>
-        <source>%1 installation was cancelled. Nothing was installed.</source>
+        <source>%1 installation was cancelled.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>تم إلغاء تثبيت %1. لم يتم تثبيت أي شيء.</translation>
+        <translation>تم إلغاء عملية تثبيت %1.</translation>
     </message>
     <message>
-        <source>%1 uninstallation was cancelled. Nothing was removed.</source>
+        <source>%1 uninstallation was cancelled.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>تم إلغاء إلغاء تثبيت %1. لم تتم إزالة أي شيء.</translation>
+        <translation>تم إلغاء عملية إلغاء تثبيت %1.</translation>
     </message>
     <message>
-        <source>%1 repair was cancelled. Nothing was repaired.</source>
+        <source>%1 was not completely installed.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>تم إلغاء إصلاح %1. لم يتم إصلاح أي شيء.</translation>
+        <translation>لم يتم تثبيت %1 بالكامل.</translation>
+    </message>
+    <message>
+        <source>%1 was not completely uninstalled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم إلغاء تثبيت %1 بالكامل.</translation>
+    </message>
+    <message>
+        <source>%1 was not uninstalled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>لم يتم إلغاء تثبيت %1.</translation>
+    </message>
+    <message>
+        <source>These parts stay installed on your computer: %1.</source>
+        <comment>%1 = names of the installed parts, in a list</comment>
+        <translation>تبقى هذه الأجزاء مثبتة على جهاز الكمبيوتر: %1.</translation>
+    </message>
+    <message>
+        <source>These parts were removed: %1.</source>
+        <comment>%1 = names of the removed parts, in a list</comment>
+        <translation>تمت إزالة هذه الأجزاء: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was installed.</source>
+        <translation>لم يتم تثبيت أي شيء.</translation>
+    </message>
+    <message>
+        <source>Nothing was removed.</source>
+        <translation>لم تتم إزالة أي شيء.</translation>
+    </message>
+    <message>
+        <source>Nothing was repaired.</source>
+        <translation>لم يتم إصلاح أي شيء.</translation>
+    </message>
+    <message>
+        <source>To remove %1, start the setup again and choose Uninstall, or start it with %2.</source>
+        <comment>%1 = Name of the product, %2 = the switches of a removal without the window</comment>
+        <translation>لإزالة %1، شغّل برنامج التثبيت مرة أخرى واختر إلغاء التثبيت، أو شغّله باستخدام &#x200e;%2.</translation>
+    </message>
+    <message>
+        <source>Installation operation failed.</source>
+        <translation>فشلت عملية التثبيت.</translation>
     </message>
 </context>
 <context>

@@ -278,10 +278,6 @@
         <translation>Unknown error (code: %1).</translation>
     </message>
     <message>
-        <source>Installation operation failed.</source>
-        <translation>Installation operation failed.</translation>
-    </message>
-    <message>
         <source>Cancel installation?</source>
         <translation>Cancel installation?</translation>
     </message>
@@ -939,11 +935,6 @@
         <translation>Click Cancel to exit without completing the uninstallation.</translation>
     </message>
     <message>
-        <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
-        <translation>%1 installation was cancelled. These parts stay installed on your computer: %2.</translation>
-    </message>
-    <message>
         <source>These parts are not installed: %1.</source>
         <comment>%1 = names of the parts, in a list</comment>
         <translation>These parts are not installed: %1.</translation>
@@ -957,11 +948,6 @@
         <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
         <comment>%1 = Name of the product</comment>
         <translation>Start the setup again: Repair completes %1, Uninstall removes it.</translation>
-    </message>
-    <message>
-        <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
-        <translation>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</translation>
     </message>
     <message>
         <source>%1 repair was cancelled.</source>
@@ -1002,11 +988,6 @@
         <translation>%1 not completely installed</translation>
     </message>
     <message>
-        <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
-        <translation>%1 was not completely installed. These parts stay installed on your computer: %2.</translation>
-    </message>
-    <message>
         <source>%1 could not be installed.</source>
         <comment>%1 = Name of the part that failed</comment>
         <translation>%1 could not be installed.</translation>
@@ -1015,11 +996,6 @@
         <source>%1 not completely uninstalled</source>
         <comment>%1 = Name of the product</comment>
         <translation>%1 not completely uninstalled</translation>
-    </message>
-    <message>
-        <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
-        <translation>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</translation>
     </message>
     <message>
         <source>Click Back to go to the maintenance menu to retry the uninstallation.</source>
@@ -1045,19 +1021,60 @@
         <translation>To store it, uninstall %1 and install it again.</translation>
     </message>
     <message>
-        <source>%1 installation was cancelled. Nothing was installed.</source>
+        <source>%1 installation was cancelled.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>%1 installation was cancelled. Nothing was installed.</translation>
+        <translation>%1 installation was cancelled.</translation>
     </message>
     <message>
-        <source>%1 uninstallation was cancelled. Nothing was removed.</source>
+        <source>%1 uninstallation was cancelled.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>%1 uninstallation was cancelled. Nothing was removed.</translation>
+        <translation>%1 uninstallation was cancelled.</translation>
     </message>
     <message>
-        <source>%1 repair was cancelled. Nothing was repaired.</source>
+        <source>%1 was not completely installed.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>%1 repair was cancelled. Nothing was repaired.</translation>
+        <translation>%1 was not completely installed.</translation>
+    </message>
+    <message>
+        <source>%1 was not completely uninstalled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 was not completely uninstalled.</translation>
+    </message>
+    <message>
+        <source>%1 was not uninstalled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 was not uninstalled.</translation>
+    </message>
+    <message>
+        <source>These parts stay installed on your computer: %1.</source>
+        <comment>%1 = names of the installed parts, in a list</comment>
+        <translation>These parts stay installed on your computer: %1.</translation>
+    </message>
+    <message>
+        <source>These parts were removed: %1.</source>
+        <comment>%1 = names of the removed parts, in a list</comment>
+        <translation>These parts were removed: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was installed.</source>
+        <translation>Nothing was installed.</translation>
+    </message>
+    <message>
+        <source>Nothing was removed.</source>
+        <translation>Nothing was removed.</translation>
+    </message>
+    <message>
+        <source>Nothing was repaired.</source>
+        <translation>Nothing was repaired.</translation>
+    </message>
+    <message>
+        <source>To remove %1, start the setup again and choose Uninstall, or start it with %2.</source>
+        <comment>%1 = Name of the product, %2 = the switches of a removal without the window</comment>
+        <translation>To remove %1, start the setup again and choose Uninstall, or start it with %2.</translation>
+    </message>
+    <message>
+        <source>Installation operation failed.</source>
+        <translation>Installation operation failed.</translation>
     </message>
 </context>
 <context>

@@ -278,10 +278,6 @@
         <translation>Unbekannter Fehler (Code: %1).</translation>
     </message>
     <message>
-        <source>Installation operation failed.</source>
-        <translation>Der Installationsvorgang ist fehlgeschlagen.</translation>
-    </message>
-    <message>
         <source>Cancel installation?</source>
         <translation>Installation abbrechen?</translation>
     </message>
@@ -939,11 +935,6 @@
         <translation>Klicken Sie auf „Abbrechen“, um das Programm ohne Abschluss der Deinstallation zu beenden.</translation>
     </message>
     <message>
-        <source>%1 installation was cancelled. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
-        <translation>Die Installation von %1 wurde abgebrochen. Diese Teile bleiben auf Ihrem Computer installiert: %2.</translation>
-    </message>
-    <message>
         <source>These parts are not installed: %1.</source>
         <comment>%1 = names of the parts, in a list</comment>
         <translation>Diese Teile sind nicht installiert: %1.</translation>
@@ -957,11 +948,6 @@
         <source>Start the setup again: Repair completes %1, Uninstall removes it.</source>
         <comment>%1 = Name of the product</comment>
         <translation>Starten Sie das Installationsprogramm erneut: „Reparieren“ vervollständigt %1, „Deinstallieren“ entfernt es.</translation>
-    </message>
-    <message>
-        <source>%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
-        <translation>Die Deinstallation von %1 wurde abgebrochen. Diese Teile wurden entfernt: %2. Diese Teile bleiben auf Ihrem Computer installiert: %3.</translation>
     </message>
     <message>
         <source>%1 repair was cancelled.</source>
@@ -1002,11 +988,6 @@
         <translation>%1 nicht vollständig installiert</translation>
     </message>
     <message>
-        <source>%1 was not completely installed. These parts stay installed on your computer: %2.</source>
-        <comment>%1 = Name of the product, %2 = names of the installed parts, in a list</comment>
-        <translation>%1 wurde nicht vollständig installiert. Diese Teile bleiben auf Ihrem Computer installiert: %2.</translation>
-    </message>
-    <message>
         <source>%1 could not be installed.</source>
         <comment>%1 = Name of the part that failed</comment>
         <translation>%1 konnte nicht installiert werden.</translation>
@@ -1015,11 +996,6 @@
         <source>%1 not completely uninstalled</source>
         <comment>%1 = Name of the product</comment>
         <translation>%1 nicht vollständig deinstalliert</translation>
-    </message>
-    <message>
-        <source>%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on your computer: %3.</source>
-        <comment>%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay installed, each in a list</comment>
-        <translation>%1 wurde nicht vollständig deinstalliert. Diese Teile wurden entfernt: %2. Diese Teile bleiben auf Ihrem Computer installiert: %3.</translation>
     </message>
     <message>
         <source>Click Back to go to the maintenance menu to retry the uninstallation.</source>
@@ -1045,19 +1021,60 @@
         <translation>Um sie zu speichern, deinstallieren Sie %1 und installieren Sie sie erneut.</translation>
     </message>
     <message>
-        <source>%1 installation was cancelled. Nothing was installed.</source>
+        <source>%1 installation was cancelled.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>Die Installation von %1 wurde abgebrochen. Es wurde nichts installiert.</translation>
+        <translation>Die Installation von %1 wurde abgebrochen.</translation>
     </message>
     <message>
-        <source>%1 uninstallation was cancelled. Nothing was removed.</source>
+        <source>%1 uninstallation was cancelled.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>Die Deinstallation von %1 wurde abgebrochen. Es wurde nichts entfernt.</translation>
+        <translation>Die Deinstallation von %1 wurde abgebrochen.</translation>
     </message>
     <message>
-        <source>%1 repair was cancelled. Nothing was repaired.</source>
+        <source>%1 was not completely installed.</source>
         <comment>%1 = Name of the product</comment>
-        <translation>Die Reparatur von %1 wurde abgebrochen. Es wurde nichts repariert.</translation>
+        <translation>%1 wurde nicht vollständig installiert.</translation>
+    </message>
+    <message>
+        <source>%1 was not completely uninstalled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde nicht vollständig deinstalliert.</translation>
+    </message>
+    <message>
+        <source>%1 was not uninstalled.</source>
+        <comment>%1 = Name of the product</comment>
+        <translation>%1 wurde nicht deinstalliert.</translation>
+    </message>
+    <message>
+        <source>These parts stay installed on your computer: %1.</source>
+        <comment>%1 = names of the installed parts, in a list</comment>
+        <translation>Diese Teile bleiben auf Ihrem Computer installiert: %1.</translation>
+    </message>
+    <message>
+        <source>These parts were removed: %1.</source>
+        <comment>%1 = names of the removed parts, in a list</comment>
+        <translation>Diese Teile wurden entfernt: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was installed.</source>
+        <translation>Es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>Nothing was removed.</source>
+        <translation>Es wurde nichts entfernt.</translation>
+    </message>
+    <message>
+        <source>Nothing was repaired.</source>
+        <translation>Es wurde nichts repariert.</translation>
+    </message>
+    <message>
+        <source>To remove %1, start the setup again and choose Uninstall, or start it with %2.</source>
+        <comment>%1 = Name of the product, %2 = the switches of a removal without the window</comment>
+        <translation>Um %1 zu entfernen, starten Sie das Installationsprogramm erneut und wählen Sie „Deinstallieren“, oder starten Sie es mit %2.</translation>
+    </message>
+    <message>
+        <source>Installation operation failed.</source>
+        <translation>Der Installationsvorgang ist fehlgeschlagen.</translation>
     </message>
 </context>
 <context>

@@ -68,19 +68,19 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
     const QString product = ProductName();
     const bool cancelled = result == RESULT_CANCELLED;
     const QString notInstalled = tr("These parts are not installed: %1.", "%1 = names of the parts, in a list");
+    const auto stay = [forLabel](const QStringList &names) {
+        return tr("These parts stay installed on your computer: %1.", "%1 = names of the installed parts, in a list")
+            .arg(joinedNames(names, forLabel));
+    };
     sentences_t sentences;
     if (outcome.operation == Operation::OPERATION_INSTALL && !outcome.finished.isEmpty()) {
         // What was installed before the failure or the cancel stays
         // installed; the step that failed or was rolled back, and those not
         // reached, are not.
-        const QString finished = joinedNames(outcome.finished, forLabel);
-        sentences.done = cancelled
-            ? tr("%1 installation was cancelled. These parts stay installed on your computer: %2.",
-                 "%1 = Name of the product, %2 = names of the installed parts, in a list")
-                  .arg(product, finished)
-            : tr("%1 was not completely installed. These parts stay installed on your computer: %2.",
-                 "%1 = Name of the product, %2 = names of the installed parts, in a list")
-                  .arg(product, finished);
+        sentences.lead = CancelledLead(outcome.operation);
+        if (!cancelled)
+            sentences.lead = tr("%1 was not completely installed.", "%1 = Name of the product").arg(product);
+        sentences.done = stay(outcome.finished);
         QStringList missing = outcome.notReached;
         QString failed;
         if (!outcome.interrupted.isEmpty() && cancelled)
@@ -95,28 +95,30 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
         sentences.leftToDo = !failed.isEmpty() || !missing.isEmpty();
         return sentences;
     }
-    if (outcome.operation == Operation::OPERATION_UNINSTALL && !outcome.finished.isEmpty()) {
+    if (outcome.operation == Operation::OPERATION_UNINSTALL
+        && (!outcome.finished.isEmpty() || (!cancelled && !outcome.interrupted.isEmpty()))) {
         // The parts removed before the end are gone; the one whose step was
         // rolled back is as it was, and so are those the removal did not
-        // reach.
+        // reach. A removal that failed before it removed anything says what
+        // stays all the same: on a suite installed in part (an install
+        // cancelled half-way, say) that is all a person knows of it.
         QStringList remaining = outcome.notReached;
         if (!outcome.interrupted.isEmpty())
             remaining.prepend(outcome.interrupted);
         if (remaining.isEmpty())
             return sentences;
-        const QString removed = joinedNames(outcome.finished, forLabel);
-        const QString stays = joinedNames(remaining, forLabel);
-        sentences.done = cancelled
-            ? tr("%1 uninstallation was cancelled. These parts were removed: %2. These parts stay installed on your "
-                 "computer: %3.",
-                 "%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay "
-                 "installed, each in a list")
-                  .arg(product, removed, stays)
-            : tr("%1 was not completely uninstalled. These parts were removed: %2. These parts stay installed on "
-                 "your computer: %3.",
-                 "%1 = Name of the product, %2 = names of the removed parts, %3 = names of the parts that stay "
-                 "installed, each in a list")
-                  .arg(product, removed, stays);
+        if (outcome.finished.isEmpty()) {
+            sentences.lead = tr("%1 was not uninstalled.", "%1 = Name of the product").arg(product);
+            sentences.done = stay(remaining);
+        } else {
+            sentences.lead = CancelledLead(outcome.operation);
+            if (!cancelled)
+                sentences.lead = tr("%1 was not completely uninstalled.", "%1 = Name of the product").arg(product);
+            sentences.done = joinedSentences(
+                {tr("These parts were removed: %1.", "%1 = names of the removed parts, in a list")
+                     .arg(joinedNames(outcome.finished, forLabel)),
+                 stay(remaining)});
+        }
         // An add-on is not removed with the suite: it stays whatever the
         // removal did.
         if (!outcome.kept.isEmpty())
@@ -143,19 +145,47 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
         }
         if (outcome.finished.isEmpty() && failed.isEmpty() && missing.isEmpty())
             return sentences;
-        sentences.done = joinedSentences(
-            {cancelled ? tr("%1 repair was cancelled.", "%1 = Name of the product").arg(product)
-                       : tr("%1 repair failed.", "%1 = Name of the product").arg(product),
-             outcome.finished.isEmpty()
-                 ? QString()
-                 : tr("These parts were repaired: %1.", "%1 = names of the repaired parts, in a list")
-                       .arg(joinedNames(outcome.finished, forLabel))});
+        sentences.lead = cancelled ? CancelledLead(outcome.operation)
+                                   : tr("%1 repair failed.", "%1 = Name of the product").arg(product);
+        sentences.done = outcome.finished.isEmpty()
+            ? QString()
+            : tr("These parts were repaired: %1.", "%1 = names of the repaired parts, in a list")
+                  .arg(joinedNames(outcome.finished, forLabel));
         sentences.notDone = joinedSentences(
             {failed, missing.isEmpty() ? QString() : notInstalled.arg(joinedNames(missing, forLabel))});
         sentences.leftToDo = true;
         return sentences;
     }
     return sentences;
+}
+
+QString COutcomeWords::CancelledLead(operationTypes_t::operationType operation)
+{
+    const QString product = ProductName();
+    switch (operation) {
+    case Operation::OPERATION_INSTALL:
+        return tr("%1 installation was cancelled.", "%1 = Name of the product").arg(product);
+    case Operation::OPERATION_UNINSTALL:
+        return tr("%1 uninstallation was cancelled.", "%1 = Name of the product").arg(product);
+    case Operation::OPERATION_REPAIR:
+        return tr("%1 repair was cancelled.", "%1 = Name of the product").arg(product);
+    default:
+        return QString();
+    }
+}
+
+QString COutcomeWords::NothingChanged(operationTypes_t::operationType operation)
+{
+    switch (operation) {
+    case Operation::OPERATION_INSTALL:
+        return tr("Nothing was installed.");
+    case Operation::OPERATION_UNINSTALL:
+        return tr("Nothing was removed.");
+    case Operation::OPERATION_REPAIR:
+        return tr("Nothing was repaired.");
+    default:
+        return QString();
+    }
 }
 
 QString COutcomeWords::AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place, bool forLabel)
@@ -184,6 +214,12 @@ QString COutcomeWords::AdviceFor(result_t result, const operationOutcome_t &outc
             return QString();
         }
     }
+    // A removal that removed nothing is tried again; a command line does it
+    // without the window.
+    if (outcome.operation == Operation::OPERATION_UNINSTALL && outcome.finished.isEmpty())
+        return tr("To remove %1, start the setup again and choose Uninstall, or start it with %2.",
+                  "%1 = Name of the product, %2 = the switches of a removal without the window")
+            .arg(product, piece(QStringLiteral("/X /S=1"), forLabel));
     // The suite is left in part: a repair adds what is missing, a removal
     // takes what stays. A script removes it with the command line's
     // switches.
@@ -198,30 +234,50 @@ QString COutcomeWords::OutcomeText(result_t result, const operationOutcome_t &ou
 {
     const bool forLabel = place != PLACE_LINE;
     const sentences_t sentences = Sentences(result, outcome, forLabel);
-    if (sentences.done.isEmpty()) {
+    if (sentences.lead.isEmpty()) {
         if (!whenNothingChanged)
             return QString();
-        const QString product = ProductName();
         const bool cancelled = result == RESULT_CANCELLED;
-        switch (outcome.operation) {
-        case Operation::OPERATION_INSTALL:
-            return cancelled ? tr("%1 installation was cancelled. Nothing was installed.", "%1 = Name of the product")
-                                   .arg(product)
-                             : tr("%1 was not installed on your computer.", "%1 = Name of the product").arg(product);
-        case Operation::OPERATION_UNINSTALL:
-            return cancelled ? tr("%1 uninstallation was cancelled. Nothing was removed.", "%1 = Name of the product")
-                                   .arg(product)
-                             : QString();
-        case Operation::OPERATION_REPAIR:
-            return cancelled ? tr("%1 repair was cancelled. Nothing was repaired.", "%1 = Name of the product")
-                                   .arg(product)
-                             : QString();
-        default:
-            return QString();
-        }
+        if (cancelled)
+            return joinedSentences({CancelledLead(outcome.operation), NothingChanged(outcome.operation)});
+        if (outcome.operation == Operation::OPERATION_INSTALL)
+            return tr("%1 was not installed on your computer.", "%1 = Name of the product").arg(ProductName());
+        return QString();
     }
-    return joinedSentences({sentences.done, sentences.notDone,
+    return joinedSentences({sentences.lead, sentences.done, sentences.notDone,
                             sentences.leftToDo ? AdviceFor(result, outcome, place, forLabel) : QString()});
+}
+
+QString COutcomeWords::FailureText(result_t result, const operationOutcome_t &outcome, const failure_t &failure,
+                                   bool whenNothingChanged, place_t place)
+{
+    const bool line = place == PLACE_LINE;
+    const bool forLabel = !line;
+    QString head;
+    QString left;
+    const QString cancelledLead = result == RESULT_CANCELLED ? CancelledLead(outcome.operation) : QString();
+    if (!cancelledLead.isEmpty()) {
+        // Cancelled first; then what the failure left, the part that
+        // failed among it, as a failure tells it, or that nothing changed.
+        head = cancelledLead;
+        const sentences_t sentences = Sentences(RESULT_FAILED, outcome, forLabel);
+        left = sentences.lead.isEmpty()
+            ? NothingChanged(outcome.operation)
+            : joinedSentences({sentences.done, sentences.notDone,
+                               sentences.leftToDo ? AdviceFor(result, outcome, place, forLabel) : QString()});
+    } else {
+        head = failure.headed ? tr("Installation operation failed.") : QString();
+        left = OutcomeText(RESULT_FAILED, outcome, whenNothingChanged, place);
+    }
+    const QString code = failure.code != 0 ? QStringLiteral(" (%1)").arg(failure.code) : QString();
+    if (line) {
+        QString said = joinedSentences({head, failure.description.simplified(), left});
+        return said + code;
+    }
+    // A message shows the code only where the system has no text for it.
+    QStringList paragraphs{head, failure.description.isEmpty() ? code : failure.description, left};
+    paragraphs.removeAll(QString());
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationType operation, result_t result,
@@ -237,9 +293,9 @@ COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationT
     told.operation = operation;
     if (operation == Operation::OPERATION_INSTALL) {
         const sentences_t partly = result != RESULT_SUCCEEDED ? Sentences(result, told, true) : sentences_t();
-        if (!partly.done.isEmpty()) {
+        if (!partly.lead.isEmpty()) {
             page.title = withName(tr("%1 not completely installed", "%1 = Name of the product"));
-            page.message = partly.done;
+            page.message = joinedSentences({partly.lead, partly.done});
             page.detail = joinedSentences(
                 {partly.notDone,
                  partly.leftToDo ? AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true) : QString()});
@@ -273,12 +329,12 @@ COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationT
             }
         } else {
             const sentences_t partly = Sentences(result, told, true);
-            page.title = told.finished.isEmpty() || partly.done.isEmpty()
+            page.title = told.finished.isEmpty() || partly.lead.isEmpty()
                 ? withName(tr("%1 not repaired", "%1 = Name of the product"))
                 : withName(tr("%1 not completely repaired", "%1 = Name of the product"));
-            if (!partly.done.isEmpty())
-                page.message = joinedSentences(
-                    {partly.done, partly.notDone, AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true)});
+            if (!partly.lead.isEmpty())
+                page.message = joinedSentences({partly.lead, partly.done, partly.notDone,
+                                                AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true)});
             else if (result == RESULT_CANCELLED)
                 page.message = withName(tr("%1 repair was cancelled. Click Back to go to the maintenance menu and "
                                            "complete the repair.",
@@ -297,11 +353,11 @@ COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationT
                                        "%1 = Name of the product"));
         } else {
             const sentences_t partly = Sentences(result, told, true);
-            if (!partly.done.isEmpty()) {
+            if (!told.finished.isEmpty() && !partly.lead.isEmpty()) {
                 // What it removed is gone whether it failed or was cancelled.
                 page.title = withName(tr("%1 not completely uninstalled", "%1 = Name of the product"));
-                page.message = joinedSentences(
-                    {partly.done, partly.notDone, AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true)});
+                page.message = joinedSentences({partly.lead, partly.done, partly.notDone,
+                                                AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true)});
             } else {
                 page.title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
                 page.message = result == RESULT_CANCELLED

@@ -71,13 +71,39 @@ public:
     static QString OutcomeText(result_t result, const operationOutcome_t &outcome, bool whenNothingChanged,
                                place_t place = PLACE_LINE);
 
+    // A failure as the run tells it: its code (0 for none), the system's
+    // text for the code with the cause (the file and what stands there, the
+    // error the package sent), and whether the words of a failed operation
+    // head it (not where the description says all: another installer
+    // holds the root).
+    struct failure_t
+    {
+        uint code = 0;
+        QString description;
+        bool headed = true;
+    };
+    // The whole words of an operation that ended with failure: result
+    // RESULT_FAILED, or RESULT_CANCELLED where it was cancelled (from
+    // outside, or with Cancel on a package's question) and the package gave
+    // up with a failure. In this order: that it failed ("Installation
+    // operation failed.") or that it was cancelled, the description, what
+    // the operation left and what to do (OutcomeText; a cancel names what
+    // failed in it, and says that nothing changed where nothing did), and
+    // the code. A line gives the code in any case, on one line; a message
+    // gives its parts as paragraphs, and the code only where there is no
+    // description. outcome tells no operation where the failure came
+    // before any.
+    static QString FailureText(result_t result, const operationOutcome_t &outcome, const failure_t &failure,
+                               bool whenNothingChanged, place_t place);
+
 private:
-    // The parts of an outcome: what the operation did and what stays so
-    // (empty where there is nothing to name), what it did not do, and
+    // The parts of an outcome: how it ended, what the operation did and
+    // what stays so, what it did not do, and
     // whether something is left to do (the advice goes where the words
     // go: AdviceFor).
     struct sentences_t
     {
+        QString lead; // how it ended; empty where there is nothing to name
         QString done;
         QString notDone;
         bool leftToDo = false;
@@ -86,4 +112,9 @@ private:
     // What to do about what an operation left: start the setup again (a
     // line, a lone message), or what the completion page offers.
     static QString AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place, bool forLabel);
+    // "<suite> <operation> was cancelled."; empty for an operation that is
+    // none of install, uninstall and repair.
+    static QString CancelledLead(operationTypes_t::operationType operation);
+    // "Nothing was installed." (removed, repaired) for the operation.
+    static QString NothingChanged(operationTypes_t::operationType operation);
 };

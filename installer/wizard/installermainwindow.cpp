@@ -348,6 +348,7 @@ void CInstallerMainWindow::beginOperation(int type)
     m_operationStarted = true;
     m_lastInstallerMessage.clear();
     m_answeredForRun = false;
+    m_cancelAnswered = false;
     // Until the operation ends the completion page claims nothing (it shows
     // at once when the progress page is passed over).
     setCompletionResult(CCompletePage::RESULT_RUNNING);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/installationcontroller.h"
+#include "engine/outcomewords.h"
 #include "widgets/marlstandardwindow.h"
 
 #include <QString>
@@ -68,7 +69,7 @@ public:
 
     // The wizard of a run of type 2 to 5, null before it is built.
     CInstallerWizard *wizard() const { return m_wizard; }
-    int operationType() const { return m_operationType; }
+    CInstallationController::operationType operationType() const { return m_operationType; }
     busyState_t busyState() const { return m_state; }
     QStringList stepSources() const { return m_steps; }
 
@@ -153,7 +154,7 @@ private:
     // The maintenance page of a run on the installed suite (with repair
     // offered), or of a forced removal (without it, and with its pages).
     void createMaintenancePages(bool repairOffered);
-    void chooseMaintenance(int type, const char *middleStep);
+    void chooseMaintenance(CInstallationController::operationType type, const char *middleStep);
     // Starts an operation (3, 4 or 5) and marks the window busy with it.
     void beginOperation(int type);
     // A confirmed cancel of the running install, removal or repair.
@@ -196,8 +197,9 @@ private:
     operationOutcome_t lastOutcome() const;
     // Gives the completion page what the operation left, for its words.
     void keepOutcomeForPage(const operationOutcome_t &outcome);
-    // The completion page tells the failure.
-    void showFailureOnPage();
+    // The completion page tells the failure, or the cancel that a failure
+    // ended.
+    void showFailureOnPage(COutcomeWords::result_t result);
     bool hasCompletionPage() const;
     // The completion page exists and is not passed over: the run ends there.
     bool completionPageShows() const;
@@ -225,7 +227,10 @@ private:
     bool m_navigated = false;
     busyState_t m_state = STATE_IDLE;
     bool m_operationSucceeded = false;
-    int m_operationType = 0;
+    // What the run does, as the controller reported it, and the operation a
+    // maintenance run chose; what an operation did is the controller's to
+    // tell (lastOutcome).
+    CInstallationController::operationType m_operationType = CInstallationController::OPERATION_INIT_FAILED;
     // The exit code of the run as it stands: how the last operation ended.
     int m_runResult = EXIT_SUCCEEDED;
     // The run was told to end; a silent run starts nothing more.
@@ -237,6 +242,9 @@ private:
     // A question of Windows Installer was answered for the run as it was
     // ended from outside (its box closed without a button).
     bool m_answeredForRun = false;
+    // A question of Windows Installer was answered Cancel in the running
+    // operation: the package gives up, and the operation ends as cancelled.
+    bool m_cancelAnswered = false;
     // The text of the last Windows Installer error of the running
     // operation: what a failure reported with 0 stands for.
     QString m_lastInstallerMessage;

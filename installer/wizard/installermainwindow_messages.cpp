@@ -33,10 +33,12 @@ constexpr int ResultFailed = CCompletePage::RESULT_FAILED;
 constexpr int ResultCancelled = CCompletePage::RESULT_CANCELLED;
 
 // The text of a message as a silent run writes it: header and text on one
-// line.
+// line, a colon between them unless the header ends as a sentence does.
 QString debugLine(const QString &header, const QString &text)
 {
-    QString line = header.isEmpty() ? text : header + QStringLiteral(": ") + text;
+    static const QString sentenceEnds = QStringLiteral(".!?\u061F\u06D4");
+    const bool sentence = !header.isEmpty() && sentenceEnds.contains(header.back());
+    QString line = header.isEmpty() ? text : header + (sentence ? QStringLiteral(" ") : QStringLiteral(": ")) + text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QStringLiteral("CInstallerMainWindow: ") + line.simplified() + QLatin1Char('\n');
 }
@@ -222,30 +224,32 @@ void CInstallerMainWindow::operationFailed(uint ec)
     const bool named = ec != 0 && kept == ec;
     const bool rootBusy = named && ec == uint(platform::ERROR_INSTALL_ALREADY_RUNNING);
     const uint code = ec != 0 ? ec : kept;
-    // A run ended from outside has cancelled its operation, and the package
-    // gave up on the answer given for the run (Cancel where the question
-    // had it, else No or Abort: the answer of a box closed without a
-    // button): with the disk's code after a question to retry a full disk,
-    // with 1603 after Abort, whether its rollback was whole or is kept. A
-    // signal acts as Cancel: the run ends as cancelled (exit code 2)
-    // whatever the code, and its last line says all a failure's line says,
-    // what failed and why, whether the rollback is kept, what the operation
-    // left and what to do, with the code.
-    const bool endedFromOutside = m_terminating && m_state == STATE_CANCELLING;
-    if (endedFromOutside)
-        TraceLine(QStringLiteral("CInstallerMainWindow::operationFailed() the cancelled operation ended with %1")
-                      .arg(code));
-    const QString failed = rootBusy ? QString() : tr("Installation operation failed.");
-    emit closeMessageBox();
     // The failure ends the operation that runs (or rolls back), if any;
     // what it left is told below.
     const bool operationEnds = m_state == STATE_INSTALLING || m_state == STATE_UNINSTALLING
         || m_state == STATE_REPAIRING || m_state == STATE_CANCELLING;
+    // A cancelled operation whose package gave up with a failure ends the
+    // run as cancelled (exit code 2), whatever the code: the package gave
+    // up on the cancel (Cancel answered on its question, by the person or
+    // for a run ended from outside, or a confirmed cancel), with the disk's
+    // code after a question to retry a full disk, with 1603 after Abort or
+    // a rollback that is kept. Its words say that it was cancelled and all
+    // a failure's words say: what failed and why, what the operation left
+    // and what to do, with the code.
+    const bool cancelled = operationEnds && (m_state == STATE_CANCELLING || m_cancelAnswered);
+    if (cancelled)
+        TraceLine(QStringLiteral("CInstallerMainWindow::operationFailed() the cancelled operation ended with %1")
+                      .arg(code));
+    emit closeMessageBox();
     // The operation is over: closing the window no longer cancels it.
     m_state = STATE_IDLE;
-    m_runResult = endedFromOutside ? EXIT_CANCELLED : EXIT_FAILED;
+    m_runResult = cancelled ? EXIT_CANCELLED : EXIT_FAILED;
+    const COutcomeWords::result_t result = cancelled ? COutcomeWords::RESULT_CANCELLED : COutcomeWords::RESULT_FAILED;
     // The platform keeps one description per code, whatever the language.
-    QString description = code != 0 ? platform::system()->FormatMessage(code) : QString();
+    COutcomeWords::failure_t failure;
+    failure.code = code;
+    failure.headed = !rootBusy;
+    failure.description = code != 0 ? platform::system()->FormatMessage(code) : QString();
     // Which file, and what is wrong: the controller's own cause, Windows
     // Installer's record of its failure, or the error it sent.
     QString cause;
@@ -256,15 +260,17 @@ void CInstallerMainWindow::operationFailed(uint ec)
     else if (platform::windowsInstaller()->MsiGetLastErrorRecord(&cause) != long(ec))
         cause.clear();
     if (!cause.isEmpty())
-        description = description.isEmpty() ? cause : description + QLatin1Char(' ') + cause;
-    auto joined = [](const QString &first, const QString &second) {
-        return first.isEmpty() || second.isEmpty() ? first + second : first + QStringLiteral("\n\n") + second;
-    };
+        failure.description =
+            failure.description.isEmpty() ? cause : failure.description + QLatin1Char(' ') + cause;
     const installerSilentMode_t flags = runFlags();
     // Without a completion page to tell it (a failure before the wizard
     // exists, a completion page not allowed, a run ended from outside) the
-    // failure ends the run.
-    const bool pageTells = !m_terminating && completionPageShows();
+    // failure ends the run; so does an install cancelled before anything
+    // of it stayed, as when the package had answered the cancel itself.
+    const operationOutcome_t outcome = operationEnds ? lastOutcome() : operationOutcome_t();
+    const bool installLeftNothing = cancelled && outcome.operation == CInstallationController::OPERATION_INSTALL
+        && COutcomeWords::OutcomeText(COutcomeWords::RESULT_CANCELLED, outcome, false).isEmpty();
+    const bool pageTells = !m_terminating && !installLeftNothing && completionPageShows();
     // The window's message, where messages are allowed: after an error the
     // package sent and the window showed (0), only where no completion page
     // tells the failure.
@@ -274,19 +280,13 @@ void CInstallerMainWindow::operationFailed(uint ec)
     // it; a message that stands in for the page says it in any case. The
     // line advises to start the setup again; a message over the page gives
     // the page's advice.
-    const operationOutcome_t outcome = operationEnds ? lastOutcome() : operationOutcome_t();
     if (operationEnds)
         keepOutcomeForPage(outcome);
-    const QString left = operationEnds
-        ? COutcomeWords::OutcomeText(COutcomeWords::RESULT_FAILED, outcome, message && !pageTells,
-                                     COutcomeWords::PLACE_LINE)
-        : QString();
-    // What the debug output says, and a silent run's last line: the failure,
-    // the code's text and the cause, what the operation left, then the
-    // code.
-    QString line = joined(joined(failed, description), left);
-    if (code != 0)
-        line += QStringLiteral(" (%1)").arg(code);
+    // What the debug output says, and a silent run's last line: the
+    // failure, the code's text and the cause, what the operation left,
+    // then the code.
+    const QString line =
+        COutcomeWords::FailureText(result, outcome, failure, message && !pageTells, COutcomeWords::PLACE_LINE);
     if (flags.silent) {
         showFinalMessage(KindInformation, productName(), line, true, m_runResult);
         return;
@@ -296,35 +296,29 @@ void CInstallerMainWindow::operationFailed(uint ec)
         if (!pageTells)
             endRun(m_runResult);
         else
-            showFailureOnPage();
+            showFailureOnPage(result);
         return;
     }
     // The window's message gives the code's text and the cause, and the
     // code itself where the system has no text for it, and is headed by the
     // failure as the completion page titles it.
-    const QString leftInMessage = operationEnds
-        ? COutcomeWords::OutcomeText(COutcomeWords::RESULT_FAILED, outcome, !pageTells,
-                                     pageTells ? COutcomeWords::PLACE_MESSAGE_OVER_PAGE
-                                               : COutcomeWords::PLACE_MESSAGE)
-        : QString();
-    const QString text =
-        joined(joined(failed, description.isEmpty() && code != 0 ? QStringLiteral(" (%1)").arg(code) : description),
-               leftInMessage);
-    const QString header = operationEnds
-        ? COutcomeWords::PageTexts(outcome.operation, COutcomeWords::RESULT_FAILED, outcome, false, true).title
-        : QString();
+    const QString text = COutcomeWords::FailureText(
+        result, outcome, failure, !pageTells,
+        pageTells ? COutcomeWords::PLACE_MESSAGE_OVER_PAGE : COutcomeWords::PLACE_MESSAGE);
+    const QString header =
+        operationEnds ? COutcomeWords::PageTexts(outcome.operation, result, outcome, false, true).title : QString();
     const QString boxHeader = !header.isEmpty() ? header : productName();
     if (!pageTells) {
         showFinalMessage(KindCritical, boxHeader, text, true, m_runResult);
         return;
     }
     execMessage(KindCritical, boxHeader, text, QMessageBox::Ok, QMessageBox::Ok, this);
-    showFailureOnPage();
+    showFailureOnPage(result);
 }
 
-void CInstallerMainWindow::showFailureOnPage()
+void CInstallerMainWindow::showFailureOnPage(COutcomeWords::result_t result)
 {
-    setCompletionResult(ResultFailed);
+    setCompletionResult(result == COutcomeWords::RESULT_CANCELLED ? ResultCancelled : ResultFailed);
     m_wizard->setCurrentPage(PAGE_COMPLETE);
 }
 
@@ -389,6 +383,10 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
     if (m_terminating)
         m_answeredForRun = true;
     pError->result = CInstallerMessageTable::windowsAnswer(answer, type);
+    // Cancel asks the package to give up: however it ends, the operation
+    // was cancelled.
+    if (pError->result == CInstallerMessageTable::IdCancel)
+        m_cancelAnswered = true;
     // Hands the record back to the worker, which frees it: not touched again.
     pError->event.Set();
 }
@@ -556,16 +554,19 @@ void CInstallerMainWindow::operationCanceled()
     // and so does the completion page.
     keepOutcomeForPage(outcome);
     // A run ended from outside while one of Windows Installer's questions
-    // was open (answered for the run) ends with a line in any case: the
-    // person saw the question, and the line says how it ended.
-    const QString left = COutcomeWords::OutcomeText(COutcomeWords::RESULT_CANCELLED, outcome,
-                                                    m_terminating && m_answeredForRun, COutcomeWords::PLACE_LINE);
+    // was open (answered for the run), or one whose question was answered
+    // Cancel, ends with a line in any case: the person saw the question,
+    // and the line says how it ended.
+    const QString left =
+        COutcomeWords::OutcomeText(COutcomeWords::RESULT_CANCELLED, outcome,
+                                   (m_terminating && m_answeredForRun) || m_cancelAnswered, COutcomeWords::PLACE_LINE);
     if (!left.isEmpty())
         platform::session()->OutputDebugString(debugLine(productName(), left));
     setCompletionResult(ResultCancelled);
     // An install cancelled before it installed anything ends at once, as
     // one that is ended from outside or has no completion page to show.
-    const bool nothingToTell = m_operationType == CInstallationController::OPERATION_INSTALL && left.isEmpty();
+    const bool nothingToTell = m_operationType == CInstallationController::OPERATION_INSTALL
+        && COutcomeWords::OutcomeText(COutcomeWords::RESULT_CANCELLED, outcome, false).isEmpty();
     if (nothingToTell || pageFlags.silent || m_terminating || !completionPageShows()) {
         endRun(EXIT_CANCELLED);
         return;

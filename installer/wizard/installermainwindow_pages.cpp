@@ -240,7 +240,7 @@ void CInstallerMainWindow::initUninstall()
     chooseMaintenance(CInstallationController::OPERATION_UNINSTALL, QT_TR_NOOP("Uninstall"));
 }
 
-void CInstallerMainWindow::chooseMaintenance(int type, const char *middleStep)
+void CInstallerMainWindow::chooseMaintenance(CInstallationController::operationType type, const char *middleStep)
 {
     if (!m_wizard)
         return;

@@ -130,6 +130,9 @@ private:
     // in the work folder's folder of that name; empty with error set when
     // it cannot be made.
     QString suiteInstaller(const QString &folderName, const QString &configuration, QString *error);
+    // The suite with Codecs as an add-on (made once); empty, with a
+    // warning, when it cannot be made.
+    QString addOnInstaller();
     QString targetFile(const QString &relative) const;
     QString unpackRoot() const;
     void verifyInstalled(const QString &language);
@@ -167,6 +170,21 @@ void tst_SilentRuns::init()
 void tst_SilentRuns::cleanup()
 {
     m_root.reset();
+}
+
+QString tst_SilentRuns::addOnInstaller()
+{
+    if (m_withAddOn.isEmpty()) {
+        QString error;
+        m_withAddOn = suiteInstaller(QStringLiteral("addon"),
+                                     twoPackageConfiguration().replace(QStringLiteral("MAINPACKAGE=PKG1\n"),
+                                                                       QStringLiteral("MAINPACKAGE=PKG1\n"
+                                                                                      "ADDONPACKAGES=PKG2\n")),
+                                     &error);
+        if (m_withAddOn.isEmpty())
+            qWarning("the suite with an add-on cannot be made: %s", qPrintable(error));
+    }
+    return m_withAddOn;
 }
 
 QString tst_SilentRuns::suiteInstaller(const QString &folderName, const QString &configuration, QString *error)
@@ -656,15 +674,7 @@ void tst_SilentRuns::forcedRemovalWithoutTheSuite()
     // add-on least of all, and says so: Windows Installer's answer for a
     // product that is not installed, and the run fails.
     QFETCH(bool, addOnInstalled);
-    if (m_withAddOn.isEmpty()) {
-        QString error;
-        m_withAddOn = suiteInstaller(QStringLiteral("addon"),
-                                     twoPackageConfiguration().replace(QStringLiteral("MAINPACKAGE=PKG1\n"),
-                                                                       QStringLiteral("MAINPACKAGE=PKG1\n"
-                                                                                      "ADDONPACKAGES=PKG2\n")),
-                                     &error);
-        QVERIFY2(!m_withAddOn.isEmpty(), qPrintable(error));
-    }
+    QVERIFY(!addOnInstaller().isEmpty());
     if (addOnInstalled) {
         RunResult installed = run(m_withAddOn, m_root->path(), {QStringLiteral("/S=1")});
         QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(installed.output));
@@ -728,11 +738,13 @@ void tst_SilentRuns::removalBehindALinkThatLeadsOut()
 
 void tst_SilentRuns::failedRemovalSaysWhatStays_data()
 {
+    QTest::addColumn<bool>("withAddOn");        // the suite with Codecs as an add-on
+    QTest::addColumn<QString>("installBehaviour"); // msi-behaviour.ini for the install before
     QTest::addColumn<QStringList>("arguments"); // of the run that removes the suite
     QTest::addColumn<QString>("behaviour");     // msi-behaviour.ini for it
     QTest::addColumn<QString>("systemIni");     // system.ini for it (empty: the default)
     QTest::addColumn<QString>("line");          // its last line; @ROOT@: the system root
-    QTest::addColumn<bool>("codecsRemoved");
+    QTest::addColumn<bool>("codecsRemoved");    // or never installed
     QTest::addColumn<int>("exitCode");          // 1 failed, 2 cancelled
 
     // The codecs go first; Studio's removal then fails and is rolled back:
@@ -747,20 +759,45 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
         + QStringLiteral("Corvane Marl Suite was not completely uninstalled. These parts were removed: Corvane "
                          "Codecs. These parts stay installed on your computer: Corvane Studio. ")
         + advice + QStringLiteral(" (1603)");
-    QTest::newRow("forced removal") << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << studioFails
-                                    << QString() << codecsGone << true << 1;
-    QTest::newRow("a silent run on the installed suite") << QStringList{QStringLiteral("/S=1")} << studioFails
-                                                         << QString() << codecsGone << true << 1;
-    // Nothing went: the line says only why.
+    const QString removeAgain = QStringLiteral("To remove Corvane Marl Suite, start the setup again and choose "
+                                               "Uninstall, or start it with /X /S=1. (1603)");
+    const QStringList forced{QStringLiteral("/S=1"), QStringLiteral("/X")};
+    QTest::newRow("forced removal") << false << QString() << forced << studioFails << QString() << codecsGone << true
+                                    << 1;
+    QTest::newRow("a silent run on the installed suite") << false << QString() << QStringList{QStringLiteral("/S=1")}
+                                                         << studioFails << QString() << codecsGone << true << 1;
+    // Nothing went: what stays, and how to remove it.
     QTest::newRow("the first package fails")
-        << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")}
-        << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode) << QString()
-        << failed.chopped(1) + QStringLiteral(" (1603)") << false << 1;
+        << false << QString() << forced << QStringLiteral("[%1.remove]\nresult=1603\n").arg(kCodecsCode) << QString()
+        << failed
+            + QStringLiteral("Corvane Marl Suite was not uninstalled. These parts stay installed on your computer: "
+                             "Corvane Codecs, Corvane Studio. ")
+            + removeAgain
+        << false << 1;
+    // A suite installed in part (the codecs failed at the install) says
+    // the same of what there is.
+    QTest::newRow("a suite installed in part")
+        << false << QStringLiteral("[%1.install]\nresult=1603\n").arg(kCodecsCode) << forced << studioFails
+        << QString()
+        << failed
+            + QStringLiteral("Corvane Marl Suite was not uninstalled. These parts stay installed on your computer: "
+                             "Corvane Studio. ")
+            + removeAgain
+        << true << 1;
+    // The add-on stays whatever the removal did, and the line says so.
+    QTest::newRow("the suite's add-on")
+        << true << QString() << forced << studioFails << QString()
+        << failed
+            + QStringLiteral("Corvane Marl Suite was not uninstalled. These parts stay installed on your computer: "
+                             "Corvane Studio. These add-ons stay installed too, as removing the suite keeps them: "
+                             "Corvane Codecs. ")
+            + removeAgain
+        << false << 1;
     // Studio's removal answers 1602 once the codecs went: the run ends as
     // cancelled, and says what went and what stays.
     QTest::newRow("the last package cancels")
-        << QStringList{QStringLiteral("/S=1")} << QStringLiteral("[%1.remove]\nresult=1602\n").arg(kStudioCode)
-        << QString()
+        << false << QString() << QStringList{QStringLiteral("/S=1")}
+        << QStringLiteral("[%1.remove]\nresult=1602\n").arg(kStudioCode) << QString()
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite uninstallation was cancelled. "
                           "These parts were removed: Corvane Codecs. These parts stay installed on your computer: "
                           "Corvane Studio. ")
@@ -771,17 +808,21 @@ void tst_SilentRuns::failedRemovalSaysWhatStays_data()
     // the record back either. The last line says that the rollback is kept,
     // what stands in its way and what to do.
     QTest::newRow("the store full during the first package")
-        << QStringList{QStringLiteral("/S=1"), QStringLiteral("/X")} << QString()
+        << false << QString() << forced << QString()
         << QStringLiteral("[disk]\nwriteLimit=%1\n").arg(kLimitAfterTheFirstJournal)
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
                           "enough space on the disk. The rollback is not complete: @ROOT@/registry/registry.db lies "
                           "on a disk that is full (No space left on device); free space on it. It is kept, and the "
-                          "next run finishes it. (112)")
+                          "next run finishes it. Corvane Marl Suite was not uninstalled. These parts stay installed "
+                          "on your computer: Corvane Codecs, Corvane Studio. To remove Corvane Marl Suite, start the "
+                          "setup again and choose Uninstall, or start it with /X /S=1. (112)")
         << false << 1;
 }
 
 void tst_SilentRuns::failedRemovalSaysWhatStays()
 {
+    QFETCH(bool, withAddOn);
+    QFETCH(QString, installBehaviour);
     QFETCH(QStringList, arguments);
     QFETCH(QString, behaviour);
     QFETCH(QString, systemIni);
@@ -789,13 +830,16 @@ void tst_SilentRuns::failedRemovalSaysWhatStays()
     QFETCH(bool, codecsRemoved);
     QFETCH(int, exitCode);
 
-    RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
-    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.output));
+    const QString program = withAddOn ? addOnInstaller() : m_program;
+    QVERIFY(!program.isEmpty());
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), installBehaviour.toUtf8()));
+    RunResult result = run(program, m_root->path(), {QStringLiteral("/S=1")});
+    QVERIFY2(result.finished && result.exitCode == (installBehaviour.isEmpty() ? 0 : 1), qPrintable(result.output));
     QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")), behaviour.toUtf8()));
     if (!systemIni.isEmpty())
         m_root->writeSystemIni(systemIni.toUtf8());
 
-    result = run(m_program, m_root->path(), arguments);
+    result = run(program, m_root->path(), arguments);
     QVERIFY(result.finished);
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.output));

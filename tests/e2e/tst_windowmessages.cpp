@@ -100,7 +100,8 @@ private slots:
     void packageQuestionAnsweredRetry();
     void cancelQuestionDuringAnInstall();
     void failureAfterAShownErrorGivesItsCode();
-    void signalWhileARepairAsksOnAFullDisk();
+    void cancelOnAFullDiskQuestion_data();
+    void cancelOnAFullDiskQuestion();
     void signalOnAnOpenQuestion_data();
     void signalOnAnOpenQuestion();
     void mediaFeaturePackMessage();
@@ -267,12 +268,20 @@ void tst_WindowMessages::failureAfterAShownErrorGivesItsCode()
     QVERIFY(!uninstallEntryExists(kStudioCode));
 }
 
-// SIGTERM while the repair's question whether to retry writing to a full
-// disk is open: the question is answered Cancel for the run, the package
-// gives up and rolls back, and the run ends as cancelled, as a signal ends
-// it.
-void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
+void tst_WindowMessages::cancelOnAFullDiskQuestion_data()
 {
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// The repair's question whether to retry writing to a full disk, answered
+// Cancel by the person or for a run ended by SIGTERM: the package gives
+// up with the disk's code and rolls back, and the run ends as cancelled
+// either way, with the same code and the same first words.
+void tst_WindowMessages::cancelOnAFullDiskQuestion()
+{
+    QFETCH(bool, bySignal);
     {
         auto engine = ControllerPtr(new CInstallationController(
             std::make_unique<PayloadFactory>(m_program, QStringList{QStringLiteral("/S=1")})));
@@ -307,18 +316,20 @@ void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
 
     CTerminationSignals termination;
     QVERIFY(termination.isActive());
-    BoxAnswerer answerer;
+    BoxAnswerer answerer({QMessageBox::Cancel});
     QString asked;
     answerer.beforeAnswer = [&](CMarlMessageBox *box) {
         if (asked.isEmpty()) {
             asked = box->text();
-            ::raise(SIGTERM);
+            if (bySignal)
+                ::raise(SIGTERM);
         }
-        return false;
+        return !bySignal;
     };
     auto engine = controller(m_program);
     platform::DebugOutputCapture debug;
     int result = 0;
+    int pageResult = -1;
     {
         CInstallerMainWindow window;
         connect(&termination, &CTerminationSignals::terminationRequested, &window, &CInstallerMainWindow::terminateRun);
@@ -328,16 +339,35 @@ void tst_WindowMessages::signalWhileARepairAsksOnAFullDisk()
                  }),
                  StoppedByTest);
         window.initRepair();
-        result = runLoop({}, 120000);
+        // The person's run ends on its completion page, left as a person
+        // leaves it.
+        bool left = false;
+        result = runLoop(
+            [&] {
+                auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+                if (!left && complete && window.wizard()->currentId() == PAGE_COMPLETE
+                    && complete->result() != CCompletePage::RESULT_RUNNING
+                    && window.busyState() == CInstallerMainWindow::STATE_IDLE) {
+                    left = true;
+                    pageResult = complete->result();
+                    QTimer::singleShot(0, &window, [&window] { window.cancelClicked(); });
+                }
+                return false;
+            },
+            120000);
     }
     QVERIFY2(asked.contains(QLatin1String("Error 1310")), qPrintable(asked));
     QCOMPARE(result, int(CInstallerMainWindow::EXIT_CANCELLED));
-    // The run's own last line says which part could not be repaired, and
-    // the disk's code, as after a Cancel a person gave.
+    if (!bySignal)
+        QCOMPARE(pageResult, int(CCompletePage::RESULT_CANCELLED));
+    // The run's own last line says first that the repair was cancelled,
+    // then which part could not be repaired, and the disk's code.
     const QStringList said = debug.lines().filter(QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: "));
     QVERIFY(!said.isEmpty());
     const QString line = said.last().trimmed();
-    QVERIFY2(line.contains(QLatin1String("Corvane Studio could not be repaired."))
+    QVERIFY2(line.startsWith(QLatin1String("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite repair was "
+                                           "cancelled. "))
+                 && line.contains(QLatin1String("Corvane Studio could not be repaired."))
                  && line.endsWith(QLatin1String(" (112)")),
              qPrintable(line));
     // Rolled back: Studio as it was.
@@ -355,29 +385,35 @@ void tst_WindowMessages::signalOnAnOpenQuestion_data()
     QTest::addColumn<QString>("extra");     // more of the step's behaviour
     QTest::addColumn<int>("button");        // the button that stops the run
     QTest::addColumn<int>("buttonExit");    // the exit code after it
+    QTest::addColumn<QString>("firstWords"); // how a cancel's line begins
 
-    QTest::newRow("Retry/Cancel") << "install" << kCodecsCode << 0x5u << QString() << int(QMessageBox::Cancel) << 2;
+    const QString installCancelled = QStringLiteral("Corvane Marl Suite installation was cancelled. ");
+    const QString repairCancelled = QStringLiteral("Corvane Marl Suite repair was cancelled. ");
+    QTest::newRow("Retry/Cancel") << "install" << kCodecsCode << 0x5u << QString() << int(QMessageBox::Cancel) << 2
+                                  << installCancelled;
     // An OK message before the step fails.
     QTest::newRow("OK") << "install" << kCodecsCode << 0x0u << QStringLiteral("result=1603\n")
-                        << int(QMessageBox::Ok) << 1;
+                        << int(QMessageBox::Ok) << 1 << installCancelled;
     // Abort fails the step (1603) and rolls it back: a person's Abort is a
     // failure, a signal's a cancel.
     QTest::newRow("Abort/Retry/Ignore") << "install" << kCodecsCode << 0x2u << QString() << int(QMessageBox::Abort)
-                                        << 1;
+                                        << 1 << installCancelled;
     // No lets the step go on: the person's run installs the suite.
-    QTest::newRow("Yes/No") << "install" << kCodecsCode << 0x4u << QString() << int(QMessageBox::No) << 0;
+    QTest::newRow("Yes/No") << "install" << kCodecsCode << 0x4u << QString() << int(QMessageBox::No) << 0
+                            << installCancelled;
     // The first step of a repair: nothing is repaired yet.
     QTest::newRow("Retry/Cancel, repair") << "repair" << kStudioCode << 0x5u << QString()
-                                          << int(QMessageBox::Cancel) << 2;
+                                          << int(QMessageBox::Cancel) << 2 << repairCancelled;
     QTest::newRow("Abort/Retry/Ignore, repair") << "repair" << kCodecsCode << 0x2u << QString()
-                                                << int(QMessageBox::Abort) << 1;
+                                                << int(QMessageBox::Abort) << 1 << repairCancelled;
 }
 
 // A signal while one of Windows Installer's questions is open answers it
 // as a box closed without a button and ends the run as cancelled (exit code
 // 2), whatever the package answers to that; the run's last line is the
-// program's own, and names each part with its true state as the line of
-// the run whose question a person answered does.
+// program's own, says first that the run was cancelled, and names each
+// part with its true state as the line of the run whose question a person
+// answered does. A person's Cancel ends the run alike.
 void tst_WindowMessages::signalOnAnOpenQuestion()
 {
     QFETCH(QString, operation);
@@ -386,6 +422,7 @@ void tst_WindowMessages::signalOnAnOpenQuestion()
     QFETCH(QString, extra);
     QFETCH(int, button);
     QFETCH(int, buttonExit);
+    QFETCH(QString, firstWords);
 
     struct Run
     {
@@ -487,8 +524,12 @@ void tst_WindowMessages::signalOnAnOpenQuestion()
     // A signal acts as Cancel, whatever the package made of the answer.
     QVERIFY2(signalled.exitCode == int(CInstallerMainWindow::EXIT_CANCELLED),
              qPrintable(QStringLiteral("exit code %1: %2").arg(signalled.exitCode).arg(signalled.line)));
-    // The program's own last line, always.
-    QVERIFY2(!signalled.line.isEmpty(), qPrintable(signalled.line));
+    // The program's own last line, always, and it says first that the run
+    // was cancelled; so does the line of the run a person cancelled.
+    const QString lineStart = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: ") + firstWords;
+    QVERIFY2(signalled.line.startsWith(lineStart), qPrintable(signalled.line));
+    if (answered.exitCode == int(CInstallerMainWindow::EXIT_CANCELLED))
+        QVERIFY2(answered.line.startsWith(lineStart), qPrintable(answered.line));
     // Each line names each part with its true state: what stays installed
     // (or was repaired) is installed, what it names as not installed is
     // not.

@@ -413,17 +413,20 @@ void tst_InstallerMainWindow::silentRuns_data()
                           "Corvane Marl Suite, start the setup again and choose Repair; to remove it, choose "
                           "Uninstall or start the setup with /X /S=1. (1603)")
         << false;
+    // Nothing was removed: what stays, and how to remove it.
     QTest::newRow("failing removal")
         << silent << installed << kCodecsCode << true << 1 << QStringList{removeSteps.first()} << uint(-1)
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
-                          "during installation. (1603)") << false;
+                          "during installation. Corvane Marl Suite was not uninstalled. These parts stay installed "
+                          "on your computer: Corvane Codecs, studio.msi. To remove Corvane Marl Suite, start the "
+                          "setup again and choose Uninstall, or start it with /X /S=1. (1603)") << false;
     QTest::newRow("resources not copied")
         << silent << install << QString() << false << 1 << QStringList() << 0u
         << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. (29)") << false;
     QTest::newRow("newer version installed")
         << silent << int(CInstallationController::STARTUP_NEWER_INSTALLED) << QString() << true << 1 << QStringList()
         << 2057u
-        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite already installed.: The version of Corvane Marl "
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite already installed. The version of Corvane Marl "
                           "Suite already installed on this computer is newer than the one you are trying to install. "
                           "Installation will not continue.") << false;
     QTest::newRow("unknown start-up mode")

@@ -287,23 +287,23 @@ void tst_WindowTermination::openInstallerQuestionIsCancelled_data()
                           "Nothing was installed.");
     // A full disk is what stopped the package, whatever the answer: it rolls
     // back and answers 112. The run was cancelled as a signal cancels it,
-    // and its last line says all the failure's line would.
+    // and its last line says so first, then all the failure's line would.
     const QString advice = QStringLiteral("To complete Corvane Marl Suite, start the setup again and choose Repair; to "
                                           "remove it, choose Uninstall or start the setup with /X /S=1.");
     QTest::newRow("repair on a full disk")
         << HeldRun{QStringLiteral("repair"), false, 112} << int(CInstallerMainWindow::EXIT_CANCELLED)
-        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. There is not "
-                          "enough space on the disk. Error 1310. Error writing to file. Corvane Marl Suite repair "
-                          "failed. studio.msi could not be repaired. ")
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite repair was cancelled. There "
+                          "is not enough space on the disk. Error 1310. Error writing to file. studio.msi could not "
+                          "be repaired. ")
             + advice + QStringLiteral(" (112)");
     // Windows Installer answers 1603 (its rollback whole or not): a signal
     // acts as Cancel all the same, and the line says what the failure's
     // would.
     QTest::newRow("repair whose rollback could not finish")
         << HeldRun{QStringLiteral("repair"), false, 1603} << int(CInstallerMainWindow::EXIT_CANCELLED)
-        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. Fatal error "
-                          "during installation. Error 1310. Error writing to file. Corvane Marl Suite repair failed. "
-                          "studio.msi could not be repaired. ")
+        << QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Corvane Marl Suite repair was cancelled. Fatal "
+                          "error during installation. Error 1310. Error writing to file. studio.msi could not be "
+                          "repaired. ")
             + advice + QStringLiteral(" (1603)");
 }
 

@@ -28,6 +28,8 @@ class tst_OutcomeWords : public QObject
 private slots:
     void lines_data();
     void lines();
+    void failureTexts_data();
+    void failureTexts();
     void labelsKeepNamesWhole();
     void pageAndMessageGiveOneAdvice();
 };
@@ -82,6 +84,19 @@ void tst_OutcomeWords::lines_data()
                           "Codecs (64-bit). These parts stay installed on your computer: Corvane Marl Studio. These "
                           "add-ons stay installed too, as removing the suite keeps them: Corvane Marl Sound Pack. ")
             + kAdvice;
+    // Nothing was removed: what stays, the add-on too, and how to remove
+    // it.
+    QTest::newRow("removal fails at its first part")
+        << uninstall << failed << QStringList() << codecs << QStringList{studio} << QStringList()
+        << QStringList{sound} << false << false
+        << QStringLiteral("Corvane Marl Suite was not uninstalled. These parts stay installed on your computer: Corvane "
+                          "Marl Codecs (64-bit), Corvane Marl Studio. These add-ons stay installed too, as removing "
+                          "the suite keeps them: Corvane Marl Sound Pack. To remove Corvane Marl Suite, start the "
+                          "setup again and choose Uninstall, or start it with /X /S=1.");
+    QTest::newRow("removal cancelled at its first part, a line asked for")
+        << uninstall << cancelled << QStringList() << codecs << QStringList{studio} << QStringList()
+        << QStringList{sound} << false << true
+        << QStringLiteral("Corvane Marl Suite uninstallation was cancelled. Nothing was removed.");
     // The part that failed was not installed: it is named once, as not
     // installed, and the others that are missing after it.
     QTest::newRow("repair fails at a part that was missing")
@@ -139,6 +154,95 @@ void tst_OutcomeWords::lines()
     if (std::any_of(parts.cbegin(), parts.cend(),
                     [&](const QString &part) { return !part.isEmpty() && line.contains(part); }))
         QVERIFY2(label != line, qPrintable(label));
+}
+
+void tst_OutcomeWords::failureTexts_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QStringList>("finished");
+    QTest::addColumn<QString>("interrupted");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("headed");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("text");
+
+    const int install = operationTypes_t::OPERATION_INSTALL;
+    const int repair = operationTypes_t::OPERATION_REPAIR;
+    const int none = operationTypes_t::OPERATION_INIT_FAILED;
+    const int failed = Words::RESULT_FAILED;
+    const int cancelled = Words::RESULT_CANCELLED;
+    const int line = Words::PLACE_LINE;
+    const int message = Words::PLACE_MESSAGE;
+    const QString studio = QStringLiteral("Corvane Marl Studio");
+    const QString codecs = QStringLiteral("Corvane Marl Codecs (64-bit)");
+    const QString fatal = QStringLiteral("Fatal error during installation.");
+
+    QTest::newRow("failed install, line")
+        << failed << install << QStringList{studio} << codecs << 1603u << fatal << true << line
+        << QStringLiteral("Installation operation failed. Fatal error during installation. Corvane Marl Suite was not "
+                          "completely installed. These parts stay installed on your computer: Corvane Marl Studio. "
+                          "Corvane Marl Codecs (64-bit) could not be installed. ")
+            + kAdvice + QStringLiteral(" (1603)");
+    // Cancelled first, then the failure and what it left: the part that
+    // failed among it.
+    QTest::newRow("cancelled install, line")
+        << cancelled << install << QStringList{studio} << codecs << 1603u << fatal << true << line
+        << QStringLiteral("Corvane Marl Suite installation was cancelled. Fatal error during installation. These parts "
+                          "stay installed on your computer: Corvane Marl Studio. Corvane Marl Codecs (64-bit) could not "
+                          "be installed. ")
+            + kAdvice + QStringLiteral(" (1603)");
+    QTest::newRow("cancelled install that left nothing, line")
+        << cancelled << install << QStringList() << studio << 1603u << fatal << true << line
+        << QStringLiteral("Corvane Marl Suite installation was cancelled. Fatal error during installation. Nothing was "
+                          "installed. (1603)");
+    QTest::newRow("cancelled repair, line")
+        << cancelled << repair << QStringList() << studio << 112u
+        << QStringLiteral("There is not enough space on the disk.") << true << line
+        << QStringLiteral("Corvane Marl Suite repair was cancelled. There is not enough space on the disk. Corvane Marl "
+                          "Studio could not be repaired. ")
+            + kAdvice + QStringLiteral(" (112)");
+    // A message: paragraphs, and the code only where the system has no
+    // text for it.
+    QTest::newRow("failed install, message")
+        << failed << install << QStringList() << studio << 1603u << fatal << true << message
+        << QStringLiteral("Installation operation failed.\n\nFatal error during installation.\n\nCorvane Marl Suite "
+                          "was not installed on your computer.");
+    QTest::newRow("a code without a text, message")
+        << failed << none << QStringList() << QString() << 29u << QString() << true << message
+        << QStringLiteral("Installation operation failed.\n\n (29)");
+    // Another installer holds the root: its text says all.
+    QTest::newRow("not headed, line") << failed << none << QStringList() << QString() << 1618u
+                                      << QStringLiteral("Another installation is already in progress.") << false
+                                      << line << QStringLiteral("Another installation is already in progress. (1618)");
+}
+
+// The whole words of an operation that ended with a failure, its head
+// included: a failure says so first, a cancel that it was cancelled.
+void tst_OutcomeWords::failureTexts()
+{
+    QFETCH(int, result);
+    QFETCH(int, operation);
+    QFETCH(QStringList, finished);
+    QFETCH(QString, interrupted);
+    QFETCH(uint, code);
+    QFETCH(QString, description);
+    QFETCH(bool, headed);
+    QFETCH(int, place);
+    QFETCH(QString, text);
+
+    operationOutcome_t outcome;
+    outcome.operation = operationTypes_t::operationType(operation);
+    outcome.finished = finished;
+    outcome.interrupted = interrupted;
+    Words::failure_t failure;
+    failure.code = code;
+    failure.description = description;
+    failure.headed = headed;
+    const QString said = Words::FailureText(Words::result_t(result), outcome, failure,
+                                            place == Words::PLACE_MESSAGE, Words::place_t(place));
+    QCOMPARE(plainText(said), text);
 }
 
 void tst_OutcomeWords::labelsKeepNamesWhole()
