@@ -402,6 +402,10 @@
         <source>Repair Corvane Marl Suite</source>
         <translation>إصلاح Corvane Marl Suite</translation>
     </message>
+    <message>
+        <source>a catalogue</source>
+        <translation>كتالوج لغة</translation>
+    </message>
 </context>
 <context>
     <name>CInstallerUtils</name>
@@ -760,6 +764,14 @@
         <translation>تعذّر حفظ اتفاقية الترخيص باسم %1.
 
 %2</translation>
+    </message>
+    <message>
+        <source>a licence picture</source>
+        <translation>صورة الترخيص</translation>
+    </message>
+    <message>
+        <source>a licence text</source>
+        <translation>نص الترخيص</translation>
     </message>
 </context>
 <context>
@@ -1339,6 +1351,177 @@
         <source>The system keeps no folder %1.</source>
         <comment>%1 = the number of a system folder</comment>
         <translation>لا يحتفظ النظام بمجلد %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationController</name>
+    <message>
+        <source>is a symbolic link to %1, which is no folder</source>
+        <comment>%1 = where the link leads</comment>
+        <translation>هو رابط رمزي إلى %1، وهو ليس مجلدًا</translation>
+    </message>
+    <message>
+        <source>belongs to another user (user id %1)</source>
+        <comment>%1 = the number of the user</comment>
+        <translation>يخص مستخدمًا آخر (معرّف المستخدم %1)</translation>
+    </message>
+    <message>
+        <source>may be written by other users (mode %1)</source>
+        <comment>%1 = the folder's mode in octal, as 0777</comment>
+        <translation>يمكن للمستخدمين الآخرين الكتابة فيه (الوضع %1)</translation>
+    </message>
+    <message>
+        <source>%1 %2, and the cache holds programs that run with administrator rights: it must be this user's alone; %3.</source>
+        <comment>%1 = the folder of the cache; %2 = whose it is, or who may write to it; %3 = remove it, and what becomes of it then</comment>
+        <translation>%1 %2، وذاكرة التخزين المؤقت تحتوي على برامج تعمل بحقوق المسؤول: يجب أن تكون لهذا المستخدم وحده؛ %3.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files it sets aside while it works; give this user the right to write to %1.</source>
+        <comment>%1 = the top folder of the drive; %2 = the system's error text; %3 = the folder Windows Installer makes</comment>
+        <translation>لا يستطيع هذا المستخدم الكتابة في %1 (%2)، ويُنشئ Windows Installer هناك %3 للملفات التي يضعها جانبًا أثناء عمله؛ امنح هذا المستخدم حق الكتابة في %1.</translation>
+    </message>
+    <message>
+        <source>The system cannot give its program files folder.</source>
+        <translation>لا يستطيع النظام توفير مجلد البرامج الخاص به.</translation>
+    </message>
+    <message>
+        <source>The system cannot give its common application data folder.</source>
+        <translation>لا يستطيع النظام توفير مجلد بيانات التطبيقات المشتركة الخاص به.</translation>
+    </message>
+    <message>
+        <source>%1 (reached as %2)</source>
+        <comment>%1 = the folder named; %2 = where the system reaches it</comment>
+        <translation>%1 (يتم الوصول إليه كـ %2)</translation>
+    </message>
+    <message>
+        <source>%1 lies in the system root %2, outside its drive: the root's own folders hold only its own files. Name a folder outside the root, or in its drive.</source>
+        <comment>%1 = the folder named for the unpack; %2 = the folder of the system root</comment>
+        <translation>يقع %1 في جذر النظام %2، خارج محرك الأقراص الخاص به: مجلدات الجذر الخاصة لا تحتوي إلا على ملفاته الخاصة. اختر مجلدًا خارج الجذر أو داخل محرك الأقراص الخاص به.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2.</source>
+        <comment>%1 = a folder; %2 = the system's error text</comment>
+        <translation>لا يمكن إنشاء %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 (%2 is a link that leads out of the drive); remove the link (%3).</source>
+        <comment>%1 = Windows Installer's text, which names the folder; %2 = the link; %3 = what becomes of the folder then</comment>
+        <translation>%1 (%2 رابط يؤدي إلى خارج محرك الأقراص)؛ أزل الرابط (%3).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <comment>%1 = a file; %2 = what stands in its way, a sentence</comment>
+        <translation>لا يمكن كتابة %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written.</source>
+        <comment>%1 = a file</comment>
+        <translation>لا يمكن كتابة %1.</translation>
+    </message>
+    <message>
+        <source>%1 was not read: it holds more than %2 bytes, the most %3 may hold.</source>
+        <comment>%1 = the file; %2 = a number; %3 = the kind of file, as "a configuration file"</comment>
+        <translation>لم تتم قراءة %1: فهو يحتوي على أكثر من %2 بايت، وهو الحد الأقصى المسموح به لـ%3.</translation>
+    </message>
+    <message>
+        <source>a teaser text file</source>
+        <translation>ملف نص إعلان ترويجي</translation>
+    </message>
+    <message>
+        <source>a teaser picture</source>
+        <translation>صورة إعلان ترويجي</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed, not the version %3 this setup removes; nothing was removed.</source>
+        <comment>%1 = the name of the installed product, %2 = its version, %3 = the version of this setup</comment>
+        <translation>%1 %2 مثبت، وليس الإصدار %3 الذي يزيله برنامج التثبيت هذا؛ لم تتم إزالة أي شيء.</translation>
+    </message>
+    <message>
+        <source>The file at %1 is not the download that was checked; it was not installed, and neither was anything else.</source>
+        <comment>%1 = the file</comment>
+        <translation>الملف الموجود في %1 ليس التنزيل الذي تم فحصه؛ لم يتم تثبيته، ولم يتم تثبيت أي شيء آخر.</translation>
+    </message>
+    <message>
+        <source>The downloaded file %1 cannot take its place at %2 (%3).</source>
+        <comment>%1 = the downloaded file, %2 = the file it replaces, %3 = the system's error text</comment>
+        <translation>لا يمكن للملف الذي تم تنزيله %1 أن يأخذ مكانه في %2 (%3).</translation>
+    </message>
+    <message>
+        <source>The cached configuration %1 cannot be rewritten to name the downloaded packages (%2); nothing was installed.</source>
+        <comment>%1 = the configuration file, %2 = the system's error text</comment>
+        <translation>لا يمكن إعادة كتابة التكوين المخزن مؤقتًا %1 ليذكر الحزم التي تم تنزيلها (%2)؛ لم يتم تثبيت أي شيء.</translation>
+    </message>
+    <message>
+        <source>The downloaded file %1 that a run ended early left set aside cannot be put back at %2 (%3).</source>
+        <comment>%1 = the file set aside, %2 = its place, %3 = the system's error text</comment>
+        <translation>لا يمكن إعادة الملف الذي تم تنزيله %1، الذي وضعه تشغيل انتهى مبكرًا جانبًا، إلى %2 (%3).</translation>
+    </message>
+</context>
+<context>
+    <name>CUnpacker</name>
+    <message>
+        <source>a configuration file</source>
+        <translation>ملف تكوين</translation>
+    </message>
+    <message>
+        <source>payload entry %1</source>
+        <comment>%1 = the entry's name</comment>
+        <translation>عنصر الحمولة %1</translation>
+    </message>
+    <message>
+        <source>The program cannot tell its own file: it was moved, removed or replaced since it started. Start the setup program again.</source>
+        <translation>لا يستطيع البرنامج تحديد ملفه الخاص: تم نقله أو إزالته أو استبداله منذ بدء تشغيله. شغّل برنامج التثبيت مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>%1, the program's own file, cannot be opened: %2.</source>
+        <comment>%1 = the program's file; %2 = the system's error text</comment>
+        <translation>لا يمكن فتح %1، ملف البرنامج الخاص: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is not the program that runs: it was replaced since the program started. Start the setup program again.</source>
+        <comment>%1 = the program's file</comment>
+        <translation>%1 ليس البرنامج قيد التشغيل: تم استبداله منذ بدء تشغيل البرنامج. شغّل برنامج التثبيت مرة أخرى.</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationPackageHandler</name>
+    <message>
+        <source>The package %1 %2; nothing of it was installed.</source>
+        <comment>%1 = the package file; %2 = what is wrong with it</comment>
+        <translation>الحزمة %1 %2؛ لم يتم تثبيت أي شيء منها.</translation>
+    </message>
+    <message>
+        <source>cannot be opened (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>لا يمكن فتحها (%1)</translation>
+    </message>
+    <message>
+        <source>is not a Windows Installer package of the configuration's %1 (error %2)</source>
+        <comment>%1 = the product code and version the configuration names; %2 = the error code</comment>
+        <translation>ليست حزمة Windows Installer لـ %1 المذكور في التكوين (الخطأ %2)</translation>
+    </message>
+    <message>
+        <source>is %1 %2, not the %3 the configuration names</source>
+        <comment>%1 = the package's product code, %2 = its version, %3 = the product code and version the configuration names</comment>
+        <translation>هي %1 %2، وليست %3 الذي يذكره التكوين</translation>
+    </message>
+    <message>
+        <source>is not the download whose signature was checked: another file took its name</source>
+        <translation>ليست التنزيل الذي تم فحص توقيعه: أخذ ملف آخر اسمه</translation>
+    </message>
+</context>
+<context>
+    <name>CWebUpdateCore</name>
+    <message>
+        <source>a teaser list</source>
+        <translation>قائمة إعلانات ترويجية</translation>
+    </message>
+</context>
+<context>
+    <name>CResourceHandler</name>
+    <message>
+        <source>a teaser picture</source>
+        <translation>صورة إعلان ترويجي</translation>
     </message>
 </context>
 </TS>

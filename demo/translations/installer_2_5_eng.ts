@@ -402,6 +402,10 @@
         <source>Repair Corvane Marl Suite</source>
         <translation>Repair Corvane Marl Suite</translation>
     </message>
+    <message>
+        <source>a catalogue</source>
+        <translation>a catalogue</translation>
+    </message>
 </context>
 <context>
     <name>CInstallerUtils</name>
@@ -760,6 +764,14 @@
         <translation>The licence agreement could not be saved as %1.
 
 %2</translation>
+    </message>
+    <message>
+        <source>a licence picture</source>
+        <translation>a licence picture</translation>
+    </message>
+    <message>
+        <source>a licence text</source>
+        <translation>a licence text</translation>
     </message>
 </context>
 <context>
@@ -1339,6 +1351,177 @@
         <source>The system keeps no folder %1.</source>
         <comment>%1 = the number of a system folder</comment>
         <translation>The system keeps no folder %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationController</name>
+    <message>
+        <source>is a symbolic link to %1, which is no folder</source>
+        <comment>%1 = where the link leads</comment>
+        <translation>is a symbolic link to %1, which is no folder</translation>
+    </message>
+    <message>
+        <source>belongs to another user (user id %1)</source>
+        <comment>%1 = the number of the user</comment>
+        <translation>belongs to another user (user id %1)</translation>
+    </message>
+    <message>
+        <source>may be written by other users (mode %1)</source>
+        <comment>%1 = the folder's mode in octal, as 0777</comment>
+        <translation>may be written by other users (mode %1)</translation>
+    </message>
+    <message>
+        <source>%1 %2, and the cache holds programs that run with administrator rights: it must be this user's alone; %3.</source>
+        <comment>%1 = the folder of the cache; %2 = whose it is, or who may write to it; %3 = remove it, and what becomes of it then</comment>
+        <translation>%1 %2, and the cache holds programs that run with administrator rights: it must be this user's alone; %3.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files it sets aside while it works; give this user the right to write to %1.</source>
+        <comment>%1 = the top folder of the drive; %2 = the system's error text; %3 = the folder Windows Installer makes</comment>
+        <translation>%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files it sets aside while it works; give this user the right to write to %1.</translation>
+    </message>
+    <message>
+        <source>The system cannot give its program files folder.</source>
+        <translation>The system cannot give its program files folder.</translation>
+    </message>
+    <message>
+        <source>The system cannot give its common application data folder.</source>
+        <translation>The system cannot give its common application data folder.</translation>
+    </message>
+    <message>
+        <source>%1 (reached as %2)</source>
+        <comment>%1 = the folder named; %2 = where the system reaches it</comment>
+        <translation>%1 (reached as %2)</translation>
+    </message>
+    <message>
+        <source>%1 lies in the system root %2, outside its drive: the root's own folders hold only its own files. Name a folder outside the root, or in its drive.</source>
+        <comment>%1 = the folder named for the unpack; %2 = the folder of the system root</comment>
+        <translation>%1 lies in the system root %2, outside its drive: the root's own folders hold only its own files. Name a folder outside the root, or in its drive.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2.</source>
+        <comment>%1 = a folder; %2 = the system's error text</comment>
+        <translation>%1 cannot be made: %2.</translation>
+    </message>
+    <message>
+        <source>%1 (%2 is a link that leads out of the drive); remove the link (%3).</source>
+        <comment>%1 = Windows Installer's text, which names the folder; %2 = the link; %3 = what becomes of the folder then</comment>
+        <translation>%1 (%2 is a link that leads out of the drive); remove the link (%3).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <comment>%1 = a file; %2 = what stands in its way, a sentence</comment>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written.</source>
+        <comment>%1 = a file</comment>
+        <translation>%1 cannot be written.</translation>
+    </message>
+    <message>
+        <source>%1 was not read: it holds more than %2 bytes, the most %3 may hold.</source>
+        <comment>%1 = the file; %2 = a number; %3 = the kind of file, as "a configuration file"</comment>
+        <translation>%1 was not read: it holds more than %2 bytes, the most %3 may hold.</translation>
+    </message>
+    <message>
+        <source>a teaser text file</source>
+        <translation>a teaser text file</translation>
+    </message>
+    <message>
+        <source>a teaser picture</source>
+        <translation>a teaser picture</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed, not the version %3 this setup removes; nothing was removed.</source>
+        <comment>%1 = the name of the installed product, %2 = its version, %3 = the version of this setup</comment>
+        <translation>%1 %2 is installed, not the version %3 this setup removes; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>The file at %1 is not the download that was checked; it was not installed, and neither was anything else.</source>
+        <comment>%1 = the file</comment>
+        <translation>The file at %1 is not the download that was checked; it was not installed, and neither was anything else.</translation>
+    </message>
+    <message>
+        <source>The downloaded file %1 cannot take its place at %2 (%3).</source>
+        <comment>%1 = the downloaded file, %2 = the file it replaces, %3 = the system's error text</comment>
+        <translation>The downloaded file %1 cannot take its place at %2 (%3).</translation>
+    </message>
+    <message>
+        <source>The cached configuration %1 cannot be rewritten to name the downloaded packages (%2); nothing was installed.</source>
+        <comment>%1 = the configuration file, %2 = the system's error text</comment>
+        <translation>The cached configuration %1 cannot be rewritten to name the downloaded packages (%2); nothing was installed.</translation>
+    </message>
+    <message>
+        <source>The downloaded file %1 that a run ended early left set aside cannot be put back at %2 (%3).</source>
+        <comment>%1 = the file set aside, %2 = its place, %3 = the system's error text</comment>
+        <translation>The downloaded file %1 that a run ended early left set aside cannot be put back at %2 (%3).</translation>
+    </message>
+</context>
+<context>
+    <name>CUnpacker</name>
+    <message>
+        <source>a configuration file</source>
+        <translation>a configuration file</translation>
+    </message>
+    <message>
+        <source>payload entry %1</source>
+        <comment>%1 = the entry's name</comment>
+        <translation>payload entry %1</translation>
+    </message>
+    <message>
+        <source>The program cannot tell its own file: it was moved, removed or replaced since it started. Start the setup program again.</source>
+        <translation>The program cannot tell its own file: it was moved, removed or replaced since it started. Start the setup program again.</translation>
+    </message>
+    <message>
+        <source>%1, the program's own file, cannot be opened: %2.</source>
+        <comment>%1 = the program's file; %2 = the system's error text</comment>
+        <translation>%1, the program's own file, cannot be opened: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is not the program that runs: it was replaced since the program started. Start the setup program again.</source>
+        <comment>%1 = the program's file</comment>
+        <translation>%1 is not the program that runs: it was replaced since the program started. Start the setup program again.</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationPackageHandler</name>
+    <message>
+        <source>The package %1 %2; nothing of it was installed.</source>
+        <comment>%1 = the package file; %2 = what is wrong with it</comment>
+        <translation>The package %1 %2; nothing of it was installed.</translation>
+    </message>
+    <message>
+        <source>cannot be opened (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>is not a Windows Installer package of the configuration's %1 (error %2)</source>
+        <comment>%1 = the product code and version the configuration names; %2 = the error code</comment>
+        <translation>is not a Windows Installer package of the configuration's %1 (error %2)</translation>
+    </message>
+    <message>
+        <source>is %1 %2, not the %3 the configuration names</source>
+        <comment>%1 = the package's product code, %2 = its version, %3 = the product code and version the configuration names</comment>
+        <translation>is %1 %2, not the %3 the configuration names</translation>
+    </message>
+    <message>
+        <source>is not the download whose signature was checked: another file took its name</source>
+        <translation>is not the download whose signature was checked: another file took its name</translation>
+    </message>
+</context>
+<context>
+    <name>CWebUpdateCore</name>
+    <message>
+        <source>a teaser list</source>
+        <translation>a teaser list</translation>
+    </message>
+</context>
+<context>
+    <name>CResourceHandler</name>
+    <message>
+        <source>a teaser picture</source>
+        <translation>a teaser picture</translation>
     </message>
 </context>
 </TS>

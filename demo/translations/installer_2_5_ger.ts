@@ -402,6 +402,10 @@
         <source>Repair Corvane Marl Suite</source>
         <translation>Corvane Marl Suite reparieren</translation>
     </message>
+    <message>
+        <source>a catalogue</source>
+        <translation>einen Sprachkatalog</translation>
+    </message>
 </context>
 <context>
     <name>CInstallerUtils</name>
@@ -760,6 +764,14 @@
         <translation>Die Lizenzvereinbarung konnte nicht als %1 gespeichert werden.
 
 %2</translation>
+    </message>
+    <message>
+        <source>a licence picture</source>
+        <translation>ein Lizenzbild</translation>
+    </message>
+    <message>
+        <source>a licence text</source>
+        <translation>einen Lizenztext</translation>
     </message>
 </context>
 <context>
@@ -1339,6 +1351,177 @@
         <source>The system keeps no folder %1.</source>
         <comment>%1 = the number of a system folder</comment>
         <translation>Das System führt keinen Ordner %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationController</name>
+    <message>
+        <source>is a symbolic link to %1, which is no folder</source>
+        <comment>%1 = where the link leads</comment>
+        <translation>ist ein symbolischer Link auf %1, der kein Ordner ist</translation>
+    </message>
+    <message>
+        <source>belongs to another user (user id %1)</source>
+        <comment>%1 = the number of the user</comment>
+        <translation>gehört einem anderen Benutzer (Benutzer-ID %1)</translation>
+    </message>
+    <message>
+        <source>may be written by other users (mode %1)</source>
+        <comment>%1 = the folder's mode in octal, as 0777</comment>
+        <translation>darf von anderen Benutzern beschrieben werden (Modus %1)</translation>
+    </message>
+    <message>
+        <source>%1 %2, and the cache holds programs that run with administrator rights: it must be this user's alone; %3.</source>
+        <comment>%1 = the folder of the cache; %2 = whose it is, or who may write to it; %3 = remove it, and what becomes of it then</comment>
+        <translation>%1 %2, und der Cache enthält Programme, die mit Administratorrechten laufen: Er darf nur diesem Benutzer gehören; %3.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files it sets aside while it works; give this user the right to write to %1.</source>
+        <comment>%1 = the top folder of the drive; %2 = the system's error text; %3 = the folder Windows Installer makes</comment>
+        <translation>%1 kann von diesem Benutzer nicht beschrieben werden (%2), und Windows Installer legt dort %3 für die Dateien an, die er während der Arbeit beiseitelegt; geben Sie diesem Benutzer das Recht zum Schreiben in %1.</translation>
+    </message>
+    <message>
+        <source>The system cannot give its program files folder.</source>
+        <translation>Das System kann seinen Programmordner nicht bereitstellen.</translation>
+    </message>
+    <message>
+        <source>The system cannot give its common application data folder.</source>
+        <translation>Das System kann seinen gemeinsamen Anwendungsdatenordner nicht bereitstellen.</translation>
+    </message>
+    <message>
+        <source>%1 (reached as %2)</source>
+        <comment>%1 = the folder named; %2 = where the system reaches it</comment>
+        <translation>%1 (erreicht als %2)</translation>
+    </message>
+    <message>
+        <source>%1 lies in the system root %2, outside its drive: the root's own folders hold only its own files. Name a folder outside the root, or in its drive.</source>
+        <comment>%1 = the folder named for the unpack; %2 = the folder of the system root</comment>
+        <translation>%1 liegt im Systemstammordner %2, außerhalb seines Laufwerks: Die eigenen Ordner des Stammordners enthalten nur seine eigenen Dateien. Nennen Sie einen Ordner außerhalb des Stammordners oder in seinem Laufwerk.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2.</source>
+        <comment>%1 = a folder; %2 = the system's error text</comment>
+        <translation>%1 kann nicht angelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 (%2 is a link that leads out of the drive); remove the link (%3).</source>
+        <comment>%1 = Windows Installer's text, which names the folder; %2 = the link; %3 = what becomes of the folder then</comment>
+        <translation>%1 (%2 ist ein Link, der aus dem Laufwerk hinausführt); entfernen Sie den Link (%3).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <comment>%1 = a file; %2 = what stands in its way, a sentence</comment>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written.</source>
+        <comment>%1 = a file</comment>
+        <translation>%1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>%1 was not read: it holds more than %2 bytes, the most %3 may hold.</source>
+        <comment>%1 = the file; %2 = a number; %3 = the kind of file, as "a configuration file"</comment>
+        <translation>%1 wurde nicht gelesen: Die Datei enthält mehr als %2 Bytes, das Höchstmaß für %3.</translation>
+    </message>
+    <message>
+        <source>a teaser text file</source>
+        <translation>eine Teaser-Textdatei</translation>
+    </message>
+    <message>
+        <source>a teaser picture</source>
+        <translation>ein Teaser-Bild</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed, not the version %3 this setup removes; nothing was removed.</source>
+        <comment>%1 = the name of the installed product, %2 = its version, %3 = the version of this setup</comment>
+        <translation>%1 %2 ist installiert, nicht die Version %3, die dieses Installationsprogramm entfernt; es wurde nichts entfernt.</translation>
+    </message>
+    <message>
+        <source>The file at %1 is not the download that was checked; it was not installed, and neither was anything else.</source>
+        <comment>%1 = the file</comment>
+        <translation>Die Datei unter %1 ist nicht der geprüfte Download; sie wurde nicht installiert, und auch sonst nichts.</translation>
+    </message>
+    <message>
+        <source>The downloaded file %1 cannot take its place at %2 (%3).</source>
+        <comment>%1 = the downloaded file, %2 = the file it replaces, %3 = the system's error text</comment>
+        <translation>Die heruntergeladene Datei %1 kann ihren Platz unter %2 nicht einnehmen (%3).</translation>
+    </message>
+    <message>
+        <source>The cached configuration %1 cannot be rewritten to name the downloaded packages (%2); nothing was installed.</source>
+        <comment>%1 = the configuration file, %2 = the system's error text</comment>
+        <translation>Die zwischengespeicherte Konfiguration %1 kann nicht so umgeschrieben werden, dass sie die heruntergeladenen Pakete nennt (%2); es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>The downloaded file %1 that a run ended early left set aside cannot be put back at %2 (%3).</source>
+        <comment>%1 = the file set aside, %2 = its place, %3 = the system's error text</comment>
+        <translation>Die heruntergeladene Datei %1, die ein vorzeitig beendeter Lauf beiseitegelegt hat, kann nicht nach %2 zurückgelegt werden (%3).</translation>
+    </message>
+</context>
+<context>
+    <name>CUnpacker</name>
+    <message>
+        <source>a configuration file</source>
+        <translation>eine Konfigurationsdatei</translation>
+    </message>
+    <message>
+        <source>payload entry %1</source>
+        <comment>%1 = the entry's name</comment>
+        <translation>Payload-Eintrag %1</translation>
+    </message>
+    <message>
+        <source>The program cannot tell its own file: it was moved, removed or replaced since it started. Start the setup program again.</source>
+        <translation>Das Programm kann seine eigene Datei nicht bestimmen: Sie wurde seit dem Start verschoben, entfernt oder ersetzt. Starten Sie das Installationsprogramm erneut.</translation>
+    </message>
+    <message>
+        <source>%1, the program's own file, cannot be opened: %2.</source>
+        <comment>%1 = the program's file; %2 = the system's error text</comment>
+        <translation>%1, die eigene Datei des Programms, kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is not the program that runs: it was replaced since the program started. Start the setup program again.</source>
+        <comment>%1 = the program's file</comment>
+        <translation>%1 ist nicht das laufende Programm: Die Datei wurde seit dem Start des Programms ersetzt. Starten Sie das Installationsprogramm erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationPackageHandler</name>
+    <message>
+        <source>The package %1 %2; nothing of it was installed.</source>
+        <comment>%1 = the package file; %2 = what is wrong with it</comment>
+        <translation>Das Paket %1 %2; nichts davon wurde installiert.</translation>
+    </message>
+    <message>
+        <source>cannot be opened (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>kann nicht geöffnet werden (%1)</translation>
+    </message>
+    <message>
+        <source>is not a Windows Installer package of the configuration's %1 (error %2)</source>
+        <comment>%1 = the product code and version the configuration names; %2 = the error code</comment>
+        <translation>ist kein Windows-Installer-Paket des in der Konfiguration genannten %1 (Fehler %2)</translation>
+    </message>
+    <message>
+        <source>is %1 %2, not the %3 the configuration names</source>
+        <comment>%1 = the package's product code, %2 = its version, %3 = the product code and version the configuration names</comment>
+        <translation>ist %1 %2, nicht das in der Konfiguration genannte %3</translation>
+    </message>
+    <message>
+        <source>is not the download whose signature was checked: another file took its name</source>
+        <translation>ist nicht der Download, dessen Signatur geprüft wurde: Eine andere Datei hat seinen Namen eingenommen</translation>
+    </message>
+</context>
+<context>
+    <name>CWebUpdateCore</name>
+    <message>
+        <source>a teaser list</source>
+        <translation>eine Teaser-Liste</translation>
+    </message>
+</context>
+<context>
+    <name>CResourceHandler</name>
+    <message>
+        <source>a teaser picture</source>
+        <translation>ein Teaser-Bild</translation>
     </message>
 </context>
 </TS>

@@ -1,10 +1,13 @@
 #include "enginetypes.h"
 
+#include "rootrefusals.h"
+
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/session/session.h"
 #include "platform/system/refusaltext.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -12,16 +15,29 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// A sentence of the engine's in the run's language.
+QString Words(const char *source, const char *comment = nullptr)
+{
+    return QCoreApplication::translate("CInstallationController", source, comment);
+}
+
+} // namespace
+
 QString InvalidDriveText(const QString &path)
 {
     // The link to remove: the first folder on the way whose own way leads
     // out; what the next run does without it.
+    // Windows Installer's own text, then the link and what to do about it.
+    const QString installerText = QStringLiteral("Error 1327. Invalid Drive: %1").arg(path);
     const QString link = platform::confined::linkLeadingOut(path);
     if (link.isEmpty())
-        return QStringLiteral("Error 1327. Invalid Drive: %1").arg(path);
-    return QStringLiteral("Error 1327. Invalid Drive: %1 (%2 is a link that leads out of the drive); remove the link "
-                          "(%3).")
-        .arg(path, link, platform::folderRemedy(link));
+        return installerText;
+    return Words("%1 (%2 is a link that leads out of the drive); remove the link (%3).",
+                 "%1 = Windows Installer's text, which names the folder; %2 = the link; %3 = what becomes of the "
+                 "folder then")
+        .arg(installerText, link, CRootRefusals::FolderRemedy(link));
 }
 
 QString UnwrittenFileText(const QString &path)
@@ -36,15 +52,17 @@ QString UnwrittenFileText(const QString &path)
         if (!platform::confined::statEntry(walk, &st))
             continue;
         if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
-            return QStringLiteral("%1 cannot be written: %2").arg(file, platform::notFolderText(walk, st.st_mode));
+            return Words("%1 cannot be written: %2", "%1 = a file; %2 = what stands in its way, a sentence")
+                .arg(file, CRootRefusals::Text(platform::notFolderCause(walk, st.st_mode)));
         break;
     }
-    return QStringLiteral("%1 cannot be written.").arg(file);
+    return Words("%1 cannot be written.", "%1 = a file").arg(file);
 }
 
 QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &what)
 {
-    const QString text = QStringLiteral("%1 was not read: it holds more than %2 bytes, the most a %3 may hold.")
+    const QString text = Words("%1 was not read: it holds more than %2 bytes, the most %3 may hold.",
+                               "%1 = the file; %2 = a number; %3 = the kind of file, as \"a configuration file\"")
                              .arg(path)
                              .arg(maxBytes)
                              .arg(what);

@@ -28,8 +28,8 @@ QString UnwrittenFileText(const QString &path);
 // exceeds the limit allowed".
 constexpr uint ERROR_FILE_TOO_LARGE = 223;
 // Tells that the file at path was not read: it holds more than maxBytes
-// bytes, the most a file of its kind (what: "configuration", "catalogue",
-// ...) may hold. The line goes to the debug output whatever the trace
+// bytes, the most a file of its kind (what, in the run's language: "a
+// configuration file", "a catalogue", ...) may hold. The line goes to the debug output whatever the trace
 // switch says; its text (without the line feed) is answered, for a
 // message that names the file.
 QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &what);

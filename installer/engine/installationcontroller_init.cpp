@@ -49,6 +49,12 @@ QString ProgramSeparators(QString path)
     return path;
 }
 
+// A sentence of the controller's in the run's language.
+QString Words(const char *source, const char *comment = nullptr)
+{
+    return QCoreApplication::translate("CInstallationController", source, comment);
+}
+
 QString WithSlash(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
@@ -78,8 +84,8 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
         *code = uint(platform::writeErrorFromErrno(error));
         const QString closed = error == EACCES ? platform::closedFolderOnTheWay(path) : QString();
         if (!closed.isEmpty())
-            return platform::missingRightsText(closed, R_OK | X_OK);
-        return QStringLiteral("%1 cannot be looked at: %2.").arg(path, qt_error_string(error));
+            return CRootRefusals::Text(platform::rightsCause(closed, R_OK | X_OK));
+        return CRootRefusals::Text(platform::failedCause(path, platform::EntryCause::LookAt, error));
     }
     if (!cacheRoot && S_ISLNK(st.st_mode)) {
         const bool opens = confined::openFolder(path).isOpen();
@@ -88,35 +94,37 @@ QString CacheFolderProblem(const QString &folder, bool cacheRoot, uint *code)
             return QString();
         *code = platform::ERROR_PATH_NOT_FOUND;
         const QString target = QFile::symLinkTarget(path);
-        return platform::refusalText(path,
-                                     QStringLiteral("is a symbolic link to %1, which is no folder").arg(target),
-                                     QStringLiteral("remove it (%1)").arg(platform::folderRemedy(path)));
+        return CRootRefusals::Refusal(
+            path, Words("is a symbolic link to %1, which is no folder", "%1 = where the link leads").arg(target),
+            CRootRefusals::FolderRemoval(path));
     }
     if (S_ISDIR(st.st_mode)) {
         if (!cacheRoot)
             return QString();
         QString who;
         if (st.st_uid != ::geteuid())
-            who = QStringLiteral("belongs to another user (user id %1)").arg(st.st_uid);
+            who = Words("belongs to another user (user id %1)", "%1 = the number of the user").arg(st.st_uid);
         else if (st.st_mode & (S_IWGRP | S_IWOTH))
-            who = QStringLiteral("may be written by other users (mode %1)")
+            who = Words("may be written by other users (mode %1)", "%1 = the folder's mode in octal, as 0777")
                       .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
         else if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK | X_OK, AT_EACCESS) != 0
                  && errno == EACCES) {
             // This user's own, with rights taken away: the cache cannot be
             // read or written in.
             *code = platform::ERROR_ACCESS_DENIED;
-            return platform::missingRightsText(path, R_OK | W_OK | X_OK);
+            return CRootRefusals::Text(platform::rightsCause(path, R_OK | W_OK | X_OK));
         } else {
             return QString();
         }
         *code = platform::ERROR_ACCESS_DENIED;
-        return QStringLiteral("%1 %2, and the cache holds programs that run with administrator rights: it must be "
-                              "this user's alone; remove it (%3).")
-            .arg(path, who, platform::folderRemedy(path));
+        return Words("%1 %2, and the cache holds programs that run with administrator rights: it must be this "
+                     "user's alone; %3.",
+                     "%1 = the folder of the cache; %2 = whose it is, or who may write to it; %3 = remove it, and "
+                     "what becomes of it then")
+            .arg(path, who, CRootRefusals::FolderRemoval(path));
     }
     *code = platform::ERROR_PATH_NOT_FOUND;
-    return platform::notFolderText(path, st.st_mode);
+    return CRootRefusals::Text(platform::notFolderCause(path, st.st_mode));
 }
 
 // Why Windows Installer could not make the folder where it keeps the files
@@ -132,8 +140,10 @@ QString WorkRootProblem()
     const QString drive = QFileInfo(workRoot).path();
     if (::faccessat(AT_FDCWD, QFile::encodeName(drive).constData(), W_OK | X_OK, AT_EACCESS) == 0)
         return QString();
-    return QStringLiteral("%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files "
-                          "it sets aside while it works; give this user the right to write to %1.")
+    return Words("%1 cannot be written by this user (%2), and Windows Installer makes %3 there for the files it "
+                 "sets aside while it works; give this user the right to write to %1.",
+                 "%1 = the top folder of the drive; %2 = the system's error text; %3 = the folder Windows Installer "
+                 "makes")
         .arg(drive, qt_error_string(errno), workRoot);
 }
 
@@ -151,9 +161,8 @@ QString SystemFolderCause(int csidl)
     const QString problem = CRootRefusals::Text(platform::knownFolderCause(csidl));
     if (!problem.isEmpty())
         return problem;
-    return QStringLiteral("The system cannot give its %1 folder.")
-        .arg(csidl == platform::CSIDL_PROGRAM_FILES ? QStringLiteral("program files")
-                                                    : QStringLiteral("common application data"));
+    return csidl == platform::CSIDL_PROGRAM_FILES ? Words("The system cannot give its program files folder.")
+                                                  : Words("The system cannot give its common application data folder.");
 }
 
 // The absolute path as the system reaches it from outside the root: every
@@ -368,12 +377,15 @@ bool CInstallationController::CheckStartFolders(quint8 mode, QString &cacheRoot,
         return true;
     const QString reached = ReachedPath(named);
     if (confined::placeOf(reached) == confined::Place::Root) {
-        const QString via =
-            QDir::cleanPath(named) == reached ? QString() : QStringLiteral(" (reached as %1)").arg(reached);
+        const QString where = QDir::cleanPath(named) == reached
+            ? named
+            : Words("%1 (reached as %2)", "%1 = the folder named; %2 = where the system reaches it")
+                  .arg(named, reached);
         RefuseStart(mode, platform::ERROR_ACCESS_DENIED,
-                    QStringLiteral("%1%2 lies in the system root %3, outside its drive: the root's own folders hold "
-                                   "only its own files. Name a folder outside the root, or in its drive.")
-                        .arg(named, via, platform::systemRoot()));
+                    Words("%1 lies in the system root %2, outside its drive: the root's own folders hold only its own "
+                          "files. Name a folder outside the root, or in its drive.",
+                          "%1 = the folder named for the unpack; %2 = the folder of the system root")
+                        .arg(where, platform::systemRoot()));
         return false;
     }
     unpackTarget = reached;
@@ -422,9 +434,14 @@ bool CInstallationController::CheckWorkFolders(quint8 mode, bool removal, const 
         if (!confined::makeFolders(path) || !confined::statEntry(path, &st)) {
             const int error = errno;
             const bool denied = error == EACCES || error == EPERM || error == EROFS;
+            platform::EntryCause missing;
+            missing.kind = platform::EntryCause::Missing;
+            missing.path = path;
+            platform::setFolderRemedy(&missing, path);
             RefuseStart(mode, uint(platform::writeErrorFromErrno(error)),
-                        denied ? QStringLiteral("%1 does not exist (%2).").arg(path, platform::folderRemedy(path))
-                               : QStringLiteral("%1 cannot be made: %2.").arg(path, qt_error_string(error)));
+                        denied ? CRootRefusals::Text(missing)
+                               : Words("%1 cannot be made: %2.", "%1 = a folder; %2 = the system's error text")
+                                     .arg(path, qt_error_string(error)));
             return false;
         }
     }
@@ -556,8 +573,8 @@ void CInstallationController::InitCommand()
             // A folder this user may not list is named with the rights the
             // run needs there.
             tidyCause = error == EACCES
-                ? platform::missingRightsText(packages, R_OK | W_OK | X_OK)
-                : QStringLiteral("%1 cannot be read: %2.").arg(packages, qt_error_string(error));
+                ? CRootRefusals::Text(platform::rightsCause(packages, R_OK | W_OK | X_OK))
+                : CRootRefusals::Text(platform::failedCause(packages, platform::EntryCause::Read, error));
         }
         RefuseStart(mode, tidyCode, tidyCause);
         return;

@@ -191,7 +191,8 @@ bool CInstallationController::EndOnMainPackageNotInstalled()
     TraceLine(QStringLiteral("CInstallationController: the installed main package is another version: ")
               + other.productCode + QLatin1Char(' ') + other.version);
     SetFailureCause(platform::ERROR_UNKNOWN_PRODUCT,
-                    QStringLiteral("%1 %2 is installed, not the version %3 this setup removes; nothing was removed.")
+                    tr("%1 %2 is installed, not the version %3 this setup removes; nothing was removed.",
+                       "%1 = the name of the installed product, %2 = its version, %3 = the version of this setup")
                         .arg(name, other.version, main->version));
     EndWithFailure(platform::ERROR_UNKNOWN_PRODUCT);
     return true;

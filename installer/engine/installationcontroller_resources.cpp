@@ -12,6 +12,7 @@
 #include "platform/system/system.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QStringDecoder>
@@ -79,7 +80,8 @@ void ReadTeaserTexts(const QString &path, QMap<int, QString> &texts)
     QByteArray bytes;
     if (!platform::confined::readFile(path, &bytes, kMaxTeaserTextFileBytes)) {
         if (errno == EFBIG)
-            RefuseTooLargeFile(path, kMaxTeaserTextFileBytes, QStringLiteral("teaser text file"));
+            RefuseTooLargeFile(path, kMaxTeaserTextFileBytes,
+                               QCoreApplication::translate("CInstallationController", "a teaser text file"));
         return;
     }
     QString content = DecodeTeaserText(bytes);
@@ -134,7 +136,8 @@ QImage TeaserPicture(const QString &folder, const QString &name, qint64 &budget)
     QByteArray bytes;
     if (!platform::confined::readFile(path, &bytes, kMaxTeaserPictureFileBytes)) {
         if (errno == EFBIG)
-            RefuseTooLargeFile(path, kMaxTeaserPictureFileBytes, QStringLiteral("teaser picture"));
+            RefuseTooLargeFile(path, kMaxTeaserPictureFileBytes,
+                               QCoreApplication::translate("CInstallationController", "a teaser picture"));
         return QImage();
     }
     QBuffer file(&bytes);

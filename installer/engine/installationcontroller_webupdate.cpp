@@ -159,12 +159,14 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
             const int error = held.isOpen() ? errno : ESTALE;
             if (error == ESTALE) {
                 *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
-                *cause = QStringLiteral("The file at %1 is not the download that was checked; it was not "
-                                        "installed, and neither was anything else.")
+                *cause = tr("The file at %1 is not the download that was checked; it was not installed, and "
+                            "neither was anything else.",
+                            "%1 = the file")
                              .arg(ready);
             } else {
                 *code = uint(platform::writeErrorFromErrno(error));
-                *cause = QStringLiteral("The downloaded file %1 cannot take its place at %2 (%3).")
+                *cause = tr("The downloaded file %1 cannot take its place at %2 (%3).",
+                            "%1 = the downloaded file, %2 = the file it replaces, %3 = the system's error text")
                              .arg(ready, path, QString::fromLocal8Bit(strerror(error)));
             }
             TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() ") + *cause);
@@ -241,8 +243,9 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
                                  "rewritten: ")
                   + configuration);
         *code = uint(platform::writeErrorFromErrno(error));
-        *cause = QStringLiteral("The cached configuration %1 cannot be rewritten to name the downloaded packages "
-                                "(%2); nothing was installed.")
+        *cause = tr("The cached configuration %1 cannot be rewritten to name the downloaded packages (%2); nothing "
+                    "was installed.",
+                    "%1 = the configuration file, %2 = the system's error text")
                      .arg(configuration, QString::fromLocal8Bit(strerror(error)));
         failed = true;
     }
@@ -346,8 +349,9 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
             } else if (ok) {
                 const int error = errno;
                 *code = uint(platform::writeErrorFromErrno(error));
-                *cause = QStringLiteral("The downloaded file %1 that a run ended early left set aside cannot be put "
-                                        "back at %2 (%3).")
+                *cause = tr("The downloaded file %1 that a run ended early left set aside cannot be put back at %2 "
+                            "(%3).",
+                            "%1 = the file set aside, %2 = its place, %3 = the system's error text")
                              .arg(aside, path, QString::fromLocal8Bit(strerror(error)));
                 ok = false;
             }

@@ -9,6 +9,7 @@
 #include "platform/gate/confined.h"
 #include "platform/msi/windowsinstaller.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -184,7 +185,9 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
 {
     auto refuse = [&](uint code, const QString &what) {
         const QString cause =
-            QStringLiteral("The package %1 %2; nothing of it was installed.").arg(request.packagePath, what);
+            QCoreApplication::translate("CInstallationPackageHandler", "The package %1 %2; nothing of it was installed.",
+                                        "%1 = the package file; %2 = what is wrong with it")
+                .arg(request.packagePath, what);
         TraceLine(QStringLiteral("CInstallationPackageHandler::_InstallPackage() ") + cause);
         QMutexLocker lock(&m_mutex);
         m_refusalCode = code;
@@ -196,7 +199,9 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
         : request.expectedProductCode + QLatin1Char(' ') + request.expectedVersion;
     if (!held.isOpen())
         return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
-                      QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+                      QCoreApplication::translate("CInstallationPackageHandler", "cannot be opened (%1)",
+                                                  "%1 = the system's error text")
+                          .arg(QString::fromLocal8Bit(strerror(errno))));
     // Read from the held file itself, the one Windows Installer is given.
     platform::WindowsInstaller *msi = platform::windowsInstaller();
     QString productCode;
@@ -206,7 +211,11 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
         result = msi->MsiGetProductProperty(held.path(), QStringLiteral("ProductVersion"), &version);
     if (result != platform::ERROR_SUCCESS)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                      QStringLiteral("is not a Windows Installer package of the configuration's %1 (error %2)")
+                      QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "is not a Windows Installer package of the configuration's %1 "
+                                                  "(error %2)",
+                                                  "%1 = the product code and version the configuration names; %2 = "
+                                                  "the error code")
                           .arg(described)
                           .arg(result));
     const bool sameProduct = productCode.compare(request.expectedProductCode, Qt::CaseInsensitive) == 0;
@@ -215,7 +224,11 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
         || CInstallationPackageHandler::CompareVersionStrings(request.expectedVersion, version) == 0;
     if (!sameProduct || !sameVersion)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                      QStringLiteral("is %1 %2, not the %3 the configuration names").arg(productCode, version, described));
+                      QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "is %1 %2, not the %3 the configuration names",
+                                                  "%1 = the package's product code, %2 = its version, %3 = the product "
+                                                  "code and version the configuration names")
+                          .arg(productCode, version, described));
     // A download is installed only as the very file its signature was
     // checked on, which has been held since.
     if (request.download) {
@@ -224,8 +237,9 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
         if (::fstat(held.handle(), &opened) != 0 || ::fstat(request.download->handle(), &checked) != 0
             || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)
             return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                          QStringLiteral("is not the download whose signature was checked: another file took its "
-                                         "name"));
+                          QCoreApplication::translate("CInstallationPackageHandler",
+                                                      "is not the download whose signature was checked: another file "
+                                                      "took its name"));
     }
     return 0;
 }

@@ -394,7 +394,8 @@ void CResourceHandler::GetTeaserPictures(const QString &root, QList<QImage> &pic
             continue;
         if (!confined::readFile(folder + file.name, &bytes, kMaxTeaserPictureFileBytes)) {
             if (errno == EFBIG)
-                RefuseTooLargeFile(folder + file.name, kMaxTeaserPictureFileBytes, QStringLiteral("teaser picture"));
+                RefuseTooLargeFile(folder + file.name, kMaxTeaserPictureFileBytes,
+                                   QCoreApplication::translate("CResourceHandler", "a teaser picture"));
             continue;
         }
         const QImage picture = QImage::fromData(bytes);

@@ -18,3 +18,18 @@ QString CRootRefusals::Text(const platform::EntryCause &cause)
 {
     return platform::causeText(cause, &translated);
 }
+
+QString CRootRefusals::Refusal(const QString &path, const QString &wrong, const QString &remedy)
+{
+    return platform::refusalText(path, wrong, remedy, &translated);
+}
+
+QString CRootRefusals::FolderRemedy(const QString &path)
+{
+    return platform::folderRemedy(path, &translated);
+}
+
+QString CRootRefusals::FolderRemoval(const QString &path)
+{
+    return platform::folderRemoval(path, &translated);
+}

@@ -18,4 +18,11 @@ class CRootRefusals
 public:
     // The cause in words; empty for none.
     static QString Text(const platform::EntryCause &cause);
+    // A refusal the installer words itself, in the same form: wrong and
+    // remedy in the run's language already.
+    static QString Refusal(const QString &path, const QString &wrong, const QString &remedy);
+    // What becomes of the folder at path once what stands in its place is
+    // removed; and "remove it" with that.
+    static QString FolderRemedy(const QString &path);
+    static QString FolderRemoval(const QString &path);
 };

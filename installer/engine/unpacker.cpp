@@ -239,8 +239,9 @@ int CUnpacker::ProgramFile()
         return m_program.handle();
     const QString path = ProgramFilePath();
     if (path.isEmpty()) {
-        m_programProblem = QStringLiteral("The program cannot tell its own file: it was moved, removed or replaced "
-                                          "since it started. Start the setup program again.");
+        m_programProblem = QCoreApplication::translate("CUnpacker",
+                                                       "The program cannot tell its own file: it was moved, removed "
+                                                       "or replaced since it started. Start the setup program again.");
         return -1;
     }
     // A plain file, read as the system reads it; then the file that runs,
@@ -248,7 +249,8 @@ int CUnpacker::ProgramFile()
     platform::confined::HeldFile program = platform::confined::openPlain(path);
     if (!program.isOpen()) {
         const int error = errno;
-        m_programProblem = QStringLiteral("%1, the program's own file, cannot be opened: %2.")
+        m_programProblem = QCoreApplication::translate("CUnpacker", "%1, the program's own file, cannot be opened: %2.",
+                                                       "%1 = the program's file; %2 = the system's error text")
                                .arg(path, qt_error_string(error));
         return -1;
     }
@@ -257,8 +259,10 @@ int CUnpacker::ProgramFile()
     if (::fstat(program.handle(), &opened) != 0
         || ::stat(QFile::encodeName(RunningProgramPath()).constData(), &running) != 0
         || opened.st_dev != running.st_dev || opened.st_ino != running.st_ino) {
-        m_programProblem = QStringLiteral("%1 is not the program that runs: it was replaced since the program "
-                                          "started. Start the setup program again.")
+        m_programProblem = QCoreApplication::translate("CUnpacker",
+                                                       "%1 is not the program that runs: it was replaced since the "
+                                                       "program started. Start the setup program again.",
+                                                       "%1 = the program's file")
                                .arg(path);
         return -1;
     }
@@ -438,7 +442,9 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
                     if (extracted == PACKER_TOO_LARGE) {
                         // The entry's stored size alone refuses it: nothing
                         // of it is decoded.
-                        NoteRefusedConfiguration(QStringLiteral("payload entry ") + request);
+                        NoteRefusedConfiguration(
+                            QCoreApplication::translate("CUnpacker", "payload entry %1", "%1 = the entry's name")
+                                .arg(request));
                         return finish(UNPACK_NOT_FOUND);
                     }
                     if (extracted == PACKER_OK) {
@@ -485,7 +491,8 @@ int CUnpacker::UnpackConfigurationFile(const QString &strFileName, const QString
 
 QString CUnpacker::RefuseConfiguration(const QString &file)
 {
-    return RefuseTooLargeFile(file, kMaxConfigurationFileBytes, QStringLiteral("configuration file"));
+    return RefuseTooLargeFile(file, kMaxConfigurationFileBytes,
+                              QCoreApplication::translate("CUnpacker", "a configuration file"));
 }
 
 void CUnpacker::NoteRefusedConfiguration(const QString &file)

@@ -9,6 +9,7 @@
 #include "config/trace.h"
 #include "platform/gate/confined.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 
@@ -266,11 +267,17 @@ bool CWebUpdateCore::readLocalTeasers(const QString &path)
 {
     // Only a plain file is read, and nothing in its place (a fifo, a
     // device) makes the read wait.
+    // No list there (a check unpacks none) is no error: there are no
+    // teasers to show.
     QByteArray bytes;
     if (!confined::readFile(path, &bytes, kMaxSmallFileBytes)) {
-        if (errno == EFBIG)
-            RefuseTooLargeFile(path, kMaxSmallFileBytes, QStringLiteral("teaser list"));
-        WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() Error reading local teaser file!"));
+        const int error = errno;
+        if (error == EFBIG)
+            RefuseTooLargeFile(path, kMaxSmallFileBytes,
+                               QCoreApplication::translate("CWebUpdateCore", "a teaser list"));
+        else if (error != ENOENT)
+            WebUpdateDebug(QStringLiteral("CWebUpdateCore::readLocalTeasers() the teaser list %1 cannot be read: %2")
+                               .arg(path, qt_error_string(error)));
         return false;
     }
     TakeTeaserList(bytes);

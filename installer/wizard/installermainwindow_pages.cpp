@@ -356,7 +356,7 @@ bool CInstallerMainWindow::loadCatalogue(const QString &folder, const QString &f
             continue;
         if (!platform::confined::readFile(folder + name, &data, kMaxCatalogueBytes)) {
             if (errno == EFBIG)
-                RefuseTooLargeFile(folder + name, kMaxCatalogueBytes, QStringLiteral("catalogue"));
+                RefuseTooLargeFile(folder + name, kMaxCatalogueBytes, tr("a catalogue"));
             continue;
         }
         const bool loaded =

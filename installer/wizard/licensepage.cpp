@@ -10,6 +10,7 @@
 #include "widgets/marlmessagebox.h"
 #include "widgets/marlstylevalues.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -60,7 +61,8 @@ public:
         if (!platform::confined::readFile(url.toLocalFile(), &bytes, maxBytes)) {
             if (errno == EFBIG)
                 RefuseTooLargeFile(url.toLocalFile(), maxBytes,
-                                   picture ? QStringLiteral("licence picture") : QStringLiteral("licence text"));
+                                   picture ? QCoreApplication::translate("CLicensePage", "a licence picture")
+                                           : QCoreApplication::translate("CLicensePage", "a licence text"));
             return QVariant();
         }
         return bytes;

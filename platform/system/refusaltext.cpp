@@ -334,6 +334,11 @@ QString refusalText(const QString &path, const QString &wrong, const QString &re
     return english().refusal(path, wrong, remedy);
 }
 
+QString refusalText(const QString &path, const QString &wrong, const QString &remedy, RefusalWords words)
+{
+    return Composer(words).refusal(path, wrong, remedy);
+}
+
 QString entryKind(mode_t mode)
 {
     return english().entryKind(int(mode));
@@ -380,6 +385,21 @@ QString folderRemedy(const QString &path)
     EntryCause cause;
     setFolderRemedy(&cause, path);
     return english().folderRemedy(cause);
+}
+
+QString folderRemedy(const QString &path, RefusalWords words)
+{
+    EntryCause cause;
+    setFolderRemedy(&cause, path);
+    return Composer(words).folderRemedy(cause);
+}
+
+QString folderRemoval(const QString &path, RefusalWords words)
+{
+    EntryCause cause;
+    setFolderRemedy(&cause, path);
+    const Composer composer(words);
+    return composer.removal(composer.folderRemedy(cause));
 }
 
 } // namespace platform

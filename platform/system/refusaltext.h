@@ -35,6 +35,9 @@ QString causeText(const EntryCause &cause);
 // "<path> <wrong>; <remedy>.", for a cause of a stand-in's own (a file in
 // use, a damaged database).
 QString refusalText(const QString &path, const QString &wrong, const QString &remedy);
+// The same in the words that words gives, for a cause the installer names
+// itself; wrong and remedy come in those words already.
+QString refusalText(const QString &path, const QString &wrong, const QString &remedy, RefusalWords words);
 
 // What an entry is, in words ("a plain file", "a fifo", "a folder", "a
 // symbolic link").
@@ -54,5 +57,8 @@ QString notPlainFileText(const QString &path, mode_t mode, const QString &afterw
 // removed, or while it is missing: "the next run makes the folder" where
 // this user may make it, else why this user cannot, and what to do.
 QString folderRemedy(const QString &path);
+// The same, and "remove it (<that>)", in the words that words gives.
+QString folderRemedy(const QString &path, RefusalWords words);
+QString folderRemoval(const QString &path, RefusalWords words);
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -322,32 +323,62 @@ void tst_PackageHandlerStandIn::expectedPackageIsInstalled()
 void tst_PackageHandlerStandIn::otherFileIsRefused_data()
 {
     QTest::addColumn<QString>("at");         // what stands at the package's name: v2, v1.1, text, none
+    QTest::addColumn<QString>("language");   // the catalogue of the run: eng, ger, ara
     QTest::addColumn<uint>("code");
-    QTest::addColumn<QString>("because");    // in the cause, after the file's name
+    QTest::addColumn<QString>("cause");      // @ the package's file
 
     QTest::newRow("another product")
-        << QStringLiteral("v2") << 1620u
-        << QStringLiteral(" is %1 2.0.0, not the %2 1.0.0 the configuration names; nothing of it was installed.")
+        << QStringLiteral("v2") << QStringLiteral("eng") << 1620u
+        << QStringLiteral("The package @ is %1 2.0.0, not the %2 1.0.0 the configuration names; nothing of it was "
+                          "installed.")
                .arg(kProductV2, kProductV1);
     QTest::newRow("another version of the product")
-        << QStringLiteral("v1.1") << 1620u
-        << QStringLiteral(" is %1 1.1.0, not the %1 1.0.0 the configuration names; nothing of it was installed.")
+        << QStringLiteral("v1.1") << QStringLiteral("eng") << 1620u
+        << QStringLiteral("The package @ is %1 1.1.0, not the %1 1.0.0 the configuration names; nothing of it was "
+                          "installed.")
                .arg(kProductV1);
     QTest::newRow("no package at all")
-        << QStringLiteral("text") << 1620u
-        << QStringLiteral(" is not a Windows Installer package of the configuration's %1 1.0.0 (error 1619); nothing "
-                          "of it was installed.")
+        << QStringLiteral("text") << QStringLiteral("eng") << 1620u
+        << QStringLiteral("The package @ is not a Windows Installer package of the configuration's %1 1.0.0 (error "
+                          "1619); nothing of it was installed.")
                .arg(kProductV1);
     QTest::newRow("nothing there")
-        << QStringLiteral("none") << 1619u
-        << QStringLiteral(" cannot be opened (No such file or directory); nothing of it was installed.");
+        << QStringLiteral("none") << QStringLiteral("eng") << 1619u
+        << QStringLiteral("The package @ cannot be opened (No such file or directory); nothing of it was installed.");
+    // In the run's language, but for the system's own error text.
+    QTest::newRow("another version of the product, German")
+        << QStringLiteral("v1.1") << QStringLiteral("ger") << 1620u
+        << QStringLiteral("Das Paket @ ist %1 1.1.0, nicht das in der Konfiguration genannte %1 1.0.0; nichts davon "
+                          "wurde installiert.")
+               .arg(kProductV1);
+    QTest::newRow("no package at all, German")
+        << QStringLiteral("text") << QStringLiteral("ger") << 1620u
+        << QStringLiteral("Das Paket @ ist kein Windows-Installer-Paket des in der Konfiguration genannten %1 1.0.0 "
+                          "(Fehler 1619); nichts davon wurde installiert.")
+               .arg(kProductV1);
+    QTest::newRow("nothing there, German")
+        << QStringLiteral("none") << QStringLiteral("ger") << 1619u
+        << QStringLiteral("Das Paket @ kann nicht geöffnet werden (No such file or directory); nichts davon wurde "
+                          "installiert.");
+    QTest::newRow("another version of the product, Arabic")
+        << QStringLiteral("v1.1") << QStringLiteral("ara") << 1620u
+        << QStringLiteral("الحزمة @ هي %1 1.1.0، وليست %1 1.0.0 الذي يذكره التكوين؛ لم يتم تثبيت أي شيء منها.")
+               .arg(kProductV1);
+    QTest::newRow("nothing there, Arabic")
+        << QStringLiteral("none") << QStringLiteral("ara") << 1619u
+        << QStringLiteral("الحزمة @ لا يمكن فتحها (No such file or directory)؛ لم يتم تثبيت أي شيء منها.");
 }
 
 void tst_PackageHandlerStandIn::otherFileIsRefused()
 {
     QFETCH(QString, at);
+    QFETCH(QString, language);
     QFETCH(uint, code);
-    QFETCH(QString, because);
+    QFETCH(QString, cause);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(TEST_CATALOGUE_DIR "/installer_2_5_%1.qm").arg(language)));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto english = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     const QString package = m_packages->filePath(QStringLiteral("sample.msi"));
     msitest::PackageSpec spec;
     if (at == QLatin1String("v2")) {
@@ -368,11 +399,11 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
     install(package);
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toUInt(), code);
-    QString cause;
-    QCOMPARE(m_handler->TakePackageRefusal(&cause), code);
-    QCOMPARE(cause, QStringLiteral("The package ") + package + because);
+    QString refusal;
+    QCOMPARE(m_handler->TakePackageRefusal(&refusal), code);
+    QCOMPARE(refusal, cause.replace(QLatin1Char('@'), package));
     // Taken once.
-    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
+    QCOMPARE(m_handler->TakePackageRefusal(&refusal), 0u);
     // Windows Installer never saw it.
     QCOMPARE(resets.count(), 0);
     QCOMPARE(finished.count(), 0);

@@ -1,8 +1,10 @@
 // The installer's words for what keeps a run from using the system root:
 // the same English as the stand-ins' own for every cause, the demo's
-// German and Arabic for each of them, and the language a run speaks from
-// its start, which gives way to the window's own.
+// German and Arabic for each of them and for the engine's other refusals
+// of a file, and the language a run speaks from its start, which gives way
+// to the window's own.
 
+#include "engine/enginetypes.h"
 #include "engine/rootrefusals.h"
 #include "engine/startlanguage.h"
 
@@ -49,6 +51,8 @@ private slots:
     void everyCauseInTheStandInsWords();
     void everyCauseInGermanAndArabic_data();
     void everyCauseInGermanAndArabic();
+    void fileRefusalsInGermanAndArabic_data();
+    void fileRefusalsInGermanAndArabic();
     void startLanguageReadsThePayloadOrTheFolder();
     void startLanguageIsAppliedAndWithdrawn();
 
@@ -183,6 +187,72 @@ void tst_RootRefusals::everyCauseInGermanAndArabic()
                                                                    "folder|file|link|system|root|name|give)\\b"));
         QVERIFY2(!englishWord.match(translated).hasMatch(), qPrintable(QLatin1String(code) + QLatin1String(": ")
                                                                        + translated));
+    }
+}
+
+void tst_RootRefusals::fileRefusalsInGermanAndArabic_data()
+{
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("a file behind a plain file") << QStringLiteral("plain file");
+    QTest::newRow("a file that cannot be written") << QStringLiteral("unwritten");
+    QTest::newRow("a configuration too large") << QStringLiteral("too large");
+    QTest::newRow("a folder behind a link that leads out") << QStringLiteral("link out");
+}
+
+// The refusals of a file that the engine words itself, in the demo's
+// German and Arabic: only the paths, numbers, the system's error texts
+// and Windows Installer's own text stay as they are.
+void tst_RootRefusals::fileRefusalsInGermanAndArabic()
+{
+    QFETCH(QString, what);
+    testsupport::TempSystemRoot root;
+    QVERIFY(root.isValid());
+    const QString programFiles = root.filePath(QStringLiteral("drive/Program Files"));
+    QVERIFY(QDir().mkpath(programFiles));
+    QTemporaryDir outsideRoot;
+    QVERIFY(outsideRoot.isValid());
+    QStringList kept;
+    auto say = [&]() -> QString {
+        if (what == QLatin1String("plain file")) {
+            const QString file = programFiles + QStringLiteral("/Corvane");
+            if (!QFileInfo::exists(file))
+                testsupport::writeFile(file, "not a folder");
+            kept << file << programFiles;
+            return UnwrittenFileText(file + QStringLiteral("/studio.txt"));
+        }
+        if (what == QLatin1String("unwritten")) {
+            kept << programFiles + QStringLiteral("/Corvane/studio.txt");
+            return UnwrittenFileText(programFiles + QStringLiteral("/Corvane/studio.txt"));
+        }
+        if (what == QLatin1String("too large")) {
+            kept << programFiles + QStringLiteral("/Configuration.icf") << QStringLiteral("1024");
+            return RefuseTooLargeFile(programFiles + QStringLiteral("/Configuration.icf"), 1024,
+                                      QCoreApplication::translate("CUnpacker", "a configuration file"));
+        }
+        const QString link = programFiles + QStringLiteral("/Out");
+        if (!QFileInfo(link).isSymLink())
+            QFile::link(outsideRoot.path(), link);
+        kept << QStringLiteral("Error 1327. Invalid Drive: ") + link + QStringLiteral("/Studio") << link
+             << programFiles;
+        return InvalidDriveText(link + QStringLiteral("/Studio"));
+    };
+    const QString english = say();
+    QVERIFY(!english.isEmpty());
+    for (const char *code : {"ger", "ara"}) {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(TEST_CATALOGUE_DIR "/installer_2_5_%1.qm").arg(QLatin1String(code))));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        QString translated = say();
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY2(translated != english, code);
+        for (const QString &piece : std::as_const(kept))
+            translated.remove(piece);
+        static const QRegularExpression englishWord(QStringLiteral(
+            "\\b(the|is|cannot|be|written|read|was|not|it|holds|more|than|bytes|most|may|hold|configuration|file|"
+            "folder|link|leads|out|of|drive|remove|next|run|makes|this|user|plain)\\b"));
+        QVERIFY2(!englishWord.match(translated).hasMatch(),
+                 qPrintable(QLatin1String(code) + QLatin1String(": ") + translated));
     }
 }
 

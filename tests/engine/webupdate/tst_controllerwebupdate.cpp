@@ -26,8 +26,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -150,6 +152,7 @@ private slots:
     void downloadThatCannotTakeItsPlaceFailsTheInstall();
     // The download waits held from its check: a file put at its waiting
     // name is never taken for it, installed or removed.
+    void fileAtTheWaitingNameIsNotInstalled_data();
     void fileAtTheWaitingNameIsNotInstalled();
     void fileAtTheWaitingNameStaysWhenTheDownloadIsDropped();
     void updateKeepsTheRunsCacheFolder();
@@ -571,8 +574,30 @@ void tst_ControllerWebUpdate::downloadThatCannotTakeItsPlaceFailsTheInstall()
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
 }
 
+void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled_data()
+{
+    QTest::addColumn<QString>("language"); // the catalogue of the run
+    QTest::addColumn<QString>("cause");    // @ the file at the waiting name
+
+    QTest::newRow("English") << QStringLiteral("eng")
+                             << QStringLiteral("The file at @ is not the download that was checked; it was not "
+                                               "installed, and neither was anything else.");
+    QTest::newRow("German") << QStringLiteral("ger")
+                            << QStringLiteral("Die Datei unter @ ist nicht der geprüfte Download; sie wurde nicht "
+                                              "installiert, und auch sonst nichts.");
+    QTest::newRow("Arabic") << QStringLiteral("ara")
+                            << QStringLiteral("الملف الموجود في @ ليس التنزيل الذي تم فحصه؛ لم يتم تثبيته، ولم يتم "
+                                              "تثبيت أي شيء آخر.");
+}
+
 void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, cause);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(TEST_CATALOGUE_DIR "/installer_2_5_%1.qm").arg(language)));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto english = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     Log *log = nullptr;
     auto controller = startWithNewStudioDownloaded(&log);
     const QByteArray configBefore = readFile(unpackRoot() + QStringLiteral("Installer/Configuration.icf"));
@@ -588,11 +613,9 @@ void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled()
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QVERIFY2(log->waitFor(QStringLiteral("fatalError %1").arg(platform::ERROR_INSTALL_PACKAGE_INVALID)),
              qPrintable(log->entries.join(QStringLiteral(", "))));
-    QString cause;
-    QCOMPARE(controller->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QCOMPARE(cause, QStringLiteral("The file at %1 is not the download that was checked; it was not installed, and "
-                                   "neither was anything else.")
-                        .arg(ready));
+    QString refusal;
+    QCOMPARE(controller->GetFailureCause(&refusal), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QCOMPARE(refusal, cause.replace(QLatin1Char('@'), ready));
     QVERIFY(!uninstallEntryExists(kStudioNew));
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
