@@ -85,6 +85,7 @@ struct errorInfo_t
     QString text;         // the message text without its id
     CAnswerEvent event;
     uint buttons = 0;     // message type without its top byte
+    uint kind = 0;        // its top byte: an error or a warning (0: not known)
     int result = 0;       // the answer, written before event is set
 
     errorInfo_t() = default;

@@ -293,6 +293,7 @@ int CPackageHandlerWorker::AskUser(quint32 messageType, const QString &message)
     errorInfo_t *info = errorInfo_t::CreateShared();
     CMsiExternalUI::ParseUserMessage(message, info->id, info->text);
     info->buttons = messageType & 0x00FFFFFFu;
+    info->kind = messageType & platform::INSTALLMESSAGE_TYPEMASK;
     {
         QMutexLocker lock(&m_mutex);
         if (m_quit) {

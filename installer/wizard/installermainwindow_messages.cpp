@@ -375,7 +375,8 @@ void CInstallerMainWindow::installerError(errorInfo_t *pError)
         return;
     }
     const uint type = pError->buttons;
-    const int answer = execMessage(KindInformation, QStringLiteral("Installer"), installerMessageText(*pError),
+    const int answer = execMessage(CInstallerMessageTable::iconKind(pError->kind, type), QStringLiteral("Installer"),
+                                   installerMessageText(*pError),
                                    CInstallerMessageTable::buttonsForMessageType(type),
                                    CInstallerMessageTable::defaultButtonForMessageType(type), nullptr);
     // A question open when the run was ended from outside was closed for

@@ -13,6 +13,17 @@ using Table = CInstallerMessageTable;
 // The low four bits of a Windows Installer message type: the button set.
 constexpr uint ButtonSetMask = 0xF;
 constexpr uint ButtonSetRetryIgnoreCancel = 6;
+// MB_ICONERROR to MB_ICONINFORMATION: the picture a message asks for.
+constexpr uint IconMask = 0xF0;
+// The kinds of a message (the top byte of its type) that have a picture of
+// their own.
+constexpr uint KindError = 0x01000000;
+constexpr uint KindWarning = 0x02000000;
+// The message box's pictures (CMarlMessageBox::IconKind).
+constexpr int PictureQuestion = 1;
+constexpr int PictureWarning = 2;
+constexpr int PictureCritical = 3;
+constexpr int PictureInformation = 4;
 // MB_DEFBUTTON1 to MB_DEFBUTTON4: which button of the set is the default.
 constexpr uint DefaultButtonMask = 0xF00;
 constexpr uint DefaultButtonShift = 8;
@@ -213,3 +224,24 @@ int CInstallerMessageTable::windowsAnswer(int button, uint type)
     return IdOk;
 }
 
+
+int CInstallerMessageTable::iconKind(uint kind, uint type)
+{
+    switch (type & IconMask) {
+    case 0x10:
+        return PictureCritical;
+    case 0x20:
+        return PictureQuestion;
+    case 0x30:
+        return PictureWarning;
+    case 0x40:
+        return PictureInformation;
+    default:
+        break;
+    }
+    if (kind == KindError)
+        return PictureCritical;
+    if (kind == KindWarning)
+        return PictureWarning;
+    return PictureInformation;
+}

@@ -52,4 +52,10 @@ public:
     static int closedBoxAnswer(uint type);
     // Windows' answer for the button that closed the box (0: none).
     static int windowsAnswer(int button, uint type);
+    // The picture of the box that shows a message (a CMarlMessageBox icon
+    // kind, which also makes an error or a warning an alert for a screen
+    // reader): the one the type's MB_ICON bits ask for, else that of the
+    // message's kind (the top byte of its type: an error or a warning),
+    // else the information picture.
+    static int iconKind(uint kind, uint type);
 };

@@ -196,7 +196,8 @@ void tst_WindowMessages::packageQuestionAnsweredRetry()
     QCOMPARE(box.text, question);
     QVERIFY(box.links.isEmpty());
     QCOMPARE(box.buttonTexts, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")}));
-    QCOMPARE(box.iconKind, 4);
+    // An error of the package's: the error picture.
+    QCOMPARE(box.iconKind, 3);
     QVERIFY(!box.hasParent);
     QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
 

@@ -18,6 +18,7 @@
 #include "windowtestengine.h"
 #include "windowtestrun.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,12 +42,13 @@ using FinalMessage = std::function<void(CInstallerMainWindow &)>;
 class Worker
 {
 public:
-    Worker(CInstallationController *controller, int id, const QString &text, uint buttons)
+    Worker(CInstallationController *controller, int id, const QString &text, uint buttons, uint kind = 0)
     {
         m_record = errorInfo_t::CreateShared();
         m_record->id = id;
         m_record->text = text;
         m_record->buttons = buttons;
+        m_record->kind = kind;
         m_record->result = -100;
         m_thread = std::thread([this, controller] {
             emit controller->installerError(m_record);
@@ -132,6 +134,8 @@ private slots:
     void runCannotTakeTheRoot();
     void installerErrorAnswers_data();
     void installerErrorAnswers();
+    void installerErrorKinds_data();
+    void installerErrorKinds();
     void installerErrorReturn_data();
     void installerErrorReturn();
     void installerErrorTexts_data();
@@ -468,9 +472,77 @@ void tst_InstallerMessages::installerErrorAnswers()
     QCOMPARE(box.header, QStringLiteral("Installer"));
     QCOMPARE(box.buttonTexts, buttons);
     QVERIFY(!box.hasParent);
-    QCOMPARE(box.iconKind, 4);
+    // A message of no kind and no picture of its own shows the information
+    // picture (installerErrorKinds has the others).
+    if ((type & 0xF0) == 0)
+        QCOMPARE(box.iconKind, 4);
     QCOMPARE(box.titleBarColor, CMarlDialogTitleBar::Blue);
     QCOMPARE(box.textFormat, Qt::PlainText);
+}
+
+void tst_InstallerMessages::installerErrorKinds_data()
+{
+    QTest::addColumn<uint>("kind"); // the top byte of the message type
+    QTest::addColumn<uint>("type"); // the rest of it
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("picture");
+
+    const uint error = 0x01000000u;
+    const uint warning = 0x02000000u;
+    QTest::newRow("error") << error << 0x0u << 3 << QAccessible::AlertMessage << QStringLiteral("Error");
+    QTest::newRow("error, abort retry ignore")
+        << error << 0x2u << 3 << QAccessible::AlertMessage << QStringLiteral("Error");
+    QTest::newRow("warning") << warning << 0x1u << 2 << QAccessible::AlertMessage << QStringLiteral("Warning");
+    QTest::newRow("warning with its picture")
+        << warning << 0x31u << 2 << QAccessible::AlertMessage << QStringLiteral("Warning");
+    // The picture the message asks for is the one it gets.
+    QTest::newRow("warning with the error picture")
+        << warning << 0x10u << 3 << QAccessible::AlertMessage << QStringLiteral("Error");
+    QTest::newRow("error asking a question")
+        << error << 0x24u << 1 << QAccessible::Dialog << QStringLiteral("Question");
+    QTest::newRow("error with the information picture")
+        << error << 0x40u << 4 << QAccessible::Dialog << QStringLiteral("Information");
+    QTest::newRow("no kind") << 0u << 0x0u << 4 << QAccessible::Dialog << QStringLiteral("Information");
+}
+
+// A package's error or warning shows the picture of its kind, and a screen
+// reader announces it as an alert; its header stays "Installer".
+void tst_InstallerMessages::installerErrorKinds()
+{
+    QFETCH(uint, kind);
+    QFETCH(uint, type);
+    QFETCH(int, iconKind);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, picture);
+
+    Script script;
+    auto controller = makeController(script);
+    BoxAnswerer answerer({QMessageBox::Ok});
+    QAccessible::Role seenRole = QAccessible::NoRole;
+    QString seenPicture;
+    answerer.beforeAnswer = [&](CMarlMessageBox *box) {
+        if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box))
+            seenRole = face->role();
+        if (auto *icon = box->findChild<QLabel *>(QStringLiteral("icon"))) {
+            if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(icon))
+                seenPicture = face->text(QAccessible::Name);
+        }
+        return true;
+    };
+    CInstallerMainWindow window;
+    startWizardRun(window, controller.get());
+
+    Worker worker(controller.get(), -1, QStringLiteral("Studio cannot start its service."), type, kind);
+    QCOMPARE(runLoop([&] { return bool(worker.done); }), StoppedByTest);
+    QVERIFY(worker.answered);
+    QCOMPARE(answerer.boxes.size(), 1);
+    const BoxAnswerer::Box &box = answerer.boxes.first();
+    QCOMPARE(box.header, QStringLiteral("Installer"));
+    QCOMPARE(box.text, QStringLiteral("Studio cannot start its service."));
+    QCOMPARE(box.iconKind, iconKind);
+    QCOMPARE(seenRole, role);
+    QCOMPARE(seenPicture, picture);
 }
 
 void tst_InstallerMessages::installerErrorReturn_data()
