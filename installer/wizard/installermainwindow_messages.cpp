@@ -64,6 +64,8 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
 {
     CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
+    // The product's name, as a path, stays in one run of the text.
+    box.setNamesKeptWhole(QStringList{productName()});
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     // Return presses the default button; without one it would press
     // whichever button comes first in the row. It is also the one button

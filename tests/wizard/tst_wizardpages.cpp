@@ -18,6 +18,7 @@
 #include "widgets/marlmessagebox.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
+#include "widgets/marltextruns.h"
 
 #include "testsupport.h"
 #include "wizardrow.h"
@@ -448,7 +449,9 @@ void tst_WizardPages::welcomeStates()
             text = label;
     }
     QVERIFY(text);
-    QCOMPARE(text->text(), message);
+    // The product's name stands in one run that no line ends inside.
+    QCOMPARE(testsupport::plainText(text->text()), message);
+    QVERIFY(text->text().contains(MarlTextRuns::keptWhole(kProduct)));
     QCOMPARE(visibleButtons(m_wizard), row);
     QCOMPARE(welcome->isDownloadSelected(), result == 1);
     const QList<CMarlRadioButton *> choices = welcome->findChildren<CMarlRadioButton *>();
