@@ -286,6 +286,10 @@
         <translation>إيقاف التثبيت؟</translation>
     </message>
     <message>
+        <source>Close the application?</source>
+        <translation>إغلاق التطبيق؟</translation>
+    </message>
+    <message>
         <source>Are you sure you want to close the application?</source>
         <translation>هل تريد بالتأكيد إغلاق التطبيق؟</translation>
     </message>

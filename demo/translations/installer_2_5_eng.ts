@@ -286,6 +286,10 @@
         <translation>Cancel installation?</translation>
     </message>
     <message>
+        <source>Close the application?</source>
+        <translation>Close the application?</translation>
+    </message>
+    <message>
         <source>Are you sure you want to close the application?</source>
         <translation>Are you sure you want to close the application?</translation>
     </message>

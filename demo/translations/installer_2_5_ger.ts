@@ -286,6 +286,10 @@
         <translation>Installation abbrechen?</translation>
     </message>
     <message>
+        <source>Close the application?</source>
+        <translation>Anwendung schließen?</translation>
+    </message>
+    <message>
         <source>Are you sure you want to close the application?</source>
         <translation>Möchten Sie die Anwendung wirklich schließen?</translation>
     </message>

@@ -448,7 +448,11 @@ void CInstallerMainWindow::cancelClicked()
         [[fallthrough]];
     case STATE_IDLE:
     case STATE_TEASER_UPDATE:
-        if (confirm(tr("Cancel installation?"), tr("Are you sure you want to close the application?")))
+        // On the maintenance page nothing is installed or cancelled: the
+        // question is whether to close the program.
+        if (confirm(m_wizard && m_wizard->currentId() == PAGE_MAINTENANCE ? tr("Close the application?")
+                                                                         : tr("Cancel installation?"),
+                    tr("Are you sure you want to close the application?")))
             endRun(EXIT_CANCELLED);
         return;
     case STATE_CANCELLING:
