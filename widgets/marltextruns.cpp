@@ -10,6 +10,7 @@ constexpr QChar LeftToRightIsolate(0x2066);
 constexpr QChar RightToLeftIsolate(0x2067);
 constexpr QChar FirstStrongIsolate(0x2068);
 constexpr QChar PopDirectionalIsolate(0x2069);
+constexpr QChar LeftToRightMark(0x200E);
 constexpr QChar WordJoiner(0x2060);
 constexpr QChar NonBreakingHyphen(0x2011);
 constexpr QChar NoBreakSpace(0x00A0);
@@ -68,6 +69,33 @@ QList<bool> isolatedPositions(const QString &text)
     return isolated;
 }
 
+// The toolkit lays out a slash or a bracket at either end of a
+// left-to-right isolate in a right-to-left paragraph as if it stood outside
+// ("tmp/a/" for "/tmp/a"): a left-to-right mark at each end inside the
+// isolate holds it in place. Isolates a composer made without them get
+// them.
+QString withMarkedIsolates(const QString &text)
+{
+    if (!text.contains(LeftToRightIsolate))
+        return text;
+    QString marked;
+    marked.reserve(text.size() + 8);
+    QList<bool> leftToRight; // of each isolate open at this point
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == PopDirectionalIsolate && !leftToRight.isEmpty() && leftToRight.takeLast()
+            && (marked.isEmpty() || marked.back() != LeftToRightMark))
+            marked += LeftToRightMark;
+        marked += c;
+        if (c == LeftToRightIsolate || c == RightToLeftIsolate || c == FirstStrongIsolate) {
+            leftToRight.append(c == LeftToRightIsolate);
+            if (c == LeftToRightIsolate && (i + 1 >= text.size() || text.at(i + 1) != LeftToRightMark))
+                marked += LeftToRightMark;
+        }
+    }
+    return marked;
+}
+
 bool isWordCharacter(const QString &text, qsizetype i)
 {
     return i < text.size() && !text.at(i).isSpace();
@@ -81,17 +109,24 @@ qsizetype wordEnd(const QString &text, qsizetype start)
     return end;
 }
 
-// Whether the word [start, end) begins a path: a leading separator, a drive
-// letter, or a separator between two of its characters.
-bool beginsPath(const QString &text, qsizetype start, qsizetype end)
+// Whether the word [start, end) starts with a path: a leading separator or
+// a drive letter.
+bool startsPath(const QString &text, qsizetype start, qsizetype end)
 {
     const qsizetype length = end - start;
     if (length < 2)
         return false;
     if (isSeparator(text.at(start)) && !text.at(start + 1).isSpace())
         return true;
-    if (length >= 3 && text.at(start).isLetter() && text.at(start).unicode() < 0x80
-        && text.at(start + 1) == QLatin1Char(':') && isSeparator(text.at(start + 2)))
+    return length >= 3 && text.at(start).isLetter() && text.at(start).unicode() < 0x80
+        && text.at(start + 1) == QLatin1Char(':') && isSeparator(text.at(start + 2));
+}
+
+// Whether the word [start, end) begins a path: it starts with one, or has a
+// separator between two of its characters.
+bool beginsPath(const QString &text, qsizetype start, qsizetype end)
+{
+    if (startsPath(text, start, end))
         return true;
     for (qsizetype i = start + 1; i + 1 < end; ++i) {
         if (isSeparator(text.at(i)) && text.at(i - 1).isLetterOrNumber())
@@ -117,14 +152,17 @@ qsizetype pathContinuation(const QString &text, qsizetype end)
         const qsizetype stop = wordEnd(text, start);
         if (stop == start)
             return end;
+        // Another path that starts right after the blank goes with this
+        // one (switches such as "/X /S=1" read in their order as one run);
+        // one that starts a word later is a path of its own.
+        if (startsPath(text, start, stop))
+            return words == 0 ? stop : end;
         while (start < stop && isOpening(text.at(start)))
             ++start;
         for (qsizetype i = start; i < stop; ++i) {
             const QChar c = text.at(i);
-            if (isSeparator(c)) {
-                // A separator right after the blank starts another path.
+            if (isSeparator(c))
                 return i > start ? stop : end;
-            }
             if (isSentenceMark(c) || isRightToLeft(c))
                 return end;
         }
@@ -227,6 +265,7 @@ QString keptWhole(const QString &run)
     QString glued;
     glued.reserve(run.size() + 8);
     glued += LeftToRightIsolate;
+    glued += LeftToRightMark;
     for (const QChar c : run) {
         if (c == QLatin1Char(' ')) {
             glued += NoBreakSpace;
@@ -238,12 +277,16 @@ QString keptWhole(const QString &run)
                 glued += WordJoiner;
         }
     }
+    glued += LeftToRightMark;
     glued += PopDirectionalIsolate;
     return glued;
 }
 
 QString withRunsKeptWhole(const QString &text, const QStringList &names)
 {
+    const QString marked = withMarkedIsolates(text);
+    if (marked != text)
+        return withRunsKeptWhole(marked, names);
     const QList<bool> isolated = isolatedPositions(text);
     const QList<Run> named = nameRuns(text, names, isolated);
     QList<Run> runs = pathRuns(text, named, isolated);
@@ -268,6 +311,8 @@ QString withRunsKeptWhole(const QString &text, const QStringList &names)
 
 QString withoutRunMarks(QString text)
 {
+    text.replace(QString(LeftToRightIsolate) + LeftToRightMark, QString(LeftToRightIsolate));
+    text.replace(QString(LeftToRightMark) + PopDirectionalIsolate, QString(PopDirectionalIsolate));
     for (const QChar mark : {LeftToRightIsolate, RightToLeftIsolate, FirstStrongIsolate, PopDirectionalIsolate,
                              WordJoiner})
         text.remove(mark);

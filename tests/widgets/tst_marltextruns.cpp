@@ -11,7 +11,8 @@
 namespace {
 
 // "[" and "]" stand for the marks of a run kept whole in the expected
-// texts: the isolate's marks, and the glue in between.
+// texts: the isolate's marks with the left-to-right marks inside them, and
+// the glue in between.
 QString marked(QString text)
 {
     QString result;
@@ -19,8 +20,10 @@ QString marked(QString text)
     for (const QChar c : std::as_const(text)) {
         if (c == QLatin1Char('[')) {
             result += QChar(0x2066);
+            result += QChar(0x200E);
             inside = true;
         } else if (c == QLatin1Char(']')) {
+            result += QChar(0x200E);
             result += QChar(0x2069);
             inside = false;
         } else if (inside && c == QLatin1Char(' ')) {
@@ -65,6 +68,8 @@ private slots:
     void marksGoAgain();
     void noLineEndsInsideARun();
     void aRunLongerThanALineStillBreaks();
+    void aRunReadsLeftToRightInARightToLeftLine_data();
+    void aRunReadsLeftToRightInARightToLeftLine();
 };
 
 void tst_MarlTextRuns::runsKeptWhole_data()
@@ -92,7 +97,7 @@ void tst_MarlTextRuns::runsKeptWhole_data()
     QTest::newRow("two paths, a word between") << "from /a/b to /c/d" << QStringList() << "from [/a/b] to [/c/d]";
     QTest::newRow("a relative path") << "Installer\\Configuration.icf is missing" << QStringList()
                                      << "[Installer\\Configuration.icf] is missing";
-    QTest::newRow("switches") << "start it with /X /S=1." << QStringList() << "start it with [/X] [/S=1].";
+    QTest::newRow("switches") << "start it with /X /S=1." << QStringList() << "start it with [/X /S=1].";
     QTest::newRow("the product's name")
         << "Corvane Marl Suite was not installed; Corvane Marl Suite stays." << product
         << "[Corvane Marl Suite] was not installed; [Corvane Marl Suite] stays.";
@@ -105,10 +110,11 @@ void tst_MarlTextRuns::runsKeptWhole_data()
     // Turning right-to-left words left to right would reverse them.
     QTest::newRow("a slash between right-to-left words")
         << QStringLiteral("إصلاح/إلغاء التثبيت") << QStringList() << QStringLiteral("إصلاح/إلغاء التثبيت");
-    // A run kept whole by its composer is left as it stands.
+    // A run kept whole by its composer is left as it stands, but for the
+    // left-to-right marks at its ends.
     QTest::newRow("a run kept whole already")
-        << QStringLiteral("parts: \u2066Corvane\u00A0Marl\u00A0Suite\u2069 and /a/b") << product
-        << QStringLiteral("parts: \u2066Corvane\u00A0Marl\u00A0Suite\u2069 and ") + marked(QStringLiteral("[/a/b]"));
+        << QStringLiteral("parts: \u2066Corvane\u00A0Marl\u00A0Codecs\u00A0(64\u2011bit)\u2069 and /a/b") << product
+        << marked(QStringLiteral("parts: [Corvane Marl Codecs (64-bit)] and [/a/b]"));
 }
 
 void tst_MarlTextRuns::runsKeptWhole()
@@ -173,6 +179,56 @@ void tst_MarlTextRuns::aRunLongerThanALineStillBreaks()
     }
     layout.endLayout();
     QVERIFY(lines >= 3);
+}
+
+void tst_MarlTextRuns::aRunReadsLeftToRightInARightToLeftLine_data()
+{
+    QTest::addColumn<QString>("text"); // "%1" is the run
+    QTest::addColumn<QString>("run");  // as its composer made it
+
+    const QString refusal = QStringLiteral("لا يمكن إنشاء المجلد الجذر للنظام %1: لا يمكن لهذا المستخدم");
+    QTest::newRow("a path") << refusal << QStringLiteral("/tmp/74v-ro/sub");
+    QTest::newRow("a folder") << refusal << QStringLiteral("C:\\Program Files\\Corvane\\");
+    QTest::newRow("a part's name in brackets")
+        << QStringLiteral("تمت إزالة هذه الأجزاء: %1. تبقى")
+        << QStringLiteral("\u2066Corvane\u00A0Marl\u00A0Codecs\u00A0(64\u2011bit)\u2069");
+    QTest::newRow("switches") << QStringLiteral("شغّله باستخدام %1.") << QStringLiteral("/X /S=1");
+}
+
+// In a right-to-left line a run kept whole shows its characters in their
+// own order from left to right, a slash or a bracket at either end
+// included.
+void tst_MarlTextRuns::aRunReadsLeftToRightInARightToLeftLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, run);
+
+    const QString kept = MarlTextRuns::withRunsKeptWhole(text.arg(run));
+    const QString plainRun = MarlTextRuns::withoutRunMarks(run);
+    QTextLayout layout(kept, QGuiApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(2000);
+    layout.endLayout();
+    // The left edge of each character of the run, in its order.
+    QList<qreal> edges;
+    qsizetype at = kept.indexOf(QChar(0x2066));
+    QVERIFY(at >= 0);
+    QString shown;
+    for (qsizetype i = at; i < kept.size() && shown.size() < plainRun.size(); ++i) {
+        const QChar c = kept.at(i);
+        if (c == QChar(0x2066) || c == QChar(0x200E) || c == QChar(0x2060) || c == QChar(0x2069))
+            continue;
+        shown += c;
+        edges << line.cursorToX(int(i));
+    }
+    QCOMPARE(MarlTextRuns::withoutRunMarks(shown), plainRun);
+    for (int i = 1; i < edges.size(); ++i)
+        QVERIFY2(edges.at(i) > edges.at(i - 1),
+                 qPrintable(QStringLiteral("\"%1\" stands left of \"%2\"").arg(shown.at(i)).arg(shown.at(i - 1))));
 }
 
 QTEST_MAIN(tst_MarlTextRuns)

@@ -452,7 +452,7 @@ void tst_WizardPages::welcomeStates()
     }
     QVERIFY(text);
     // The product's name stands in one run that no line ends inside.
-    QCOMPARE(testsupport::plainText(text->text()), message);
+    QCOMPARE(MarlTextRuns::withoutRunMarks(text->text()), message);
     QVERIFY(text->text().contains(MarlTextRuns::keptWhole(kProduct)));
     QCOMPARE(visibleButtons(m_wizard), row);
     QCOMPARE(welcome->isDownloadSelected(), result == 1);
