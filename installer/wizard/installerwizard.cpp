@@ -141,7 +141,11 @@ void CInstallerWizard::initUi(const QString &)
     m_mainLayout->addWidget(m_header);
     m_mainLayout->addSpacing(kHeaderStepSpacing);
     m_mainLayout->addLayout(stepLayout);
-    m_mainLayout->addWidget(createCentralWidget());
+    // The pages take all the room between the step bar and the button row,
+    // whatever the page shown asks for: the stretch below would otherwise
+    // share that room with them, and a page with more lines than it asked
+    // for (a longer language, another outcome) would be cut short.
+    m_mainLayout->addWidget(createCentralWidget(), 1);
     m_mainLayout->addStretch(0);
 
     auto *bottomFrame = new QFrame;

@@ -126,7 +126,9 @@ void CMaintenancePage::initializePage()
         layout->addLayout(actionRow(SP_InstallerRepair, m_repairLabel, m_repairButton));
     }
     layout->addLayout(actionRow(SP_InstallerUninstall, m_uninstallLabel, m_uninstallButton));
-    layout->addStretch();
+    // The room below the rows goes here, not into the rows: each keeps its
+    // button beside its text.
+    layout->addStretch(1);
     setLayout(layout);
     m_layoutBuilt = true;
 }

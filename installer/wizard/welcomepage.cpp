@@ -219,6 +219,9 @@ void CWelcomePage::rebuildLayout()
         m_messageLabel->show();
         break;
     }
+    // The rows stand at the top with their spacings; the room below them
+    // stays empty.
+    m_mainLayout->addStretch(1);
     if (layout() != m_mainLayout)
         setLayout(m_mainLayout);
 }

@@ -5,6 +5,7 @@
 // whole.
 
 #include "wizard/completepage.h"
+#include "wizard/downloadpage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/installerstyle.h"
 #include "wizard/installerwizard.h"
@@ -238,6 +239,8 @@ private slots:
     void composedOutcomesFit();
     void refusalReadsInTheRunsDirection_data();
     void refusalReadsInTheRunsDirection();
+    void pageTextsFit_data();
+    void pageTextsFit();
 
 private:
     // A forced removal's window, shown at its size with the installer's
@@ -444,6 +447,103 @@ void tst_WizardTextFit::composedOutcomesFit()
             box.close();
         }
     }
+    window.reset();
+}
+
+void tst_WizardTextFit::pageTextsFit_data()
+{
+    QTest::addColumn<uint>("language");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<bool>("maintenance"); // a run on the installed suite, else an install
+
+    for (const Language &language : kLanguages) {
+        for (const bool maintenance : {false, true})
+            QTest::addRow("%s, %s", maintenance ? "maintenance" : "install", language.name)
+                << language.id << QString::fromLatin1(language.catalogue) << maintenance;
+    }
+}
+
+// Every other page of a run, in each of its states, shows all of its text
+// at the window's size in the demo's three languages.
+void tst_WizardTextFit::pageTextsFit()
+{
+    QFETCH(uint, language);
+    QFETCH(QString, catalogue);
+    QFETCH(bool, maintenance);
+
+    const Catalogue words(catalogue);
+    QVERIFY(words.isLoaded());
+    Script script;
+    if (maintenance) {
+        script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+        script.suiteInstalled = true;
+    } else {
+        // With the web update: the download's page too. Nothing is asked of
+        // the web here.
+        script.configuration += QStringLiteral("[WEBUPDATE]\nENABLED=1\n");
+        m_root->writeSystemIni("[system]\nonline=false\n");
+    }
+    auto controller = makeController(script);
+    std::unique_ptr<CInstallerMainWindow> window = openWindow(controller.get(), language);
+    QVERIFY(window);
+    CInstallerWizard *wizard = window->wizard();
+    QStringList cut;
+    auto look = [&](const QString &what) {
+        QCoreApplication::processEvents();
+        for (const QString &text : cutTexts(window.get()))
+            cut << what + QStringLiteral(": ") + text;
+    };
+    auto show = [&](int id, const QString &what) {
+        wizard->setCurrentPage(id);
+        QCOMPARE(wizard->currentId(), id);
+        look(what);
+    };
+
+    if (maintenance) {
+        show(PAGE_MAINTENANCE, QStringLiteral("maintenance"));
+        // The progress pages come with the choice; the operation is not
+        // started here.
+        for (const int operation : {int(CInstallationController::OPERATION_REPAIR),
+                                    int(CInstallationController::OPERATION_UNINSTALL)}) {
+            disconnect(wizard, &CInstallerWizard::currentIdChanged, nullptr, nullptr);
+            if (!wizard->page(PAGE_PROGRESS)) {
+                auto *progress = new CProgressPage(false, wizard, true, 1, false);
+                progress->setContentsMargins(25, 0, 25, 15);
+                wizard->setPage(PAGE_PROGRESS, progress);
+            }
+            wizard->setOperType(operation);
+            show(PAGE_PROGRESS, QStringLiteral("progress of operation %1").arg(operation));
+        }
+    } else {
+        for (const int id : {int(PAGE_LANGUAGE), int(PAGE_LICENSE), int(PAGE_PROGRESS)})
+            show(id, QStringLiteral("page %1").arg(id));
+        auto *progress = qobject_cast<CProgressPage *>(wizard->page(PAGE_PROGRESS));
+        QVERIFY(progress);
+        progress->cancelClicked();
+        look(QStringLiteral("progress, cancelling"));
+
+        auto *welcome = qobject_cast<CWelcomePage *>(wizard->page(PAGE_WELCOME));
+        QVERIFY(welcome);
+        show(PAGE_WELCOME, QStringLiteral("welcome, checking"));
+        welcome->setCheckFailed(true);
+        welcome->wuResult(false);
+        look(QStringLiteral("welcome, check failed"));
+        welcome->setCheckFailed(false);
+        welcome->wuResult(false);
+        look(QStringLiteral("welcome, no update"));
+        welcome->wuResult(true);
+        look(QStringLiteral("welcome, update found"));
+
+        // The download of a newer installer.
+        auto *download = qobject_cast<CDownloadPage *>(wizard->page(PAGE_DOWNLOAD));
+        QVERIFY(download);
+        show(PAGE_DOWNLOAD, QStringLiteral("download"));
+        download->wuEstimatedTimeLeft(1, 59, 59);
+        look(QStringLiteral("download, time left"));
+        download->wuFinishedForFullPackage();
+        look(QStringLiteral("download, complete"));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     window.reset();
 }
 
