@@ -352,7 +352,8 @@
     </message>
     <message>
         <source>Uninstall %1</source>
-        <translation>إزالة تثبيت %1</translation>
+        <translatorcomment>The middle step of a removal started with /X, in the step bar, whose steps have no room for the product's name: the page's title above them names it.</translatorcomment>
+        <translation>إزالة التثبيت</translation>
     </message>
     <message>
         <source>Complete uninstallation</source>

@@ -55,7 +55,9 @@ void CScrollingColumn::updateKeyboardStop()
 bool CScrollingColumn::event(QEvent *event)
 {
     const bool handled = QScrollArea::event(event);
-    if (event->type() == QEvent::Paint && hasFocus()) {
+    // As every stop of the window, the column shows that it has the
+    // keyboard once the keyboard has moved in the window.
+    if (event->type() == QEvent::Paint && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QPainter painter(this);
         drawFocusFrame(&painter, rect(), palette(), QPalette::Active);
     } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {

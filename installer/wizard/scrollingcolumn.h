@@ -7,9 +7,9 @@ class QVBoxLayout;
 // A column of a page's texts in the room the page gives it. Where the texts
 // need no more room than that, it looks and acts as the plain column it
 // holds; where they need more, it scrolls, by the mouse and, once Tab has
-// brought the keyboard to it (a frame then shows it), by the arrow keys,
-// Page Up, Page Down, Home and End. A screen reader reads every text of the
-// column, those scrolled out of sight too.
+// brought the keyboard to it (its focus frame then shows it), by the arrow
+// keys, Page Up, Page Down, Home and End. A screen reader reads every text
+// of the column, those scrolled out of sight too.
 class CScrollingColumn : public QScrollArea
 {
     Q_OBJECT

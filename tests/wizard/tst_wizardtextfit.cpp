@@ -19,6 +19,7 @@
 #include "platform/system/system.h"
 #include "widgets/marlmessagebox.h"
 #include "widgets/marloverlappinglabel.h"
+#include "widgets/marlphasedprogressbar.h"
 #include "widgets/marlradiobutton.h"
 #include "widgets/marltextbrowser.h"
 #include "widgets/marltextruns.h"
@@ -190,6 +191,17 @@ QStringList cutTexts(const QWidget *window)
                        .arg(shortText(header->text()))
                        .arg(header->heightForWidth(header->width()))
                        .arg(header->height());
+    }
+    // The step bar shortens a name that is wider than its step.
+    const QList<CMarlPhasedProgressBar *> bars = window->findChildren<CMarlPhasedProgressBar *>();
+    for (const CMarlPhasedProgressBar *bar : bars) {
+        const int phases = bar->maximum() - bar->minimum();
+        if (!bar->isVisible() || !bar->isTextVisible() || phases <= 0)
+            continue;
+        for (const QString &name : bar->phaseList()) {
+            if (bar->fontMetrics().horizontalAdvance(name) > bar->width() / phases)
+                cut << QStringLiteral("the step \"%1\" is shortened").arg(name);
+        }
     }
     if (window->isWindow() && window->screen()
         && !window->screen()->availableGeometry().contains(window->frameGeometry()))
