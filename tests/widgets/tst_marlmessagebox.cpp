@@ -594,7 +594,7 @@ void tst_MarlMessageBox::longTextScrollsOnItsScreen()
 void tst_MarlMessageBox::runsKeptWholeInAPlainText()
 {
     const QString name = QStringLiteral("Corvane Marl Suite");
-    const QString path = QStringLiteral("/tmp/74v-ro/sub");
+    const QString path = QStringLiteral("/tmp/setup-ro/sub");
     const QString text = QStringLiteral("Access is denied. The root %1 of %2 cannot be made.").arg(path, name);
     CMarlMessageBox box(CMarlMessageBox::Critical, QStringLiteral("Header"), text, QMessageBox::Ok, 1);
     QString shown = body(box)->document()->toRawText();

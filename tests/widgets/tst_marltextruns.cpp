@@ -142,7 +142,7 @@ void tst_MarlTextRuns::noLineEndsInsideARun()
     // Laid out at every width from a little more than the longest run to
     // the whole text, no line ends inside a path or the name: a run that
     // does not fit on a line goes on the next one whole.
-    const QString path = QStringLiteral("/tmp/74v-ro/sub");
+    const QString path = QStringLiteral("/tmp/setup-ro/sub");
     const QString name = QStringLiteral("Corvane Marl Suite");
     const QString text =
         QStringLiteral("Access is denied. The system root %1 of %2 cannot be made by this user.").arg(path, name);
@@ -187,7 +187,7 @@ void tst_MarlTextRuns::aRunReadsLeftToRightInARightToLeftLine_data()
     QTest::addColumn<QString>("run");  // as its composer made it
 
     const QString refusal = QStringLiteral("لا يمكن إنشاء المجلد الجذر للنظام %1: لا يمكن لهذا المستخدم");
-    QTest::newRow("a path") << refusal << QStringLiteral("/tmp/74v-ro/sub");
+    QTest::newRow("a path") << refusal << QStringLiteral("/tmp/setup-ro/sub");
     QTest::newRow("a folder") << refusal << QStringLiteral("C:\\Program Files\\Corvane\\");
     QTest::newRow("a part's name in brackets")
         << QStringLiteral("تمت إزالة هذه الأجزاء: %1. تبقى")

@@ -573,7 +573,7 @@ void tst_WizardTextFit::refusalReadsInTheRunsDirection_data()
     QTest::addColumn<QString>("parent"); // the folder this user may not write
     QTest::addColumn<QString>("root");   // the root that cannot be made there
 
-    const QStringList parents{QStringLiteral("/tmp/74v-ro"), QStringLiteral("/var/tmp/read-only-roots/setup-root")};
+    const QStringList parents{QStringLiteral("/tmp/setup-ro"), QStringLiteral("/var/tmp/read-only-roots/setup-root")};
     for (const Language &language : kLanguages) {
         for (const QString &parent : parents)
             QTest::addRow("%s, %s", language.name, qPrintable(parent))
