@@ -10,6 +10,10 @@ class CMarlListViewPrivate;
 // the viewport is striped in rows of a fixed height (Base and AlternateBase
 // in turn) behind the items, so that a short list still looks like a full
 // table; the stripes are left out while the vertical scroll bar shows.
+//
+// A screen reader finds the rows as the list's items: a row shows only
+// while the list shows it, and the current row has the focus only while
+// the list has the keyboard.
 class CMarlListView : public QListView
 {
     Q_OBJECT

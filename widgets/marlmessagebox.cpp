@@ -8,6 +8,7 @@
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlstylevalues.h"
 #include "widgets/marltextbrowser.h"
+#include "widgets/marltextruns.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QStyle>
@@ -34,6 +36,10 @@ constexpr int MaximumWidth = 350;
 constexpr int TitleBarHeight = 25;
 constexpr int BottomFrameHeight = 42;
 constexpr int MinimumContentHeight = 100;
+// The box keeps this far from its screen's edges, and shows at least this
+// many lines of its text before the text scrolls.
+constexpr int ScreenMargin = 16;
+constexpr int MinimumTextLines = 3;
 constexpr int Unbounded = QWIDGETSIZE_MAX;
 // The picture column and the picture in it.
 constexpr int IconColumnWidth = 55;
@@ -404,6 +410,10 @@ void CMarlMessageBox::init(int iconKind, const QString &header, const QString &t
     m_doneLabel->hide();
     progressLayout->addWidget(m_sideText);
     progressLayout->addWidget(m_doneLabel);
+
+    connect(m_text->verticalScrollBar(), &QScrollBar::rangeChanged, m_text, &CMarlTextBrowser::updateKeyboardStop);
+    m_built = true;
+    limitTextToScreen();
 }
 
 void CMarlMessageBox::addStandardButtons(int buttons)
@@ -439,8 +449,10 @@ void CMarlMessageBox::addStandardButton(int standardButton)
     m_mapper.setMapping(button, static_cast<QObject *>(button));
 }
 
-void CMarlMessageBox::showText(CMarlTextBrowser *browser, const QString &text) const
+void CMarlMessageBox::showText(CMarlTextBrowser *browser, const QString &text)
 {
+    if (browser == m_text)
+        m_bodyText = text;
     Qt::TextFormat format = m_textFormat;
     if (format == Qt::AutoText)
         format = Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText;
@@ -452,15 +464,27 @@ void CMarlMessageBox::showText(CMarlTextBrowser *browser, const QString &text) c
         browser->setMarkdown(text);
         break;
     default:
-        browser->setPlainText(text);
+        // A path or a name breaks only where it is longer than a line, and
+        // stays in its order in a right-to-left paragraph.
+        browser->setPlainText(MarlTextRuns::withRunsKeptWhole(text, m_namesKeptWhole));
         break;
     }
-    // The text is never scrolled: the keyboard stops there only for its
-    // links, which show when they take the focus.
-    browser->setFocusPolicy(browser->hasKeyboardLinks() ? Qt::StrongFocus : Qt::NoFocus);
+    // The keyboard stops at the text for its links, which show when they
+    // take the focus, and for a text longer than the box shows.
+    browser->updateKeyboardStop();
     // A screen reader reads a text area's name, not its contents: the
     // message is its name, as shown (rich text without its markup).
-    browser->setAccessibleName(browser->document()->toPlainText());
+    browser->setAccessibleName(shownText(browser, text));
+}
+
+QString CMarlMessageBox::shownText(const CMarlTextBrowser *browser, const QString &text) const
+{
+    const bool plain = m_textFormat == Qt::PlainText || (m_textFormat == Qt::AutoText && !Qt::mightBeRichText(text));
+    if (!plain)
+        return browser->document()->toPlainText();
+    QTextDocument asGiven;
+    asGiven.setPlainText(text);
+    return asGiven.toPlainText();
 }
 
 void CMarlMessageBox::setText(const QString &text)
@@ -470,11 +494,44 @@ void CMarlMessageBox::setText(const QString &text)
     m_text->setVisible(!text.isEmpty());
     // What the box says, for the screen reader that announces it.
     setAccessibleDescription(this->text());
+    limitTextToScreen();
 }
 
 QString CMarlMessageBox::text() const
 {
-    return m_text->document()->toPlainText();
+    return shownText(m_text, m_bodyText);
+}
+
+void CMarlMessageBox::setNamesKeptWhole(const QStringList &names)
+{
+    if (m_namesKeptWhole == names)
+        return;
+    m_namesKeptWhole = names;
+    if (!m_bodyText.isEmpty()) {
+        showText(m_text, m_bodyText);
+        limitTextToScreen();
+    }
+}
+
+void CMarlMessageBox::limitTextToScreen()
+{
+    if (!m_built)
+        return;
+    const QWidget *reference = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = reference && reference->screen() ? reference->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || !layout())
+        return;
+    ensurePolished();
+    // What the rest of the box takes, at the narrowest the box may be (the
+    // header's lines are the most there).
+    const int shown = m_text->isVisibleTo(this) ? m_text->height() : 0;
+    const int box = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(MinimumWidth)
+                                                  : layout()->totalSizeHint().height();
+    const int rest = qMax(0, box - shown);
+    const int room = screen->availableGeometry().height() - 2 * ScreenMargin - rest;
+    m_text->setAutoResizeLimit(qMax(room, MinimumTextLines * m_text->fontMetrics().lineSpacing()));
 }
 
 void CMarlMessageBox::setTextFormat(Qt::TextFormat format)
@@ -485,6 +542,7 @@ void CMarlMessageBox::setTextFormat(Qt::TextFormat format)
     if (!m_text->document()->isEmpty()) {
         showText(m_text, m_rawText);
         setAccessibleDescription(text());
+        limitTextToScreen();
     }
 }
 
@@ -497,6 +555,7 @@ void CMarlMessageBox::setHeader(const QString &header)
     // through their names.
     m_header->setAccessibleName(header);
     setAccessibleName(header);
+    limitTextToScreen();
 }
 
 QString CMarlMessageBox::header() const

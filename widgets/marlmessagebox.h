@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QSignalMapper>
+#include <QStringList>
 
 class CMarlAnimationWidget;
 class CMarlCheckBox;
@@ -28,7 +29,11 @@ class QLabel;
 //
 // The text is plain unless the caller asks for rich text (setTextFormat):
 // a message that comes from outside the program shows as it stands, and a
-// link in it opens nothing.
+// link in it opens nothing. Its paragraphs read in the box's layout
+// direction, and a plain text keeps its paths, and the names the caller
+// gives (setNamesKeptWhole), each in one run that no line ends inside.
+// The box grows with its text as far as its screen allows; a longer text
+// scrolls, and the keyboard stops at it to scroll it.
 //
 // Suppression options: 1 (and any value outside 2 to 4) has no check box
 // and is never stored; 2, 3 and 4 show the check box and keep its state in
@@ -76,6 +81,10 @@ public:
     // without its markup).
     void setText(const QString &text);
     QString text() const;
+    // Names that a plain text keeps in one run each (a product's name),
+    // besides its paths.
+    void setNamesKeptWhole(const QStringList &names);
+    QStringList namesKeptWhole() const { return m_namesKeptWhole; }
     // Qt::PlainText (the default), Qt::RichText, Qt::MarkdownText, or
     // Qt::AutoText to let the text decide; applies to the text shown.
     void setTextFormat(Qt::TextFormat format);
@@ -150,7 +159,13 @@ private:
     void buildForm(QHBoxLayout **contentLayout, QHBoxLayout **progressLayout);
     void addStandardButtons(int buttons);
     void addStandardButton(int standardButton);
-    void showText(CMarlTextBrowser *browser, const QString &text) const;
+    void showText(CMarlTextBrowser *browser, const QString &text);
+    // The text as the box shows it, without what it added to keep runs
+    // whole: what text() answers and a screen reader reads.
+    QString shownText(const CMarlTextBrowser *browser, const QString &text) const;
+    // Keeps the box on its screen: the text grows no further than the
+    // screen's height leaves it beside the rest of the box.
+    void limitTextToScreen();
     void positionAtConstruction();
 
     CMarlOverlappingLabel *m_header = nullptr;
@@ -171,4 +186,9 @@ private:
     int m_iconKind = 0;
     Qt::TextFormat m_textFormat = Qt::PlainText;
     QString m_rawText;
+    // What the body shows (empty while the message stands beside the wait
+    // animation).
+    QString m_bodyText;
+    QStringList m_namesKeptWhole;
+    bool m_built = false;
 };

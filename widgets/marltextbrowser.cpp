@@ -5,9 +5,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
 
 class CMarlTextBrowserPrivate : public CMarlWidgetPrivate
 {
@@ -15,7 +19,19 @@ public:
     using CMarlWidgetPrivate::CMarlWidgetPrivate;
 
     bool autoResize = false;
+    int autoResizeLimit = 0;
     QMetaObject::Connection resizing;
+
+    // The document's paragraphs without a direction of their own follow
+    // the browser's.
+    void followLayoutDirection(QTextBrowser *browser)
+    {
+        QTextOption option = browser->document()->defaultTextOption();
+        if (option.textDirection() == browser->layoutDirection())
+            return;
+        option.setTextDirection(browser->layoutDirection());
+        browser->document()->setDefaultTextOption(option);
+    }
 };
 
 CMarlTextBrowser::CMarlTextBrowser(QWidget *parent)
@@ -24,6 +40,7 @@ CMarlTextBrowser::CMarlTextBrowser(QWidget *parent)
 {
     viewport()->setAutoFillBackground(false);
     setProperty(MarlFontRoleProperty, QStringLiteral("widgetlibrary.textedit.textfield.text"));
+    d->followLayoutDirection(this);
 }
 
 CMarlTextBrowser::~CMarlTextBrowser()
@@ -52,6 +69,36 @@ void CMarlTextBrowser::setAutoResize(bool enabled)
     d->autoResize = enabled;
 }
 
+int CMarlTextBrowser::autoResizeLimit() const
+{
+    return d->autoResizeLimit;
+}
+
+void CMarlTextBrowser::setAutoResizeLimit(int height)
+{
+    height = qMax(0, height);
+    if (d->autoResizeLimit == height)
+        return;
+    d->autoResizeLimit = height;
+    if (d->autoResize)
+        followDocument();
+}
+
+bool CMarlTextBrowser::scrolls() const
+{
+    return verticalScrollBar()->maximum() > verticalScrollBar()->minimum();
+}
+
+void CMarlTextBrowser::updateKeyboardStop()
+{
+    setFocusPolicy(hasKeyboardLinks() || scrolls() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void CMarlTextBrowser::followDocument()
+{
+    onAutoResize(document()->documentLayout()->documentSize());
+}
+
 bool CMarlTextBrowser::hasKeyboardLinks() const
 {
     if (!(textInteractionFlags() & Qt::LinksAccessibleByKeyboard))
@@ -64,6 +111,26 @@ bool CMarlTextBrowser::hasKeyboardLinks() const
         }
     }
     return false;
+}
+
+void CMarlTextBrowser::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        d->followLayoutDirection(this);
+}
+
+void CMarlTextBrowser::keyPressEvent(QKeyEvent *event)
+{
+    const bool toEdge = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (toEdge && isReadOnly() && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
 }
 
 void CMarlTextBrowser::focusInEvent(QFocusEvent *event)
@@ -100,5 +167,8 @@ void CMarlTextBrowser::onAutoResize(const QSizeF &size)
     option.midLineWidth = midLineWidth();
     ensurePolished();
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    setFixedHeight(int(size.height()) + 2 * frame);
+    int height = int(size.height()) + 2 * frame;
+    if (d->autoResizeLimit > 0)
+        height = qMin(height, d->autoResizeLimit);
+    setFixedHeight(height);
 }

@@ -13,6 +13,11 @@ class CMarlTextBrowserPrivate;
 // It has no cursor and, in the message box, no frame to show the keyboard
 // focus: focus that Tab brings marks the first link at once (Shift+Tab the
 // last), as the following Tabs mark the next ones.
+//
+// Its paragraphs take the widget's layout direction (the run's language's),
+// not the direction of their first letters: a right-to-left message that
+// begins with an English word still reads from the right. A paragraph that
+// names its own direction (HTML's dir) keeps it.
 class CMarlTextBrowser : public QTextBrowser
 {
     Q_OBJECT
@@ -28,18 +33,32 @@ public:
     // Follows the layout of the document the browser has now; a document
     // set later is not followed.
     void setAutoResize(bool enabled);
+    // The most the browser grows to while it follows its document (0, the
+    // default, for no limit); a longer document scrolls.
+    int autoResizeLimit() const;
+    void setAutoResizeLimit(int height);
+    // Whether the document is longer than the browser shows.
+    bool scrolls() const;
 
     // Whether the document holds a link that the keyboard can reach.
     bool hasKeyboardLinks() const;
+    // Lets Tab stop at the browser where the keyboard has something to do
+    // there, a link to reach or a text to scroll, and pass it by otherwise.
+    void updateKeyboardStop();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    // Home and End (with Ctrl or without) scroll to the text's start and
+    // end, as the page keys and the arrows scroll through it.
+    void keyPressEvent(QKeyEvent *event) override;
     // Tab and Shift+Tab go from link to link, and on to the next widget
     // after the last one (the first one going back).
     bool focusNextPrevChild(bool next) override;
 
 private slots:
     void onAutoResize(const QSizeF &size);
+    void followDocument();
 
 private:
     Q_DISABLE_COPY(CMarlTextBrowser)

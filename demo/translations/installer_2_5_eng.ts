@@ -282,6 +282,10 @@
         <translation>Cancel installation?</translation>
     </message>
     <message>
+        <source>Close the application?</source>
+        <translation>Close the application?</translation>
+    </message>
+    <message>
         <source>Are you sure you want to close the application?</source>
         <translation>Are you sure you want to close the application?</translation>
     </message>
@@ -344,7 +348,8 @@
     </message>
     <message>
         <source>Uninstall %1</source>
-        <translation>Uninstall %1</translation>
+        <translatorcomment>The middle step of a removal started with /X, in the step bar, whose steps have no room for the product's name: the page's title above them names it.</translatorcomment>
+        <translation>Uninstall</translation>
     </message>
     <message>
         <source>Complete uninstallation</source>

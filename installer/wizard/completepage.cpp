@@ -2,6 +2,7 @@
 
 #include "installerstyle.h"
 #include "installerwizard.h"
+#include "scrollingcolumn.h"
 
 #include "engine/outcomewords.h"
 #include "widgets/marlradiobutton.h"
@@ -45,6 +46,9 @@ CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepI
     m_restartLaterButton = newChoiceButton();
     m_restartNowButton->hide();
     m_restartLaterButton->hide();
+    // What happened, what stays and what to do can take more lines than
+    // the page has room for in a long language: that column scrolls.
+    m_textColumn = new CScrollingColumn(this);
     retranslate();
     m_mainLayout = new QHBoxLayout;
     m_mainLayout->setContentsMargins(0, kTopMargin, 0, 0);
@@ -89,17 +93,17 @@ bool CCompletePage::offersRestart() const
 
 QString CCompletePage::titleText() const
 {
-    return m_titleLabel->text();
+    return m_texts.title;
 }
 
 QString CCompletePage::messageText() const
 {
-    return m_messageLabel->text();
+    return m_texts.message;
 }
 
 QString CCompletePage::detailText() const
 {
-    return m_detailLabel->text();
+    return m_texts.detail;
 }
 
 bool CCompletePage::rebootRequired() const
@@ -132,9 +136,11 @@ void CCompletePage::retranslate()
         texts = COutcomeWords::PageTexts(type, COutcomeWords::result_t(m_result), m_outcome, rebootRequired(),
                                          m_startedByUpdater);
     }
-    m_titleLabel->setText(texts.title);
-    m_messageLabel->setText(texts.message);
-    m_detailLabel->setText(texts.detail);
+    m_texts = texts;
+    const QStringList product{COutcomeWords::ProductName()};
+    showText(m_titleLabel, texts.title, product);
+    showText(m_messageLabel, texts.message, product);
+    showText(m_detailLabel, texts.detail, product);
     m_restartNowButton->setText(texts.restartNow);
     m_restartLaterButton->setText(texts.restartLater);
 }
@@ -155,7 +161,7 @@ void CCompletePage::initializePage()
         m_iconLabel->setFixedSize(icon.size());
         // The picture stands for the outcome the title beside it names: a
         // screen reader reads that as its name.
-        m_iconLabel->setAccessibleName(m_titleLabel->text());
+        m_iconLabel->setAccessibleName(m_texts.title);
     }
     announceOutcome();
 
@@ -167,7 +173,8 @@ void CCompletePage::initializePage()
     left->addWidget(m_titleLabel);
     left->addStretch();
 
-    QVBoxLayout *right = newColumn();
+    QVBoxLayout *right = m_textColumn->column();
+    takeAllItems(right);
     right->addStretch();
     right->addWidget(m_messageLabel);
     right->addSpacing(kTextSpacing);
@@ -190,7 +197,7 @@ void CCompletePage::initializePage()
     m_mainLayout->addSpacing(kSplitterSpacing);
     m_mainLayout->addWidget(m_splitterLabel);
     m_mainLayout->addSpacing(kSplitterSpacing);
-    m_mainLayout->addLayout(right);
+    m_mainLayout->addWidget(m_textColumn);
     if (layout() != m_mainLayout)
         setLayout(m_mainLayout);
 }
@@ -201,14 +208,14 @@ void CCompletePage::announceOutcome()
     // reader speaks an alert, and the page is named by the outcome with its
     // text as the description, so that what is read is the outcome, not
     // only the button that has the focus.
-    if (m_result == RESULT_RUNNING || m_titleLabel->text().isEmpty()) {
+    if (m_result == RESULT_RUNNING || m_texts.title.isEmpty()) {
         setAccessibleName(QString());
         setAccessibleDescription(QString());
         return;
     }
-    QStringList text{m_messageLabel->text(), m_detailLabel->text()};
+    QStringList text{m_texts.message, m_texts.detail};
     text.removeAll(QString());
-    setAccessibleName(m_titleLabel->text());
+    setAccessibleName(m_texts.title);
     setAccessibleDescription(text.join(QLatin1Char(' ')));
     if (!isVisible())
         return;

@@ -3,10 +3,12 @@
 #include "installerwizardpage.h"
 
 #include "engine/enginetypes.h"
+#include "engine/outcomewords.h"
 
 #include <QStringList>
 
 class CMarlRadioButton;
+class CScrollingColumn;
 class QHBoxLayout;
 class QLabel;
 
@@ -42,11 +44,16 @@ public:
     void setOutcome(const operationOutcome_t &outcome);
     bool isRestartNowChecked() const;
 
+    // The texts as composed, each of its runs kept whole by its own marks
+    // (the page keeps the product's name whole besides).
     QString titleText() const;
     QString messageText() const;
     QString detailText() const;
     CMarlRadioButton *restartNowButton() const { return m_restartNowButton; }
     CMarlRadioButton *restartLaterButton() const { return m_restartLaterButton; }
+    // The column of the texts beside the splitter, which scrolls where they
+    // need more room than the page has.
+    CScrollingColumn *textColumn() const { return m_textColumn; }
 
     void retranslate() override;
     void buttonLayout(QList<int> &items) override;
@@ -72,6 +79,8 @@ private:
     CMarlRadioButton *m_restartLaterButton = nullptr;
     int m_result = RESULT_SUCCEEDED;
     QHBoxLayout *m_mainLayout = nullptr;
+    CScrollingColumn *m_textColumn = nullptr;
     bool m_startedByUpdater = false;
     operationOutcome_t m_outcome;
+    COutcomeWords::pageTexts_t m_texts;
 };

@@ -77,7 +77,8 @@ QString CDownloadPage::timeLeftText(int hours, int minutes, int seconds)
 
 void CDownloadPage::retranslate()
 {
-    m_downloadingLabel->setText(tr("Downloading %1", "%1 = Name of the product").arg(tr("Corvane Marl Suite")));
+    const QString product = tr("Corvane Marl Suite");
+    showText(m_downloadingLabel, tr("Downloading %1", "%1 = Name of the product").arg(product), {product});
     m_completeLabel->setText(tr("Download complete. Corvane Installer must be restarted in order to continue with "
                                 "the installation. Click Restart to restart the installer and to proceed to the "
                                 "license agreement."));

@@ -170,6 +170,7 @@ void CInstallerMainWindow::buildWizard(CInstallationController::operationType ty
     connect(m_wizard, &CInstallerWizard::download, this, &CInstallerMainWindow::download);
     connect(m_wizard, &CInstallerWizard::updateTeasers, this, &CInstallerMainWindow::updateTeasers);
     connect(m_wizard, &CInstallerWizard::currentIdChanged, this, &CInstallerMainWindow::endDownloadOffItsPage);
+    connect(m_wizard, &CInstallerWizard::currentIdChanged, this, &CInstallerMainWindow::maintenanceStepsOnItsPage);
 
     connect(m_controller, &CInstallationController::installProgress, m_wizard,
             &CInstallerWizard::operationProgress);

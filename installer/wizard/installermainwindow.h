@@ -163,6 +163,9 @@ private:
     void addPage(int id, CInstallerWizardPage *page, const QMargins &margins);
     bool isWelcomePageCurrent() const;
     void setSteps(const QStringList &sources);
+    // The source texts of the steps of a run on the installed suite, before
+    // its choice.
+    static QStringList maintenanceSteps();
     QString translateWithProductName(const QString &source) const;
     QString productName() const;
 
@@ -187,6 +190,9 @@ private:
     void endRun(int exitCode);
     // Cancels a running download when the wizard has left its page.
     void endDownloadOffItsPage(int currentId);
+    // Back on the maintenance page of a run on the installed suite, the
+    // step bar names the choice again, not the operation chosen before.
+    void maintenanceStepsOnItsPage(int currentId);
     // A download of the web update ended without anything usable: tells the
     // user (when messages are allowed) and leaves the download page for the
     // licence page; the install takes the packages this installer carries.

@@ -66,6 +66,8 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
 {
     CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
+    // The product's name, as a path, stays in one run of the text.
+    box.setNamesKeptWhole(QStringList{productName()});
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     // Return presses the default button; without one it would press
     // whichever button comes first in the row. It is also the one button
@@ -445,7 +447,11 @@ void CInstallerMainWindow::cancelClicked()
         [[fallthrough]];
     case STATE_IDLE:
     case STATE_TEASER_UPDATE:
-        if (confirm(tr("Cancel installation?"), tr("Are you sure you want to close the application?")))
+        // On the maintenance page nothing is installed or cancelled: the
+        // question is whether to close the program.
+        if (confirm(m_wizard && m_wizard->currentId() == PAGE_MAINTENANCE ? tr("Close the application?")
+                                                                         : tr("Cancel installation?"),
+                    tr("Are you sure you want to close the application?")))
             endRun(EXIT_CANCELLED);
         return;
     case STATE_CANCELLING:

@@ -129,8 +129,7 @@ void CInstallerMainWindow::createMaintenancePages(bool repairOffered)
     }
     m_wizard->setStepCount(3);
     if (repairOffered)
-        setSteps({QStringLiteral(QT_TR_NOOP("Get started")), QStringLiteral(QT_TR_NOOP("Repair/Uninstall")),
-                  QStringLiteral(QT_TR_NOOP("Finish"))});
+        setSteps(maintenanceSteps());
     else
         setSteps({QStringLiteral(QT_TR_NOOP("Start uninstallation")), QStringLiteral(QT_TR_NOOP("Uninstall %1")),
                   QStringLiteral(QT_TR_NOOP("Complete uninstallation"))});
@@ -263,6 +262,22 @@ void CInstallerMainWindow::chooseMaintenance(CInstallationController::operationT
         m_wizard->page(PAGE_COMPLETE)->setTitle(title);
     }
     m_wizard->nextClicked();
+}
+
+QStringList CInstallerMainWindow::maintenanceSteps()
+{
+    return {QStringLiteral(QT_TR_NOOP("Get started")), QStringLiteral(QT_TR_NOOP("Repair/Uninstall")),
+            QStringLiteral(QT_TR_NOOP("Finish"))};
+}
+
+void CInstallerMainWindow::maintenanceStepsOnItsPage(int currentId)
+{
+    const auto *maintenance =
+        qobject_cast<const CMaintenancePage *>(m_wizard ? m_wizard->page(PAGE_MAINTENANCE) : nullptr);
+    if (currentId != PAGE_MAINTENANCE || !maintenance || !maintenance->repairOffered())
+        return;
+    if (m_steps != maintenanceSteps())
+        setSteps(maintenanceSteps());
 }
 
 void CInstallerMainWindow::setSteps(const QStringList &sources)

@@ -10,6 +10,8 @@
 #include "widgets/marlstylevalues.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,6 +30,61 @@ constexpr int kHeaderStepSpacing = 12;  // between header and step bar
 QString standardButtonText(const char *source)
 {
     return QCoreApplication::translate("Button text", source, "Text for a push button or tooltip.");
+}
+
+// The object name of the frame that holds the pages.
+constexpr char kPageAreaName[] = "pageArea";
+
+// The frame of the pages as a screen reader finds it: the page that shows
+// is in it, the pages the wizard has not shown or has left are not, so
+// that nothing of them (a list's rows, its current row) is found as
+// showing or as having the keyboard.
+class PageAreaAccessible : public QAccessibleWidget
+{
+public:
+    explicit PageAreaAccessible(QWidget *area)
+        : QAccessibleWidget(area, QAccessible::Pane)
+    {
+    }
+
+    int childCount() const override { return int(shownChildren().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> shown = shownChildren();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        QWidget *page = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
+        return page ? int(shownChildren().indexOf(page)) : -1;
+    }
+
+private:
+    QList<QWidget *> shownChildren() const
+    {
+        QList<QWidget *> shown;
+        const QObjectList children = widget()->children();
+        for (QObject *child : children) {
+            auto *page = qobject_cast<QWidget *>(child);
+            if (page && !page->isWindow() && !page->isHidden())
+                shown << page;
+        }
+        return shown;
+    }
+};
+
+QAccessibleInterface *pageAreaAccessible(const QString &className, QObject *object)
+{
+    auto *area = qobject_cast<QFrame *>(object);
+    if (className != QLatin1String("QFrame") || !area || area->objectName() != QLatin1String(kPageAreaName))
+        return nullptr;
+    for (QWidget *up = area->parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<CInstallerWizard *>(up))
+            return new PageAreaAccessible(area);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -84,7 +141,11 @@ void CInstallerWizard::initUi(const QString &)
     m_mainLayout->addWidget(m_header);
     m_mainLayout->addSpacing(kHeaderStepSpacing);
     m_mainLayout->addLayout(stepLayout);
-    m_mainLayout->addWidget(createCentralWidget());
+    // The pages take all the room between the step bar and the button row,
+    // whatever the page shown asks for: the stretch below would otherwise
+    // share that room with them, and a page with more lines than it asked
+    // for (a longer language, another outcome) would be cut short.
+    m_mainLayout->addWidget(createCentralWidget(), 1);
     m_mainLayout->addStretch(0);
 
     auto *bottomFrame = new QFrame;
@@ -115,7 +176,10 @@ QWidget *CInstallerWizard::createCentralWidget()
     m_centralLayout->setContentsMargins(0, 0, 0, 0);
     m_centralLayout->setSpacing(0);
 
+    static const bool accessible = (QAccessible::installFactory(pageAreaAccessible), true);
+    Q_UNUSED(accessible)
     m_pageArea = new QFrame(this);
+    m_pageArea->setObjectName(QLatin1String(kPageAreaName));
     m_pageArea->setContentsMargins(0, 0, 0, 0);
     m_pageArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_pageLayout = new QVBoxLayout(m_pageArea);

@@ -4,6 +4,7 @@
 
 #include "widgets/marlradiobutton.h"
 #include "widgets/marlstylevalues.h"
+#include "widgets/marltextruns.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -197,6 +198,17 @@ CMarlRadioButton *CInstallerWizardPage::newChoiceButton()
     button->setWordWrap(true);
     button->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.body.bolded"));
     return button;
+}
+
+void CInstallerWizardPage::showText(QLabel *label, const QString &text, const QStringList &names)
+{
+    label->setText(MarlTextRuns::withRunsKeptWhole(text, names));
+    label->setAccessibleName(MarlTextRuns::withoutRunMarks(text));
+}
+
+QString CInstallerWizardPage::shownText(const QLabel *label)
+{
+    return MarlTextRuns::withoutRunMarks(label->text());
 }
 
 void CInstallerWizardPage::takeAllItems(QLayout *layout)

@@ -41,11 +41,13 @@ CMaintenancePage::~CMaintenancePage() = default;
 void CMaintenancePage::retranslateStrings()
 {
     const QString product = tr("Corvane Marl Suite");
-    m_repairLabel->setText(tr("Repair your %1 installation", "%1 = Name of the product").arg(product));
-    m_uninstallLabel->setText(tr("Uninstall %1 from your computer", "%1 = Name of the product").arg(product));
-    m_introLabel->setText(
-        tr("Repair your %1 installation or remove the application completely.", "%1 = Name of the product")
-            .arg(product));
+    const QStringList kept{product};
+    showText(m_repairLabel, tr("Repair your %1 installation", "%1 = Name of the product").arg(product), kept);
+    showText(m_uninstallLabel, tr("Uninstall %1 from your computer", "%1 = Name of the product").arg(product), kept);
+    showText(m_introLabel,
+             tr("Repair your %1 installation or remove the application completely.", "%1 = Name of the product")
+                 .arg(product),
+             kept);
     m_repairButton->setText(tr("Repair"));
     m_uninstallButton->setText(tr("Uninstall"));
     // Measured without the fixed width of an earlier language.
@@ -124,7 +126,9 @@ void CMaintenancePage::initializePage()
         layout->addLayout(actionRow(SP_InstallerRepair, m_repairLabel, m_repairButton));
     }
     layout->addLayout(actionRow(SP_InstallerUninstall, m_uninstallLabel, m_uninstallButton));
-    layout->addStretch();
+    // The room below the rows goes here, not into the rows: each keeps its
+    // button beside its text.
+    layout->addStretch(1);
     setLayout(layout);
     m_layoutBuilt = true;
 }

@@ -74,7 +74,7 @@ bool CProgressPage::teasersActive() const
 
 QString CProgressPage::statusText() const
 {
-    return m_statusLabel->text();
+    return shownText(m_statusLabel);
 }
 
 QString CProgressPage::hintText() const
@@ -87,19 +87,20 @@ void CProgressPage::retranslate()
     if (!wizard() || !m_statusLabel || !m_hintLabel)
         return;
     if (m_cancelling) {
-        m_statusLabel->setText(tr("Cancelling..."));
+        showText(m_statusLabel, tr("Cancelling..."), {});
         return;
     }
     const QString product = tr("Corvane Marl Suite");
+    const QStringList kept{product};
     switch (wizard()->operType()) {
     case operationTypes_t::OPERATION_INSTALL:
-        m_statusLabel->setText(tr("Installing %1", "%1 = Name of the product").arg(product));
+        showText(m_statusLabel, tr("Installing %1", "%1 = Name of the product").arg(product), kept);
         break;
     case operationTypes_t::OPERATION_REPAIR:
-        m_statusLabel->setText(tr("Repairing %1", "%1 = Name of the product").arg(product));
+        showText(m_statusLabel, tr("Repairing %1", "%1 = Name of the product").arg(product), kept);
         break;
     default:
-        m_statusLabel->setText(tr("Uninstalling %1", "%1 = Name of the product").arg(product));
+        showText(m_statusLabel, tr("Uninstalling %1", "%1 = Name of the product").arg(product), kept);
         break;
     }
     m_hintLabel->setText(tr("This may take several minutes. Please wait."));

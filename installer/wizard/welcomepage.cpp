@@ -42,7 +42,7 @@ CWelcomePage::~CWelcomePage() = default;
 
 QString CWelcomePage::messageText() const
 {
-    return m_messageLabel->text();
+    return shownText(m_messageLabel);
 }
 
 bool CWelcomePage::isDownloadSelected() const
@@ -55,26 +55,31 @@ void CWelcomePage::retranslate()
     const QString product = tr("Corvane Marl Suite");
     switch (m_checkState) {
     case CHECK_UPDATE_FOUND:
-        m_messageLabel->setText(
-            tr("There is an updated version of %1 available. What would you like to do?", "%1 = Name of the product")
-                .arg(product));
+        showText(m_messageLabel,
+                 tr("There is an updated version of %1 available. What would you like to do?",
+                    "%1 = Name of the product")
+                     .arg(product),
+                 {product});
         m_downloadButton->setText(tr("Download and install the latest version (highly recommended)"));
         m_currentButton->setText(tr("Install the current version"));
         break;
     case CHECK_NO_UPDATE:
         // Without an answer from the web nothing is known of a newer version.
-        m_messageLabel->setText(
-            m_checkFailed ? tr("The internet could not be checked for a newer version of %1. The version of this "
-                               "installer will be installed.",
-                               "%1 = Name of the product")
-                                .arg(product)
-                          : tr("You are installing the latest version of %1.", "%1 = Name of the product").arg(product));
+        showText(m_messageLabel,
+                 m_checkFailed ? tr("The internet could not be checked for a newer version of %1. The version of "
+                                    "this installer will be installed.",
+                                    "%1 = Name of the product")
+                                     .arg(product)
+                               : tr("You are installing the latest version of %1.", "%1 = Name of the product")
+                                     .arg(product),
+                 {product});
         m_downloadButton->setText(QString());
         m_currentButton->setText(QString());
         break;
     default:
-        m_messageLabel->setText(
-            tr("Checking the internet for the latest version of %1", "%1 = Name of the product").arg(product));
+        showText(m_messageLabel,
+                 tr("Checking the internet for the latest version of %1", "%1 = Name of the product").arg(product),
+                 {product});
         m_downloadButton->setText(QString());
         m_currentButton->setText(QString());
         break;
@@ -214,6 +219,9 @@ void CWelcomePage::rebuildLayout()
         m_messageLabel->show();
         break;
     }
+    // The rows stand at the top with their spacings; the room below them
+    // stays empty.
+    m_mainLayout->addStretch(1);
     if (layout() != m_mainLayout)
         setLayout(m_mainLayout);
 }

@@ -1,11 +1,14 @@
 #include "widgets/marllistview.h"
 #include "widgets/marlstylevalues.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -58,6 +61,7 @@ private slots:
     void noStripesWithScrollBar();
     void rowsOffPaintsAsToolkitView();
     void zeroHeightIsRefused();
+    void screenReaderRows();
 };
 
 void tst_MarlListView::initTestCase()
@@ -152,6 +156,61 @@ void tst_MarlListView::zeroHeightIsRefused()
     // Painting still ends, with the height kept.
     const QImage image = paintView(&view);
     QCOMPARE(image.pixelColor(60, 45), kAlternate);
+}
+
+// A screen reader finds the rows as the list's items: showing while the
+// list shows them, the current one focused while the list has the
+// keyboard, and the rows of a new list once the model changed.
+void tst_MarlListView::screenReaderRows()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new CMarlListView;
+    auto *other = new QPushButton(QStringLiteral("Next"));
+    layout->addWidget(view);
+    layout->addWidget(other);
+    QStringListModel model(QStringList{QStringLiteral("Arabic"), QStringLiteral("English"), QStringLiteral("German")});
+    view->setModel(&model);
+    view->setCurrentIndex(model.index(1, 0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 3);
+    QAccessibleInterface *english = list->child(1);
+    QCOMPARE(english->role(), QAccessible::ListItem);
+    QCOMPARE(english->text(QAccessible::Name), QStringLiteral("English"));
+    QCOMPARE(english->parent(), list);
+    QCOMPARE(list->indexOfChild(english), 1);
+    QCOMPARE(list->child(1), english);
+    QCOMPARE(list->childAt(english->rect().center().x(), english->rect().center().y()), english);
+    QVERIFY(!english->state().invisible);
+
+    view->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+    QVERIFY(english->state().focused);
+    QCOMPARE(list->focusChild(), english);
+    QVERIFY(!list->child(0)->state().focused);
+    other->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    QVERIFY(!english->state().focused);
+    QCOMPARE(list->focusChild(), nullptr);
+
+    // The action of a row makes it current, with the keyboard in the list.
+    QAccessibleActionInterface *actions = list->child(2)->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    QCOMPARE(view->currentIndex().row(), 2);
+    QTRY_VERIFY(view->hasFocus());
+
+    view->hide();
+    QVERIFY(english->state().invisible);
+    view->show();
+    model.setStringList(QStringList{QStringLiteral("French")});
+    QCOMPARE(list->childCount(), 1);
+    QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("French"));
+    QCOMPARE(list->child(1), nullptr);
 }
 
 QTEST_MAIN(tst_MarlListView)

@@ -12,6 +12,7 @@
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlstylevalues.h"
 #include "widgets/marltextbrowser.h"
+#include "widgets/marltextruns.h"
 
 #include "marltestproxystyle.h"
 
@@ -21,6 +22,8 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -177,6 +180,8 @@ private slots:
     void richTextWhenAsked();
     void keyboardStops_data();
     void keyboardStops();
+    void longTextScrollsOnItsScreen();
+    void runsKeptWholeInAPlainText();
     void suppressionOptions_data();
     void suppressionOptions();
     void suppressionFlagsOutsideTheBox_data();
@@ -545,6 +550,68 @@ void tst_MarlMessageBox::keyboardStops()
     QCOMPARE(body(box)->focusPolicy(), format == Qt::RichText && text.contains(QLatin1String("href"))
                                            ? Qt::StrongFocus
                                            : Qt::NoFocus);
+}
+
+// A text longer than the screen leaves the box on its screen: the text
+// scrolls, and the keyboard stops at it to scroll it to its end.
+void tst_MarlMessageBox::longTextScrollsOnItsScreen()
+{
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1 of a message far longer than any screen is high.").arg(i);
+    CMarlMessageBox box(CMarlMessageBox::Critical, QStringLiteral("Header"), lines.join(QLatin1Char('\n')),
+                        QMessageBox::Ok, 1);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    const QRect screen = box.screen()->availableGeometry();
+    QTRY_VERIFY2(screen.contains(box.frameGeometry()),
+                 qPrintable(QStringLiteral("%1 tall on a screen %2 tall").arg(box.height()).arg(screen.height())));
+    CMarlTextBrowser *text = body(box);
+    QVERIFY(text->scrolls());
+    QVERIFY(text->focusPolicy() & Qt::TabFocus);
+
+    box.button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(box.button(QMessageBox::Ok)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(text->hasFocus());
+    QScrollBar *bar = text->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->minimum());
+    QTest::keyClick(text, Qt::Key_PageDown);
+    QVERIFY(bar->value() > bar->minimum());
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    // A screen reader reads it whole.
+    QCOMPARE(accessibleText(text), lines.join(QLatin1Char('\n')));
+
+    // A short text again: the box shrinks, and Tab passes the text.
+    box.setText(QStringLiteral("Short."));
+    QTRY_VERIFY(!text->scrolls());
+    QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+}
+
+// A plain text keeps its paths and the names the caller gives each in one
+// run; what the box answers and a screen reader reads is the text as given.
+void tst_MarlMessageBox::runsKeptWholeInAPlainText()
+{
+    const QString name = QStringLiteral("Corvane Marl Suite");
+    const QString path = QStringLiteral("/tmp/setup-ro/sub");
+    const QString text = QStringLiteral("Access is denied. The root %1 of %2 cannot be made.").arg(path, name);
+    CMarlMessageBox box(CMarlMessageBox::Critical, QStringLiteral("Header"), text, QMessageBox::Ok, 1);
+    QString shown = body(box)->document()->toRawText();
+    QVERIFY(shown.contains(MarlTextRuns::keptWhole(path)));
+    QVERIFY(!shown.contains(MarlTextRuns::keptWhole(name)));
+
+    box.setNamesKeptWhole(QStringList{name});
+    shown = body(box)->document()->toRawText();
+    QVERIFY(shown.contains(MarlTextRuns::keptWhole(path)));
+    QVERIFY(shown.contains(MarlTextRuns::keptWhole(name)));
+    QCOMPARE(box.text(), text);
+    QCOMPARE(accessibleText(body(box)), text);
+    QCOMPARE(accessibleText(&box, QAccessible::Description), text);
+
+    // Rich text is shown as its markup says.
+    box.setTextFormat(Qt::RichText);
+    QVERIFY(!body(box)->document()->toRawText().contains(QChar(0x2066)));
 }
 
 void tst_MarlMessageBox::suppressionOptions_data()

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -42,6 +43,9 @@ private slots:
     void followsTheDocument();
     void switchingOnTwiceConnectsOnce();
     void offByDefault();
+    void growsNoFurtherThanItsLimit();
+    void paragraphsTakeTheBrowsersDirection_data();
+    void paragraphsTakeTheBrowsersDirection();
 };
 
 void tst_MarlTextBrowser::construction()
@@ -127,6 +131,65 @@ void tst_MarlTextBrowser::offByDefault()
     QTRY_VERIFY(documentHeight(browser) > 40);
     QCoreApplication::processEvents();
     QCOMPARE(browser.height(), 40);
+}
+
+void tst_MarlTextBrowser::growsNoFurtherThanItsLimit()
+{
+    CMarlTextBrowser browser;
+    browser.resize(220, 40);
+    browser.setAutoResize(true);
+    browser.setAutoResizeLimit(60);
+    browser.setPlainText(QStringLiteral("One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight"));
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QTRY_COMPARE(browser.height(), 60);
+    QVERIFY(documentHeight(browser) > 60);
+    QVERIFY(browser.scrolls());
+    // Tab stops there to scroll it, and passes a text that it shows whole.
+    browser.updateKeyboardStop();
+    QVERIFY(browser.focusPolicy() & Qt::TabFocus);
+    browser.setAutoResizeLimit(0);
+    QTRY_COMPARE(browser.height(), documentHeight(browser) + 2 * frameWidth(browser));
+    QTRY_VERIFY(!browser.scrolls());
+    browser.updateKeyboardStop();
+    QCOMPARE(browser.focusPolicy(), Qt::NoFocus);
+}
+
+void tst_MarlTextBrowser::paragraphsTakeTheBrowsersDirection_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QList<int>>("rightToLeft"); // per paragraph, 1 when it reads from the right
+
+    // The first letters would make a paragraph left to right; in a
+    // right-to-left browser it reads from the right all the same, unless
+    // it says otherwise itself.
+    QTest::newRow("English first") << QStringLiteral("<p>Access is denied. \u0644\u0627 \u064a\u0645\u0643\u0646</p>")
+                                   << QList<int>{1};
+    QTest::newRow("a paragraph of its own direction")
+        << QStringLiteral("<p>\u0644\u0627 \u064a\u0645\u0643\u0646</p><p dir=\"ltr\">Access is denied.</p>")
+        << QList<int>{1, 0};
+}
+
+void tst_MarlTextBrowser::paragraphsTakeTheBrowsersDirection()
+{
+    QFETCH(QString, html);
+    QFETCH(QList<int>, rightToLeft);
+
+    CMarlTextBrowser browser;
+    browser.setLayoutDirection(Qt::RightToLeft);
+    browser.setHtml(html);
+    QList<int> directions;
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+        directions << (block.textDirection() == Qt::RightToLeft ? 1 : 0);
+    QCOMPARE(directions, rightToLeft);
+
+    // Turned left to right, the paragraphs without a direction of their
+    // own follow.
+    browser.setLayoutDirection(Qt::LeftToRight);
+    directions.clear();
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+        directions << (block.textDirection() == Qt::RightToLeft ? 1 : 0);
+    QCOMPARE(directions, QList<int>(rightToLeft.size(), 0));
 }
 
 QTEST_MAIN(tst_MarlTextBrowser)

@@ -4,6 +4,7 @@
 // window's events, the busy state, the run's language and the toolkit's own
 // texts in it.
 
+#include "wizard/completepage.h"
 #include "wizard/installermainwindow.h"
 #include "wizard/installerstyle.h"
 #include "wizard/installerwizard.h"
@@ -83,6 +84,8 @@ private slots:
     void graphicsInstallTheStyle();
     void titleStaysOffTheCaption();
     void closingAsksFirst();
+    void backToTheChoice_data();
+    void backToTheChoice();
     void cancelDuringAnInstall_data();
     void cancelDuringAnInstall();
     void busyStateFollowsTheWebUpdate();
@@ -623,13 +626,75 @@ void tst_InstallerMainWindow::closingAsksFirst()
     QCOMPARE(result, int(CInstallerMainWindow::EXIT_CANCELLED));
     QVERIFY(stillVisibleAfterNo);
     QCOMPARE(answerer.boxes.size(), 2);
+    // The maintenance page's question says what it does: it closes the
+    // program, there is no installation to cancel.
     for (const BoxAnswerer::Box &box : std::as_const(answerer.boxes)) {
-        QCOMPARE(box.header, QStringLiteral("Cancel installation?"));
+        QCOMPARE(box.header, QStringLiteral("Close the application?"));
         QCOMPARE(box.text, QStringLiteral("Are you sure you want to close the application?"));
         QCOMPARE(box.buttons, int(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(box.buttonTexts, QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
         QVERIFY(box.hasParent);
     }
+}
+
+void tst_InstallerMainWindow::backToTheChoice_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("failing"); // the product whose step fails
+    QTest::addColumn<QString>("chosen");  // the middle step while the operation runs
+
+    QTest::newRow("a failed repair") << QStringLiteral("repair") << kMainCode << QStringLiteral("Repair");
+    QTest::newRow("a failed removal") << QStringLiteral("uninstall") << kCodecsCode << QStringLiteral("Uninstall");
+}
+
+// Back from a failed repair or removal of the installed suite, the step bar
+// names the choice again, and closing the window asks whether to close the
+// program, not whether to cancel an installation.
+void tst_InstallerMainWindow::backToTheChoice()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, failing);
+    QFETCH(QString, chosen);
+
+    Script script;
+    script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+    script.suiteInstalled = true;
+    script.results.insert(failing, 1603);
+    auto controller = makeController(script);
+    BoxAnswerer answerer({QMessageBox::Ok, QMessageBox::No});
+    CInstallerMainWindow window;
+    window.setController(controller.get());
+    QCOMPARE(runLoop([&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; }),
+             StoppedByTest);
+    const QStringList maintenanceNames{QStringLiteral("1. Get started"), QStringLiteral("2. Repair/Uninstall"),
+                                       QStringLiteral("3. Finish")};
+    QCOMPARE(window.wizard()->stepNames(), maintenanceNames);
+
+    if (operation == QLatin1String("repair"))
+        window.initRepair();
+    else
+        window.initUninstall();
+    QCOMPARE(window.stepSources(),
+             QStringList({QStringLiteral("Get started"), chosen, QStringLiteral("Finish")}));
+    auto *complete = qobject_cast<CCompletePage *>(window.wizard()->page(PAGE_COMPLETE));
+    QVERIFY(complete);
+    QCOMPARE(runLoop([&] {
+                 return window.wizard()->currentId() == PAGE_COMPLETE && !QApplication::activeModalWidget()
+                     && complete->result() == CCompletePage::RESULT_FAILED;
+             }),
+             StoppedByTest);
+
+    window.wizard()->backClicked();
+    QCOMPARE(window.wizard()->currentId(), int(PAGE_MAINTENANCE));
+    QCOMPARE(window.stepSources(), MaintenanceSteps);
+    QCOMPARE(window.wizard()->stepNames(), maintenanceNames);
+
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QCOMPARE(runLoop([&] { return answerer.boxes.size() == 2 && !QApplication::activeModalWidget(); }),
+             StoppedByTest);
+    QCOMPARE(answerer.boxes.last().header, QStringLiteral("Close the application?"));
+    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Are you sure you want to close the application?"));
+    QVERIFY(window.isVisible());
 }
 
 void tst_InstallerMainWindow::cancelDuringAnInstall_data()

@@ -734,6 +734,8 @@ void tst_InstallerMessages::questionsDefaultToNo_data()
     QTest::addColumn<QString>("header");
 
     QTest::newRow("close the application") << QString() << QStringLiteral("Cancel installation?");
+    QTest::newRow("close on the maintenance page") << QStringLiteral("maintenance")
+                                                   << QStringLiteral("Close the application?");
     QTest::newRow("cancel the install") << QStringLiteral("install") << QStringLiteral("Cancel installation?");
     QTest::newRow("cancel the removal") << QStringLiteral("uninstall") << QStringLiteral("Cancel uninstallation?");
     QTest::newRow("cancel the repair") << QStringLiteral("repair") << QStringLiteral("Cancel repair?");
@@ -749,6 +751,9 @@ void tst_InstallerMessages::questionsDefaultToNo()
     Script script;
     if (operation == QLatin1String("install")) {
         script.holdStep = QStringLiteral("studio.msi");
+    } else if (operation == QLatin1String("maintenance")) {
+        script.suiteInstalled = true;
+        script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
     } else if (!operation.isEmpty()) {
         script.suiteInstalled = true;
         script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
@@ -765,7 +770,8 @@ void tst_InstallerMessages::questionsDefaultToNo()
         window.initUninstall();
     else if (operation == QLatin1String("install"))
         window.startOperation();
-    if (!operation.isEmpty())
+    const bool runs = !operation.isEmpty() && operation != QLatin1String("maintenance");
+    if (runs)
         QTRY_VERIFY(factory->handler.load() && factory->handler.load()->holding());
     const CInstallerMainWindow::busyState_t state = window.busyState();
 
@@ -776,7 +782,7 @@ void tst_InstallerMessages::questionsDefaultToNo()
     QCOMPARE(presser.focused, QStringList{QStringLiteral("No")});
     QCOMPARE(presser.highlighted, QStringList{QStringLiteral("No")});
     QCOMPARE(window.busyState(), state);
-    if (!operation.isEmpty()) {
+    if (runs) {
         // The operation goes on.
         QVERIFY(factory->handler.load()->holding());
         factory->handler.load()->release();

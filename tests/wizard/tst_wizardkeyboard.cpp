@@ -647,7 +647,10 @@ void tst_WizardKeyboard::everyStopShowsItsFocus()
     });
     walk.step(QStringLiteral("question"), [] { return activeBox() != nullptr; }, [&] {
         CMarlMessageBox *box = activeBox();
-        QCOMPARE(box->header(), QStringLiteral("Cancel installation?"));
+        // On the maintenance page the question is about closing the
+        // program: there is no installation to cancel.
+        QCOMPARE(box->header(), maintenance ? QStringLiteral("Close the application?")
+                                            : QStringLiteral("Cancel installation?"));
         if (where == -1) {
             QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::No));
             tabAroundShowingEveryStop({box->button(QMessageBox::Yes), box->button(QMessageBox::No)});

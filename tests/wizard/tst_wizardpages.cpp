@@ -18,6 +18,7 @@
 #include "widgets/marlmessagebox.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
+#include "widgets/marltextruns.h"
 
 #include "testsupport.h"
 #include "wizardrow.h"
@@ -169,6 +170,8 @@ private slots:
     void languageNamesSortedAndDistinct();
     void languageLeavingEmitsTheChoice();
     void languageWithoutCurrentRow();
+    void screenReaderFindsThePageShown_data();
+    void screenReaderFindsThePageShown();
 
     void downloadTimeLeft_data();
     void downloadTimeLeft();
@@ -448,7 +451,9 @@ void tst_WizardPages::welcomeStates()
             text = label;
     }
     QVERIFY(text);
-    QCOMPARE(text->text(), message);
+    // The product's name stands in one run that no line ends inside.
+    QCOMPARE(MarlTextRuns::withoutRunMarks(text->text()), message);
+    QVERIFY(text->text().contains(MarlTextRuns::keptWhole(kProduct)));
     QCOMPARE(visibleButtons(m_wizard), row);
     QCOMPARE(welcome->isDownloadSelected(), result == 1);
     const QList<CMarlRadioButton *> choices = welcome->findChildren<CMarlRadioButton *>();
@@ -1207,6 +1212,91 @@ void tst_WizardPages::languageLeavingEmitsTheChoice()
     QCOMPARE(changes.count(), 2);
     QCOMPARE(changes.at(1).at(0).toUInt(), 1031u);
     QCOMPARE(page->selectedLanguage(), 1031);
+}
+
+namespace {
+
+// What a screen reader finds under an object: every object below it, by
+// name (a role's name where it has none), with whether it shows and
+// whether it has the keyboard.
+struct Found
+{
+    QList<QAccessibleInterface *> all;
+    QStringList showing;
+    QList<QAccessibleInterface *> focused;
+};
+
+void findBelow(QAccessibleInterface *face, Found &found, int depth = 0)
+{
+    if (!face || depth > 30)
+        return;
+    const QAccessible::State state = face->state();
+    QString name = face->text(QAccessible::Name);
+    if (name.isEmpty())
+        name = QStringLiteral("<%1>").arg(int(face->role()));
+    found.all << face;
+    if (!state.invisible)
+        found.showing << name;
+    if (state.focused)
+        found.focused << face;
+    for (int i = 0; i < face->childCount(); ++i)
+        findBelow(face->child(i), found, depth + 1);
+}
+
+} // namespace
+
+// The pages the wizard does not show are not in the screen reader's tree,
+// and one object has the focus: the list's current row only while the list
+// has the keyboard.
+void tst_WizardPages::screenReaderFindsThePageShown_data()
+{
+    QTest::addColumn<bool>("leave");        // on to the next page
+    QTest::addColumn<bool>("listHasFocus"); // else the Next button has it
+
+    QTest::newRow("the list has the keyboard") << false << true;
+    QTest::newRow("Next has the keyboard") << false << false;
+    QTest::newRow("the next page") << true << false;
+}
+
+void tst_WizardPages::screenReaderFindsThePageShown()
+{
+    QFETCH(bool, leave);
+    QFETCH(bool, listHasFocus);
+
+    auto *page = new CLanguagePage(m_wizard, false, -1, false);
+    m_wizard->setPage(PAGE_LANGUAGE, page);
+    m_wizard->setPage(PAGE_WELCOME, new TestPage(m_wizard, 1, true, 0, false, nullptr));
+    page->setLanguages({{1031, QString()}, {2057, QString()}}, 1031);
+    showHost();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    if (leave)
+        m_wizard->nextClicked();
+    QWidget *keyboard = listHasFocus ? static_cast<QWidget *>(page->listView()) : m_wizard->button(Buttons::NextButton);
+    keyboard->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(keyboard->hasFocus());
+
+    // The widget with the keyboard has the focus, and in the list its
+    // current row (the second one) with it; nothing else.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page->listView());
+    QCOMPARE(list->childCount(), 2);
+    QList<QAccessibleInterface *> focused{QAccessible::queryAccessibleInterface(keyboard)};
+    if (listHasFocus)
+        focused << list->child(1);
+    Found found;
+    findBelow(QAccessible::queryAccessibleInterface(m_host.get()), found);
+    QCOMPARE(found.focused, focused);
+    const QStringList names = page->names();
+    QCOMPARE(names.size(), 2);
+    for (const QString &language : names)
+        QCOMPARE(found.showing.contains(language), !leave);
+    // A page left is not in the tree at all; the page shown is.
+    QCOMPARE(found.all.contains(QAccessible::queryAccessibleInterface(page)), !leave);
+    QVERIFY(found.all.contains(QAccessible::queryAccessibleInterface(m_wizard->page(m_wizard->currentId()))));
+    // The rows stay with their list, not showing while it does not.
+    QCOMPARE(list->child(1)->text(QAccessible::Name), names.at(1));
+    QCOMPARE(list->child(1)->state().invisible, leave);
+    QCOMPARE(list->child(1)->state().focused, listHasFocus);
+    QCOMPARE(list->indexOfChild(list->child(1)), 1);
 }
 
 void tst_WizardPages::languageWithoutCurrentRow()
