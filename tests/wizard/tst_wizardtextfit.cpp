@@ -438,17 +438,19 @@ void tst_WizardTextFit::composedOutcomesFit()
     // messages only): the failure, the system's words for its code, and
     // what the operation left, headed by the page's title, as the window
     // composes it.
-    if (result == CCompletePage::RESULT_FAILED) {
-        const QString header = COutcomeWords::PageTexts(told.operation, COutcomeWords::RESULT_FAILED, told, false, true)
-                                   .title;
+    // A cancel that a package answered with a failure is told the same way.
+    if (result == CCompletePage::RESULT_FAILED || result == CCompletePage::RESULT_CANCELLED) {
+        const COutcomeWords::result_t ended =
+            result == CCompletePage::RESULT_FAILED ? COutcomeWords::RESULT_FAILED : COutcomeWords::RESULT_CANCELLED;
+        const QString header = COutcomeWords::PageTexts(told.operation, ended, told, false, true).title;
         for (const COutcomeWords::place_t place :
              {COutcomeWords::PLACE_MESSAGE_OVER_PAGE, COutcomeWords::PLACE_MESSAGE}) {
-            const QString left = COutcomeWords::OutcomeText(COutcomeWords::RESULT_FAILED, told,
+            COutcomeWords::failure_t failure;
+            failure.code = 1603;
+            failure.description = platform::system()->FormatMessage(1603);
+            const QString text = COutcomeWords::FailureText(ended, told, failure,
                                                             place == COutcomeWords::PLACE_MESSAGE, place);
-            QStringList parts{QCoreApplication::translate("CInstallerMainWindow", "Installation operation failed."),
-                              platform::system()->FormatMessage(1603), left};
-            parts.removeAll(QString());
-            CMarlMessageBox box(CMarlMessageBox::Critical, header, parts.join(QStringLiteral("\n\n")),
+            CMarlMessageBox box(CMarlMessageBox::Critical, header, text,
                                 QMessageBox::Ok, CMarlMessageBox::NoSuppression, window.get());
             box.setNamesKeptWhole(QStringList{COutcomeWords::ProductName()});
             box.setTitleBarColor(CMarlDialogTitleBar::Blue);
