@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 #include <cstdio>
 
@@ -415,14 +416,20 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("installedVersion");
     QTest::addColumn<QString>("installedCode");
-    QTest::newRow("signed") << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew;
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("signed") << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew
+                            << false;
+    // NFS, CIFS and several FUSE file systems: the download is renamed
+    // while it is held, and installed, all the same.
+    QTest::newRow("signed, RENAME_NOREPLACE refused")
+        << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew << true;
     QTest::newRow("unsigned") << "unsigned" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << QStringLiteral("2.5.0")
-                              << kStudioCode;
+                              << kStudioCode << false;
     // Signed by the maker, but not the package the description names.
     QTest::newRow("another product") << "other product" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
-                                     << QStringLiteral("2.5.0") << kStudioCode;
+                                     << QStringLiteral("2.5.0") << kStudioCode << false;
     QTest::newRow("an older version") << "older studio" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
-                                      << QStringLiteral("2.5.0") << kStudioCode;
+                                      << QStringLiteral("2.5.0") << kStudioCode << false;
 }
 
 void tst_ControllerWebUpdate::packageUpdateIsInstalled()
@@ -431,6 +438,10 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     QFETCH(int, status);
     QFETCH(QString, installedVersion);
     QFETCH(QString, installedCode);
+    QFETCH(bool, refused);
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     const bool signedPackage = status == CWebUpdateCore::DOWNLOAD_OK;
     QByteArray body = m_newStudio;
     if (served == QLatin1String("unsigned"))
@@ -471,6 +482,8 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     // waits beside it.
     QCOMPARE(readFile(package) == m_newStudio, signedPackage);
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
 }
 
 void tst_ControllerWebUpdate::cancelEndsTheDownload()
