@@ -156,6 +156,7 @@ private slots:
     void updateKeepsTheRunsCacheFolder();
     void updatedPackageKeepsItsActions();
     void checkRunningWhileInstallStarts();
+    void downloadFoldersAreTidiedAtStart();
     // Last: a started installer ends the application's event loops.
     void fullInstaller_data();
     void fullInstaller();
@@ -704,6 +705,31 @@ void tst_ControllerWebUpdate::checkRunningWhileInstallStarts()
     QVERIFY(log->entries.indexOf(QStringLiteral("wuFound 0")) < log->entries.indexOf(QStringLiteral("installEnd 1")));
     QCOMPARE(seen->listChanges.load(), 1);
     QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+void tst_ControllerWebUpdate::downloadFoldersAreTidiedAtStart()
+{
+    // What a run killed while it put the newer installer in place left
+    // under a hidden name in the folder it downloaded it into goes at the
+    // next start. The installer stays, and so does whatever is not the
+    // program's own leftover in a download folder of its own.
+    const QString temp = m_root->filePath(QStringLiteral("drive/Temp/"));
+    const QString folder = temp + QStringLiteral("installer-0a1b2c3d4e5f");
+    const QString persons = temp + QStringLiteral("installer-notes");
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/Setup_ALL.exe"), "installer"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/.Setup_ALL.exe.new-5c"), "mine"));
+    QVERIFY(testsupport::writeFile(persons + QStringLiteral("/notes.txt"), "mine"));
+    const QString leftover = testsupport::leftoverOfAKilledWrite(folder, "Setup_ALL.exe");
+    const QString notOurFolder = testsupport::leftoverOfAKilledWrite(persons, "notes.txt");
+    QVERIFY(!leftover.isEmpty() && !notOurFolder.isEmpty());
+
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    QVERIFY(log->entries.contains(QStringLiteral("type 3")));
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(readFile(folder + QStringLiteral("/Setup_ALL.exe")), QByteArray("installer"));
+    QCOMPARE(readFile(folder + QStringLiteral("/.Setup_ALL.exe.new-5c")), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(notOurFolder));
 }
 
 void tst_ControllerWebUpdate::fullInstaller_data()
