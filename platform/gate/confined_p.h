@@ -143,7 +143,7 @@ bool fromTo(const QString &from, const QString &to, Act act)
     QByteArray sourceName;
     const HeldFile source = atParent(from, [&sourceName](int folder, const QByteArray &name) {
         sourceName = name;
-        return HeldFile(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        return duplicate(folder);
     });
     if (!source.isOpen())
         return false;

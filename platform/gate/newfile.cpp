@@ -309,7 +309,7 @@ bool NewFile::open(const QString &path, mode_t mode)
         path,
         [this](int held, const QByteArray &name) {
             d->name = name;
-            return ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+            return duplicate(held).release();
         },
         true);
     if (folder < 0)
@@ -329,7 +329,7 @@ bool NewFile::open(int folder, const QByteArray &name, mode_t mode, bool named)
         errno = EINVAL;
         return false;
     }
-    d->folder.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    d->folder = duplicate(folder);
     if (!d->folder.isOpen())
         return false;
     d->name = name;
