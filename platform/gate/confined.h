@@ -296,10 +296,11 @@ QString linkLeadingOut(const QString &path);
 // path. Until then nothing at path changes, and a file that is discarded
 // leaves nothing behind. A process killed inside commit(), or while the
 // file has its hidden name, leaves that name: removeLeftovers() takes it
-// away where the program owns the folder (the suite's unpack cache folder at start-up; the root's top and
-// trust/ when the root is prepared; registry/ before a new database is
-// made there); elsewhere it stays. After commit()
-// the file may still be written through handle().
+// away where the program owns the folder (the suite's unpack cache folder
+// and the newer installer's download folders below the drive's Temp at
+// start-up; the root's top and trust/ when the root is prepared;
+// registry/ before a new database is made there); elsewhere it stays.
+// After commit() the file may still be written through handle().
 class NewFile
 {
 public:
