@@ -52,7 +52,7 @@
 # source rules.
 #
 #   cmake -DSOURCE=<repository> [-DOBJECTS=<list of object files>
-#         -DNM=<nm> -DBUILD=<build folder>] -P checkgatelayout.cmake
+#         -DNM=<nm> -DBUILD=<build folder> [-DLINKED_ONLY=ON]] -P checkgatelayout.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -201,6 +201,11 @@ set(otherCloser "${notMember}(::)?(${name}::)*(${closers})([^A-Za-z0-9_]|$)")
 set(closeNumber "(^|[^A-Za-z0-9_])(SYS|__NR)_(close|close_range|dup2|dup3)([^A-Za-z0-9_]|$)")
 set(takenOver "(^|[^A-Za-z0-9_])(AutoCloseHandle|setSocketDescriptor)([^A-Za-z0-9_]|$)")
 
+# The sources (all but with LINKED_ONLY, which reads what the build links
+# alone).
+if(LINKED_ONLY)
+    set(product "")
+endif()
 foreach(file IN LISTS product)
     read_code("${file}" text)
     set(inGate FALSE)
