@@ -14,7 +14,13 @@
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
+#if __has_include(<sys/pidfd.h>)
+// The C library's declaration, which some of its versions leave without
+// C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,10 +87,10 @@ int CCustomActionProcess::Start(const QString &program, const QStringList &argum
     m_finished = false;
     m_crashed = false;
     m_exitCode = 0;
-#ifdef SYS_pidfd_open
+#if __has_include(<sys/pidfd.h>)
     // Readable once the program has ended; closed on exec, so no other
     // program inherits it.
-    m_watch.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
+    m_watch.reset(::pidfd_open(pid, 0));
 #endif
     return 0;
 }

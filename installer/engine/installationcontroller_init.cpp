@@ -579,6 +579,11 @@ void CInstallationController::InitCommand()
         RefuseStart(mode, tidyCode, tidyCause);
         return;
     }
+    // What a run killed while it renamed the newer installer left in the
+    // folder it was downloaded into (an unpack uses no temporary folder).
+    const QString temp = mode != STARTUP_FORCED_UNPACK ? platform::system()->GetTempPath() : QString();
+    if (!temp.isEmpty() && !CWebUpdateCore::TidyDownloadFolders(temp))
+        TraceLine(QStringLiteral("CInstallationController: cannot tidy the download folders in ") + temp);
 
     if (fromCache) {
         KeepUpdatedPackageFiles(updatedFolders);

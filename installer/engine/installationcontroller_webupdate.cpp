@@ -315,7 +315,8 @@ bool CInstallationController::TidyPackageFolders(uint *code, QString *cause)
     // its ".part", and one a run ended before its install took it left its
     // ".ready": nothing reads them, and they go. So do the hidden names of
     // new files a run killed while it put them in place left anywhere in
-    // the suite's cache folder.
+    // the suite's cache folder: the program's own alone, which the check in
+    // each name tells from anyone else's file.
     if (!confined::removeLeftovers(m_unpackRoot))
         TraceLine(QStringLiteral("CInstallationController: cannot tidy ") + m_unpackRoot);
     const QString packages = m_unpackRoot + kPackagesFolder;

@@ -15,6 +15,7 @@
 #include "platform/msi/windowsinstaller.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -22,7 +23,11 @@
 
 // Clean-up of old installations: cache folders and package folders that no
 // installed product needs any more, and installed-language keys of products
-// that Windows Installer no longer knows.
+// that Windows Installer no longer knows. A folder is needed while an
+// installed package's source, or an uninstall entry's, is that folder (or
+// lies in it), told on disk as well as by its text: the system records the
+// folder a package was opened from as it reached it, through a link in the
+// drive, say.
 //
 // Everything it deletes lies inside the cache root: folder names from old
 // configurations must be single path components, no folder below the root
@@ -91,6 +96,26 @@ bool LiesInside(const QString &path, const QString &root)
             return false;
     }
     return true;
+}
+
+// Whether the folder source names, or a folder above it, is folder: by its
+// text, or on disk (confined::sameFolder), for the system may record a
+// folder reached another way than the cache's own path (through a link in
+// the drive, say).
+bool LiesInFolder(const QString &source, const QString &folder)
+{
+    if (source.startsWith(folder, Qt::CaseInsensitive))
+        return true;
+    QString above = QDir::cleanPath(source);
+    while (QDir::isAbsolutePath(above)) {
+        if (confined::sameFolder(above, folder))
+            return true;
+        const QString up = QFileInfo(above).path();
+        if (up == above)
+            break;
+        above = up;
+    }
+    return false;
 }
 
 bool RemoveEntry(const QString &path)
@@ -280,7 +305,7 @@ void CInstallationPackageHandler::_CleanOldInstallations(const QString &cacheRoo
         // There are no short path names here: the short form is the path.
         const QString upperFolder = folder.toUpper();
         for (const uninstallInfo_t &info : std::as_const(uninstallInfo)) {
-            if (info.installSource.startsWith(folder, Qt::CaseInsensitive)
+            if ((!info.installSource.isEmpty() && LiesInFolder(info.installSource, folder))
                 || info.uninstallString.toUpper().contains(upperFolder)) {
                 referenced = true;
                 break;

@@ -760,7 +760,7 @@ bool CUnpacker::CopyInstallerExecutable(const QString &folder, bool stripPayload
     const mode_t permissions = mode_t(st.st_mode & 07777);
     if (IsPacked() && stripPayload && st.st_size > 0) {
         QFile file;
-        const uchar *image = file.open(program, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+        const uchar *image = platform::confined::openOnDescriptor(file, program, QIODevice::ReadOnly)
             ? file.map(0, st.st_size)
             : nullptr;
         if (image) {

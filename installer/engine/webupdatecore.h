@@ -131,6 +131,13 @@ public:
     bool Stop(unsigned long msecs);
     // Before Init.
     void SetTimeLimits(const timeLimits_t &limits) { m_limits = limits; }
+    // Takes away, from the folders the full installer's downloads were made
+    // in below tempFolder ("installer-" and 12 letters or digits), what a
+    // run killed there left under the gate's hidden names
+    // (confined::removeLeftovers); the folders and the installers in them
+    // stay. False when tempFolder cannot be listed (a missing one has
+    // nothing to tidy).
+    static bool TidyDownloadFolders(const QString &tempFolder);
 
     // "_" and the language code ("_chi_hk"); empty without a language.
     QString GetLanguageSuffix() const;

@@ -38,6 +38,23 @@ constexpr qint64 kTransferBuffer = 64 * 1024;
 
 namespace confined = platform::confined;
 
+// The name of a folder the full installer is downloaded into: the prefix,
+// then 12 letters or digits.
+const QString kPrivateFolderPrefix = QStringLiteral("installer-");
+constexpr int kPrivateFolderDigits = 12;
+
+bool IsPrivateFolderName(const QString &name)
+{
+    if (name.size() != kPrivateFolderPrefix.size() + kPrivateFolderDigits || !name.startsWith(kPrivateFolderPrefix))
+        return false;
+    for (qsizetype i = kPrivateFolderPrefix.size(); i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    }
+    return true;
+}
+
 // The folder the full installer is downloaded into: made below parent
 // under a name nobody can foresee, for this user alone, and removed with
 // what is in it unless the installer arrives whole and verified.
@@ -49,9 +66,9 @@ public:
         if (!confined::makeFolders(parent))
             return false;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = QStringLiteral("installer-%1")
-                                     .arg(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull, 12, 36,
-                                          QLatin1Char('0'));
+            const QString name = kPrivateFolderPrefix
+                + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull,
+                                           kPrivateFolderDigits, 36, QLatin1Char('0'));
             const QString path = parent + QLatin1Char('/') + name;
             if (confined::makeFolder(path, 0700)) {
                 m_path = path;
@@ -158,6 +175,23 @@ private:
 };
 
 } // namespace
+
+bool CWebUpdateCore::TidyDownloadFolders(const QString &tempFolder)
+{
+    // The newer installer's ".part" is renamed while it is held, by a move
+    // aside to a hidden name first: a run killed in between left that name
+    // in its folder, which the tidy knows as the gate's own.
+    QList<confined::Entry> entries;
+    if (!confined::list(tempFolder, &entries))
+        return errno == ENOENT;
+    bool ok = true;
+    for (const confined::Entry &entry : std::as_const(entries)) {
+        if (entry.isFolder() && IsPrivateFolderName(entry.name)
+            && !confined::removeLeftovers(WithTrailingSlash(tempFolder) + entry.name))
+            ok = false;
+    }
+    return ok;
+}
 
 void CWebUpdateCore::_DownloadUpdate()
 {

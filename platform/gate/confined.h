@@ -51,7 +51,12 @@
 //   written through; a folder there stays, and the write fails with
 //   EISDIR;
 // - what is set aside is renamed without replacing anything (EEXIST), on
-//   its own file system; nothing is ever copied in place of a rename;
+//   its own file system; nothing is ever copied in place of a rename. On a
+//   file system that refuses RENAME_NOREPLACE, such a rename gives the
+//   entry its new name as a second name (a hard link, which never
+//   replaces), then takes the old one away only while it still names the
+//   entry; what cannot have a second name there (a folder, any entry on a
+//   file system without hard links) is refused with EOPNOTSUPP;
 // - a tree is removed without following a link inside it.
 //
 // Every call that can fail answers false (or nothing held, or an empty
@@ -139,19 +144,21 @@ bool removeFolder(const QString &path);
 bool removeFile(const QString &path);
 // The same for the file held open at held alone (told by device and
 // inode), in the one folder the walk reached: the entry at path is first
-// moved to a fresh hidden name beside it (".<name>.new-<hex>", a rename
-// that replaces nothing), looked at there, and removed only when it is the
-// held file. Anything else found there (another entry put at path at any
-// moment before it was moved) is put back at path by a rename that
-// replaces nothing, and the call fails with ESTALE: such an entry is never
+// moved to a fresh hidden name beside it, made for the held file
+// (".<name>.new-" and its nonce and check, a rename that replaces
+// nothing), looked at there, and removed only when it is the held file.
+// Anything else found there (another entry put at path at any moment
+// before it was moved) is put back at path by a rename that replaces
+// nothing, and the call fails with ESTALE: such an entry is never
 // removed, though it is away from its name for that moment; should path
-// have been taken once more meanwhile, it stays under the hidden name
-// (which removeLeftovers() takes away where the program owns the folder).
-// An entry put at path once the held file was moved aside stays as it is.
+// have been taken once more meanwhile, it stays under the hidden name,
+// which was not made for it, so that removeLeftovers() leaves it. An
+// entry put at path once the held file was moved aside stays as it is.
 // Nothing at path fails with ENOENT. A process killed between the two
-// steps leaves the held file under the hidden name. Unlike a NewFile's,
-// the hidden name is not locked meanwhile: a removal of leftovers in that
-// folder at that very moment would take it for one.
+// steps leaves the held file under the hidden name made for it, which
+// removeLeftovers() takes away where the program owns the folder. Unlike
+// a NewFile's, the hidden name is not locked meanwhile: a removal of
+// leftovers in that folder at that very moment would take it for one.
 bool removeFile(const QString &path, const HeldFile &held);
 // Removes the entry at path with everything in it; links inside are
 // removed, never followed. Nothing there is a success, and neither is an
@@ -168,7 +175,10 @@ bool removeFile(const QString &path, const HeldFile &held);
 // then the first failure's.
 bool removeTree(const QString &path);
 // Renames (rename(2): on one file system only, never a copy). Without
-// replace, an entry at to makes it fail (EEXIST). Durable does all a
+// replace, an entry at to makes it fail (EEXIST); where the file system
+// refuses RENAME_NOREPLACE, the entry gets to as a second name and loses
+// from while that still names it (see the rule), and a folder, or any
+// entry on a file system without hard links, fails with EOPNOTSUPP. Durable does all a
 // durable write needs: the entry's own bytes are synced before the rename
 // (a file or a folder; a link has none) and the folder of to once the name
 // stands there. What those syncs need (the entry and the folder opened for
@@ -178,13 +188,14 @@ bool rename(const QString &from, const QString &to, bool replace, Keep keep = Ke
 // The same for the file held open at held alone (told by device and
 // inode), from the one folder the walk reached, as removeFile() with a
 // held file goes about it: the entry at from is moved to a fresh hidden
-// name beside it, looked at there, and renamed from there to to only when
-// it is the held file. Anything else found there is put back at from
-// (ESTALE), as removeFile() tells, and nothing is renamed: another entry
-// put at from at any moment is never moved to to. A rename to to that
-// fails (EEXIST without replace, say) puts the held file back at from the
-// same way, and answers its errno; should from have been taken meanwhile,
-// the held file stays under the hidden name. Durable syncs the held file
+// name beside it made for the held file, looked at there, and renamed from
+// there to to only when it is the held file. Anything else found there is
+// put back at from (ESTALE), never replacing anything, as removeFile()
+// tells, and nothing is renamed: another entry put at from at any moment
+// is never moved to to. A rename to to that fails (EEXIST without
+// replace, say) puts the held file back at from the same way, and answers
+// its errno; should from have been taken meanwhile, the held file stays
+// under the hidden name made for it. Durable syncs the held file
 // through its descriptor before any name changes, and the folder of to
 // once the name stands there.
 bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep = Keep::AsWritten);
@@ -279,16 +290,17 @@ QString linkLeadingOut(const QString &path);
 
 // A file written anew: made without a name in the folder that holds path
 // (its folders made when missing; where the file system cannot make a file
-// without a name, under a fresh hidden name ".<name>.new-<hex>"), written,
-// then put in place by commit(), which names it under such a hidden name
-// and renames that over what stands at path. Until then nothing at path
-// changes, and a file that is discarded leaves nothing behind. A process
-// killed inside commit(), or while the file has its hidden name, leaves
-// that name: removeLeftovers() takes it away where the program owns the
-// folder (the suite's unpack cache folder at start-up; the root's top and
-// trust/ when the root is prepared; registry/ before a new database is
-// made there); elsewhere it stays. After commit()
-// the file may still be written through handle().
+// without a name, under a fresh hidden name ".<name>.new-" with a nonce and
+// a check), written, then put in place by commit(), which names it under
+// such a hidden name, made for it, and renames that over what stands at
+// path. Until then nothing at path changes, and a file that is discarded
+// leaves nothing behind. A process killed inside commit(), or while the
+// file has its hidden name, leaves that name: removeLeftovers() takes it
+// away where the program owns the folder (the suite's unpack cache folder
+// and the newer installer's download folders below the drive's Temp at
+// start-up; the root's top and trust/ when the root is prepared;
+// registry/ before a new database is made there); elsewhere it stays.
+// After commit() the file may still be written through handle().
 class NewFile
 {
 public:
@@ -334,8 +346,13 @@ private:
 // Removes, from the folder at path and every folder below it (no link
 // followed; each entry told by its kind as list(int, ...) gives it, where
 // the listing gives none by what stands there), the hidden names that a
-// NewFile, or a held rename or removal, of a process that ended left
-// (".<name>.new-<hex>", plain files); a NewFile of a running process
+// NewFile, or a held rename or removal, of a process that ended left: a
+// plain file at a hidden name made for it, which the name's check tells
+// (".<name>.new-" with its nonce and check). A file of anyone else stays,
+// whatever its name: one named like a hidden name, one that came to stand
+// at a hidden name made for another file, and the hidden names of an
+// older build (".<name>.new-" and a few hex digits without a check), which
+// cannot be told from a person's file. A NewFile of a running process
 // holds its own, and that one stays. False with errno when a folder
 // cannot be listed whole (the first failure's; the rest are still looked
 // at); a folder missing is nothing to remove.

@@ -143,7 +143,7 @@ bool fromTo(const QString &from, const QString &to, Act act)
     QByteArray sourceName;
     const HeldFile source = atParent(from, [&sourceName](int folder, const QByteArray &name) {
         sourceName = name;
-        return HeldFile(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        return duplicate(folder);
     });
     if (!source.isOpen())
         return false;
@@ -178,16 +178,29 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
 
 // ---- Names not in place yet (newfile.cpp, entries.cpp) ----
 
-// A fresh hidden name beside name, ".<name>.new-<hex>": the name a new file
-// has before it is put in place, and the one an entry is moved aside to by
-// a held rename or removal. A process that ends between the two steps
-// leaves it; removeLeftovers() knows it by its spelling.
-QByteArray freshHiddenName(const QByteArray &name);
-// Whether name is spelled as freshHiddenName() spells one.
-bool isHiddenName(const QByteArray &name);
+// A fresh hidden name beside name, made for the file numbered inode (0 for
+// a file to be made at it): ".<name>.new-" with a nonce nobody foresees
+// and a check of the name, the nonce and inode (newfile.cpp). It is the
+// name a new file has before it is put in place, and the one an entry is
+// moved aside to by a held rename or removal, or by a rename that cannot
+// replace nothing in one step (entries.cpp). A process that ends between
+// two steps leaves it.
+QByteArray freshHiddenName(const QByteArray &name, ino_t inode);
+// Whether name is a hidden name made for the file numbered inode, or for a
+// file made at it: what removeLeftovers() takes away. Another file that
+// came to stand at the name is not one it was made for.
+bool isOwnHiddenName(const QByteArray &name, ino_t inode);
 // Renames from in fromFolder to to in toFolder only where nothing stands
-// at to (EEXIST); on a file system without RENAME_NOREPLACE, by a second
-// name made where none stands, then the first one taken away (entries.cpp).
+// at to (EEXIST); the one such rename of the gate (entries.cpp). On a file
+// system that refuses RENAME_NOREPLACE (EINVAL from NFS, CIFS and several
+// FUSE file systems), by a second name made where none stands (a hard
+// link never replaces), then the first name taken away only while it
+// still names that entry: it is moved to a fresh hidden name made for the
+// entry, looked at there and removed; anything else found there (put at
+// from meanwhile) goes back by a second name, or keeps the hidden name,
+// which is not made for it. What cannot have a second name there (a
+// folder, any entry on a file system without hard links) is refused with
+// EOPNOTSUPP, nothing renamed.
 bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to);
 
 // ---- What reaches the disk (durability.cpp) ----

@@ -3,12 +3,18 @@
 // after), a second name (a hard link), and its permission bits, set on the
 // entry looked at and never through a link at its name. What acts on a
 // held file alone (a held rename or removal) first moves the entry at the
-// name aside, to a fresh hidden name in the same folder, and looks at it
-// there: only what was moved can be what is renamed or removed, so an
-// entry put at the name at any moment is never the one acted on.
+// name aside, to a fresh hidden name in the same folder made for the held
+// file, and looks at it there: only what was moved can be what is renamed
+// or removed, so an entry put at the name at any moment is never the one
+// acted on. Every rename of the gate is made here, through renameAt(); one
+// that may replace nothing takes another way where the file system
+// refuses RENAME_NOREPLACE (renameWithoutReplacing).
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
+#include "platform/gate/testseams.h"
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +24,17 @@ namespace platform {
 namespace confined {
 
 namespace {
+
+std::atomic<RenameCall> g_renameCall{nullptr};
+std::atomic<AsideObserver> g_asideObserver{nullptr};
+
+// The gate's rename: renameat2(2), or the tests' call in its place.
+int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    if (const RenameCall call = g_renameCall.load())
+        return call(fromFolder, from, toFolder, to, flags);
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
 
 // Syncs the entry name of folder as it stands (a plain file or a folder;
 // a link has no bytes of its own), never waiting on anything else.
@@ -38,39 +55,83 @@ bool noReplaceUnknown(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP;
 }
 
-// Moves the entry name of folder to a fresh hidden name in it (aside),
-// replacing nothing; false with errno (ENOENT when nothing stands there).
-bool moveAside(int folder, const char *name, QByteArray *aside)
+// Moves the entry name of folder to a fresh hidden name in it made for the
+// file numbered inode (aside), replacing nothing; false with errno (ENOENT
+// when nothing stands there). Nobody foresees that name: where the file
+// system has no RENAME_NOREPLACE, a look that finds nothing at it just
+// before a plain rename will do.
+bool moveAside(int folder, const char *name, ino_t inode, QByteArray *aside)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *aside = freshHiddenName(name);
-        if (::renameat2(folder, name, folder, aside->constData(), RENAME_NOREPLACE) == 0)
+        *aside = freshHiddenName(name, inode);
+        if (renameAt(folder, name, folder, aside->constData(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno == EEXIST)
             continue;
         if (!noReplaceUnknown(errno))
             return false;
-        // A file system without that flag: a fresh name that nothing
-        // stands at just before the rename (a second name would leave the
-        // first to be taken away by its text, whatever stands there then).
         struct stat st {};
         if (::fstatat(folder, aside->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         if (errno != ENOENT)
             return false;
-        return ::renameat(folder, name, folder, aside->constData()) == 0;
+        return renameAt(folder, name, folder, aside->constData(), 0) == 0;
     }
     errno = EEXIST;
     return false;
 }
 
+// Takes the name name of folder away from the entry linked, which has
+// another name already (renameWithoutReplacing): the entry at name is
+// moved to a fresh hidden name made for linked, looked at there, and
+// removed there only when it is linked. Anything else found there (put at
+// name meanwhile) goes back to name by a second name, which never
+// replaces; where name was taken again, it keeps the hidden name, which
+// was not made for it (the tidy leaves it). errno stays.
+void dropName(int folder, const char *name, const struct stat &linked)
+{
+    const int error = errno;
+    QByteArray hidden;
+    if (moveAside(folder, name, linked.st_ino, &hidden)) {
+        struct stat st {};
+        // The same entry: the same file system and inode.
+        const bool same = ::fstatat(folder, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && st.st_dev == linked.st_dev && st.st_ino == linked.st_ino;
+        if (same || ::linkat(folder, hidden.constData(), folder, name, 0) == 0)
+            ::unlinkat(folder, hidden.constData(), 0);
+    }
+    errno = error;
+}
+
 // Puts the entry moved aside back at name, replacing nothing: where name
-// was taken meanwhile, it stays at its hidden name. errno stays.
+// was taken meanwhile, it stays at its hidden name, which was made for the
+// held file and not for it. errno stays.
 void putBack(int folder, const QByteArray &aside, const char *name)
 {
     const int error = errno;
     renameWithoutReplacing(folder, aside.constData(), folder, name);
     errno = error;
+}
+
+// Moves the entry name of folder aside to a fresh hidden name made for the
+// file held at held (moveAside), for a held rename or removal to look at
+// it there; false with errno when it cannot.
+bool moveHeldAside(int folder, const char *name, const HeldFile &held, QByteArray *aside)
+{
+    struct stat st {};
+    if (::fstat(held.handle(), &st) != 0 || !moveAside(folder, name, st.st_ino, aside))
+        return false;
+    if (const AsideObserver observer = g_asideObserver.load())
+        observer(folder, name, aside->constData());
+    return true;
+}
+
+// Renames source of sourceFolder to name of folder, over what stands there
+// with replace, else only where nothing stands.
+bool renameOver(int sourceFolder, const char *source, int folder, const char *name, bool replace)
+{
+    return replace ? renameAt(sourceFolder, source, folder, name, 0) == 0
+                   : renameWithoutReplacing(sourceFolder, source, folder, name);
 }
 
 // Renames the entry source of sourceFolder to name in folder (see rename).
@@ -84,7 +145,7 @@ int renameEntry(int sourceFolder, const char *source, int folder, const char *na
         if (!sync.isOpen() || !syncEntry(sourceFolder, source))
             return -1;
     }
-    if (::renameat2(sourceFolder, source, folder, name, replace ? 0 : RENAME_NOREPLACE) != 0)
+    if (!renameOver(sourceFolder, source, folder, name, replace))
         return -1;
     return keep == Keep::AsWritten || syncToDisk(sync.handle()) ? 0 : -1;
 }
@@ -108,10 +169,10 @@ int renameHeldEntry(int sourceFolder, const char *source, int folder, const char
             return -1;
     }
     QByteArray aside;
-    if (!moveAside(sourceFolder, source, &aside))
+    if (!moveHeldAside(sourceFolder, source, held, &aside))
         return -1;
     if (!isHeldEntry(sourceFolder, aside.constData(), held)
-        || ::renameat2(sourceFolder, aside.constData(), folder, name, replace ? 0 : RENAME_NOREPLACE) != 0) {
+        || !renameOver(sourceFolder, aside.constData(), folder, name, replace)) {
         putBack(sourceFolder, aside, source);
         return -1;
     }
@@ -126,7 +187,7 @@ int removeHeldEntry(int folder, const char *name, const HeldFile &held)
     if (!isHeldEntry(folder, name, held))
         return -1;
     QByteArray aside;
-    if (!moveAside(folder, name, &aside))
+    if (!moveHeldAside(folder, name, held, &aside))
         return -1;
     if (!isHeldEntry(folder, aside.constData(), held) || ::unlinkat(folder, aside.constData(), 0) != 0) {
         putBack(folder, aside, name);
@@ -139,16 +200,41 @@ int removeHeldEntry(int folder, const char *name, const HeldFile &held)
 
 bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
 {
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+    if (renameAt(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return true;
     if (!noReplaceUnknown(errno))
         return false;
     // A file system without that flag: a second name, where none stands,
-    // then the first one goes.
-    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
+    // then the first one taken away while it still names that entry. An
+    // entry that lost its last name to another put at from meanwhile
+    // cannot be given one (ENOENT): the one standing there now is taken.
+    int made = -1;
+    struct stat st {};
+    for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
+        made = ::linkat(fromFolder, from, toFolder, to, 0);
+        if (made != 0 && (errno != ENOENT || ::fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) != 0))
+            break;
+    }
+    if (made != 0) {
+        // A folder, or a file system without hard links: no sound way.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
+            errno = EOPNOTSUPP;
         return false;
-    ::unlinkat(fromFolder, from, 0);
+    }
+    struct stat linked {};
+    if (::fstatat(toFolder, to, &linked, AT_SYMLINK_NOFOLLOW) == 0)
+        dropName(fromFolder, from, linked);
     return true;
+}
+
+void setRenameCall(RenameCall call)
+{
+    g_renameCall.store(call);
+}
+
+void setAsideObserver(AsideObserver observer)
+{
+    g_asideObserver.store(observer);
 }
 
 bool rename(const QString &from, const QString &to, bool replace, Keep keep)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -110,6 +111,29 @@ void HeldFile::reset(int fd)
 {
     closeKeepingErrno(m_fd);
     m_fd = fd;
+}
+
+HeldFile duplicate(int fd)
+{
+    return HeldFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+int duplicateForStartedProgram(int fd)
+{
+    // Above the standard three, which the started program has its own
+    // uses for.
+    return ::fcntl(fd, F_DUPFD, 3);
+}
+
+bool setBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ((flags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+}
+
+bool openOnDescriptor(QFile &file, int fd, QIODevice::OpenMode mode)
+{
+    return file.open(fd, mode, QFileDevice::DontCloseHandle);
 }
 
 } // namespace confined

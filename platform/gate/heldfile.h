@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 #include <cstddef>
+
+class QFile;
 
 // Files held by their descriptor. What is read, checked or started through
 // a held file is the file that was opened, whatever stands at its name
@@ -28,7 +31,11 @@ bool isDescriptorPath(const char *name);
 // object; it moves, and is never copied. It is the one closer of
 // descriptors in the program: whatever else opens one (a pipe, a socket,
 // a process's descriptor) holds it in a HeldFile, and nothing but this
-// class closes one (the gate's layout check holds that).
+// class closes one. Nor does anything else duplicate one, or hand one to
+// an object that may close it: the calls below do that for the rest of
+// the program. The gate's layout check holds it on what the build links:
+// no unit but heldfile.cpp calls anything that closes or duplicates a
+// descriptor (fcntl among them, which can).
 class HeldFile
 {
 public:
@@ -59,6 +66,22 @@ public:
 private:
     int m_fd = -1;
 };
+
+// A copy of the descriptor fd (closed on exec), held; nothing held, with
+// errno, when it cannot be had.
+HeldFile duplicate(int fd);
+// A copy of fd that a program started from this process keeps open (not
+// closed on exec), for a process between fork and exec alone, which the
+// exec takes over: it is never closed here. No allocation; -1 with errno
+// when it cannot be had.
+int duplicateForStartedProgram(int fd);
+// Makes reads and writes of the file open at fd wait again (O_NONBLOCK
+// cleared), for a file opened without blocking once it is known to be a
+// plain file; false with errno.
+bool setBlocking(int fd);
+// Opens file on the descriptor fd for mode, which file uses and never
+// closes (QFileDevice::DontCloseHandle): fd stays its holder's.
+bool openOnDescriptor(QFile &file, int fd, QIODevice::OpenMode mode);
 
 } // namespace confined
 } // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -61,23 +62,50 @@ bool writeUncharged(int fd, const char *data, qint64 size)
     return writeParts(fd, data, size, false);
 }
 
-} // namespace
+// A hidden name: ".<name>.new-" and 32 lower-case hex digits, a nonce drawn
+// from the system's random source (nobody foresees the name) and a check,
+// a digest of the name up to it and of the number (inode) of the file the
+// name was made for, 0 for a file made at the name before it had one.
+const QByteArray kHiddenMarker = QByteArrayLiteral(".new-");
+constexpr qsizetype kNonceDigits = 16;
+constexpr qsizetype kCheckDigits = 16;
 
-QByteArray freshHiddenName(const QByteArray &name)
+// The check of a hidden name whose text up to the check is head, made for
+// the file numbered inode.
+QByteArray hiddenNameCheck(const QByteArray &head, quint64 inode)
 {
-    return "." + name.left(64) + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("the hidden name of a file not in place yet\n"));
+    hash.addData(head);
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(QByteArray::number(inode));
+    return hash.result().left(kCheckDigits / 2).toHex();
 }
 
-bool isHiddenName(const QByteArray &name)
+} // namespace
+
+QByteArray freshHiddenName(const QByteArray &name, ino_t inode)
 {
-    const qsizetype at = name.lastIndexOf(".new-");
-    if (!name.startsWith('.') || at < 2 || at + 5 >= name.size())
+    const QByteArray nonce =
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kNonceDigits, '0');
+    const QByteArray head = "." + name.left(64) + kHiddenMarker + nonce;
+    return head + hiddenNameCheck(head, quint64(inode));
+}
+
+bool isOwnHiddenName(const QByteArray &name, ino_t inode)
+{
+    const qsizetype at = name.lastIndexOf(kHiddenMarker);
+    const qsizetype digits = at + kHiddenMarker.size();
+    if (!name.startsWith('.') || at < 2 || name.size() - digits != kNonceDigits + kCheckDigits)
         return false;
-    for (const char c : name.mid(at + 5)) {
+    for (qsizetype i = digits; i < name.size(); ++i) {
+        const char c = name.at(i);
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     }
-    return true;
+    const QByteArray head = name.chopped(kCheckDigits);
+    const QByteArray check = name.right(kCheckDigits);
+    return check == hiddenNameCheck(head, quint64(inode)) || check == hiddenNameCheck(head, 0);
 }
 
 bool writeAll(int fd, const char *data, qint64 size)
@@ -171,9 +199,10 @@ public:
     bool rename(bool replace);
     // Gives the unnamed file a fresh hidden name.
     bool nameHidden();
-    // Picks fresh hidden names until take makes one (false with EEXIST when
-    // one stands already).
-    bool takeHiddenName(const std::function<bool(const QByteArray &)> &take);
+    // Picks fresh hidden names made for the file numbered inode (0: one
+    // made at the name) until take makes one (false with EEXIST when one
+    // stands already).
+    bool takeHiddenName(ino_t inode, const std::function<bool(const QByteArray &)> &take);
 
     HeldFile folder;
     HeldFile file;
@@ -183,10 +212,10 @@ public:
     bool charged = true;
 };
 
-bool NewFile::Private::takeHiddenName(const std::function<bool(const QByteArray &)> &take)
+bool NewFile::Private::takeHiddenName(ino_t inode, const std::function<bool(const QByteArray &)> &take)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        hidden = freshHiddenName(name);
+        hidden = freshHiddenName(name, inode);
         if (take(hidden))
             return true;
         const bool taken = errno == EEXIST;
@@ -213,7 +242,7 @@ bool NewFile::Private::make(mode_t mode, bool named)
         file.reset();
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const bool made = takeHiddenName([this, mode](const QByteArray &fresh) {
+        const bool made = takeHiddenName(0, [this, mode](const QByteArray &fresh) {
             file.reset(::openat(folder.handle(), fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 mode));
             return file.isOpen();
@@ -255,8 +284,10 @@ bool NewFile::Private::rename(bool replace)
 bool NewFile::Private::nameHidden()
 {
     char self[32];
-    descriptorPath(file.handle(), self, sizeof self);
-    return takeHiddenName([this, &self](const QByteArray &fresh) {
+    struct stat st {};
+    if (!descriptorPath(file.handle(), self, sizeof self) || ::fstat(file.handle(), &st) != 0)
+        return false;
+    return takeHiddenName(st.st_ino, [this, &self](const QByteArray &fresh) {
         return ::linkat(AT_FDCWD, self, folder.handle(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
     });
 }
@@ -278,7 +309,7 @@ bool NewFile::open(const QString &path, mode_t mode)
         path,
         [this](int held, const QByteArray &name) {
             d->name = name;
-            return ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+            return duplicate(held).release();
         },
         true);
     if (folder < 0)
@@ -298,7 +329,7 @@ bool NewFile::open(int folder, const QByteArray &name, mode_t mode, bool named)
         errno = EINVAL;
         return false;
     }
-    d->folder.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    d->folder = duplicate(folder);
     if (!d->folder.isOpen())
         return false;
     d->name = name;
@@ -376,14 +407,16 @@ void NewFile::close()
 namespace {
 
 // Whether the hidden name in folder is a leftover, and hands it to remove
-// then, while it is locked: no writer can take it up meanwhile.
+// then, while it is locked: no writer can take it up meanwhile. A leftover
+// is a plain file whose name was made for it (isOwnHiddenName) and that no
+// writer holds.
 void removeIfLeft(int folder, const QByteArray &name, const std::function<void(int, const QByteArray &)> &remove)
 {
     const HeldFile held(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     struct stat named {};
     if (!held.isOpen() || ::fstat(held.handle(), &st) != 0 || !S_ISREG(st.st_mode)
-        || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0)
+        || !isOwnHiddenName(name, st.st_ino) || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0)
         return;
     if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev
         || named.st_ino != st.st_ino)
@@ -395,7 +428,7 @@ void removeIfLeft(int folder, const QByteArray &name, const std::function<void(i
 }
 
 // The names in the folder held at fd (a place to walk from will do) that
-// look like hidden names and are plain files, and the folders in it, each
+// are spelled like hidden names and are plain files, and the folders in it, each
 // told by its kind (the gate's one listing: what stands there where the
 // listing gives no kind); false with errno when the folder cannot be
 // listed whole.
@@ -404,7 +437,7 @@ bool namesIn(int fd, QByteArrayList *names, QByteArrayList *folders)
     return list(fd, [names, folders](const QByteArray &name, mode_t type) {
         if (S_ISDIR(type))
             folders->append(name);
-        else if (S_ISREG(type) && isHiddenName(name))
+        else if (S_ISREG(type) && name.startsWith('.') && name.contains(kHiddenMarker))
             names->append(name);
         return true;
     });

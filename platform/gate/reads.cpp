@@ -47,7 +47,7 @@ HeldFile openEntry(int folder, const QByteArray &name, int flags, mode_t mode, b
         return file;
     }
     if (!(flags & O_NONBLOCK))
-        ::fcntl(file.handle(), F_SETFL, ::fcntl(file.handle(), F_GETFL) & ~O_NONBLOCK);
+        setBlocking(file.handle());
     return file;
 }
 

@@ -5,11 +5,11 @@
 #include <sys/types.h>
 
 // Seams for tests, and for tests alone: a test puts its own call in the
-// gate's place at three points, to watch or to fail what a real disk, a
+// gate's place at a few points, to watch or to fail what a real disk, a
 // real file system and a real race seldom show. Only the gate's files that
 // keep the points include it (durability.cpp, the sync; removal.cpp, the
-// tree removal; listing.cpp, the folder listing); no other product code
-// does.
+// tree removal; listing.cpp, the folder listing; entries.cpp, the rename
+// and the held calls' move aside); no other product code does.
 namespace platform {
 namespace confined {
 
@@ -38,6 +38,21 @@ void setClimbObserver(ClimbObserver observer);
 // once some entries were read.
 using ListingCall = ssize_t (*)(int fd, void *buffer, std::size_t size);
 void setListingCall(ListingCall call);
+
+// The call every rename of the gate makes (renameWithoutReplacing, rename,
+// the held calls' moves aside and put-backs), in place of renameat2(2),
+// answering as it does; nullptr for renameat2(2) itself. A test may answer
+// EINVAL to RENAME_NOREPLACE, as NFS, CIFS and several FUSE file systems
+// do.
+using RenameCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags);
+void setRenameCall(RenameCall call);
+
+// Called once a held rename or removal (rename and removeFile with a held
+// file) moved the entry at name of folder aside to the hidden name aside,
+// before it looks at it there; nullptr for none. A test may put another
+// entry at name meanwhile, as another process may.
+using AsideObserver = void (*)(int folder, const char *name, const char *aside);
+void setAsideObserver(AsideObserver observer);
 
 } // namespace confined
 } // namespace platform

@@ -196,7 +196,7 @@ bool Walk::lookAhead(const QByteArray &name, const std::deque<QByteArray> &pendi
 {
     Walk probe(m_place);
     for (const HeldFile &folder : m_fds) {
-        HeldFile copy(::fcntl(folder.handle(), F_DUPFD_CLOEXEC, 0));
+        HeldFile copy = duplicate(folder.handle());
         if (!copy.isOpen())
             return false;
         probe.m_fds.push_back(std::move(copy));

@@ -85,6 +85,20 @@ bool entryAt(const QString &path, mode_t *type)
     return true;
 }
 
+// Why the entry at path cannot be moved aside for the rollback (what, "be
+// removed" or "be moved aside"), for the log and the debug output: the
+// error, and what to do where the file system can neither rename without
+// replacing nor give a file a second name (EOPNOTSUPP).
+QString asideFailure(const QString &path, const char *what, int error)
+{
+    QString line = QStringLiteral("%1 cannot %2: %3")
+                       .arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(error)));
+    if (error == EOPNOTSUPP)
+        line += QStringLiteral(" (its file system renames a file only over what stands at the new name, and has no "
+                               "hard links; keep the system root on a file system that has either)");
+    return line;
+}
+
 } // namespace
 
 int MsiScriptStep::ticks() const
@@ -311,7 +325,9 @@ bool MsiExecution::backup(const MsiScriptStep &step, bool *stranded)
 {
     *stranded = false;
     // The journal named the backup, on the file's own file system, before
-    // the execution started: a rename, never a copy.
+    // the execution started: a rename, never a copy, that replaces nothing
+    // (on a file system that refuses RENAME_NOREPLACE, the backup is the
+    // file's second name, and the first goes).
     if (step.backup.isEmpty() || !confined::rename(step.path, step.backup, false))
         return false;
     // A folder that took the file's place since it was looked at is not the
@@ -380,7 +396,13 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
                 break;
             if (stranded)
                 return strandedFolder(step.path);
-            const long error = writeErrorFromErrno(errno);
+            const int cause = errno;
+            const long error = writeErrorFromErrno(cause);
+            if (cause != EISDIR) {
+                const QString line = asideFailure(step.path, "be moved aside", cause);
+                m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+                MsiLog::trace(line);
+            }
             if (!askRetry(writeErrorText(step.path, error), error, &result))
                 return result;
         }
@@ -427,8 +449,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             // it later, and the product stays installed whole rather than
             // registered as gone with a file of it left behind.
             const long error = writeErrorFromErrno(errno);
-            const QString line = QStringLiteral("%1 cannot be removed: %2")
-                                     .arg(step.path, QString::fromLocal8Bit(std::strerror(errno)));
+            const QString line = asideFailure(step.path, "be removed", errno);
             m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
             MsiLog::trace(line);
             if (!askRetry(writeErrorText(step.path, error), error, &result))

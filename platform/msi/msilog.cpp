@@ -22,13 +22,13 @@ MsiLog::MsiLog(quint32 logMode, const QString &logFile, quint32 logAttributes)
     if (logAttributes & INSTALLLOGATTRIBUTES_APPEND) {
         m_appended = confined::open(logFile, O_WRONLY | O_APPEND);
         if (m_appended.isOpen()
-            && !m_file.open(m_appended.handle(), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                            QFileDevice::DontCloseHandle))
+            && !confined::openOnDescriptor(m_file, m_appended.handle(),
+                                           QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             m_appended.close();
     }
     if (!m_file.isOpen()) {
         if (!m_new.open(logFile) || !m_new.commit()
-            || !m_file.open(m_new.handle(), QIODevice::WriteOnly | QIODevice::Text, QFileDevice::DontCloseHandle)) {
+            || !confined::openOnDescriptor(m_file, m_new.handle(), QIODevice::WriteOnly | QIODevice::Text)) {
             m_new.discard();
             return;
         }

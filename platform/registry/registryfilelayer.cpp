@@ -59,7 +59,7 @@ int openChecked(const char *name, int flags, int mode)
         return file.release();
     if (S_ISREG(st.st_mode) && st.st_nlink <= 1) {
         if (!(flags & O_NONBLOCK))
-            ::fcntl(file.handle(), F_SETFL, ::fcntl(file.handle(), F_GETFL) & ~O_NONBLOCK);
+            confined::setBlocking(file.handle());
         return file.release();
     }
     const bool plain = S_ISREG(st.st_mode);

@@ -114,7 +114,7 @@ bool startFromDescriptor(int programFd, const QString &name, const QStringList &
                 if (error == ENOENT) {
                     // A script: its interpreter opens it by the name of a
                     // descriptor that stays open across the start.
-                    const int open = ::fcntl(programFd, F_DUPFD, 3);
+                    const int open = confined::duplicateForStartedProgram(programFd);
                     if (open >= 0 && confined::descriptorPath(open, fdName, sizeof fdName))
                         ::execve(fdName, argv.data(), environ);
                     error = errno;

@@ -189,7 +189,7 @@ HRESULT LinuxTrust::WinVerifyTrust(const QString &filePath, CertificateContext *
     // under the root, without following a link at its name).
     const confined::HeldFile held = confined::openPlain(filePath);
     QFile file;
-    if (!held.isOpen() || !file.open(held.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (!held.isOpen() || !confined::openOnDescriptor(file, held.handle(), QIODevice::ReadOnly))
         return CRYPT_E_FILE_ERROR;
     const qint64 size = file.size();
     if (size < kSignatureTrailerSize)

@@ -1,5 +1,5 @@
 # Checks what keeps the file gate (platform/gate/) a layer of its own, from
-# the sources as they stand:
+# the sources as they stand and from what the build links:
 # - the gate includes nothing above it: an include of a gate file, however
 #   it is spelled ("platform/...", <platform/...>, "../system/...",
 #   "config/..."), names no file of the sources outside platform/gate/;
@@ -12,55 +12,67 @@
 #   (heldfile.*): nowhere else is "/proc/self/fd/", "/dev/fd/" or another
 #   process's descriptor folder (/proc/<pid>/fd) named, whole or put
 #   together from pieces;
-# - a descriptor is closed by the held file alone (heldfile.*): every
-#   descriptor the program opens is held in a HeldFile, which closes it.
-#   Outside heldfile.*, nothing names a call that closes one, in any
-#   spelling: close() with an argument, ::close, std::close, &close or
-#   close passed as a function, closedir, fclose, fcloseall, pclose,
-#   close_range, closefrom, posix_close, dup2 and dup3 (which close their
-#   target), fdopen and fdopendir (whose object closes what it takes),
-#   closeKeepingErrno, the system call numbers of close, close_range, dup2
-#   and dup3, and Qt's AutoCloseHandle and setSocketDescriptor (which hand
-#   a descriptor to an object that closes it). A close() without an
-#   argument, and one reached through an object or a class (m_file.close(),
-#   &QWidget::close, NewFile::close), is a member of a class and closes no
-#   descriptor of its own: a class of the sources that holds one closes
-#   it through one of the calls above, which is found where it stands.
-#   Any other use of the bare name close counts as the call's (a variable
-#   of that name could not be told from the function passed by its name),
-#   and a class named like the held file (...HeldFile) is a second held
-#   file;
+# - a descriptor is closed or duplicated by the held file alone: every
+#   descriptor the program opens is held in a HeldFile, which closes it,
+#   and heldfile.cpp offers what duplicates one or lends one to an object.
+#   The rule is held on what the build links (with OBJECTS): of the
+#   objects that the product's libraries and programs are built from, only
+#   heldfile.cpp's calls (has as an undefined symbol, as nm(1) lists them)
+#   a function that closes a descriptor, duplicates one, or takes one over
+#   to close it later, of the libraries the product links: the C
+#   library's close, close_range, closefrom, dup, dup2, dup3, fcntl (which
+#   duplicates with F_DUPFD), fclose, fcloseall, freopen, fdopen,
+#   fdopendir, closedir, pclose, daemon, login_tty, the spawn actions that
+#   close or duplicate, and syscall (whose number is not known from its
+#   name); GLib's g_close, its Unix streams, descriptor lists, channels and
+#   sockets made from a descriptor and the launchers that take one;
+#   OpenSSL's BIOs made from a descriptor; Qt's QFile::open of a
+#   descriptor or a FILE, setSocketDescriptor and QLocalServer::listen of a
+#   descriptor; and dlsym, dlvsym and QLibrary::resolve, which may look
+#   any of them up by its name at run time. Code of any file reaches the
+#   objects as it is compiled: a header of any spelling (.h, .hpp, .inl),
+#   a macro, a template, an inline function land in the unit that uses
+#   them, and what the build does not link closes nothing. Before that,
+#   the sources are searched for a close by its usual spellings (close()
+#   with an argument, ::close, &close or close passed as a function,
+#   closedir, fclose, close_range, dup2, fdopen, closeKeepingErrno, the
+#   system call numbers of close and dup2, Qt's AutoCloseHandle and
+#   setSocketDescriptor), so that one is told from the sources alone; a
+#   close() without an argument, and one reached through an object or a
+#   class (m_file.close(), &QWidget::close), is a member's. A class named
+#   like the held file (...HeldFile) is a second held file;
 # - every sync to the disk (fsync, fdatasync, syncfs, sync_file_range,
 #   msync, sync(), a file opened with O_SYNC or O_DSYNC) takes the gate's
 #   one sync path (durability.cpp), which the tests' seam watches.
 #
-# The sources are read as text without their comments (and, for the close
-# rule, without the text of their literals). What a macro puts together
-# (a name pasted from pieces), a name assembled from constants of another
-# file, a function looked up by its name at run time (dlsym), and what a
-# library other than Qt's file and socket classes takes over, are beyond
-# the check; so is what heldfile.h offers, which is trusted to close
-# nothing but what a HeldFile holds.
+# The sources (C and C++ files of any spelling) are read as text without
+# their comments (and, for the search for a close, without the text of
+# their literals). What a macro puts together (a name pasted from pieces)
+# and a name assembled from constants of another file are beyond the
+# source rules.
 #
-#   cmake -DSOURCE=<repository> -P checkgatelayout.cmake
+#   cmake -DSOURCE=<repository> [-DOBJECTS=<list of object files>
+#         -DNM=<nm> -DBUILD=<build folder> [-DLINKED_ONLY=ON]] -P checkgatelayout.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 # The product's sources: everything built into the program, its libraries,
 # its tools and its benchmarks (tests/ is not).
-file(GLOB_RECURSE product RELATIVE "${SOURCE}"
-    "${SOURCE}/platform/*.cpp" "${SOURCE}/platform/*.h"
-    "${SOURCE}/diagnostics/*.cpp" "${SOURCE}/diagnostics/*.h"
-    "${SOURCE}/installer/*.cpp" "${SOURCE}/installer/*.h"
-    "${SOURCE}/widgets/*.cpp" "${SOURCE}/widgets/*.h"
-    "${SOURCE}/style/*.cpp" "${SOURCE}/style/*.h"
-    "${SOURCE}/widgetart/*.cpp" "${SOURCE}/widgetart/*.h"
-    "${SOURCE}/tools/*.cpp" "${SOURCE}/tools/*.h"
-    "${SOURCE}/bench/*.cpp" "${SOURCE}/bench/*.h")
+set(productFolders platform diagnostics installer widgets style widgetart tools bench)
+set(sourceSuffixes c cc cpp cxx c++ h hh hpp hxx h++ inl ipp tpp)
+set(patterns "")
+foreach(folder IN LISTS productFolders)
+    foreach(suffix IN LISTS sourceSuffixes)
+        list(APPEND patterns "${SOURCE}/${folder}/*.${suffix}")
+    endforeach()
+endforeach()
+file(GLOB_RECURSE product RELATIVE "${SOURCE}" ${patterns})
 list(SORT product)
 
 # The held file's home, the one sync path, the seams' header.
 set(heldFileHome "^platform/gate/heldfile\\.(h|cpp)$")
+# The held file's object, by the end of its path.
+set(heldFileObject "/platform\\.dir/(\\./)?gate/heldfile\\.cpp\\.o$")
 set(syncPath "platform/gate/durability.cpp")
 set(seamsHeader "platform/gate/testseams.h")
 
@@ -189,6 +201,11 @@ set(otherCloser "${notMember}(::)?(${name}::)*(${closers})([^A-Za-z0-9_]|$)")
 set(closeNumber "(^|[^A-Za-z0-9_])(SYS|__NR)_(close|close_range|dup2|dup3)([^A-Za-z0-9_]|$)")
 set(takenOver "(^|[^A-Za-z0-9_])(AutoCloseHandle|setSocketDescriptor)([^A-Za-z0-9_]|$)")
 
+# The sources (all but with LINKED_ONLY, which reads what the build links
+# alone).
+if(LINKED_ONLY)
+    set(product "")
+endif()
 foreach(file IN LISTS product)
     read_code("${file}" text)
     set(inGate FALSE)
@@ -312,6 +329,72 @@ foreach(file IN LISTS product)
         problem("A held-file type beside the gate's" "${file}" "${CMAKE_MATCH_2}")
     endif()
 endforeach()
+
+# What the build links: the undefined symbols of each object, demangled.
+# A call that closes or duplicates a descriptor (see the rule above) is
+# allowed in the held file's object alone.
+set(closingCalls
+    close close_range closefrom posix_close __close dup dup2 dup3 fcntl fcntl64 __fcntl fclose fcloseall freopen
+    freopen64 fdopen fdopendir closedir pclose daemon login_tty syscall posix_spawn_file_actions_addclose
+    posix_spawn_file_actions_adddup2 posix_spawn_file_actions_addclosefrom_np
+    g_close g_clear_fd g_unix_input_stream_new g_unix_output_stream_new g_io_channel_unix_new
+    g_io_channel_set_close_on_unref g_io_channel_shutdown g_io_channel_close g_socket_new_from_fd
+    g_spawn_async_with_fds g_spawn_async_with_pipes_and_fds
+    BIO_new_fd BIO_new_socket BIO_new_fp BIO_int_ctrl
+    dlsym dlvsym)
+list(JOIN closingCalls "|" closingNames)
+# Calls by the start of their name: families, and C++ functions with their
+# parameters.
+set(closingPrefixes
+    "g_unix_fd_list_" "g_subprocess_launcher_take_" "QFile::open\\(int," "QFile::open\\(_IO_FILE\\*,"
+    "QFile::open\\(FILE\\*," "QLocalServer::listen\\(long long\\)" "[A-Za-z]+::setSocketDescriptor\\("
+    "QDBusUnixFileDescriptor::" "QLibrary::resolve\\(")
+list(JOIN closingPrefixes "|" closingStarts)
+if(DEFINED OBJECTS)
+    file(STRINGS "${OBJECTS}" objects)
+    list(REMOVE_DUPLICATES objects)
+    set(missing "")
+    foreach(object IN LISTS objects)
+        if(NOT EXISTS "${object}")
+            list(APPEND missing "${object}")
+        endif()
+    endforeach()
+    if(missing OR NOT objects)
+        list(LENGTH missing count)
+        problem("The build the check reads is not whole" "${OBJECTS}" "${count} objects missing: build first")
+    else()
+        execute_process(COMMAND "${NM}" -u -C -A ${objects}
+            RESULT_VARIABLE result OUTPUT_VARIABLE listed ERROR_VARIABLE errors)
+        if(NOT result EQUAL 0)
+            problem("The build's symbols cannot be read" "${NM}" "${errors}")
+        endif()
+        string(REPLACE ";" "," listed "${listed}")
+        string(REGEX MATCHALL "[^\n]+" lines "${listed}")
+        set(found "")
+        foreach(line IN LISTS lines)
+            if(NOT line MATCHES "^(.+\\.o): +U (.+)$")
+                continue()
+            endif()
+            set(object "${CMAKE_MATCH_1}")
+            set(symbol "${CMAKE_MATCH_2}")
+            if(object MATCHES "${heldFileObject}")
+                continue()
+            endif()
+            # glibc's versioned names (close@GLIBC_2.2.5) are the same call.
+            string(REGEX REPLACE "@.*$" "" bare "${symbol}")
+            if(bare MATCHES "^(${closingNames})$" OR bare MATCHES "^(${closingStarts})")
+                cmake_path(NORMAL_PATH object)
+                if(DEFINED BUILD)
+                    cmake_path(RELATIVE_PATH object BASE_DIRECTORY "${BUILD}")
+                endif()
+                if(NOT object IN_LIST found)
+                    list(APPEND found "${object}")
+                    problem("A call that closes or duplicates a descriptor outside the gate's held file" "${object}" "${bare}")
+                endif()
+            endif()
+        endforeach()
+    endif()
+endif()
 
 file(GLOB services RELATIVE "${SOURCE}" "${SOURCE}/platform/gate/diskspace.*"
     "${SOURCE}/platform/gate/instancelock.*")

@@ -2,10 +2,16 @@
 # there to find. Each fault of the table below is planted, one at a time,
 # in a copy of the platform stand-ins (the gate and the services around
 # it): the check must fail on it with the fault's message, naming the
-# planted file, and report nothing else. The copy as it stands, and the
-# harmless neighbours of the faults (rows without a message), pass.
+# planted file, and report nothing else. The faults of what the build
+# links (planted_unit rows) are units of gatelayout/, built on their own
+# beside the product (never linked into anything): each is added, one at a
+# time, to the product's objects, and the check must name its object. The
+# copy as it stands with the product's objects, and the harmless
+# neighbours of the faults (rows without a message), pass.
 #
-#   cmake -DSOURCE=<repository> -DWORK=<scratch folder> -P checkgatelayout_faults.cmake
+#   cmake -DSOURCE=<repository> -DWORK=<scratch folder> [-DOBJECTS=<the
+#         product's objects> -DPLANTED=<the planted units' objects> -DNM=<nm>
+#         -DBUILD=<build folder>] -P checkgatelayout_faults.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -506,6 +512,16 @@ fault(fileTakesADescriptorOver "${closed}"
     platform/msi/planted.cpp [=[
 bool read(QFile &file, int fd) { return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle); }
 ]=])
+fault(closeInAnHppHeader "${closed}"
+    platform/msi/planted.hpp [=[
+#pragma once
+inline void done(int fd) { ::close(fd); }
+]=])
+fault(closeInAnInlFile "${closed}"
+    platform/msi/planted.inl [=[
+template<typename T>
+void done(T fd) { close(int(fd)); }
+]=])
 fault(closedInGate "${closed}"
     platform/gate/planted.cpp [=[
 void done(int fd)
@@ -629,9 +645,40 @@ namespace platform {
 } // namespace platform
 ]=])
 
+# ---- What the build links: no call that closes or duplicates a
+# descriptor outside the held file ----
+set(units "")
+# planted_unit(<name> <message, empty for none> <unit of gatelayout/>)
+function(planted_unit name message unit)
+    set(unit_${name}_file "${unit}" PARENT_SCOPE)
+    set(unit_${name}_message "${message}" PARENT_SCOPE)
+    set(units ${units} ${name} PARENT_SCOPE)
+endfunction()
+set(linked "A call that closes or duplicates a descriptor outside the gate's held file")
+planted_unit(glibClose "${linked}" glibclose.cpp)
+planted_unit(glibStreamTakesADescriptorOver "${linked}" glibstream.cpp)
+planted_unit(streamReopened "${linked}" reopened.cpp)
+planted_unit(closeByItsNumber "${linked}" closebynumber.cpp)
+planted_unit(localServerTakesADescriptorOver "${linked}" servertakesover.cpp)
+planted_unit(closeInAnHppHeaderCalled "${linked}" closeinheader.cpp)
+planted_unit(closeInAnInlTemplateUsed "${linked}" closeintemplate.cpp)
+planted_unit(descriptorDuplicated "${linked}" duplicated.cpp)
+planted_unit(fileTakesADescriptorOverLinked "${linked}" filetakesover.cpp)
+planted_unit(closerLookedUpByName "${linked}" lookedup.cpp)
+planted_unit(heldDuplicatedAndLent "" heldandlent.cpp)
+
 # Runs the check on the copy: its exit code and the lines of its report.
+# With objects (a list file), on what the build links as well.
 function(run_check out_result out_problems)
-    execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${copy}" -P "${check}"
+    set(linkedArguments "")
+    if(ARGV2)
+        set(linkedArguments "-DOBJECTS=${ARGV2}" "-DNM=${NM}" "-DBUILD=${BUILD}")
+    endif()
+    # A planted unit: what the build links alone.
+    if(ARGV3)
+        list(APPEND linkedArguments "-DLINKED_ONLY=ON")
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${copy}" ${linkedArguments} -P "${check}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     string(REPLACE ";" "," output "${output}")
     string(REGEX MATCHALL "(^|\n)[^\n:]+: [^ \n]+ \\([^\n]*\\)" lines "${output}")
@@ -645,7 +692,7 @@ file(MAKE_DIRECTORY "${copy}")
 file(COPY "${SOURCE}/platform" DESTINATION "${copy}" FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h")
 
 set(failures "")
-run_check(result problems)
+run_check(result problems ${OBJECTS})
 if(NOT result EQUAL 0 OR problems)
     string(APPEND failures "the unplanted copy: exit ${result}, ${problems}\n")
 endif()
@@ -689,10 +736,50 @@ foreach(fault IN LISTS faults)
     endforeach()
 endforeach()
 
+# The planted units, each with the product's objects.
+if(DEFINED PLANTED)
+    file(STRINGS "${OBJECTS}" productObjects)
+    file(STRINGS "${PLANTED}" plantedObjects)
+    foreach(unit IN LISTS units)
+        set(object "")
+        foreach(candidate IN LISTS plantedObjects)
+            if(candidate MATCHES "/gatelayout/${unit_${unit}_file}\\.o$")
+                set(object "${candidate}")
+            endif()
+        endforeach()
+        if(object STREQUAL "" OR NOT EXISTS "${object}")
+            string(APPEND failures "${unit}: the planted unit ${unit_${unit}_file} is not built\n")
+            continue()
+        endif()
+        set(list "${WORK}/objects.txt")
+        list(JOIN productObjects "\n" text)
+        file(WRITE "${list}" "${text}\n${object}\n")
+        run_check(result problems "${list}" ON)
+        set(reported "${object}")
+        cmake_path(NORMAL_PATH reported)
+        cmake_path(RELATIVE_PATH reported BASE_DIRECTORY "${BUILD}")
+        set(message "${unit_${unit}_message}")
+        if(message STREQUAL "")
+            if(NOT result EQUAL 0 OR problems)
+                string(APPEND failures "${unit}: harmless, yet the check reports: ${problems}\n")
+            endif()
+        else()
+            list(LENGTH problems count)
+            string(FIND "${problems}" "${message}: ${reported} (" at)
+            if(result EQUAL 0 OR NOT count EQUAL 1 OR NOT at EQUAL 0)
+                string(APPEND failures "${unit}: expected \"${message}: ${reported}\", the check exits ${result}"
+                    " and reports: ${problems}\n")
+            endif()
+        endif()
+    endforeach()
+else()
+    set(units "")
+endif()
+
 set(faultCount 0)
 set(neighbourCount 0)
-foreach(fault IN LISTS faults)
-    if(fault_${fault}_message STREQUAL "")
+foreach(fault IN LISTS faults units)
+    if("${fault_${fault}_message}${unit_${fault}_message}" STREQUAL "")
         math(EXPR neighbourCount "${neighbourCount} + 1")
     else()
         math(EXPR faultCount "${faultCount} + 1")

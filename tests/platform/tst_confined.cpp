@@ -206,6 +206,76 @@ public:
     ListingCall &operator=(const ListingCall &) = delete;
 };
 
+// The entries at hidden names in folder (".<name>.new-...").
+QStringList hiddenNamesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*.new-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Ends the process once a held call moved its entry aside.
+void endAtTheMoveAside(int, const char *, const char *)
+{
+    ::_exit(0);
+}
+
+// What a held rename (to "<path> done") or removal of the file at path
+// leaves when its process is killed once the file is aside: a child
+// process holds the file and calls, and ends there. The path of the
+// hidden name, or empty.
+QString leftoverOfAKilledHeldCall(const QString &path, bool rename)
+{
+    const QString folder = QFileInfo(path).path();
+    const QStringList before = hiddenNamesIn(folder);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return QString();
+    if (child == 0) {
+        const confined::HeldFile held(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        confined::setAsideObserver(endAtTheMoveAside);
+        if (held.isOpen())
+            rename ? confined::rename(path, held, path + QStringLiteral(" done"), true) : confined::removeFile(path, held);
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    QStringList after = hiddenNamesIn(folder);
+    for (const QString &name : before)
+        after.removeOne(name);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || after.size() != 1)
+        return QString();
+    return folder + QLatin1Char('/') + after.first();
+}
+
+// While it lives, it is the observer of the held calls' moves aside
+// (setAsideObserver): the call it was made with runs there, and the
+// hidden name of the last move is kept.
+QByteArray g_aside;
+class AsideObserver
+{
+public:
+    explicit AsideObserver(confined::AsideObserver call)
+    {
+        g_aside.clear();
+        confined::setAsideObserver(call);
+    }
+    ~AsideObserver() { confined::setAsideObserver(nullptr); }
+    AsideObserver(const AsideObserver &) = delete;
+    AsideObserver &operator=(const AsideObserver &) = delete;
+    bool seen() const { return !g_aside.isEmpty(); }
+    QByteArray aside() const { return g_aside; }
+};
+
+// Puts a third file ("third") at the name that a held call just moved
+// aside, as another process may.
+void putThirdAtTheName(int folder, const char *name, const char *aside)
+{
+    g_aside = aside;
+    const confined::HeldFile third(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (third.isOpen() && ::write(third.handle(), "third", 5) != 5)
+        g_aside.clear();
+}
+
 } // namespace
 
 class tst_Confined : public QObject
@@ -222,7 +292,10 @@ private slots:
     void readsTakeOnlyPlainFilesAndNeverWait();
     void nothingIsMadeBeforeARefusal_data();
     void nothingIsMadeBeforeARefusal();
+    void settingAsideNeverReplaces_data();
     void settingAsideNeverReplaces();
+    void renamesWhereTheFileSystemRefusesNoReplace_data();
+    void renamesWhereTheFileSystemRefusesNoReplace();
     void treesAreRemovedWithoutFollowingLinks();
     void treesDeeperThanTheDescriptorLimitAreRemoved();
     void removalClimbsBackOnlyIntoItsOwnFolders();
@@ -243,7 +316,10 @@ private slots:
     void foldersAreMadeOnlyAsAnswered();
     void rootLayoutIsSyncedAsItIsMade();
     void rootIniIsPutOnlyWhereNothingStands();
-    void leftoversOfKilledWritesGoAtTheNextStart();
+    void rootThatCouldNotBeMadeIsTriedAgain_data();
+    void rootThatCouldNotBeMadeIsTriedAgain();
+    void leftoversAreTheProgramsOwnAlone_data();
+    void leftoversAreTheProgramsOwnAlone();
     void leftoversOfAFolderThatCannotBeListedFail_data();
     void leftoversOfAFolderThatCannotBeListedFail();
     void newFileInAHeldFolderTakesOneName_data();
@@ -453,8 +529,19 @@ void tst_Confined::nothingIsMadeBeforeARefusal()
     checkOutsideUntouched();
 }
 
+void tst_Confined::settingAsideNeverReplaces_data()
+{
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("rename without replacing") << false;
+    QTest::newRow("a file system that refuses RENAME_NOREPLACE") << true;
+}
+
 void tst_Confined::settingAsideNeverReplaces()
 {
+    QFETCH(bool, refused);
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     const QString file = drive(QStringLiteral("a.txt"));
     QVERIFY(testsupport::writeFile(file, "mine"));
     for (const QString &hazard : {QStringLiteral("dangling link"), QStringLiteral("link to a person's file"),
@@ -468,6 +555,93 @@ void tst_Confined::settingAsideNeverReplaces()
     }
     QVERIFY(confined::rename(file, drive(QStringLiteral("a.txt.bak")), false));
     QCOMPARE(testsupport::readFile(drive(QStringLiteral("a.txt.bak"))), QByteArray("mine"));
+    QVERIFY(!QFileInfo::exists(file));
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
+    // Nothing else is left in the folder: no second name, no hidden one.
+    QCOMPARE(QDir(drive()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("a.txt.bak")});
+    checkOutsideUntouched();
+}
+
+void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("entry");    // what is renamed: a file, a link, a folder
+    QTest::addColumn<bool>("targetTaken"); // a file stands at the new name
+    QTest::addColumn<int>("error");        // 0: the call acts
+    QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0;
+    QTest::newRow("a link") << "rename" << "link" << false << 0;
+    QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST;
+    // No second name for a folder: refused, nothing moved.
+    QTest::newRow("a folder") << "rename" << "folder" << false << EOPNOTSUPP;
+    QTest::newRow("a held file") << "held rename" << "file" << false << 0;
+    QTest::newRow("a held file where one stands") << "held rename" << "file" << true << EEXIST;
+    QTest::newRow("a held file removed") << "held removal" << "file" << false << 0;
+    QTest::newRow("a new file") << "new file" << "file" << false << 0;
+    QTest::newRow("a new file where one stands") << "new file" << "file" << true << EEXIST;
+}
+
+void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
+{
+    // NFS, CIFS and several FUSE file systems answer EINVAL to a rename
+    // that may replace nothing: every such rename of the gate still acts
+    // (by a second name, then the first taken away) or fails with its
+    // cause, and never replaces what stands at the new name.
+    QFETCH(QString, call);
+    QFETCH(QString, entry);
+    QFETCH(bool, targetTaken);
+    QFETCH(int, error);
+    const QString folder = drive(QStringLiteral("Temp/Moves"));
+    const QString from = folder + QStringLiteral("/setup.exe.part");
+    const QString to = folder + QStringLiteral("/setup.exe");
+    QVERIFY(QDir().mkpath(folder));
+    if (entry == QLatin1String("file"))
+        QVERIFY(testsupport::writeFile(from, "moved"));
+    else if (entry == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("elsewhere"), from));
+    else
+        QVERIFY(testsupport::writeFile(from + QStringLiteral("/inside.txt"), "moved"));
+    if (targetTaken)
+        QVERIFY(testsupport::writeFile(to, "taken"));
+    const confined::HeldFile held = entry == QLatin1String("file") ? confined::openPlain(from) : confined::HeldFile();
+
+    testsupport::NoReplaceRefused noReplace;
+    errno = 0;
+    bool acted = false;
+    if (call == QLatin1String("rename"))
+        acted = confined::rename(from, to, false);
+    else if (call == QLatin1String("rename durable"))
+        acted = confined::rename(from, to, false, confined::Keep::Durable);
+    else if (call == QLatin1String("held rename"))
+        acted = confined::rename(from, held, to, false);
+    else if (call == QLatin1String("held removal"))
+        acted = confined::removeFile(from, held);
+    else {
+        confined::NewFile file;
+        acted = file.open(to) && file.write("moved") && file.commit(false, confined::Keep::Durable);
+        QVERIFY(confined::removeFile(from));
+    }
+    const int answered = errno;
+    QVERIFY(noReplace.refused() > 0);
+    QCOMPARE(acted, error == 0);
+    if (!acted)
+        QCOMPARE(answered, error);
+    // What stood at the new name stays; what moved is there alone.
+    QStringList expected;
+    if (targetTaken) {
+        QCOMPARE(testsupport::readFile(to), QByteArray("taken"));
+        expected << QStringLiteral("setup.exe");
+    } else if (acted && call != QLatin1String("held removal")) {
+        expected << QStringLiteral("setup.exe");
+        if (entry == QLatin1String("link"))
+            QCOMPARE(QFileInfo(to).symLinkTarget(), QFileInfo(folder + QStringLiteral("/elsewhere")).absoluteFilePath());
+        else
+            QCOMPARE(testsupport::readFile(to), QByteArray("moved"));
+    }
+    if (!acted && call != QLatin1String("new file"))
+        expected << QStringLiteral("setup.exe.part");
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), expected);
     checkOutsideUntouched();
 }
 
@@ -1031,44 +1205,179 @@ void tst_Confined::rootIniIsPutOnlyWhereNothingStands()
              QStringList());
 }
 
-void tst_Confined::leftoversOfKilledWritesGoAtTheNextStart()
+void tst_Confined::rootThatCouldNotBeMadeIsTriedAgain_data()
 {
-    // What a write killed inside its commit leaves (its hidden name) in the
-    // root's own folders and in a folder the program owns; a write that is
-    // under way keeps its own.
-    const QString cache = drive(QStringLiteral("ProgramData/Cache/{suite}"));
-    const QStringList leftovers{m_root->filePath(QStringLiteral(".system.ini.new-1f2e3d")),
-                                m_root->filePath(QStringLiteral("trust/.roots.pem.new-a0")),
-                                cache + QStringLiteral("/.setup.new-5c"),
-                                cache + QStringLiteral("/Packages/Studio/.studio.msi.new-77")};
-    for (const QString &leftover : leftovers)
-        QVERIFY(testsupport::writeFile(leftover, "half"));
-    // Names like a hidden one that are not: kept.
-    const QStringList others{cache + QStringLiteral("/.setup.new-xyz"), cache + QStringLiteral("/setup.new-5c")};
-    for (const QString &other : others)
-        QVERIFY(testsupport::writeFile(other, "mine"));
-    confined::NewFile underWay;
-    const int top = ::open(QFile::encodeName(m_root->path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    QVERIFY(top >= 0);
-    QVERIFY(underWay.open(top, "session.log", 0644, true));
-    ::close(top);
-    const QString live = m_root->filePath(QString::fromLatin1(underWay.hiddenName()));
-    QVERIFY(QFileInfo::exists(live));
+    QTest::addColumn<QString>("cause");
+    // The root cannot be made where a plain file stands on its way.
+    QTest::newRow("a plain file on the root's way") << "file";
+    // Its layout cannot be made in a root this user may not write to.
+    QTest::newRow("a root this user cannot write to") << "rights";
+}
 
-    // The root prepared again, as a new run prepares it, and the cache
-    // tidied as a run does at start-up.
+void tst_Confined::rootThatCouldNotBeMadeIsTriedAgain()
+{
+    // Until its layout stands, every call tries the root again within the
+    // same run: once what stood in the way is gone, the next call makes it.
+    QFETCH(QString, cause);
+    QTemporaryDir fresh;
+    QVERIFY(fresh.isValid());
+    const QString above = fresh.filePath(QStringLiteral("above"));
+    const QString root = above + QStringLiteral("/root");
+    if (cause == QLatin1String("file")) {
+        QVERIFY(testsupport::writeFile(above, "in the way"));
+        setSystemRoot(root);
+        systemRoot();
+        const bool refused = !rootMakeCause().isNone() && !QFileInfo::exists(root);
+        QVERIFY(QFile::remove(above));
+        systemRoot();
+        const bool made = rootMakeCause().isNone() && QFileInfo(root + QStringLiteral("/drive/Temp")).isDir()
+            && QFileInfo::exists(root + QStringLiteral("/system.ini"));
+        setSystemRoot(m_root->path());
+        QVERIFY(refused);
+        QVERIFY(made);
+        return;
+    }
+    QVERIFY(setModeOf(fresh.path(), 0755));
+    QVERIFY(QDir().mkpath(root) && giveAway(above) && giveAway(root) && setModeOf(root, 0555));
+    const int error = asUserNotRoot([&root] {
+        setSystemRoot(root);
+        systemRoot();
+        struct stat st {};
+        if (::stat(QFile::encodeName(root + QStringLiteral("/drive")).constData(), &st) == 0) {
+            errno = EEXIST; // made in a root it may not write to
+            return false;
+        }
+        if (!setModeOf(root, 0755))
+            return false;
+        systemRoot();
+        errno = ENOENT;
+        return QFileInfo(root + QStringLiteral("/drive/Temp")).isDir()
+            && QFileInfo::exists(root + QStringLiteral("/system.ini"));
+    });
+    setModeOf(root, 0755);
+    if (error == -1)
+        QSKIP("no user but root can be had here");
+    QCOMPARE(error, 0);
+}
+
+void tst_Confined::leftoversAreTheProgramsOwnAlone_data()
+{
+    // Where it lies: the root's top, trust/, the suite's cache folder and a
+    // folder below it, a folder the web update downloads the newer
+    // installer into. What stands there, and whether the next start's tidy
+    // takes it.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::addColumn<bool>("taken");
+    const char *places[] = {"root", "trust", "cache", "cache/Packages/Studio", "Temp/installer-0a1b2c3d4e5f"};
+    for (const char *where : places)
+        QTest::addRow("%s: a write killed before its commit", where) << where << "killed write" << false << true;
+    QTest::newRow("a held removal killed with its file aside") << "cache" << "killed held removal" << false << true;
+    QTest::newRow("the newer installer's held rename killed with its file aside")
+        << "Temp/installer-0a1b2c3d4e5f" << "killed held rename" << false << true;
+    QTest::newRow("a held rename killed, no RENAME_NOREPLACE")
+        << "Temp/installer-0a1b2c3d4e5f" << "killed held rename" << true << true;
+    for (const char *where : {"root", "cache"})
+        QTest::addRow("%s: a person's file spelled as an older build's leftover", where)
+            << where << "older spelling" << false << false;
+    QTest::newRow("a person's file spelled as a leftover") << "cache" << "spelling" << false << false;
+    // Another file put at a held file's name, found aside and kept there,
+    // for the name was taken once more meanwhile.
+    for (const char *where : {"cache", "Temp/installer-0a1b2c3d4e5f"})
+        QTest::addRow("%s: a file that took the name while another was aside", where)
+            << where << "took the name" << false << false;
+    QTest::newRow("a file that took the name, no RENAME_NOREPLACE") << "cache" << "took the name" << true << false;
+    QTest::newRow("a new file still being written") << "root" << "under way" << false << false;
+}
+
+void tst_Confined::leftoversAreTheProgramsOwnAlone()
+{
+    // What a killed write or held call leaves under a hidden name goes at
+    // the next start where the program owns the folder; nothing else goes,
+    // however it is named.
+    QFETCH(QString, where);
+    QFETCH(QString, left);
+    QFETCH(bool, refused);
+    QFETCH(bool, taken);
+    const QString folder = where == QLatin1String("root") ? m_root->path()
+        : where == QLatin1String("trust")                 ? m_root->filePath(QStringLiteral("trust"))
+        : where.startsWith(QLatin1String("cache"))
+        ? drive(QStringLiteral("ProgramData/Cache/{suite}") + where.mid(5))
+        : drive(where);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/setup.exe.part");
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
+
+    QString leftover;      // the entry at a hidden name
+    QByteArray content;    // what it holds
+    QString atTheName;     // what stands at the name after, with otherContent
+    confined::NewFile underWay;
+    if (left == QLatin1String("killed write")) {
+        leftover = testsupport::leftoverOfAKilledWrite(folder, "setup.exe");
+        content = "half";
+    } else if (left.startsWith(QLatin1String("killed held"))) {
+        QVERIFY(testsupport::writeFile(path, "held"));
+        leftover = leftoverOfAKilledHeldCall(path, left.endsWith(QLatin1String("rename")));
+        content = "held";
+    } else if (left == QLatin1String("older spelling")) {
+        leftover = folder + QStringLiteral("/.setup.exe.new-5c");
+        content = "mine";
+        QVERIFY(testsupport::writeFile(leftover, content));
+    } else if (left == QLatin1String("spelling")) {
+        leftover = folder + QStringLiteral("/.setup.exe.new-00112233445566778899aabbccddeeff");
+        content = "mine";
+        QVERIFY(testsupport::writeFile(leftover, content));
+    } else if (left == QLatin1String("took the name")) {
+        // The held file at its name; another file moved over it while the
+        // held rename syncs it, so that the other file is what is moved
+        // aside; a third put at the name once it is. The call never acts
+        // on either, and the put-back replaces nothing.
+        QVERIFY(testsupport::writeFile(path, "held"));
+        const confined::HeldFile held = confined::openPlain(path);
+        QVERIFY(held.isOpen());
+        const QString other = folder + QStringLiteral("/other");
+        QVERIFY(testsupport::writeFile(other, "other"));
+        testsupport::AtFirstFileSync swap([&other, &path] {
+            return ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
+        });
+        const AsideObserver third(putThirdAtTheName);
+        errno = 0;
+        QVERIFY(!confined::rename(path, held, folder + QStringLiteral("/setup.exe"), true, confined::Keep::Durable));
+        QCOMPARE(errno, ESTALE);
+        QVERIFY(swap.acted() && third.seen());
+        leftover = folder + QLatin1Char('/') + QFile::decodeName(third.aside());
+        content = "other";
+        atTheName = path;
+    } else {
+        QVERIFY(underWay.open(confined::openFolder(folder).handle(), "session.log", 0644, true));
+        leftover = folder + QLatin1Char('/') + QFile::decodeName(underWay.hiddenName());
+    }
+    QVERIFY2(QFileInfo(leftover).fileName().startsWith(QLatin1Char('.')), qPrintable(leftover));
+    QVERIFY2(QFileInfo::exists(leftover), qPrintable(leftover));
+    noReplace.reset();
+
+    // The next start: the root prepared again, the cache folder and the
+    // download's folder tidied as a run tidies them.
     setSystemRoot(m_root->path());
     systemRoot();
     QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Cache"))));
-    for (const QString &leftover : leftovers)
-        QVERIFY2(!QFileInfo::exists(leftover), qPrintable(leftover));
-    for (const QString &other : others)
-        QCOMPARE(testsupport::readFile(other), QByteArray("mine"));
-    QVERIFY(QFileInfo::exists(live));
-    QVERIFY(underWay.write("log"));
-    QVERIFY(underWay.commit());
-    QCOMPARE(testsupport::readFile(m_root->filePath(QStringLiteral("session.log"))), QByteArray("log"));
+    if (where.startsWith(QLatin1String("Temp")))
+        QVERIFY(confined::removeLeftovers(folder));
+    QCOMPARE(!QFileInfo::exists(leftover), taken);
+    if (!taken && !content.isEmpty())
+        QCOMPARE(testsupport::readFile(leftover), content);
+    if (!atTheName.isEmpty())
+        QCOMPARE(testsupport::readFile(atTheName), QByteArray("third"));
+    if (underWay.isOpen()) {
+        QVERIFY(underWay.write("log"));
+        QVERIFY(underWay.commit());
+        QCOMPARE(testsupport::readFile(folder + QStringLiteral("/session.log")), QByteArray("log"));
+    }
     QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Missing"))));
+    checkOutsideUntouched();
 }
 
 void tst_Confined::leftoversOfAFolderThatCannotBeListedFail_data()
@@ -1085,8 +1394,9 @@ void tst_Confined::leftoversOfAFolderThatCannotBeListedFail()
     QFETCH(bool, held);
     QVERIFY(setModeOf(m_root->path(), 0755));
     const QString folder = drive(QStringLiteral("ProgramData/Closed"));
-    const QString leftover = folder + QStringLiteral("/.setup.new-5c");
-    QVERIFY(testsupport::writeFile(leftover, "half"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString leftover = testsupport::leftoverOfAKilledWrite(folder, "setup");
+    QVERIFY(!leftover.isEmpty());
     QVERIFY(giveAway(folder) && giveAway(leftover));
     QVERIFY(setModeOf(folder, 0333));
     const int error = asUserNotRoot([&folder, held] {
@@ -1246,11 +1556,11 @@ void tst_Confined::listingsWithoutKindsTellWhatStands()
     // folder is still a folder, and the leftovers below it are found.
     QFETCH(QString, call);
     const QString folder = drive(QStringLiteral("ProgramData/Cache"));
-    const QString deep = folder + QStringLiteral("/Packages/Studio/.studio.msi.new-77");
-    const QString top = folder + QStringLiteral("/.setup.new-5c");
     QVERIFY(testsupport::writeFile(folder + QStringLiteral("/b.txt"), "bb"));
-    QVERIFY(testsupport::writeFile(deep, "half"));
-    QVERIFY(testsupport::writeFile(top, "half"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Packages/Studio")));
+    const QString deep = testsupport::leftoverOfAKilledWrite(folder + QStringLiteral("/Packages/Studio"), "studio.msi");
+    const QString top = testsupport::leftoverOfAKilledWrite(folder, "setup");
+    QVERIFY(!deep.isEmpty() && !top.isEmpty());
     plant(QStringLiteral("link to a person's file"), folder + QStringLiteral("/a.txt"));
     const ListingCall withoutKinds(listingWithoutKinds);
     if (call == QLatin1String("list")) {
@@ -1261,8 +1571,10 @@ void tst_Confined::listingsWithoutKindsTellWhatStands()
             kinds.insert(name, type);
             return true;
         }));
-        const QMap<QByteArray, mode_t> expected{
-            {".setup.new-5c", S_IFREG}, {"Packages", S_IFDIR}, {"a.txt", S_IFLNK}, {"b.txt", S_IFREG}};
+        const QMap<QByteArray, mode_t> expected{{QFile::encodeName(QFileInfo(top).fileName()), S_IFREG},
+                                                {"Packages", S_IFDIR},
+                                                {"a.txt", S_IFLNK},
+                                                {"b.txt", S_IFREG}};
         QCOMPARE(kinds, expected);
         QList<confined::Entry> entries;
         QVERIFY(confined::list(folder, &entries));

@@ -1,7 +1,9 @@
 // The gate's calls that act on a held file alone (removeFile and rename
 // with a HeldFile) against another thread that puts its own file at the
 // name at any moment: the other file is never removed nor moved, and the
-// call answers false (ESTALE) whenever the held file was not there.
+// call answers false (ESTALE) whenever the held file was not there. The
+// same on a file system that refuses RENAME_NOREPLACE, and there a rename
+// that replaces nothing, which never takes the other file's name away.
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
 #include "platform/gate/sysroot.h"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -174,9 +177,11 @@ private slots:
     void init();
     void cleanup();
 
+    void heldRemovalNeverTakesAnotherFile_data();
     void heldRemovalNeverTakesAnotherFile();
     void heldRenameNeverMovesAnotherFile_data();
     void heldRenameNeverMovesAnotherFile();
+    void secondNameNeverCostsAnotherFileItsName();
 
 private:
     QString drive(const QString &relative) const { return m_root->filePath(QStringLiteral("drive/") + relative); }
@@ -203,6 +208,13 @@ void tst_ConfinedHeld::cleanup()
     m_root.reset();
 }
 
+void tst_ConfinedHeld::heldRemovalNeverTakesAnotherFile_data()
+{
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("rename without replacing") << false;
+    QTest::newRow("a file system that refuses RENAME_NOREPLACE") << true;
+}
+
 void tst_ConfinedHeld::heldRemovalNeverTakesAnotherFile()
 {
     // Each round: the held file at its name, the other thread's file
@@ -210,6 +222,10 @@ void tst_ConfinedHeld::heldRemovalNeverTakesAnotherFile()
     // other file stays at the name whatever the moment; the removal
     // answers true only having removed the held file, else false with
     // ESTALE; nothing else is left in the folder.
+    QFETCH(bool, refused);
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     const QString path = drive(QStringLiteral("Temp/Race/setup.exe.part"));
     const QByteArray name = QFile::encodeName(path);
     const QByteArray otherName = QFile::encodeName(drive(QStringLiteral("Temp/Race/other")));
@@ -247,13 +263,21 @@ void tst_ConfinedHeld::heldRemovalNeverTakesAnotherFile()
         aim.landed(answered);
     }
     QVERIFY2(firstFault.isEmpty(), qPrintable(firstFault));
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
 }
 
 void tst_ConfinedHeld::heldRenameNeverMovesAnotherFile_data()
 {
     QTest::addColumn<bool>("durable");
-    QTest::newRow("as written") << false;
-    QTest::newRow("durable") << true;
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("as written") << false << true << false;
+    QTest::newRow("durable") << true << true << false;
+    // The second name the rename then gives, and the first name it takes
+    // away, act on the held file alone as well.
+    QTest::newRow("replacing nothing, RENAME_NOREPLACE refused") << false << false << true;
+    QTest::newRow("durable, RENAME_NOREPLACE refused") << true << true << true;
 }
 
 void tst_ConfinedHeld::heldRenameNeverMovesAnotherFile()
@@ -264,6 +288,11 @@ void tst_ConfinedHeld::heldRenameNeverMovesAnotherFile()
     // target; the rename answers true only having moved the held file
     // there, else false with ESTALE and no target.
     QFETCH(bool, durable);
+    QFETCH(bool, replace);
+    QFETCH(bool, refused);
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     const confined::Keep keep = durable ? confined::Keep::Durable : confined::Keep::AsWritten;
     if (durable)
         confined::setSyncCall(syncNothing);
@@ -276,7 +305,7 @@ void tst_ConfinedHeld::heldRenameNeverMovesAnotherFile()
         ::unlink(name.constData());
         makeFile(name, "held");
         const confined::HeldFile held(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-        confined::rename(path, held, target, true, keep);
+        confined::rename(path, held, target, replace, keep);
         ::unlink(targetName.constData());
     }));
     Swapper swapper(otherName, name);
@@ -291,7 +320,7 @@ void tst_ConfinedHeld::heldRenameNeverMovesAnotherFile()
         QVERIFY(held.isOpen());
         swapper.start(round, aim.next());
         errno = 0;
-        const bool answered = confined::rename(path, held, target, true, keep);
+        const bool answered = confined::rename(path, held, target, replace, keep);
         const int error = errno;
         QVERIFY(swapper.finish(round));
         const QString where = QStringLiteral("round %1: ").arg(round);
@@ -311,6 +340,62 @@ void tst_ConfinedHeld::heldRenameNeverMovesAnotherFile()
         aim.landed(answered);
     }
     QVERIFY2(firstFault.isEmpty(), qPrintable(firstFault));
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
+}
+
+void tst_ConfinedHeld::secondNameNeverCostsAnotherFileItsName()
+{
+    // On a file system that refuses RENAME_NOREPLACE, a rename that may
+    // replace nothing gives the entry its new name as a second name, then
+    // takes the first one away. Each round: the file at its name, the other
+    // thread's file renamed over that name at some moment, and the rename.
+    // Whatever the moment, the other file keeps a name (the old one, or the
+    // new one when it came before the rename), the rename answers true, and
+    // nothing else is left in the folder.
+    testsupport::NoReplaceRefused noReplace;
+    const QString path = drive(QStringLiteral("Temp/Race/a.txt"));
+    const QString target = drive(QStringLiteral("Temp/Race/a.txt.bak"));
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray otherName = QFile::encodeName(drive(QStringLiteral("Temp/Race/other")));
+    Aim aim(spinsPerCall([&] {
+        ::unlink(name.constData());
+        ::unlink(targetName.constData());
+        makeFile(name, "moved");
+        confined::rename(path, target, false);
+    }));
+    Swapper swapper(otherName, name);
+    QString firstFault;
+    for (int round = 1; round <= kRounds && firstFault.isEmpty(); ++round) {
+        ::unlink(targetName.constData());
+        ::unlink(name.constData());
+        const ino_t file = makeFile(name, "moved");
+        const ino_t other = makeFile(otherName, "other");
+        QVERIFY(file != 0 && other != 0);
+        swapper.start(round, aim.next());
+        errno = 0;
+        const bool answered = confined::rename(path, target, false);
+        const int error = errno;
+        QVERIFY(swapper.finish(round));
+        const QString where = QStringLiteral("round %1: ").arg(round);
+        const ino_t atName = inodeAt(name);
+        const ino_t atTarget = inodeAt(targetName);
+        const QStringList names = namesInFolder();
+        if (!answered)
+            firstFault = where + QStringLiteral("answered false with errno %1").arg(error);
+        else if (atName != other && atTarget != other)
+            firstFault = where + QStringLiteral("the other file lost its name");
+        else if (atTarget != file && atTarget != other)
+            firstFault = where + QStringLiteral("the target is neither file");
+        else if (!names.contains(QStringLiteral("a.txt.bak")) || names.size() > 2)
+            firstFault = where + QStringLiteral("the folder holds ") + names.join(QStringLiteral(", "));
+        // The swap came after the rename took the file (the other file
+        // kept the old name), or before it.
+        aim.landed(atName == other);
+    }
+    QVERIFY2(firstFault.isEmpty(), qPrintable(firstFault));
+    QVERIFY(noReplace.refused() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ConfinedHeld)

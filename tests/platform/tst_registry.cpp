@@ -464,8 +464,14 @@ void tst_Registry::changeRefusedOnceItsKeyIsKnown()
     // takes, deleting a hive's root) is refused once the key is known, so an
     // unknown handle is told as such first; and a refusal changes nothing.
     RegKeyHolder key;
-    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\K"), KEY_ALL_ACCESS, key.out()),
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\K"), KEY_ALL_ACCESS, key.out()),
              long(ERROR_SUCCESS));
+    // The key is K below SOFTWARE, where the changes below are tried.
+    RegKeyHolder below;
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE"), KEY_READ, below.out()),
+             long(ERROR_SUCCESS));
+    RegKeyHolder named;
+    QCOMPARE(registry()->RegOpenKeyEx(below.get(), QStringLiteral("K"), KEY_READ, named.out()), long(ERROR_SUCCESS));
     const QString longest(16383, QLatin1Char('n'));
     QCOMPARE(registry()->RegSetValueEx(key.get(), longest, REG_DWORD, regDwordData(1)), long(ERROR_SUCCESS));
     RegKeyHolder root;
@@ -636,10 +642,10 @@ void tst_Registry::newDatabaseIsPutInPlaceDurably()
     // What a process killed while it made the database left: the new
     // database under its hidden name, with its log.
     const QString folder = m_root->filePath(QStringLiteral("registry"));
-    const QStringList leftovers{folder + QStringLiteral("/.registry.db.new-9a1"),
-                                folder + QStringLiteral("/.registry.db.new-9a1-wal")};
-    for (const QString &leftover : leftovers)
-        QVERIFY(testsupport::writeFile(leftover, "half"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString leftover = testsupport::leftoverOfAKilledWrite(folder, "registry.db");
+    QVERIFY(!leftover.isEmpty());
+    QVERIFY(testsupport::writeFile(leftover + QStringLiteral("-wal"), "half"));
     setSystemRoot(m_root->path());
     std::optional<testsupport::SyncRecorder> recorder;
     recorder.emplace();

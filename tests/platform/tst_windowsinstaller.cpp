@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -230,7 +232,9 @@ private slots:
     void filterSelectsMessages();
     void newerVersionUpgrades();
     void olderVersionIsRefused();
+    void removalLeavesNothing_data();
     void removalLeavesNothing();
+    void repairLaysFilesOutAgain_data();
     void repairLaysFilesOutAgain();
     void cancelRollsBack_data();
     void cancelRollsBack();
@@ -633,10 +637,23 @@ void tst_WindowsInstaller::olderVersionIsRefused()
     QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
 }
 
+void tst_WindowsInstaller::removalLeavesNothing_data()
+{
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("rename without replacing") << false;
+    // NFS, CIFS and several FUSE file systems: the files are moved aside
+    // for the rollback by a second name all the same.
+    QTest::newRow("a file system that refuses RENAME_NOREPLACE") << true;
+}
+
 void tst_WindowsInstaller::removalLeavesNothing()
 {
+    QFETCH(bool, refused);
     const QString package = build({}, QStringLiteral("sample.msi"));
     QVERIFY(!package.isEmpty());
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     QString cached;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("LocalPackage"), &cached),
@@ -659,12 +676,28 @@ void tst_WindowsInstaller::removalLeavesNothing()
     QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
                                                        QString()),
              long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY(m_recorder.ofKind(INSTALLMESSAGE_ERROR).isEmpty());
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
+}
+
+void tst_WindowsInstaller::repairLaysFilesOutAgain_data()
+{
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("rename without replacing") << false;
+    // What stands is moved aside before the repair lays it out again, by a
+    // second name: the repair never waits on a Retry that cannot help.
+    QTest::newRow("a file system that refuses RENAME_NOREPLACE") << true;
 }
 
 void tst_WindowsInstaller::repairLaysFilesOutAgain()
 {
+    QFETCH(bool, refused);
     const QString package = build({}, QStringLiteral("sample.msi"));
     QVERIFY(!package.isEmpty());
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     const QString target = m_root->filePath(QStringLiteral("drive/Elsewhere/"));
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QStringLiteral("INSTALLDIR=") + target),
              long(ERROR_SUCCESS));
@@ -684,6 +717,12 @@ void tst_WindowsInstaller::repairLaysFilesOutAgain()
     QVERIFY(QFile::remove(target + QStringLiteral("app.txt")));
     QCOMPARE(windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE), long(ERROR_SUCCESS));
     QVERIFY(QFileInfo::exists(target + QStringLiteral("app.txt")));
+    QVERIFY(m_recorder.ofKind(INSTALLMESSAGE_ERROR).isEmpty());
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
+    // Nothing moved aside is left beside the product's files.
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("app.txt"), QStringLiteral("docs")}));
 }
 
 void tst_WindowsInstaller::cancelRollsBack_data()

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -495,6 +497,64 @@ bool AtFirstFileSync::acted() const
 {
     std::lock_guard<std::mutex> lock(g_firstSyncMutex);
     return g_firstSyncActed;
+}
+
+QString leftoverOfAKilledWrite(const QString &folder, const QByteArray &name, const QByteArray &data)
+{
+    const QStringList pattern{QStringLiteral(".*.new-*")};
+    const QDir::Filters filters = QDir::AllEntries | QDir::Hidden | QDir::System;
+    const QStringList before = QDir(folder).entryList(pattern, filters);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return QString();
+    if (child == 0) {
+        const platform::confined::HeldFile place(
+            ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        platform::confined::NewFile file;
+        const bool made = place.isOpen() && file.open(place.handle(), name, 0644, true) && file.write(data);
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    QStringList after = QDir(folder).entryList(pattern, filters);
+    for (const QString &entry : before)
+        after.removeOne(entry);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || after.size() != 1)
+        return QString();
+    return folder + QLatin1Char('/') + after.first();
+}
+
+namespace {
+
+std::atomic<int> g_noReplaceRefused{0};
+
+int renameRefusingNoReplace(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    if (flags & RENAME_NOREPLACE) {
+        ++g_noReplaceRefused;
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+} // namespace
+
+NoReplaceRefused::NoReplaceRefused()
+{
+    g_noReplaceRefused = 0;
+    platform::confined::setRenameCall(renameRefusingNoReplace);
+}
+
+NoReplaceRefused::~NoReplaceRefused()
+{
+    platform::confined::setRenameCall(nullptr);
+}
+
+int NoReplaceRefused::refused() const
+{
+    return g_noReplaceRefused.load();
 }
 
 SyncRecorder::SyncRecorder(bool failFiles, bool failFolders)

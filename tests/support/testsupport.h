@@ -179,4 +179,27 @@ public:
     bool acted() const;
 };
 
+// What a write killed before its commit leaves in the folder at folder: a
+// child process makes a new file for name there (platform::confined::
+// NewFile) under its hidden name from the start, as the registry's
+// database is made, writes data and ends without a word. The path of the
+// hidden name, or empty when none was left.
+QString leftoverOfAKilledWrite(const QString &folder, const QByteArray &name, const QByteArray &data = "half");
+
+// While it lives, every rename of the file gate meets a file system that
+// refuses RENAME_NOREPLACE as NFS, CIFS and several FUSE file systems do
+// (EINVAL), through the seam platform::confined::setRenameCall of
+// platform/gate/testseams.h; a rename that may replace is made. refused()
+// counts the renames it refused.
+class NoReplaceRefused
+{
+public:
+    NoReplaceRefused();
+    ~NoReplaceRefused();
+    NoReplaceRefused(const NoReplaceRefused &) = delete;
+    NoReplaceRefused &operator=(const NoReplaceRefused &) = delete;
+
+    int refused() const;
+};
+
 } // namespace testsupport

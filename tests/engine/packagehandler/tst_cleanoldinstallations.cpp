@@ -197,6 +197,11 @@ void tst_CleanOldInstallations::preparedCacheRoot_data()
         << QStringList{installed + QStringLiteral("/Packages/Gone")};
     QTest::newRow("install source inside, no configuration")
         << QStringLiteral("install source") << QStringList{referenced + QStringLiteral("/data.bin")} << QStringList();
+    // Recorded through a link in the drive (drive/Data to ProgramData): the
+    // same folder on disk, though not by its text.
+    QTest::newRow("install source inside, through a link in the drive")
+        << QStringLiteral("install source, through a link") << QStringList{referenced + QStringLiteral("/data.bin")}
+        << QStringList();
     // Windows Installer writes it in the drive-letter form.
     QTest::newRow("install source inside, drive-letter form")
         << QStringLiteral("install source, drive form") << QStringList{referenced + QStringLiteral("/data.bin")}
@@ -268,11 +273,16 @@ void tst_CleanOldInstallations::preparedCacheRoot()
     } else if (kind.startsWith(QLatin1String("install source")) || kind == QLatin1String("uninstall string")) {
         QVERIFY(testsupport::writeFile(cache(guid(4) + QStringLiteral("/data.bin")), "x"));
         QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, uninstall, KEY_ALL_ACCESS, &key), long(ERROR_SUCCESS));
-        if (kind == QLatin1String("install source"))
-            setString(key, QStringLiteral("InstallSource"), cache(guid(4) + QStringLiteral("/Setup/")));
-        else if (kind == QLatin1String("install source, drive form"))
-            setString(key, QStringLiteral("InstallSource"),
-                      QStringLiteral("C:\\ProgramData\\MarlInstallerCache\\%1\\Setup\\").arg(guid(4)));
+        QString source = cache(guid(4) + QStringLiteral("/Setup/"));
+        if (kind == QLatin1String("install source, through a link")) {
+            QVERIFY(QFile::link(QStringLiteral("ProgramData"), m_root->filePath(QStringLiteral("drive/Data"))));
+            source = m_root->filePath(QStringLiteral("drive/Data/MarlInstallerCache/") + guid(4)
+                                      + QStringLiteral("/Setup/"));
+        } else if (kind == QLatin1String("install source, drive form")) {
+            source = QStringLiteral("C:\\ProgramData\\MarlInstallerCache\\%1\\Setup\\").arg(guid(4));
+        }
+        if (kind.startsWith(QLatin1String("install source")))
+            setString(key, QStringLiteral("InstallSource"), source);
         else
             setString(key, QStringLiteral("UninstallString"),
                       QStringLiteral("\"%1/setup.exe\" /uninstall").arg(cache(guid(4)).toLower()));

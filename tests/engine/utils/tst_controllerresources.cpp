@@ -521,7 +521,7 @@ void tst_ControllerResources::tidyPutsADownloadBackDurably()
     const QString setup = unpackRoot + QStringLiteral("Packages/Studio/Setup/");
     QVERIFY(testsupport::writeFile(setup + QStringLiteral("studio.msi.download"), "downloaded"));
     QVERIFY(testsupport::writeFile(setup + QStringLiteral("studio.msi"), "payload's"));
-    QVERIFY(testsupport::writeFile(setup + QStringLiteral(".1031.mst.new-3e8a"), "half"));
+    QVERIFY(!testsupport::leftoverOfAKilledWrite(setup, "1031.mst").isEmpty());
     CInstallationController controller;
     std::optional<testsupport::SyncRecorder> recorder;
     recorder.emplace();

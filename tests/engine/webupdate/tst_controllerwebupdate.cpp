@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 #include <cstdio>
 
@@ -158,6 +159,7 @@ private slots:
     void updateKeepsTheRunsCacheFolder();
     void updatedPackageKeepsItsActions();
     void checkRunningWhileInstallStarts();
+    void downloadFoldersAreTidiedAtStart();
     // Last: a started installer ends the application's event loops.
     void fullInstaller_data();
     void fullInstaller();
@@ -418,14 +420,20 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("installedVersion");
     QTest::addColumn<QString>("installedCode");
-    QTest::newRow("signed") << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew;
+    QTest::addColumn<bool>("refused"); // the file system refuses RENAME_NOREPLACE
+    QTest::newRow("signed") << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew
+                            << false;
+    // NFS, CIFS and several FUSE file systems: the download is renamed
+    // while it is held, and installed, all the same.
+    QTest::newRow("signed, RENAME_NOREPLACE refused")
+        << "studio 2.6" << int(CWebUpdateCore::DOWNLOAD_OK) << QStringLiteral("2.6.0") << kStudioNew << true;
     QTest::newRow("unsigned") << "unsigned" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << QStringLiteral("2.5.0")
-                              << kStudioCode;
+                              << kStudioCode << false;
     // Signed by the maker, but not the package the description names.
     QTest::newRow("another product") << "other product" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
-                                     << QStringLiteral("2.5.0") << kStudioCode;
+                                     << QStringLiteral("2.5.0") << kStudioCode << false;
     QTest::newRow("an older version") << "older studio" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED)
-                                      << QStringLiteral("2.5.0") << kStudioCode;
+                                      << QStringLiteral("2.5.0") << kStudioCode << false;
 }
 
 void tst_ControllerWebUpdate::packageUpdateIsInstalled()
@@ -434,6 +442,10 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     QFETCH(int, status);
     QFETCH(QString, installedVersion);
     QFETCH(QString, installedCode);
+    QFETCH(bool, refused);
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused)
+        noReplace.emplace();
     const bool signedPackage = status == CWebUpdateCore::DOWNLOAD_OK;
     QByteArray body = m_newStudio;
     if (served == QLatin1String("unsigned"))
@@ -474,6 +486,8 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     // waits beside it.
     QCOMPARE(readFile(package) == m_newStudio, signedPackage);
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
+    if (noReplace)
+        QVERIFY(noReplace->refused() > 0);
 }
 
 void tst_ControllerWebUpdate::cancelEndsTheDownload()
@@ -714,6 +728,31 @@ void tst_ControllerWebUpdate::checkRunningWhileInstallStarts()
     QVERIFY(log->entries.indexOf(QStringLiteral("wuFound 0")) < log->entries.indexOf(QStringLiteral("installEnd 1")));
     QCOMPARE(seen->listChanges.load(), 1);
     QVERIFY(uninstallEntryExists(kStudioCode));
+}
+
+void tst_ControllerWebUpdate::downloadFoldersAreTidiedAtStart()
+{
+    // What a run killed while it put the newer installer in place left
+    // under a hidden name in the folder it downloaded it into goes at the
+    // next start. The installer stays, and so does whatever is not the
+    // program's own leftover in a download folder of its own.
+    const QString temp = m_root->filePath(QStringLiteral("drive/Temp/"));
+    const QString folder = temp + QStringLiteral("installer-0a1b2c3d4e5f");
+    const QString persons = temp + QStringLiteral("installer-notes");
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/Setup_ALL.exe"), "installer"));
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/.Setup_ALL.exe.new-5c"), "mine"));
+    QVERIFY(testsupport::writeFile(persons + QStringLiteral("/notes.txt"), "mine"));
+    const QString leftover = testsupport::leftoverOfAKilledWrite(folder, "Setup_ALL.exe");
+    const QString notOurFolder = testsupport::leftoverOfAKilledWrite(persons, "notes.txt");
+    QVERIFY(!leftover.isEmpty() && !notOurFolder.isEmpty());
+
+    Log *log = nullptr;
+    auto controller = startToInstall(&log);
+    QVERIFY(log->entries.contains(QStringLiteral("type 3")));
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(readFile(folder + QStringLiteral("/Setup_ALL.exe")), QByteArray("installer"));
+    QCOMPARE(readFile(folder + QStringLiteral("/.Setup_ALL.exe.new-5c")), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(notOurFolder));
 }
 
 void tst_ControllerWebUpdate::fullInstaller_data()
