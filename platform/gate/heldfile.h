@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <sys/stat.h>
+
 // Files held by their descriptor. What is read, checked or started through
 // a held file is the file that was opened, whatever stands at its name
 // meanwhile; a call that opens what it acts on by a name (a library, an
@@ -23,6 +25,14 @@ QString descriptorPath(int fd);
 bool descriptorPath(int fd, char *buffer, std::size_t size);
 // Whether name is one descriptorPath() gives, or a name below one.
 bool isDescriptorPath(const char *name);
+
+// Whether two looks at an entry (stat, lstat, fstat) found one file: the
+// same device and inode, whatever names it has. Every comparison of file
+// identity in the program is this one.
+inline bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // A file (or folder) held open by its descriptor, which is closed with the
 // object; it moves, and is never copied. It is the one closer of
