@@ -64,6 +64,11 @@ find_program(INSTALLER_LRELEASE lrelease)
 if(NOT INSTALLER_LRELEASE)
     message(FATAL_ERROR "lrelease of Qt 6 not found (package qt6-l10n-tools)")
 endif()
+# lupdate, of the same package: the catalogue test reads the sources with it.
+find_program(INSTALLER_LUPDATE lupdate
+    HINTS ${_installer_qt_bin} /usr/lib/qt6/bin
+    NO_DEFAULT_PATH)
+find_program(INSTALLER_LUPDATE lupdate)
 
 # installer_compile_translations(<target> OUTPUT_DIRECTORY <dir> FILES <a.ts> ...)
 # Compiles .ts catalogues into .qm files in <dir> when <target> is built.

@@ -263,16 +263,6 @@
         <translation>يلزم تثبيت Windows Media Feature Pack</translation>
     </message>
     <message>
-        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </source>
-        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
-        <translation>يتطلب %1 تثبيت Media Feature Pack لإصدارات N وKN من Windows 7 على حاسوبك. يمكنك تنزيل الحزمة من </translation>
-    </message>
-    <message>
-        <source>. After installing the pack, you can try to install %1 again.</source>
-        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
-        <translation>. بعد تثبيت الحزمة، يمكنك محاولة تثبيت %1 مرة أخرى.</translation>
-    </message>
-    <message>
         <source>Unknown error (code: %1).</source>
         <comment>%1 = Errocode in numeric format.</comment>
         <translation>خطأ غير معروف (الرمز: %1).</translation>
@@ -410,6 +400,11 @@
     <message>
         <source>a catalogue</source>
         <translation>كتالوج لغة</translation>
+    </message>
+    <message>
+        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from &lt;a href=&quot;%2&quot;&gt;Microsoft&lt;/a&gt;. After installing the pack, you can try to install %1 again.</source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>يتطلب %1 تثبيت Media Feature Pack لإصدارات N وKN من Windows 7 على حاسوبك. يمكنك تنزيل الحزمة من &lt;a href=&quot;%2&quot;&gt;Microsoft&lt;/a&gt;. بعد تثبيت الحزمة، يمكنك محاولة تثبيت %1 مرة أخرى.</translation>
     </message>
 </context>
 <context>
@@ -1461,6 +1456,29 @@
         <comment>%1 = the file set aside, %2 = its place, %3 = the system's error text</comment>
         <translation>لا يمكن إعادة الملف الذي تم تنزيله %1، الذي وضعه تشغيل انتهى مبكرًا جانبًا، إلى %2 (%3).</translation>
     </message>
+    <message>
+        <source>nothing of it was installed</source>
+        <translation>لم يتم تثبيت أي شيء منها</translation>
+    </message>
+    <message>
+        <source>nothing was repaired from it</source>
+        <translation>لم يتم إصلاح أي شيء منها</translation>
+    </message>
+    <message>
+        <source>The file at %1 changed since it was checked: its bytes are not the ones whose signature was checked; it was not installed, and neither was anything else.</source>
+        <comment>%1 = the file</comment>
+        <translation>تغيّر الملف في %1 منذ فحصه: بايتاته ليست التي تم فحص توقيعها؛ لم يتم تثبيته، ولا أي شيء آخر.</translation>
+    </message>
+    <message>
+        <source>The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.</source>
+        <comment>%1 = the package file; %2 = what became of it (nothing of it was installed)</comment>
+        <translation>تغيّرت الحزمة %1 منذ تنزيلها: لا تحمل توقيع الشركة المصنِّعة؛ %2.</translation>
+    </message>
+    <message>
+        <source>The package %1 cannot be read (%2); %3.</source>
+        <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
+        <translation>لا يمكن قراءة الحزمة %1 (%2)؛ %3.</translation>
+    </message>
 </context>
 <context>
     <name>CUnpacker</name>
@@ -1491,11 +1509,6 @@
 <context>
     <name>CInstallationPackageHandler</name>
     <message>
-        <source>The package %1 %2; nothing of it was installed.</source>
-        <comment>%1 = the package file; %2 = what is wrong with it</comment>
-        <translation>الحزمة %1 %2؛ لم يتم تثبيت أي شيء منها.</translation>
-    </message>
-    <message>
         <source>cannot be opened (%1)</source>
         <comment>%1 = the system's error text</comment>
         <translation>لا يمكن فتحها (%1)</translation>
@@ -1514,6 +1527,28 @@
         <source>is not the download whose signature was checked: another file took its name</source>
         <translation>ليست التنزيل الذي تم فحص توقيعه: أخذ ملف آخر اسمه</translation>
     </message>
+    <message>
+        <source>The package %1 %2; %3.</source>
+        <comment>%1 = the package file; %2 = what is wrong with it; %3 = what became of it (nothing of it was installed)</comment>
+        <translation>الحزمة %1 %2؛ %3.</translation>
+    </message>
+    <message>
+        <source>nothing of it was installed</source>
+        <translation>لم يتم تثبيت أي شيء منها</translation>
+    </message>
+    <message>
+        <source>nothing was repaired from it</source>
+        <translation>لم يتم إصلاح أي شيء منها</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>لا يمكن قراءتها (%1)</translation>
+    </message>
+    <message>
+        <source>changed since it was checked: its bytes are not the ones that were checked</source>
+        <translation>تغيّرت منذ فحصها: بايتاتها ليست التي تم فحصها</translation>
+    </message>
 </context>
 <context>
     <name>CWebUpdateCore</name>
@@ -1527,6 +1562,19 @@
     <message>
         <source>a teaser picture</source>
         <translation>صورة إعلان ترويجي</translation>
+    </message>
+</context>
+<context>
+    <name>Button tooltip</name>
+    <message>
+        <source>Remove</source>
+        <comment>Tooltip for a button that removes the selected list item.</comment>
+        <translation>إزالة</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <comment>Tooltip of the filter clear button.</comment>
+        <translation>مسح</translation>
     </message>
 </context>
 </TS>

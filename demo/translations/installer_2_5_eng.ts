@@ -263,16 +263,6 @@
         <translation>Windows Media Feature Pack needed</translation>
     </message>
     <message>
-        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </source>
-        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
-        <translation>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </translation>
-    </message>
-    <message>
-        <source>. After installing the pack, you can try to install %1 again.</source>
-        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
-        <translation>. After installing the pack, you can try to install %1 again.</translation>
-    </message>
-    <message>
         <source>Unknown error (code: %1).</source>
         <comment>%1 = Errocode in numeric format.</comment>
         <translation>Unknown error (code: %1).</translation>
@@ -410,6 +400,11 @@
     <message>
         <source>a catalogue</source>
         <translation>a catalogue</translation>
+    </message>
+    <message>
+        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from &lt;a href=&quot;%2&quot;&gt;Microsoft&lt;/a&gt;. After installing the pack, you can try to install %1 again.</source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from &lt;a href=&quot;%2&quot;&gt;Microsoft&lt;/a&gt;. After installing the pack, you can try to install %1 again.</translation>
     </message>
 </context>
 <context>
@@ -1461,6 +1456,29 @@
         <comment>%1 = the file set aside, %2 = its place, %3 = the system's error text</comment>
         <translation>The downloaded file %1 that a run ended early left set aside cannot be put back at %2 (%3).</translation>
     </message>
+    <message>
+        <source>nothing of it was installed</source>
+        <translation>nothing of it was installed</translation>
+    </message>
+    <message>
+        <source>nothing was repaired from it</source>
+        <translation>nothing was repaired from it</translation>
+    </message>
+    <message>
+        <source>The file at %1 changed since it was checked: its bytes are not the ones whose signature was checked; it was not installed, and neither was anything else.</source>
+        <comment>%1 = the file</comment>
+        <translation>The file at %1 changed since it was checked: its bytes are not the ones whose signature was checked; it was not installed, and neither was anything else.</translation>
+    </message>
+    <message>
+        <source>The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.</source>
+        <comment>%1 = the package file; %2 = what became of it (nothing of it was installed)</comment>
+        <translation>The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.</translation>
+    </message>
+    <message>
+        <source>The package %1 cannot be read (%2); %3.</source>
+        <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
+        <translation>The package %1 cannot be read (%2); %3.</translation>
+    </message>
 </context>
 <context>
     <name>CUnpacker</name>
@@ -1491,11 +1509,6 @@
 <context>
     <name>CInstallationPackageHandler</name>
     <message>
-        <source>The package %1 %2; nothing of it was installed.</source>
-        <comment>%1 = the package file; %2 = what is wrong with it</comment>
-        <translation>The package %1 %2; nothing of it was installed.</translation>
-    </message>
-    <message>
         <source>cannot be opened (%1)</source>
         <comment>%1 = the system's error text</comment>
         <translation>cannot be opened (%1)</translation>
@@ -1514,6 +1527,28 @@
         <source>is not the download whose signature was checked: another file took its name</source>
         <translation>is not the download whose signature was checked: another file took its name</translation>
     </message>
+    <message>
+        <source>The package %1 %2; %3.</source>
+        <comment>%1 = the package file; %2 = what is wrong with it; %3 = what became of it (nothing of it was installed)</comment>
+        <translation>The package %1 %2; %3.</translation>
+    </message>
+    <message>
+        <source>nothing of it was installed</source>
+        <translation>nothing of it was installed</translation>
+    </message>
+    <message>
+        <source>nothing was repaired from it</source>
+        <translation>nothing was repaired from it</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>cannot be read (%1)</translation>
+    </message>
+    <message>
+        <source>changed since it was checked: its bytes are not the ones that were checked</source>
+        <translation>changed since it was checked: its bytes are not the ones that were checked</translation>
+    </message>
 </context>
 <context>
     <name>CWebUpdateCore</name>
@@ -1527,6 +1562,19 @@
     <message>
         <source>a teaser picture</source>
         <translation>a teaser picture</translation>
+    </message>
+</context>
+<context>
+    <name>Button tooltip</name>
+    <message>
+        <source>Remove</source>
+        <comment>Tooltip for a button that removes the selected list item.</comment>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <comment>Tooltip of the filter clear button.</comment>
+        <translation>Clear</translation>
     </message>
 </context>
 </TS>

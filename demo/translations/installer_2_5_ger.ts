@@ -263,16 +263,6 @@
         <translation>Windows Media Feature Pack erforderlich</translation>
     </message>
     <message>
-        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from </source>
-        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
-        <translation>%1 erfordert das Media Feature Pack für die N- und KN-Editionen von Windows 7 auf Ihrem Computer. Sie können das Paket hier herunterladen: </translation>
-    </message>
-    <message>
-        <source>. After installing the pack, you can try to install %1 again.</source>
-        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
-        <translation>. Nach der Installation des Pakets können Sie erneut versuchen, %1 zu installieren.</translation>
-    </message>
-    <message>
         <source>Unknown error (code: %1).</source>
         <comment>%1 = Errocode in numeric format.</comment>
         <translation>Unbekannter Fehler (Code: %1).</translation>
@@ -410,6 +400,11 @@
     <message>
         <source>a catalogue</source>
         <translation>einen Sprachkatalog</translation>
+    </message>
+    <message>
+        <source>%1 requires that the Media Feature Pack for N and KN editions of Windows 7 is installed on your computer. You can download the pack from &lt;a href=&quot;%2&quot;&gt;Microsoft&lt;/a&gt;. After installing the pack, you can try to install %1 again.</source>
+        <comment>%1 = Corvane Marl Suite product name; %2 URL to the appropriate web page</comment>
+        <translation>%1 erfordert das Media Feature Pack für die N- und KN-Editionen von Windows 7 auf Ihrem Computer. Sie können das Paket bei &lt;a href=&quot;%2&quot;&gt;Microsoft&lt;/a&gt; herunterladen. Nach der Installation des Pakets können Sie erneut versuchen, %1 zu installieren.</translation>
     </message>
 </context>
 <context>
@@ -1461,6 +1456,29 @@
         <comment>%1 = the file set aside, %2 = its place, %3 = the system's error text</comment>
         <translation>Die heruntergeladene Datei %1, die ein vorzeitig beendeter Lauf beiseitegelegt hat, kann nicht nach %2 zurückgelegt werden (%3).</translation>
     </message>
+    <message>
+        <source>nothing of it was installed</source>
+        <translation>nichts davon wurde installiert</translation>
+    </message>
+    <message>
+        <source>nothing was repaired from it</source>
+        <translation>nichts wurde damit repariert</translation>
+    </message>
+    <message>
+        <source>The file at %1 changed since it was checked: its bytes are not the ones whose signature was checked; it was not installed, and neither was anything else.</source>
+        <comment>%1 = the file</comment>
+        <translation>Die Datei unter %1 wurde seit ihrer Prüfung verändert: Ihre Bytes sind nicht die, deren Signatur geprüft wurde; sie wurde nicht installiert, und auch sonst nichts.</translation>
+    </message>
+    <message>
+        <source>The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.</source>
+        <comment>%1 = the package file; %2 = what became of it (nothing of it was installed)</comment>
+        <translation>Das Paket %1 wurde seit dem Herunterladen verändert: Es trägt nicht die Signatur des Herstellers; %2.</translation>
+    </message>
+    <message>
+        <source>The package %1 cannot be read (%2); %3.</source>
+        <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
+        <translation>Das Paket %1 kann nicht gelesen werden (%2); %3.</translation>
+    </message>
 </context>
 <context>
     <name>CUnpacker</name>
@@ -1491,11 +1509,6 @@
 <context>
     <name>CInstallationPackageHandler</name>
     <message>
-        <source>The package %1 %2; nothing of it was installed.</source>
-        <comment>%1 = the package file; %2 = what is wrong with it</comment>
-        <translation>Das Paket %1 %2; nichts davon wurde installiert.</translation>
-    </message>
-    <message>
         <source>cannot be opened (%1)</source>
         <comment>%1 = the system's error text</comment>
         <translation>kann nicht geöffnet werden (%1)</translation>
@@ -1514,6 +1527,28 @@
         <source>is not the download whose signature was checked: another file took its name</source>
         <translation>ist nicht der Download, dessen Signatur geprüft wurde: Eine andere Datei hat seinen Namen eingenommen</translation>
     </message>
+    <message>
+        <source>The package %1 %2; %3.</source>
+        <comment>%1 = the package file; %2 = what is wrong with it; %3 = what became of it (nothing of it was installed)</comment>
+        <translation>Das Paket %1 %2; %3.</translation>
+    </message>
+    <message>
+        <source>nothing of it was installed</source>
+        <translation>nichts davon wurde installiert</translation>
+    </message>
+    <message>
+        <source>nothing was repaired from it</source>
+        <translation>nichts wurde damit repariert</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <comment>%1 = the system's error text</comment>
+        <translation>kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>changed since it was checked: its bytes are not the ones that were checked</source>
+        <translation>wurde seit seiner Prüfung verändert: Seine Bytes sind nicht die geprüften</translation>
+    </message>
 </context>
 <context>
     <name>CWebUpdateCore</name>
@@ -1527,6 +1562,19 @@
     <message>
         <source>a teaser picture</source>
         <translation>ein Teaser-Bild</translation>
+    </message>
+</context>
+<context>
+    <name>Button tooltip</name>
+    <message>
+        <source>Remove</source>
+        <comment>Tooltip for a button that removes the selected list item.</comment>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <comment>Tooltip of the filter clear button.</comment>
+        <translation>Leeren</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enginetypes.h"
+#include "installationpackagehandler.h"
 #include "installerutils.h"
 #include "webupdatecore.h"
 
@@ -403,6 +404,16 @@ private:
     // Where a package's file is once it is unpacked; empty where its folder
     // or file name is not a single name.
     QString UnpackedPackagePath(const pkgInfo_t &pkg) const;
+    // The package file a Windows Installer call for pkg takes (*path; empty
+    // where there is none), and what was checked of it (*checked): the
+    // download this run took for it, at the name it took; else the file
+    // unpacked for it, with the digest of the bytes this run unpacked
+    // there; else a download an earlier run took, whose signature is
+    // checked again now (on a copy of its bytes that nothing can change).
+    // False, with the code and the cause, where that download no longer
+    // bears the maker's signature; outcome ends the cause.
+    bool CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path, checkedPackage_t *checked,
+                        uint *code, QString *cause);
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;
@@ -534,10 +545,18 @@ private:
     // Package folder -> files the web update downloaded there (under
     // m_queueMutex).
     QMap<QString, QStringList> m_downloadedFiles;
-    // The downloaded packages that took their names in this run, by those
-    // names, each held since its checks: the files their installs take
+    // A downloaded package that took its name in this run: that name, and
+    // what was checked of it (held since its checks, with the digest of
+    // the bytes they read).
+    struct TakenDownload
+    {
+        QString path;
+        checkedPackage_t checked;
+    };
+    // The downloaded packages that took their names in this run, by the
+    // number of the package each replaces: the files their installs take
     // (under m_queueMutex).
-    QMap<QString, std::shared_ptr<const platform::confined::HeldFile>> m_takenDownloads;
+    QMap<qint32, TakenDownload> m_takenDownloads;
     // The install takes the downloaded packages (under m_queueMutex).
     bool m_downloadChosen = false;
     // A web-update check runs and reads the package list (under

@@ -570,7 +570,20 @@ void CInstallationController::InstallOperation(const QString &productCode)
         EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
         return;
     }
-    const QString packagePath = UnpackedPackagePath(*pkg);
+    // Only the package the configuration describes is installed: a file
+    // another product or version put at its name is refused, and so is any
+    // other file than a download's own, held since its checks, and any
+    // other bytes than the ones checked.
+    QString packagePath;
+    checkedPackage_t checked;
+    uint refused = 0;
+    QString cause;
+    if (!CheckedPackage(*pkg, tr("nothing of it was installed"), &packagePath, &checked, &refused,
+                        &cause)) {
+        SetFailureCause(refused, cause);
+        EndWithFailure(refused);
+        return;
+    }
     if (packagePath.isEmpty()) {
         EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
         return;
@@ -581,15 +594,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
         transform = PackageSetupFolder(m_unpackRoot, pkg->packageDirectory)
             + QString::asprintf("%d.mst", int(language));
     BeginProductStep(pkg->packageName, packagePath);
-    // Only the package the configuration describes is installed: a file
-    // another product or version put at its name is refused, and so is any
-    // other file than a download's own, held since its checks.
-    std::shared_ptr<const platform::confined::HeldFile> download;
-    {
-        QMutexLocker lock(&m_queueMutex);
-        download = m_takenDownloads.value(packagePath);
-    }
-    handler->ExpectPackage(pkg->productCode, pkg->version, std::move(download));
+    handler->ExpectPackage(pkg->productCode, pkg->version, std::move(checked));
     handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,
                             request.logFile);
 }
@@ -640,9 +645,22 @@ void CInstallationController::RepairOperation(const QString &productCode)
             EndWithFailure(platform::ERROR_BAD_CONFIGURATION);
             break;
         }
+        // The repair reads the package the configuration names, as it was
+        // checked, where it stands.
+        QString packagePath;
+        checkedPackage_t checked;
+        uint refused = 0;
+        QString cause;
+        if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), &packagePath, &checked, &refused,
+                            &cause)) {
+            SetFailureCause(refused, cause);
+            EndWithFailure(refused);
+            break;
+        }
         // The package's own name for the product is read from its file,
         // which the step prepared, when the name is asked for.
         BeginProductStep(pkg->packageName, UnpackedPackagePath(*pkg), pkg->productCode);
+        handler->ExpectRepairPackage(packagePath, pkg->productCode, pkg->version, std::move(checked));
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
         break;

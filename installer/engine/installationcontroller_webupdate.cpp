@@ -9,6 +9,7 @@
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/system/diskspace.h"
 
 #include <QMutexLocker>
@@ -150,14 +151,22 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
             files.append(file);
             continue;
         }
-        // Only the file the download checked takes the name: it has been
-        // held open since, and whatever else stands at its waiting name is
-        // left there.
+        // Only the file the download checked takes the name, and only while
+        // it holds the bytes that were checked: it has been held open since,
+        // and whatever else stands at its waiting name is left there.
         const QString ready = path + kDownloadReadySuffix;
-        confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
-        if (!held.isOpen() || !confined::rename(ready, held, path, true, confined::Keep::Durable)) {
-            const int error = held.isOpen() ? errno : ESTALE;
-            if (error == ESTALE) {
+        checkedDownload_t held = m_webUpdate.TakeDownloadedPackageFile(ready);
+        const QByteArray digest = held.file.isOpen() ? confined::digestOf(held.file.handle()) : QByteArray();
+        const bool unchanged = !digest.isEmpty() && digest == held.digest;
+        if (!unchanged || !confined::rename(ready, held.file, path, true, confined::Keep::Durable)) {
+            const int error = !held.file.isOpen() ? ESTALE : errno;
+            if (held.file.isOpen() && !digest.isEmpty() && !unchanged) {
+                *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
+                *cause = tr("The file at %1 changed since it was checked: its bytes are not the ones whose "
+                            "signature was checked; it was not installed, and neither was anything else.",
+                            "%1 = the file")
+                             .arg(ready);
+            } else if (error == ESTALE) {
                 *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
                 *cause = tr("The file at %1 is not the download that was checked; it was not installed, and "
                             "neither was anything else.",
@@ -172,16 +181,18 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
             TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() ") + *cause);
             // The download that cannot take its name goes, as the others
             // do below; whatever else stands at its waiting name stays.
-            if (held.isOpen() && !confined::removeFile(ready, held) && errno != ENOENT)
+            if (held.file.isOpen() && !confined::removeFile(ready, held.file) && errno != ENOENT)
                 TraceLine(QStringLiteral("CInstallationController: cannot remove ") + ready);
             failed = true;
             break;
         }
-        // Its install takes only this file, whatever its name finds by
-        // then.
-        {
+        // Its install takes only this file, at this name, and only the bytes
+        // that were checked.
+        if (file.isPackageFile && !file.isPatch) {
             QMutexLocker lock(&m_queueMutex);
-            m_takenDownloads.insert(path, std::make_shared<const confined::HeldFile>(std::move(held)));
+            m_takenDownloads.insert(
+                file.packageNumber,
+                {path, {std::make_shared<const confined::HeldFile>(std::move(held.file)), held.digest}});
         }
         files.append(file);
     }
@@ -271,8 +282,8 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
         if (path.isEmpty())
             continue;
         const QString ready = path + kDownloadReadySuffix;
-        const confined::HeldFile held = m_webUpdate.TakeDownloadedPackageFile(ready);
-        if (!held.isOpen() || confined::removeFile(ready, held))
+        const checkedDownload_t held = m_webUpdate.TakeDownloadedPackageFile(ready);
+        if (!held.file.isOpen() || confined::removeFile(ready, held.file))
             continue;
         const int error = errno;
         if (error != ENOENT)
@@ -284,6 +295,53 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
     QMutexLocker lock(&m_queueMutex);
     m_downloadedFiles.clear();
     m_takenDownloads.clear();
+}
+
+bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path,
+                                             checkedPackage_t *checked, uint *code, QString *cause)
+{
+    *checked = checkedPackage_t();
+    bool earlierDownload = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        const auto taken = m_takenDownloads.constFind(pkg.packageNumber);
+        if (taken != m_takenDownloads.constEnd()) {
+            // Installed under the one name it took, as it was checked.
+            *path = taken->path;
+            *checked = taken->checked;
+            return true;
+        }
+        earlierDownload = m_downloadedFiles.value(pkg.packageDirectory).contains(pkg.packageName);
+    }
+    *path = UnpackedPackagePath(pkg);
+    if (path->isEmpty())
+        return true;
+    if (CUnpacker *unpacker = Unpacker())
+        checked->digest = unpacker->UnpackedDigest(*path);
+    if (!checked->digest.isEmpty() || !earlierDownload)
+        return true;
+    // A download an earlier run took stays in the cache in place of the
+    // payload's copy: its signature is what tells it, checked on a copy of
+    // its bytes, whose digest the file must still match when it is used.
+    const confined::HeldFile held = confined::openPlain(*path);
+    if (!held.isOpen())
+        return true; // nothing to check: the call says what it finds there
+    QByteArray digest;
+    const confined::HeldFile copy = confined::sealedCopy(held.handle(), &digest);
+    if (copy.isOpen() && m_utils.IsSignedByManufacturer(copy.path())) {
+        checked->digest = digest;
+        return true;
+    }
+    *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
+    *cause = copy.isOpen()
+        ? tr("The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.",
+             "%1 = the package file; %2 = what became of it (nothing of it was installed)")
+              .arg(*path, outcome)
+        : tr("The package %1 cannot be read (%2); %3.",
+             "%1 = the package file; %2 = the system's error text; %3 = what became of it")
+              .arg(*path, QString::fromLocal8Bit(strerror(errno)), outcome);
+    TraceLine(QStringLiteral("CInstallationController: ") + *cause);
+    return false;
 }
 
 void CInstallationController::KeepDownloadsFromUnpack()

@@ -136,13 +136,20 @@ void CInstallationPackageHandler::SendRequest(unsigned request, const QString &t
 }
 
 void CInstallationPackageHandler::ExpectPackage(const QString &productCode, const QString &version,
-                                                std::shared_ptr<const platform::confined::HeldFile> download)
+                                                checkedPackage_t checked)
+{
+    ExpectRepairPackage(QString(), productCode, version, std::move(checked));
+}
+
+void CInstallationPackageHandler::ExpectRepairPackage(const QString &packagePath, const QString &productCode,
+                                                      const QString &version, checkedPackage_t checked)
 {
     m_worker->Update([&](pendingRequest_t &request) {
         request.checkPackage = true;
         request.expectedProductCode = productCode;
         request.expectedVersion = version;
-        request.download = std::move(download);
+        request.checked = std::move(checked);
+        request.repairPackagePath = packagePath;
     });
 }
 

@@ -37,6 +37,21 @@ struct uninstallInfo_t
     QString uninstallString; // "UninstallString", environment variables expanded
 };
 
+// What was checked of a package file before it is installed or repaired
+// from, beyond its product code and version (see
+// CInstallationPackageHandler::ExpectPackage).
+struct checkedPackage_t
+{
+    // A download: the file its signature was checked on, held open since.
+    // The package's name must still name that very file.
+    std::shared_ptr<const platform::confined::HeldFile> download;
+    // The SHA-256 digest (platform/gate/sealedcopy.h) of the bytes that were
+    // checked: a download's, as its signature was checked; a package's, as
+    // this run unpacked it. The file must still hold them. Empty when none
+    // was recorded: its product code and version are all that is checked.
+    QByteArray digest;
+};
+
 // Drives Windows Installer: installs, removes and repairs one package at a
 // time and runs custom-action programs, all on a worker thread of its own,
 // and reports the outcome with its signals (emitted on that thread). The
@@ -60,20 +75,31 @@ public:
 
     // ---- Requests to the worker (controller thread) ----------------------
     virtual void SetLoggingInfo(const loggingInfo_t &info);
-    // What the next InstallPackage must install: its file is opened, held
-    // from then on, and installed only when its own ProductCode (in any
-    // letter case) and ProductVersion (compared as versions are; an empty
-    // version is not compared) are these. Windows Installer is handed the
-    // held file itself (by its descriptor's own name), whatever stands at
-    // the file's name meanwhile. Any other file is refused without a
-    // Windows Installer call: operationFailed with 1620 (1619 when it
-    // cannot be opened), and TakePackageRefusal names the file and the
-    // cause. An install without it hands the package over by its name,
-    // unchecked. For a downloaded package, download is the file its
-    // signature was checked on, held since: the package is installed only
-    // when its name still names that very file (refused with 1620 else).
-    void ExpectPackage(const QString &productCode, const QString &version,
-                       std::shared_ptr<const platform::confined::HeldFile> download = {});
+    // What the next InstallPackage must install: its file is opened, and
+    // its bytes copied where nothing can change them (a sealed copy); it is
+    // installed only when that copy's own ProductCode (in any letter case)
+    // and ProductVersion (compared as versions are; an empty version is not
+    // compared) are these, and, where checked says so, when the file is the
+    // download that was checked and the copy holds the bytes that were
+    // checked. Windows Installer is handed the copy (held, with the
+    // package's name as its source), so what it reads is what was checked,
+    // whatever stands at the file's name, or is written to the file,
+    // meanwhile; once it returns, the package's name holds the bytes it
+    // installed again (put back, with a line in the debug output, where
+    // another file or other bytes came there). Any other file is refused
+    // without a Windows Installer call: operationFailed with 1620 (1619
+    // when it cannot be opened or read), and TakePackageRefusal names the
+    // file and the cause. An install without it hands the package over by
+    // its name, unchecked.
+    void ExpectPackage(const QString &productCode, const QString &version, checkedPackage_t checked = {});
+    // The same for the next RepairPackage: it repairs from the package at
+    // packagePath (where the configuration keeps it), checked and handed
+    // over as an install's, in place of Windows Installer's own copy or
+    // the recorded source; refused as an install's, nothing repaired. Where
+    // no file stands at packagePath, Windows Installer repairs from its own
+    // copy as without it.
+    void ExpectRepairPackage(const QString &packagePath, const QString &productCode, const QString &version,
+                             checkedPackage_t checked = {});
     // The code and the cause of the last install's refusal of its package
     // (see ExpectPackage); clears them. 0, and cause untouched, when there
     // was none.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enginetypes.h"
+#include "installationpackagehandler.h"
 #include "msiprogressmodel.h"
 
 #include "platform/gate/heldfile.h"
@@ -25,20 +26,22 @@ struct pendingRequest_t
     QString commandLine;
     QString logFile;
     loggingInfo_t logging;
-    // An install of a package whose file must be the one these describe
-    // (CInstallationPackageHandler::ExpectPackage).
+    // An install or a repair of a package whose file must be the one these
+    // describe (CInstallationPackageHandler::ExpectPackage).
     bool checkPackage = false;
     QString expectedProductCode;
     QString expectedVersion;
-    // The download the package must be, held since its checks.
-    std::shared_ptr<const platform::confined::HeldFile> download;
+    checkedPackage_t checked;
+    // A repair's package (ExpectRepairPackage).
+    QString repairPackagePath;
 
     void ForgetExpectedPackage()
     {
         checkPackage = false;
         expectedProductCode.clear();
         expectedVersion.clear();
-        download.reset();
+        checked = checkedPackage_t();
+        repairPackagePath.clear();
     }
 };
 
@@ -105,9 +108,19 @@ signals:
 
 private:
     void InstallPackage(const pendingRequest_t &request);
-    // Whether the package held at held is the one the request expects;
-    // answers 0, or the code the install is refused with, its cause kept.
-    uint CheckPackage(const pendingRequest_t &request, const platform::confined::HeldFile &held);
+    // Opens the package at path that the request expects (held) and copies
+    // its bytes where nothing can change them (sealed); answers 0 when it
+    // is the package the request describes, else the code the operation is
+    // refused with, its cause kept (the cause ends with outcome, what the
+    // refusal left). version: the package's own ProductVersion.
+    uint TakePackage(const pendingRequest_t &request, const QString &path, const QString &outcome,
+                     platform::confined::HeldFile *held, platform::confined::HeldFile *sealed,
+                     QString *version = nullptr);
+    // Once Windows Installer returned from the package taken at path: the
+    // bytes it read (sealed) stand at path again, put back where another
+    // file, other bytes or nothing came there.
+    void KeepInstalledAtName(const QString &path, const platform::confined::HeldFile &held,
+                             const platform::confined::HeldFile &sealed);
     void UninstallPackage(const pendingRequest_t &request);
     void RepairPackage(const pendingRequest_t &request);
     void ExecCA(const QString &commandLine);

@@ -7,11 +7,14 @@
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/msi/windowsinstaller.h"
+#include "platform/session/session.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -94,9 +97,9 @@ void CPackageHandlerWorker::Run()
             }
             m_signalled &= ~unsigned(request);
             pending = m_request;
-            // What an install expects of its package holds for that install
-            // alone.
-            if (request == REQUEST_INSTALL)
+            // What an install or a repair expects of its package holds for
+            // that one alone.
+            if (request == REQUEST_INSTALL || request == REQUEST_REPAIR)
                 m_request.ForgetExpectedPackage();
         }
         switch (request) {
@@ -181,14 +184,18 @@ uint CPackageHandlerWorker::TakeRefusal(QString *cause)
     return code;
 }
 
-uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const platform::confined::HeldFile &held)
+uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const QString &path, const QString &outcome,
+                                        platform::confined::HeldFile *held, platform::confined::HeldFile *sealed,
+                                        QString *packageVersion)
 {
+    namespace confined = platform::confined;
     auto refuse = [&](uint code, const QString &what) {
         const QString cause =
-            QCoreApplication::translate("CInstallationPackageHandler", "The package %1 %2; nothing of it was installed.",
-                                        "%1 = the package file; %2 = what is wrong with it")
-                .arg(request.packagePath, what);
-        TraceLine(QStringLiteral("CInstallationPackageHandler::_InstallPackage() ") + cause);
+            QCoreApplication::translate("CInstallationPackageHandler", "The package %1 %2; %3.",
+                                        "%1 = the package file; %2 = what is wrong with it; %3 = what became of it "
+                                        "(nothing of it was installed)")
+                .arg(path, what, outcome);
+        TraceLine(QStringLiteral("CInstallationPackageHandler: ") + cause);
         QMutexLocker lock(&m_mutex);
         m_refusalCode = code;
         m_refusal = cause;
@@ -197,18 +204,28 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
     const QString described = request.expectedVersion.isEmpty()
         ? request.expectedProductCode
         : request.expectedProductCode + QLatin1Char(' ') + request.expectedVersion;
-    if (!held.isOpen())
+    *held = confined::openPlain(path);
+    if (!held->isOpen())
         return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
                       QCoreApplication::translate("CInstallationPackageHandler", "cannot be opened (%1)",
                                                   "%1 = the system's error text")
                           .arg(QString::fromLocal8Bit(strerror(errno))));
-    // Read from the held file itself, the one Windows Installer is given.
+    // Everything below reads the copy, and so does Windows Installer: what
+    // is written to the file from here on changes nothing of it.
+    QByteArray digest;
+    const bool digested = !request.checked.digest.isEmpty();
+    *sealed = confined::sealedCopy(held->handle(), digested ? &digest : nullptr);
+    if (!sealed->isOpen())
+        return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                      QCoreApplication::translate("CInstallationPackageHandler", "cannot be read (%1)",
+                                                  "%1 = the system's error text")
+                          .arg(QString::fromLocal8Bit(strerror(errno))));
     platform::WindowsInstaller *msi = platform::windowsInstaller();
     QString productCode;
     QString version;
-    long result = msi->MsiGetProductProperty(held.path(), QStringLiteral("ProductCode"), &productCode);
+    long result = msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductCode"), &productCode);
     if (result == platform::ERROR_SUCCESS)
-        result = msi->MsiGetProductProperty(held.path(), QStringLiteral("ProductVersion"), &version);
+        result = msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductVersion"), &version);
     if (result != platform::ERROR_SUCCESS)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
                       QCoreApplication::translate("CInstallationPackageHandler",
@@ -229,45 +246,88 @@ uint CPackageHandlerWorker::CheckPackage(const pendingRequest_t &request, const 
                                                   "%1 = the package's product code, %2 = its version, %3 = the product "
                                                   "code and version the configuration names")
                           .arg(productCode, version, described));
-    // A download is installed only as the very file its signature was
-    // checked on, which has been held since.
-    if (request.download) {
+    // A download is taken only as the very file its signature was checked
+    // on, which has been held since.
+    if (request.checked.download) {
         struct stat opened {};
         struct stat checked {};
-        if (::fstat(held.handle(), &opened) != 0 || ::fstat(request.download->handle(), &checked) != 0
-            || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)
+        if (::fstat(held->handle(), &opened) != 0 || ::fstat(request.checked.download->handle(), &checked) != 0
+            || !confined::sameFile(opened, checked))
             return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
                           QCoreApplication::translate("CInstallationPackageHandler",
                                                       "is not the download whose signature was checked: another file "
                                                       "took its name"));
     }
+    // The same product and version in other bytes (another build, a byte
+    // added) is not what was checked.
+    if (digested && digest != request.checked.digest)
+        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
+                      QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "changed since it was checked: its bytes are not the ones that "
+                                                  "were checked"));
+    if (packageVersion)
+        *packageVersion = version;
     return 0;
+}
+
+void CPackageHandlerWorker::KeepInstalledAtName(const QString &path, const platform::confined::HeldFile &held,
+                                                const platform::confined::HeldFile &sealed)
+{
+    namespace confined = platform::confined;
+    const confined::HeldFile standing = confined::openPlain(path);
+    if (standing.isOpen() && confined::sameContent(standing.handle(), sealed.handle()))
+        return;
+    // Later repairs start from the package at this name: it holds what
+    // Windows Installer used, not what came there meanwhile.
+    struct stat st {};
+    const int mode = ::fstat(held.handle(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
+    const bool put = confined::copyFile(sealed.handle(), path, mode, true, confined::Keep::Durable);
+    const QString error = QString::fromLocal8Bit(strerror(errno));
+    platform::session()->OutputDebugString(
+        put ? QStringLiteral("CInstallationPackageHandler: the package %1 changed while Windows Installer used it; "
+                             "the package it used is put back at that name.\n")
+                  .arg(path)
+            : QStringLiteral("CInstallationPackageHandler: the package %1 changed while Windows Installer used it, "
+                             "and the package it used cannot be put back at that name (%2).\n")
+                  .arg(path, error));
 }
 
 void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
     const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
-    // A package that must be the configuration's is held from its check
-    // until Windows Installer returns, and handed over held: what is
-    // installed is the file that was checked, whatever stands at its name
-    // meanwhile.
-    platform::confined::HeldFile held;
-    QString package = request.packagePath;
-    if (request.checkPackage) {
-        held = platform::confined::openPlain(request.packagePath);
-        const uint refused = CheckPackage(request, held);
-        if (refused != 0) {
-            trace.SetResult(qint64(refused));
-            emit operationFailed(refused);
-            return;
-        }
-        package = held.path();
+    if (!request.checkPackage) {
+        trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
+                                             request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
+                                                 return platform::windowsInstaller()->MsiInstallProduct(
+                                                     request.packagePath, commandLine);
+                                             }));
+        return;
     }
+    // A package that must be the configuration's is installed from a copy
+    // of the bytes that were checked, which nothing can change, recorded
+    // under the package's own name.
+    platform::confined::HeldFile held;
+    platform::confined::HeldFile sealed;
+    const uint refused =
+        TakePackage(request, request.packagePath,
+                    QCoreApplication::translate("CInstallationPackageHandler", "nothing of it was installed"), &held,
+                    &sealed);
+    if (refused != 0) {
+        trace.SetResult(qint64(refused));
+        emit operationFailed(refused);
+        return;
+    }
+    // The package's name holds what was installed before the outcome is
+    // reported.
+    const platform::HeldPackage package{&sealed, request.packagePath};
     trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
                                          request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
-                                             return platform::windowsInstaller()->MsiInstallProduct(package,
-                                                                                                    commandLine);
+                                             const long result =
+                                                 platform::windowsInstaller()->MsiInstallProductFrom(package,
+                                                                                                     commandLine);
+                                             KeepInstalledAtName(request.packagePath, held, sealed);
+                                             return result;
                                          }));
 }
 
@@ -285,7 +345,50 @@ void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
     // one is configured) like the removal, and reports 3010 as a restart
     // request like an install.
     const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1 REINSTALL=ALL");
-    trace.SetResult(ConfigureProduct(request, platform::INSTALLSTATE_DEFAULT, commandLine, commandLine));
+    const QString &path = request.repairPackagePath;
+    struct stat st {};
+    // Without a package at the configuration's name, Windows Installer
+    // repairs from its own copy.
+    if (!request.checkPackage || path.isEmpty()
+        || (!platform::confined::statEntry(path, &st) && errno == ENOENT)) {
+        trace.SetResult(ConfigureProduct(request, platform::INSTALLSTATE_DEFAULT, commandLine, commandLine));
+        return;
+    }
+    // The package the configuration names is checked as an install's, and
+    // the repair reads the copy that was checked.
+    platform::confined::HeldFile held;
+    platform::confined::HeldFile sealed;
+    QString version;
+    const uint refused =
+        TakePackage(request, path, QCoreApplication::translate("CInstallationPackageHandler", "nothing was repaired from it"),
+                    &held, &sealed, &version);
+    if (refused != 0) {
+        trace.SetResult(qint64(refused));
+        emit operationFailed(refused);
+        return;
+    }
+    // A package of another version than the one installed (under the same
+    // product code) is not the product's package: Windows Installer repairs
+    // from its own copy.
+    QString installed;
+    if (platform::windowsInstaller()->MsiGetProductInfo(request.productCode, QStringLiteral("VersionString"),
+                                                       &installed)
+            == platform::ERROR_SUCCESS
+        && CInstallationPackageHandler::CompareVersionStrings(installed, version) != 0) {
+        TraceLine(QStringLiteral("CInstallationPackageHandler: the package %1 is version %2, the installed product %3")
+                      .arg(path, version, installed));
+        trace.SetResult(ConfigureProduct(request, platform::INSTALLSTATE_DEFAULT, commandLine, commandLine));
+        return;
+    }
+    const platform::HeldPackage package{&sealed, path};
+    trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiConfigureProductEx"), request.productCode,
+                                         commandLine, QStringLiteral("MsiConfigureProduct"), [&] {
+                                             const long result = platform::windowsInstaller()->MsiConfigureProductFrom(
+                                                 package, request.productCode, platform::INSTALLLEVEL_DEFAULT,
+                                                 platform::INSTALLSTATE_DEFAULT, commandLine);
+                                             KeepInstalledAtName(path, held, sealed);
+                                             return result;
+                                         }));
 }
 
 int CPackageHandlerWorker::AskUser(quint32 messageType, const QString &message)

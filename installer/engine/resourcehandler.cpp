@@ -65,11 +65,6 @@ bool entryAt(const QString &path, struct stat *st)
     return confined::statEntry(QDir::cleanPath(path), st);
 }
 
-bool sameEntry(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Replaces target (a file or a link, never followed) by a copy of source: a
 // new file put in its place, read-only or not, kept as keep says. A folder
 // there stays.
@@ -77,7 +72,7 @@ bool copyFile(const QString &source, const QString &target, confined::Keep keep)
 {
     struct stat from {}, to {};
     // A file copied onto itself is already in place.
-    if (entryAt(source, &from) && entryAt(target, &to) && sameEntry(from, to))
+    if (entryAt(source, &from) && entryAt(target, &to) && confined::sameFile(from, to))
         return true;
     return confined::copyFile(source, target, -1, true, keep);
 }
@@ -103,7 +98,7 @@ bool copyTree(const QString &source, const QString &target, const struct stat &t
         const QString to = withTrailingSlash(target) + item.name;
         if (item.isFolder()) {
             struct stat here {};
-            if (entryAt(from, &here) && sameEntry(here, top))
+            if (entryAt(from, &here) && confined::sameFile(here, top))
                 continue;
             if (!confined::makeFolders(to)) {
                 ok = false;

@@ -9,6 +9,7 @@
 #include "config/unicodelinebuffer.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/system/diskspace.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <new>
 
 #include <sys/stat.h>
@@ -129,6 +131,8 @@ public:
         // setup's configuration, the packages a repair or a removal
         // installs from, and what it shows on its pages.
         m_keep = m_intoCache ? platform::confined::Keep::Durable : platform::confined::Keep::AsWritten;
+        // What is written into the cache is told by its bytes later on.
+        m_digest.reset(m_intoCache ? new platform::confined::ContentDigest : nullptr);
         // Its stored permissions are set before it is put in place.
         if (!m_file.open(target, 0666)) {
             const int error = errno;
@@ -142,6 +146,8 @@ public:
 
     bool EntryData(const char *data, std::size_t size) override
     {
+        if (m_digest)
+            m_digest->add(data, qint64(size));
         if (!m_writeFailed && !m_file.write(data, qint64(size))) {
             const int error = errno;
             m_writeFailed = true;
@@ -171,6 +177,8 @@ public:
                     TraceLine(QStringLiteral("CUnpacker: cannot write ") + m_target + QStringLiteral(", ec = ")
                               + QString::number(m_unpacker.LastWriteError()));
                     decoded = false;
+                } else if (m_digest) {
+                    m_unpacker.NoteUnpacked(m_target, m_digest->result());
                 }
                 m_file.close();
             }
@@ -193,6 +201,7 @@ private:
     std::map<quint32, QString> m_names;
     std::map<quint32, quint32> m_modes;
     platform::confined::NewFile m_file;
+    std::unique_ptr<platform::confined::ContentDigest> m_digest; // of the entry written into the cache
     QString m_target;
     const bool m_intoCache;
     platform::confined::Keep m_keep = platform::confined::Keep::AsWritten;
@@ -258,7 +267,7 @@ int CUnpacker::ProgramFile()
     struct stat running {};
     if (::fstat(program.handle(), &opened) != 0
         || ::stat(QFile::encodeName(RunningProgramPath()).constData(), &running) != 0
-        || opened.st_dev != running.st_dev || opened.st_ino != running.st_ino) {
+        || !platform::confined::sameFile(opened, running)) {
         m_programProblem = QCoreApplication::translate("CUnpacker",
                                                        "%1 is not the program that runs: it was replaced since the "
                                                        "program started. Start the setup program again.",
@@ -580,6 +589,18 @@ QStringList CUnpacker::KeptFiles() const
 {
     QMutexLocker lock(&m_keptLock);
     return m_keptFiles;
+}
+
+void CUnpacker::NoteUnpacked(const QString &path, const QByteArray &digest)
+{
+    QMutexLocker lock(&m_keptLock);
+    m_unpackedDigests.insert(QDir::cleanPath(path), digest);
+}
+
+QByteArray CUnpacker::UnpackedDigest(const QString &path) const
+{
+    QMutexLocker lock(&m_keptLock);
+    return m_unpackedDigests.value(QDir::cleanPath(path));
 }
 
 int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)

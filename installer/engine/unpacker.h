@@ -3,6 +3,7 @@
 #include "config/configurationsource.h"
 #include "platform/gate/heldfile.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -111,6 +112,13 @@ public:
     // payload lacked them; nothing is moved aside for them.
     void SetKeptFiles(const QStringList &paths);
     QStringList KeptFiles() const;
+    // The digest (platform/gate/sealedcopy.h) of the bytes the last
+    // extraction into the unpack cache by this run wrote to path, taken as
+    // it wrote them; empty when no extraction of this run put a file there.
+    // A package is installed and repaired from the cache only while it
+    // still holds them. Kept in memory, where nothing that can write to the
+    // cache can change it.
+    QByteArray UnpackedDigest(const QString &path) const;
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. The copy is made from the file
     // held open since the start (see ProgramFileProblem), whatever stands
@@ -192,6 +200,9 @@ private:
     // for a name that is no single path component.
     QString MadeConfigurationTarget(const QString &strFileName, const QString &strRelativePath);
 
+    // Keeps the digest of the bytes an extraction put at path (see
+    // UnpackedDigest).
+    void NoteUnpacked(const QString &path, const QByteArray &digest);
     // Keeps the error of a failed write of path (see LastWriteError).
     void NoteWriteError(int error, const QString &path);
     // Tells that the configuration file was refused for its size, and keeps
@@ -203,8 +214,9 @@ private:
     mutable QMutex m_failureLock; // taken by writers of both, and to read m_lastWriteFailure
     QString m_lastWriteFailure;
     QString m_refusedConfiguration; // under m_failureLock
-    mutable QMutex m_keptLock; // guards m_keptFiles
+    mutable QMutex m_keptLock; // guards m_keptFiles and m_unpackedDigests
     QStringList m_keptFiles;   // cleaned paths
+    QHash<QString, QByteArray> m_unpackedDigests; // by cleaned path
     QString m_secondFolder;
     QString m_fallbackSourceFolder;
     bool m_packed = false;

@@ -240,13 +240,13 @@ QVector<updateFileInfo_t> CWebUpdateCore::GetDownloadedPackages() const
     return m_downloadedPackages;
 }
 
-platform::confined::HeldFile CWebUpdateCore::TakeDownloadedPackageFile(const QString &readyPath)
+checkedDownload_t CWebUpdateCore::TakeDownloadedPackageFile(const QString &readyPath)
 {
     QMutexLocker lock(&m_dataMutex);
     const auto it = m_downloadedPackageFiles.find(readyPath);
     if (it == m_downloadedPackageFiles.end())
-        return platform::confined::HeldFile();
-    platform::confined::HeldFile held = std::move(it->second);
+        return checkedDownload_t();
+    checkedDownload_t held = std::move(it->second);
     m_downloadedPackageFiles.erase(it);
     return held;
 }

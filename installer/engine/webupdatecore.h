@@ -47,6 +47,15 @@ struct updateFileInfo_t
     QString fullTargetPath;    // the full installer only: where it goes
 };
 
+// A downloaded package file as its checks left it: held open since they
+// read it, and the digest (platform/gate/sealedcopy.h) of the bytes they
+// read, which the file must still hold when it is used.
+struct checkedDownload_t
+{
+    platform::confined::HeldFile file;
+    QByteArray digest;
+};
+
 // The record of CWebUpdateCore::InternetOpenURLThread: an Internet session
 // and a URL in, the request handle out.
 struct internetOpenUrlInfo_t
@@ -154,11 +163,11 @@ public:
     QVector<updateFileInfo_t> GetDownloadedPackages() const;
     // A package file of that run, waiting at readyPath (its target's path
     // with kDownloadReadySuffix): the very file its checks read, held open
-    // since. The caller takes it over, to put it in place or remove it as
-    // held (confined::rename and removeFile with it), never by its name
-    // alone; nothing is held when it was taken already, or for another
-    // path.
-    platform::confined::HeldFile TakeDownloadedPackageFile(const QString &readyPath);
+    // since, with the digest of the bytes they read. The caller takes it
+    // over, to put it in place or remove it as held (confined::rename and
+    // removeFile with it), never by its name alone; nothing is held when
+    // it was taken already, or for another path.
+    checkedDownload_t TakeDownloadedPackageFile(const QString &readyPath);
     // The full installer of the last download run, when that run reported
     // path as its installer (downloadStatus): the very file its checks
     // read, held open for reading. The caller takes it over; nothing is
@@ -278,9 +287,9 @@ private:
     // Downloads one record next to its target, verifies it and moves it
     // into place; answers the download status.
     // A package file is left waiting beside its target and held open at
-    // ready, from its checks on.
+    // ready, from its checks on, with the digest of the bytes they read.
     int DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target, int &lastPercent,
-                     platform::confined::HeldFile &ready);
+                     checkedDownload_t &ready);
     // Whether the verified download at path is what its record claims; a
     // trace line names what did not match.
     bool IsClaimedPackage(const QString &path, const updateFileInfo_t &file) const;
@@ -333,7 +342,7 @@ private:
     QVector<updateFileInfo_t> m_publishedUpdateList;
     QVector<updateFileInfo_t> m_downloadedPackages;
     // Their files, each held open from its checks, by the path it waits at.
-    std::map<QString, platform::confined::HeldFile> m_downloadedPackageFiles;
+    std::map<QString, checkedDownload_t> m_downloadedPackageFiles;
     // The full installer the last download run verified, and its path.
     platform::confined::HeldFile m_downloadedInstaller;
     QString m_downloadedInstallerPath;

@@ -11,6 +11,7 @@
 #include "config/trace.h"
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,8 @@ public:
     }
     // The name by which the checks read the file this process wrote.
     QString readPath() const { return m_held.path(); }
+    // The file this process wrote, held for reading.
+    int handle() const { return m_held.handle(); }
     // Puts the file in place of target, when the entry at its name is
     // still the file this process wrote (looked at and renamed in the one
     // folder the gate reached): durable, for a package in the unpack cache
@@ -205,7 +208,7 @@ void CWebUpdateCore::_DownloadUpdate()
     QString fullPath;
     // The package files this run put beside their targets, each held open
     // from its checks, by the path it waits at.
-    std::map<QString, confined::HeldFile> ready;
+    std::map<QString, checkedDownload_t> ready;
     int done = 0;
     {
         QMutexLocker lock(&m_dataMutex);
@@ -251,7 +254,7 @@ void CWebUpdateCore::_DownloadUpdate()
                 break;
             }
             QString target;
-            confined::HeldFile held;
+            checkedDownload_t held;
             status = DownloadFile(request, file, target, lastPercent, held);
             if (!file.fullTargetPath.isEmpty()) {
                 fullInstaller = true;
@@ -280,7 +283,7 @@ void CWebUpdateCore::_DownloadUpdate()
         downloaded = m_updateList;
     if (downloaded.isEmpty()) {
         for (const auto &[path, held] : ready) {
-            if (confined::removeFile(path, held))
+            if (confined::removeFile(path, held.file))
                 continue;
             const int error = errno;
             if (error != ENOENT)
@@ -301,7 +304,7 @@ void CWebUpdateCore::_DownloadUpdate()
 }
 
 int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &file, QString &target,
-                                 int &lastPercent, confined::HeldFile &ready)
+                                 int &lastPercent, checkedDownload_t &ready)
 {
     // The full installer's folder: it goes again (with what is in it) unless
     // the installer arrives whole and verified.
@@ -440,7 +443,23 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         WebUpdateDebug(kDownload + QStringLiteral(" CreateFile() failed for reading: ") + target);
         return DOWNLOAD_WRITE_FAILED;
     }
-    const QString wholeFile = output.readPath();
+    // A package is checked through a copy of its bytes that nothing can
+    // change, and the digest of those bytes goes with it: it is used only
+    // while the file still holds them. (The installer is checked once more
+    // through its hold before it is started.)
+    QByteArray digest;
+    confined::HeldFile checkedCopy;
+    if (file.fullTargetPath.isEmpty()) {
+        checkedCopy = confined::sealedCopy(output.handle(), &digest);
+        if (!checkedCopy.isOpen()) {
+            const int error = errno;
+            output.remove();
+            WebUpdateDebug(kDownload + QStringLiteral(" cannot read the download ") + target + QStringLiteral(": ")
+                           + QString::fromLocal8Bit(strerror(error)));
+            return DOWNLOAD_WRITE_FAILED;
+        }
+    }
+    const QString wholeFile = checkedCopy.isOpen() ? checkedCopy.path() : output.readPath();
     // Nothing from the web replaces a file or is started unless the maker
     // signed it.
     if (!m_utils->IsSignedByManufacturer(wholeFile)) {
@@ -475,7 +494,8 @@ int CWebUpdateCore::DownloadFile(CWebRequest &request, const updateFileInfo_t &f
         m_downloadedInstaller = output.takeHeld();
         m_downloadedInstallerPath = target;
     } else {
-        ready = output.takeHeld();
+        ready.file = output.takeHeld();
+        ready.digest = digest;
     }
     return DOWNLOAD_OK;
 }

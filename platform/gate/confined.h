@@ -84,8 +84,9 @@
 // link, setMode in entries.cpp; removeFile, removeFolder, removeTree in
 // removal.cpp; openFolder, sameFolder, list in listing.cpp;
 // workFolderFor, workRoots in workfolders.cpp. Files held by their
-// descriptor are in heldfile.h, the root itself in sysroot.h, the tests'
-// seams in testseams.h.
+// descriptor are in heldfile.h, their bytes' digests and sealed copies in
+// sealedcopy.h, the root itself in sysroot.h, the tests' seams in
+// testseams.h.
 namespace platform {
 namespace confined {
 

@@ -169,7 +169,7 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
     }
     if (::fstat(held.handle(), &file) != 0 || ::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (entry.st_dev != file.st_dev || entry.st_ino != file.st_ino) {
+    if (!sameFile(entry, file)) {
         errno = ESTALE;
         return false;
     }

@@ -290,7 +290,7 @@ bool setMode(const QString &path, mode_t mode)
         struct stat again {};
         if (!opened.isOpen() || ::fstat(opened.handle(), &again) != 0)
             return -1;
-        if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) {
+        if (!sameFile(again, st)) {
             errno = ENOENT;
             return -1;
         }

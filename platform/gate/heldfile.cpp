@@ -131,6 +131,11 @@ bool setBlocking(int fd)
     return flags != -1 && ((flags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
 }
 
+bool sealContents(int fd)
+{
+    return ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+}
+
 bool openOnDescriptor(QFile &file, int fd, QIODevice::OpenMode mode)
 {
     return file.open(fd, mode, QFileDevice::DontCloseHandle);

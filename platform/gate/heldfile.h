@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include <sys/stat.h>
+
 class QFile;
 
 // Files held by their descriptor. What is read, checked or started through
@@ -26,6 +28,14 @@ QString descriptorPath(int fd);
 bool descriptorPath(int fd, char *buffer, std::size_t size);
 // Whether name is one descriptorPath() gives, or a name below one.
 bool isDescriptorPath(const char *name);
+
+// Whether two looks at an entry (stat, lstat, fstat) found one file: the
+// same device and inode, whatever names it has. Every comparison of file
+// identity in the program is this one.
+inline bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // A file (or folder) held open by its descriptor, which is closed with the
 // object; it moves, and is never copied. It is the one closer of
@@ -66,6 +76,10 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Seals the contents of the memory file at fd (made with sealing allowed):
+// from now on nothing can write, grow or shrink it, nor lift the seals.
+bool sealContents(int fd);
 
 // A copy of the descriptor fd (closed on exec), held; nothing held, with
 // errno, when it cannot be had.

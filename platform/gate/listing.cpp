@@ -60,8 +60,7 @@ bool sameFolder(const QString &a, const QString &b)
     if (!first.isOpen() || !second.isOpen())
         return QDir::cleanPath(a) == QDir::cleanPath(b);
     struct stat one {}, other {};
-    return ::fstat(first.handle(), &one) == 0 && ::fstat(second.handle(), &other) == 0 && one.st_dev == other.st_dev
-        && one.st_ino == other.st_ino;
+    return ::fstat(first.handle(), &one) == 0 && ::fstat(second.handle(), &other) == 0 && sameFile(one, other);
 }
 
 bool list(int folder, const std::function<bool(const QByteArray &name, mode_t type)> &take)

@@ -257,7 +257,7 @@ bool NewFile::Private::make(mode_t mode, bool named)
         const int error = errno;
         const bool atName = ::fstat(file.handle(), &held) == 0
             && ::fstatat(folder.handle(), hidden.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0
-            && held.st_dev == standing.st_dev && held.st_ino == standing.st_ino;
+            && sameFile(held, standing);
         if (locked && atName)
             return true;
         if (atName)
@@ -418,8 +418,7 @@ void removeIfLeft(int folder, const QByteArray &name, const std::function<void(i
     if (!held.isOpen() || ::fstat(held.handle(), &st) != 0 || !S_ISREG(st.st_mode)
         || !isOwnHiddenName(name, st.st_ino) || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0)
         return;
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev
-        || named.st_ino != st.st_ino)
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, st))
         return;
     if (remove)
         remove(folder, name);

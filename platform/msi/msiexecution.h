@@ -77,7 +77,10 @@ public:
                         const QString &name = QString());
     // MsiConfigureProductEx and MsiReinstallProduct for an installed product.
     long removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
-    long repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
+    // A repair reads the package at packagePath, when given, known by name
+    // (see MsiPackage::open), in place of the cached package or the source.
+    long repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine,
+                       const QString &packagePath = QString(), const QString &name = QString());
 
 private:
     // Messages.
@@ -91,7 +94,8 @@ private:
     // The work of the three calls, between INITIALIZE and TERMINATE.
     long install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name);
     long remove(const MsiProductRecord &product, const MsiCommandLine &commandLine);
-    long repair(const MsiProductRecord &product, const MsiCommandLine &commandLine);
+    long repair(const MsiProductRecord &product, const MsiCommandLine &commandLine,
+                const QString &packagePath = QString(), const QString &name = QString());
 
     // Planning (msiexecution_plan.cpp).
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,

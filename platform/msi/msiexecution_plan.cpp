@@ -180,11 +180,12 @@ long MsiExecution::removeProduct(const MsiProductRecord &product, const MsiComma
     return terminate(remove(product, commandLine));
 }
 
-long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine)
+long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine,
+                                 const QString &packagePath, const QString &name)
 {
     initialize();
     actionStart(QStringLiteral("INSTALL"), QString());
-    return terminate(repair(product, commandLine));
+    return terminate(repair(product, commandLine, packagePath, name));
 }
 
 long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name)
@@ -276,19 +277,23 @@ long MsiExecution::remove(const MsiProductRecord &product, const MsiCommandLine 
     return result;
 }
 
-long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine &commandLine)
+long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine &commandLine,
+                          const QString &givenPath, const QString &name)
 {
-    // The cached package first, as Windows Installer does; the source when
-    // the cache is gone.
-    QString packagePath = product.localPackage;
-    if (!isPlainFile(packagePath))
-        packagePath = product.installSource + product.packageName;
+    // The package handed over; else the cached package first, as Windows
+    // Installer does, and the source when the cache is gone.
+    QString packagePath = givenPath;
+    if (packagePath.isEmpty()) {
+        packagePath = product.localPackage;
+        if (!isPlainFile(packagePath))
+            packagePath = product.installSource + product.packageName;
+    }
     if (!isPlainFile(packagePath)) {
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The package of %1 is not available.").arg(product.productCode));
         return ERROR_INSTALL_SOURCE_ABSENT;
     }
     MsiPackage package;
-    long result = openPackage(&package, packagePath, commandLine);
+    long result = openPackage(&package, packagePath, commandLine, name);
     if (result == ERROR_SUCCESS && package.productCode().compare(product.productCode, Qt::CaseInsensitive) != 0)
         result = ERROR_INSTALL_SOURCE_ABSENT;
     if (result != ERROR_SUCCESS)
@@ -600,7 +605,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     struct stat source {}, cachedCopy {};
     const bool sourceStands = ::fstat(package.handle(), &source) == 0;
     const bool cached = !sourceStands || !confined::statEntry(record.localPackage, &cachedCopy)
-        || source.st_dev != cachedCopy.st_dev || source.st_ino != cachedCopy.st_ino;
+        || !confined::sameFile(source, cachedCopy);
     if (cached) {
         addFolders(QFileInfo(record.localPackage).path());
         shareFolders(QFileInfo(record.localPackage).path());

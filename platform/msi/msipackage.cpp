@@ -7,7 +7,6 @@
 
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
-#include "platform/gate/sysroot.h"
 #include "platform/system/diskspace.h"
 
 #include <QFile>
@@ -15,14 +14,12 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -223,43 +220,6 @@ MsiPackage::~MsiPackage() = default;
 int MsiPackage::handle() const
 {
     return d->file.handle();
-}
-
-QString MsiPackage::nameOfHeld(const QString &descriptorPath, QString *error)
-{
-    const confined::HeldFile file = confined::openPlain(descriptorPath);
-    struct stat held {};
-    if (!file.isOpen() || ::fstat(file.handle(), &held) != 0) {
-        *error = QStringLiteral("%1 cannot be opened: %2").arg(descriptorPath, QString::fromLocal8Bit(std::strerror(errno)));
-        return QString();
-    }
-    // The system keeps the name it last saw the file under with its
-    // descriptor.
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t size =
-        ::readlink(QFile::encodeName(confined::descriptorPath(file.handle())).constData(), target.data(), target.size());
-    if (size <= 0 || size >= target.size() || target.at(0) != '/') {
-        *error = QStringLiteral("the package held at %1 has no name").arg(descriptorPath);
-        return QString();
-    }
-    target.truncate(size);
-    QString name = QFile::decodeName(target);
-    // The system's name runs through the real folders: below the root it
-    // is given as the root's own paths are.
-    const QString root = systemRoot();
-    const QString realRoot = QFileInfo(root).canonicalFilePath();
-    if (!realRoot.isEmpty() && realRoot != root && name.startsWith(realRoot + QLatin1Char('/')))
-        name = root + name.mid(realRoot.size());
-    // Removed, the name ends in " (deleted)"; moved, another entry may
-    // stand there: only the held file itself answers.
-    struct stat named {};
-    if (!confined::statEntry(name, &named) || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
-        const QLatin1String removed(" (deleted)");
-        *error = QStringLiteral("%1 was replaced or removed after it was handed over")
-                     .arg(name.endsWith(removed) ? name.chopped(removed.size()) : name);
-        return QString();
-    }
-    return name;
 }
 
 bool MsiPackage::isGuid(const QString &text)

@@ -75,8 +75,9 @@ public:
     // (cannot be opened), 1620 (not a valid package: a missing or malformed
     // code, a name that is not one path component) or 1624 (a transform
     // that is missing or does not apply). error tells why. name, when
-    // given, is the name the package is known by (path()): packagePath may
-    // reach it otherwise (a descriptor's own name, see nameOfHeld()).
+    // given, is the name the package is known by (path()), where packagePath
+    // reaches it otherwise (a package handed over held, read through its
+    // descriptor's own name).
     long open(const QString &packagePath, const QStringList &transforms, QString *error,
               const QString &workFolder = QString(), const QString &name = QString());
 
@@ -122,15 +123,6 @@ public:
     // template of its summary information, codes separated by ";". Answers
     // 0, 1635 (cannot be opened) or 1636 (not a patch). error tells why.
     static long readPatchTargets(const QString &patchPath, QString *targets, QString *error);
-
-    // The name the file held open at descriptorPath (a descriptor's own
-    // name, "/proc/self/fd/N") has now: the path of the entry that is that
-    // very file, in the form the system root's own paths take (the root as
-    // it is configured, even where the system reaches it through a link).
-    // Empty, with error set, when the file has no such name any more: it
-    // was removed, or moved and something else put where the system last
-    // saw it.
-    static QString nameOfHeld(const QString &descriptorPath, QString *error);
 
     // A registry-safe GUID in braces: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
     static bool isGuid(const QString &text);

@@ -14,6 +14,16 @@ long WindowsInstaller::MsiGetProductProperty(const QString &, const QString &, Q
     return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
 }
 
+long WindowsInstaller::MsiInstallProductFrom(const HeldPackage &, const QString &)
+{
+    return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+}
+
+long WindowsInstaller::MsiConfigureProductFrom(const HeldPackage &, const QString &, int, int, const QString &)
+{
+    return 1619;
+}
+
 long WindowsInstaller::MsiGetLastErrorRecord(QString *text)
 {
     if (text)

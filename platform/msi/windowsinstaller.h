@@ -129,6 +129,22 @@ enum : int {
     IDCONTINUE = 11,
 };
 
+namespace confined {
+class HeldFile;
+}
+
+// A package handed to Windows Installer held open, in place of a name to
+// open it by: file is what it reads (a copy of the package that nothing can
+// write to, say), through its descriptor alone, whatever stands at any name
+// meanwhile; name is where the package lies, which an install records as
+// its source (InstallSource, PackageName), and whose folder holds its
+// transforms and external cabinets.
+struct HeldPackage
+{
+    const confined::HeldFile *file = nullptr;
+    QString name;
+};
+
 // The external user-interface handler: called on the thread that runs the
 // Windows Installer call, for the message types in its filter. The answer
 // is 0 (no action taken), -1 (an error in the handler) or an ID... answer.
@@ -157,10 +173,23 @@ public:
     // package at packagePath with the property command line.
     virtual long MsiInstallProduct(const QString &packagePath, const QString &commandLine) = 0;
 
+    // The same for a package handed over held (see HeldPackage): installed
+    // from file, recorded as installed from name. 1619 when no file is
+    // held. Services without package files answer 1619.
+    virtual long MsiInstallProductFrom(const HeldPackage &package, const QString &commandLine);
+
     // Configures an installed product: INSTALLSTATE_ABSENT removes it;
     // with REINSTALL=ALL on the command line it is repaired.
     virtual long MsiConfigureProductEx(const QString &productCode, int installLevel, int installState,
                                        const QString &commandLine) = 0;
+
+    // The same, but a repair reads the package handed over held (see
+    // HeldPackage) in place of its cached package or its source, and caches
+    // it; its product code must be the product's (1612 otherwise). What the
+    // installation recorded of its source stays. A removal needs no
+    // package, and takes none. Services without package files answer 1619.
+    virtual long MsiConfigureProductFrom(const HeldPackage &package, const QString &productCode, int installLevel,
+                                         int installState, const QString &commandLine);
 
     // Repairs an installed product from its cached package.
     virtual long MsiReinstallProduct(const QString &productCode, quint32 reinstallMode) = 0;

@@ -14,7 +14,6 @@
 #include "platform/system/instancelock.h"
 #include "platform/system/system.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -271,26 +270,26 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
 {
     if (packagePath.isEmpty())
         return ERROR_INVALID_PARAMETER;
+    return install(packagePath, QFileInfo(packagePath).absoluteFilePath(), commandLine);
+}
+
+long LinuxWindowsInstaller::MsiInstallProductFrom(const HeldPackage &package, const QString &commandLine)
+{
+    if (!package.file || !package.file->isOpen())
+        return ERROR_INSTALL_PACKAGE_OPEN_FAILED;
+    if (package.name.isEmpty())
+        return ERROR_INVALID_PARAMETER;
+    // Read through the descriptor's own name, which reaches the held file
+    // alone.
+    return install(package.file->path(), QFileInfo(package.name).absoluteFilePath(), commandLine);
+}
+
+long LinuxWindowsInstaller::install(const QString &packagePath, const QString &name, const QString &commandLine)
+{
     return changeMachine(commandLine, [&](const MsiCommandLine &properties) {
         const Settings s = settings();
         MsiLog log(s.logMode, s.logFile, s.logAttributes);
-        log.write(INSTALLLOGMODE_VERBOSE,
-                  QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(packagePath, commandLine));
-        // A package handed over held open, by its descriptor's own name, is
-        // installed from that very file; its source is the folder it has
-        // its name in, as for a package handed over by that name.
-        QString name;
-        if (confined::isDescriptorPath(QFile::encodeName(packagePath).constData())) {
-            QString error;
-            name = MsiPackage::nameOfHeld(packagePath, &error);
-            if (name.isEmpty()) {
-                log.write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
-                setErrorRecord(ERROR_INSTALL_PACKAGE_OPEN_FAILED,
-                               QStringLiteral("The package cannot be installed: %1.").arg(error));
-                return long(ERROR_INSTALL_PACKAGE_OPEN_FAILED);
-            }
-            log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): the package held at %1 is %2").arg(packagePath, name));
-        }
+        log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): MsiInstallProduct(%1, %2)").arg(name, commandLine));
         // Every file named in PATCH must be a patch; the stand-in checks them
         // and lays the package out without applying their changes.
         const QString patches = properties.value(QStringLiteral("PATCH"));
@@ -314,12 +313,12 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
             }
         }
         MsiExecution execution({s.handler, s.filter, s.context}, &log);
-        return execution.installProduct(name.isEmpty() ? QFileInfo(packagePath).absoluteFilePath() : packagePath,
-                                        properties, name);
+        return execution.installProduct(packagePath, properties, name);
     });
 }
 
-long LinuxWindowsInstaller::configure(const QString &productCode, Operation operation, const QString &commandLine)
+long LinuxWindowsInstaller::configure(const QString &productCode, Operation operation, const QString &commandLine,
+                                      const HeldPackage *package)
 {
     return changeMachine(commandLine, [&](const MsiCommandLine &properties) {
         MsiProductRecord product;
@@ -333,8 +332,12 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
                                                                                   : QStringLiteral("Repair"),
                                                    productCode, commandLine));
         MsiExecution execution({s.handler, s.filter, s.context}, &log);
-        return operation == Operation::Remove ? execution.removeProduct(product, properties)
-                                              : execution.repairProduct(product, properties);
+        if (operation == Operation::Remove)
+            return execution.removeProduct(product, properties);
+        if (package)
+            log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): the package handed over is %1").arg(package->name));
+        return package ? execution.repairProduct(product, properties, package->file->path(), package->name)
+                       : execution.repairProduct(product, properties);
     });
 }
 
@@ -342,6 +345,24 @@ long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, in
                                                   const QString &commandLine)
 {
     Q_UNUSED(installLevel)
+    return configureProduct(productCode, installState, commandLine, nullptr);
+}
+
+long LinuxWindowsInstaller::MsiConfigureProductFrom(const HeldPackage &package, const QString &productCode,
+                                                    int installLevel, int installState, const QString &commandLine)
+{
+    Q_UNUSED(installLevel)
+    if (!package.file || !package.file->isOpen())
+        return ERROR_INSTALL_PACKAGE_OPEN_FAILED;
+    if (package.name.isEmpty())
+        return ERROR_INVALID_PARAMETER;
+    const HeldPackage absolute{package.file, QFileInfo(package.name).absoluteFilePath()};
+    return configureProduct(productCode, installState, commandLine, &absolute);
+}
+
+long LinuxWindowsInstaller::configureProduct(const QString &productCode, int installState, const QString &commandLine,
+                                             const HeldPackage *package)
+{
     if (!MsiPackage::isGuid(productCode))
         return ERROR_INVALID_PARAMETER;
     MsiCommandLine properties;
@@ -357,7 +378,7 @@ long LinuxWindowsInstaller::MsiConfigureProductEx(const QString &productCode, in
         if (removeAll)
             return configure(productCode, Operation::Remove, commandLine);
         if (!properties.value(QStringLiteral("REINSTALL")).isEmpty())
-            return configure(productCode, Operation::Repair, commandLine);
+            return configure(productCode, Operation::Repair, commandLine, package);
         {
             // Installed already, in the one feature state the stand-in has.
             MsiProductRecord product;

@@ -37,8 +37,11 @@ public:
     INSTALLUI_HANDLER MsiSetExternalUI(INSTALLUI_HANDLER handler, quint32 messageFilter, void *context) override;
     long MsiEnableLog(quint32 logMode, const QString &logFile, quint32 logAttributes) override;
     long MsiInstallProduct(const QString &packagePath, const QString &commandLine) override;
+    long MsiInstallProductFrom(const HeldPackage &package, const QString &commandLine) override;
     long MsiConfigureProductEx(const QString &productCode, int installLevel, int installState,
                                const QString &commandLine) override;
+    long MsiConfigureProductFrom(const HeldPackage &package, const QString &productCode, int installLevel,
+                                 int installState, const QString &commandLine) override;
     long MsiReinstallProduct(const QString &productCode, quint32 reinstallMode) override;
     long MsiGetProductInfo(const QString &productCode, const QString &property, QString *value) override;
     long MsiEnumRelatedProducts(const QString &upgradeCode, quint32 reserved, quint32 index,
@@ -60,8 +63,16 @@ private:
     };
     Settings settings();
 
+    // An install of the package read at packagePath, recorded as installed
+    // from name (packagePath itself when empty).
+    long install(const QString &packagePath, const QString &name, const QString &commandLine);
     enum class Operation { Remove, Repair };
-    long configure(const QString &productCode, Operation operation, const QString &commandLine);
+    // package, when given, is what a repair reads (see
+    // MsiConfigureProductFrom).
+    long configure(const QString &productCode, Operation operation, const QString &commandLine,
+                   const HeldPackage *package = nullptr);
+    long configureProduct(const QString &productCode, int installState, const QString &commandLine,
+                          const HeldPackage *package);
     // Every call rolls back what calls that did not end left (MsiJournal)
     // before it does anything else; locked: the caller holds the
     // installation lock, else the rollback waits for a call that can take

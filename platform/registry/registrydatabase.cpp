@@ -166,10 +166,7 @@ QByteArray blob(const QByteArray &data)
     return data.isNull() ? QByteArray("", 0) : data;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+using confined::sameFile;
 
 bool sameContents(const struct stat &a, const struct stat &b)
 {

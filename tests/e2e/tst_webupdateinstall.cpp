@@ -26,14 +26,18 @@
 #include "windowtestrun.h"
 #include "wizardwalk.h"
 
+#include "forwardinginstaller.h"
+
 #include "platform/errors.h"
 #include "platform/gate/testseams.h"
+#include "platform/msi/windowsinstaller.h"
 #include "platform/session/session.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -132,6 +136,41 @@ private:
     QByteArray m_bytes;
 };
 
+// Writes bytes into the file at path in place: the same file, other bytes
+// (as "cat other > path" does); with append, after the bytes it holds.
+bool writeInPlace(const QString &path, const QByteArray &bytes, bool append = false)
+{
+    QFile file(path);
+    return file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
+// The stand-in, but once it is handed the package named name, another
+// program does something to the file at that name, before the package is
+// read.
+class MeddlingInstaller : public testsupport::ForwardingInstaller
+{
+public:
+    MeddlingInstaller(QString name, std::function<bool(const QString &path)> meddle)
+        : ForwardingInstaller(platform::windowsInstaller())
+        , m_name(std::move(name))
+        , m_meddle(std::move(meddle))
+    {
+    }
+    long MsiInstallProductFrom(const platform::HeldPackage &package, const QString &commandLine) override
+    {
+        if (QFileInfo(package.name).fileName() == m_name && meddled.isEmpty() && m_meddle(package.name))
+            meddled = package.name;
+        return ForwardingInstaller::MsiInstallProductFrom(package, commandLine);
+    }
+
+    QString meddled; // the package's name, once the file there was changed
+
+private:
+    QString m_name;
+    std::function<bool(const QString &path)> m_meddle;
+};
+
 // The welcome page shows, and says that the check found an update.
 bool updateFoundOnWelcome(CInstallerMainWindow &window)
 {
@@ -174,8 +213,10 @@ private slots:
     void olderSetupLeavesANewerSuite();
     // Another package (the payload's Studio 2.5) put at the checked
     // download's waiting name while the licence shows, or at the package's
-    // own name before its install: refused, nothing installed, and the run
-    // says which file and why.
+    // own name before its install, and other bytes written into the waiting
+    // download (the payload's Studio, another build of Studio 2.6, one byte
+    // more): refused, nothing installed, and the run says which file and
+    // why.
     void fileAtACheckedPackagesNameIsNotInstalled_data();
     void fileAtACheckedPackagesNameIsNotInstalled();
     // Another build of Studio 2.6, the same product code and version but
@@ -183,6 +224,19 @@ private slots:
     // is not the download whose signature was checked, so it is refused,
     // nothing is installed, and the run names the file.
     void anotherBuildAtTheTakenNameIsNotInstalled();
+    // Another build of Studio 2.6 put at the package's name, or written into
+    // it, while Windows Installer installs it: the checked download is
+    // installed, stands at its name again afterwards, and a repair without
+    // Windows Installer's own copy repairs from it.
+    void fileChangedWhileTheUpdateIsInstalledIsNotKept_data();
+    void fileChangedWhileTheUpdateIsInstalledIsNotKept();
+    // Another build of Studio 2.6 written into the cached download after
+    // the install: a later repair does not take it, and says why.
+    void changedDownloadIsNotRepairedFrom();
+    // Another build of the payload's Studio 2.5 (the same product code and
+    // version, other bytes) put at the unpacked package's name before its
+    // install: not what the unpack wrote, so refused.
+    void anotherBuildOfThePayloadsPackageIsNotInstalled();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
@@ -203,6 +257,8 @@ private:
     // Studio 2.6 built again under another name: the same product code and
     // version, other bytes (and another installed file), not signed.
     QByteArray m_otherBuildOfNewStudio;
+    // The payload's Studio 2.5 built again under another name.
+    QByteArray m_otherBuildOfStudio;
     // The suite's setup with Studio 2.6 as its main package.
     QString m_newerSetup;
 };
@@ -234,6 +290,12 @@ void tst_WebUpdateInstall::initTestCase()
     QVERIFY2(suite.buildPackage(otherBuild, otherBuilt, &error), qPrintable(error));
     m_otherBuildOfNewStudio = readFile(otherBuilt);
     QVERIFY(!m_otherBuildOfNewStudio.isEmpty() && m_otherBuildOfNewStudio != m_newStudio);
+    Package otherOlderBuild = studioPackage();
+    otherOlderBuild.productName = QStringLiteral("Corvane Studio, another build");
+    const QString otherOlderBuilt = m_work.filePath(QStringLiteral("studio-2.5-other.msi"));
+    QVERIFY2(suite.buildPackage(otherOlderBuild, otherOlderBuilt, &error), qPrintable(error));
+    m_otherBuildOfStudio = readFile(otherOlderBuilt);
+    QVERIFY(!m_otherBuildOfStudio.isEmpty());
 
     // The same suite one version on: a new product code of Studio's upgrade
     // code, the same codecs.
@@ -540,55 +602,70 @@ void tst_WebUpdateInstall::olderSetupLeavesANewerSuite()
 
 void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled_data()
 {
-    QTest::addColumn<QString>("where"); // ready, ready in place, package
-    QTest::addColumn<QString>("named"); // the file the cause names, below the cache
+    QTest::addColumn<QString>("where");   // ready, ready in place, package
+    QTest::addColumn<QString>("bytes");   // what is put there: payload, other build, one byte more
+    QTest::addColumn<QString>("named");   // the file the cause names, below the cache
+    QTest::addColumn<QString>("because"); // in the cause, after the file's name
+    const QString changed = QStringLiteral(" changed since it was checked: its bytes are not the ones whose signature "
+                                           "was checked; it was not installed, and neither was anything else.");
     QTest::newRow("at the waiting name, a file of its own")
-        << QStringLiteral("ready") << QStringLiteral("Packages/Studio/Setup/studio.msi.ready");
-    QTest::newRow("at the waiting name, written over the download")
-        << QStringLiteral("ready in place") << QStringLiteral("Packages/Studio/Setup/studio.msi");
+        << QStringLiteral("ready") << QStringLiteral("payload") << QStringLiteral("Packages/Studio/Setup/studio.msi.ready")
+        << QStringLiteral(" is not the download that was checked");
+    QTest::newRow("at the waiting name, the payload's package written over the download")
+        << QStringLiteral("ready in place") << QStringLiteral("payload")
+        << QStringLiteral("Packages/Studio/Setup/studio.msi.ready") << changed;
+    QTest::newRow("at the waiting name, another build of the update written over the download")
+        << QStringLiteral("ready in place") << QStringLiteral("other build")
+        << QStringLiteral("Packages/Studio/Setup/studio.msi.ready") << changed;
+    QTest::newRow("at the waiting name, a byte added to the download")
+        << QStringLiteral("ready in place") << QStringLiteral("one byte more")
+        << QStringLiteral("Packages/Studio/Setup/studio.msi.ready") << changed;
     QTest::newRow("at the package's name, before its install")
-        << QStringLiteral("package") << QStringLiteral("Packages/Studio/Setup/studio.msi");
+        << QStringLiteral("package") << QStringLiteral("payload") << QStringLiteral("Packages/Studio/Setup/studio.msi")
+        << QStringLiteral(" is %1 2.5.0, not the %2 2.6.0").arg(kStudioCode, kStudioNew);
 }
 
 void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled()
 {
     QFETCH(QString, where);
+    QFETCH(QString, bytes);
     QFETCH(QString, named);
+    QFETCH(QString, because);
     const QByteArray payloadStudio =
         readFile(m_work.filePath(QStringLiteral("suite/payload/Packages/Studio/Setup/studio.msi")));
     QVERIFY(!payloadStudio.isEmpty() && payloadStudio != m_newStudio);
+    const QByteArray put = bytes == QLatin1String("payload") ? payloadStudio : m_otherBuildOfNewStudio;
     const QString ready = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi.ready"));
     auto factory = std::make_unique<PlantingFactory>(m_program, QStringList{QStringLiteral("/S=WLPF")},
                                                      where == QLatin1String("package") ? QStringLiteral("studio.msi")
                                                                                        : QString(),
-                                                     payloadStudio);
+                                                     put);
     PlantingFactory *planting = factory.get();
     auto engine = ControllerPtr(new CInstallationController(std::move(factory)));
     BoxAnswerer answerer;
     platform::DebugOutputCapture output;
     int code = -1;
-    bool put = false;
+    bool wasPut = false;
     walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_FAILED, &code, [&] {
         // The download waits, checked, while the licence shows.
         QCOMPARE(readFile(ready), m_newStudio);
         if (where == QLatin1String("ready"))
-            put = putFileAt(ready, payloadStudio);
+            wasPut = putFileAt(ready, put);
+        else if (bytes == QLatin1String("one byte more"))
+            wasPut = writeInPlace(ready, "x", true);
         else if (where == QLatin1String("ready in place"))
-            put = testsupport::writeFile(ready, payloadStudio);
+            wasPut = writeInPlace(ready, put);
         else
-            put = true;
+            wasPut = true;
     });
-    QVERIFY(put);
+    QVERIFY(wasPut);
     QCOMPARE(code, 1);
     if (where == QLatin1String("package"))
         QCOMPARE(planting->handler->planted, cacheFile(named));
     // The run says which file, and why.
     QString cause;
     QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QVERIFY2(cause.contains(cacheFile(named) + QLatin1Char(' ')), qPrintable(cause));
-    if (where != QLatin1String("ready"))
-        QVERIFY2(cause.contains(kStudioCode + QStringLiteral(" 2.5.0, not the ") + kStudioNew + QStringLiteral(" 2.6.0")),
-                 qPrintable(cause));
+    QVERIFY2(cause.contains(cacheFile(named) + because), qPrintable(cause));
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
     QVERIFY(!said.isEmpty());
     QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
@@ -599,13 +676,18 @@ void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled()
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
     // The cache does not name a version the file put there is not: a
-    // download that did not take its name left the configuration as it
-    // was, and the file put there stays where it was put.
+    // download that did not take its name left the configuration as it was,
+    // and took no name; a file put there stays where it was put, and the
+    // download written to goes.
     const QByteArray configuration = readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")));
-    if (where == QLatin1String("ready")) {
+    if (where != QLatin1String("package")) {
         QVERIFY(!configuration.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
-        QCOMPARE(readFile(ready), payloadStudio);
+        QVERIFY(!QFileInfo::exists(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))));
     }
+    if (where == QLatin1String("ready"))
+        QCOMPARE(readFile(ready), put);
+    if (where == QLatin1String("ready in place"))
+        QVERIFY(!QFileInfo::exists(ready));
 }
 
 void tst_WebUpdateInstall::anotherBuildAtTheTakenNameIsNotInstalled()
@@ -632,6 +714,127 @@ void tst_WebUpdateInstall::anotherBuildAtTheTakenNameIsNotInstalled()
     QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
     // Neither build is installed, nor the package after them.
     QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_WebUpdateInstall::fileChangedWhileTheUpdateIsInstalledIsNotKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("another build put at its name") << false;
+    QTest::newRow("another build written into it") << true;
+}
+
+void tst_WebUpdateInstall::fileChangedWhileTheUpdateIsInstalledIsNotKept()
+{
+    QFETCH(bool, inPlace);
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    MeddlingInstaller meddling(QStringLiteral("studio.msi"), [&](const QString &path) {
+        return inPlace ? writeInPlace(path, m_otherBuildOfNewStudio) : putFileAt(path, m_otherBuildOfNewStudio);
+    });
+    platform::setWindowsInstaller(&meddling);
+    auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    platform::DebugOutputCapture output;
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(meddling.meddled, package);
+    // The download that was checked is installed, and what the cache keeps
+    // at its name is what was installed.
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
+    QCOMPARE(readFile(package), m_newStudio);
+    QVERIFY2(output.lines().contains(QStringLiteral("CInstallationPackageHandler: the package %1 changed while Windows "
+                                                    "Installer used it; the package it used is put back at that name.")
+                                         .arg(package)),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+
+    // Without the installed file and Windows Installer's own copy of the
+    // package, a repair takes the cache's package: the one installed.
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kStudioNew));
+    QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(QFile::remove(cachedCopy));
+    restore.dismiss();
+    platform::setWindowsInstaller(nullptr);
+    repairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
+    QCOMPARE(readFile(cachedCopy), m_newStudio);
+    QCOMPARE(readFile(package), m_newStudio);
+}
+
+void tst_WebUpdateInstall::changedDownloadIsNotRepairedFrom()
+{
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    // Another build of Studio 2.6, the same product code and version but
+    // not signed, written into the cached download; the installed file and
+    // Windows Installer's own copy go.
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kStudioNew));
+    QVERIFY(writeInPlace(package, m_otherBuildOfNewStudio));
+    QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(QFile::remove(cachedCopy));
+
+    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(cacheFile(QStringLiteral("setup")))));
+    CInstallerMainWindow window;
+    BoxAnswerer answerer;
+    platform::DebugOutputCapture output;
+    Walk walk;
+    walk.step(QStringLiteral("maintenance"),
+              [&] { return window.isVisible() && window.wizard()->currentId() == PAGE_MAINTENANCE; },
+              [&] { static_cast<CMaintenancePage *>(page(window, PAGE_MAINTENANCE))->repairButton()->click(); });
+    walk.step(QStringLiteral("completion"), [&] { return window.wizard()->currentId() == PAGE_COMPLETE; }, [&] {
+        QCOMPARE(static_cast<CCompletePage *>(page(window, PAGE_COMPLETE))->result(), int(CCompletePage::RESULT_FAILED));
+        click(window, Buttons::ExitButton);
+    });
+    window.setController(engine.get());
+    QCOMPARE(walk.run(), 1);
+    QCOMPARE(walk.stepsDone(), walk.stepCount());
+    // The run says which file, and why; nothing of it is installed, nor
+    // kept by Windows Installer.
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QVERIFY2(cause.contains(package + QStringLiteral(" changed since it was downloaded: it does not bear the maker's "
+                                                     "signature; nothing was repaired from it.")),
+             qPrintable(cause));
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!QFileInfo::exists(cachedCopy));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+}
+
+void tst_WebUpdateInstall::anotherBuildOfThePayloadsPackageIsNotInstalled()
+{
+    // Unpacked from the payload, then another build of the same product
+    // and version put at its name before its install (a silent run, which
+    // asks the web for nothing).
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    auto factory = std::make_unique<PlantingFactory>(m_program, QStringList{QStringLiteral("/S=1")},
+                                                     QStringLiteral("studio.msi"), m_otherBuildOfStudio);
+    PlantingFactory *planting = factory.get();
+    auto engine = ControllerPtr(new CInstallationController(std::move(factory)));
+    platform::DebugOutputCapture output;
+    {
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop(), 1);
+    }
+    QCOMPARE(planting->handler->planted, package);
+    // Its bytes are not the ones the unpack wrote: refused, and the run
+    // says which file and why.
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QCOMPARE(cause, QStringLiteral("The package %1 changed since it was checked: its bytes are not the ones that "
+                                   "were checked; nothing of it was installed.")
+                        .arg(package));
+    const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));

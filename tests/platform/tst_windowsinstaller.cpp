@@ -3,6 +3,7 @@
 #include "platform/msi/msiproductstore.h"
 #include "platform/registry/registry.h"
 #include "platform/session/session.h"
+#include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
@@ -257,6 +258,14 @@ private slots:
     void upgradeLeavesWhatAnotherProductHolds_data();
     void upgradeLeavesWhatAnotherProductHolds();
     void registryWrittenTwicePerProduct();
+    // A package handed over held: installed from the held file, recorded
+    // under the name handed with it, whatever stands at that name.
+    void heldPackageIsRecordedUnderItsName_data();
+    void heldPackageIsRecordedUnderItsName();
+    // A repair handed a package reads that one, not its own copy or the
+    // source, and keeps it as its copy; one of another product is refused.
+    void repairReadsTheHeldPackage_data();
+    void repairReadsTheHeldPackage();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -1322,6 +1331,99 @@ void tst_WindowsInstaller::registryWrittenTwicePerProduct()
     QCOMPARE(counting.changesOutside, 0);
     QVERIFY(!registryKeyExists(uninstallKey(kProductV1)));
     QVERIFY(!registryKeyExists(uninstallKey(kProductV2)));
+}
+
+void tst_WindowsInstaller::heldPackageIsRecordedUnderItsName_data()
+{
+    QTest::addColumn<QString>("atName"); // what stands at the package's name by the call: the package, nothing, another
+    QTest::newRow("the package itself") << QStringLiteral("package");
+    QTest::newRow("nothing any more") << QStringLiteral("nothing");
+    QTest::newRow("another package") << QStringLiteral("another");
+}
+
+void tst_WindowsInstaller::heldPackageIsRecordedUnderItsName()
+{
+    QFETCH(QString, atName);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec v2;
+    v2.productCode = kProductV2;
+    v2.version = QStringLiteral("2.0.0");
+    const QString other = build(v2, QStringLiteral("other.msi"));
+    QVERIFY(!package.isEmpty() && !other.isEmpty());
+    const confined::HeldFile held = confined::openPlain(package);
+    QVERIFY(held.isOpen());
+    if (atName == QLatin1String("nothing"))
+        QVERIFY(QFile::remove(package));
+    else if (atName == QLatin1String("another"))
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(package).constData()), 0);
+
+    QCOMPARE(windowsInstaller()->MsiInstallProductFrom({&held, package}, QString()), long(ERROR_SUCCESS));
+    // The held file is installed, whatever stands at its name; its source
+    // is the folder of the name it was handed with.
+    QCOMPARE(readText(programFiles() + QStringLiteral("Sample App/app.txt")), QStringLiteral("app 1.0.0\n"));
+    QString source;
+    QString name;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallSource"), &source), 0L);
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
+    QCOMPARE(source, m_packages->path() + QLatin1Char('/'));
+    QCOMPARE(name, QStringLiteral("sample.msi"));
+    QVERIFY(!registryKeyExists(uninstallKey(kProductV2)));
+    // Windows Installer keeps the bytes it installed from.
+    QCOMPARE(testsupport::readFile(m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kProductV1))),
+             testsupport::readFile(held.path()));
+}
+
+void tst_WindowsInstaller::repairReadsTheHeldPackage_data()
+{
+    QTest::addColumn<QString>("handed"); // the package handed to the repair: the product's, another product's
+    QTest::addColumn<long>("result");
+    QTest::newRow("the product's package") << QStringLiteral("product's") << long(ERROR_SUCCESS);
+    QTest::newRow("another product's package") << QStringLiteral("another") << long(ERROR_INSTALL_SOURCE_ABSENT);
+}
+
+void tst_WindowsInstaller::repairReadsTheHeldPackage()
+{
+    QFETCH(QString, handed);
+    QFETCH(long, result);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec later;
+    later.version = QStringLiteral("1.1.0");
+    later.appText = "app 1.1.0\n";
+    const QString laterBuild = build(later, QStringLiteral("later.msi"));
+    msitest::PackageSpec v2;
+    v2.productCode = kProductV2;
+    v2.version = QStringLiteral("2.0.0");
+    const QString other = build(v2, QStringLiteral("other.msi"));
+    QVERIFY(!package.isEmpty() && !laterBuild.isEmpty() && !other.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    const QString app = programFiles() + QStringLiteral("Sample App/app.txt");
+    QVERIFY(QFile::remove(app));
+    // Windows Installer's own copy and the recorded source hold another
+    // build now: a repair that read either would lay out its file.
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kProductV1));
+    const QByteArray laterBytes = testsupport::readFile(laterBuild);
+    QVERIFY(testsupport::writeFile(cachedCopy, laterBytes) && testsupport::writeFile(package, laterBytes));
+
+    const QString given = handed == QLatin1String("another") ? other : m_packages->filePath(QStringLiteral("given.msi"));
+    if (handed != QLatin1String("another"))
+        QVERIFY(testsupport::writeFile(given, testsupport::readFile(build({}, QStringLiteral("v1.msi")))));
+    const confined::HeldFile held = confined::openPlain(given);
+    QVERIFY(held.isOpen());
+    QCOMPARE(windowsInstaller()->MsiConfigureProductFrom({&held, given}, kProductV1, INSTALLLEVEL_DEFAULT,
+                                                         INSTALLSTATE_DEFAULT, QStringLiteral("REINSTALL=ALL")),
+             result);
+    if (result != ERROR_SUCCESS) {
+        QVERIFY(!QFileInfo::exists(app));
+        QCOMPARE(testsupport::readFile(cachedCopy), laterBytes);
+        return;
+    }
+    // Repaired from what it was handed, which it keeps as its copy; what
+    // the installation recorded of its source stays.
+    QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(testsupport::readFile(cachedCopy), testsupport::readFile(given));
+    QString name;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
+    QCOMPARE(name, QStringLiteral("sample.msi"));
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsInstaller)

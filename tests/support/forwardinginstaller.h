@@ -29,9 +29,18 @@ public:
     {
         return m_real->MsiInstallProduct(package, commandLine);
     }
+    long MsiInstallProductFrom(const platform::HeldPackage &package, const QString &commandLine) override
+    {
+        return m_real->MsiInstallProductFrom(package, commandLine);
+    }
     long MsiConfigureProductEx(const QString &code, int level, int state, const QString &commandLine) override
     {
         return m_real->MsiConfigureProductEx(code, level, state, commandLine);
+    }
+    long MsiConfigureProductFrom(const platform::HeldPackage &package, const QString &code, int level, int state,
+                                 const QString &commandLine) override
+    {
+        return m_real->MsiConfigureProductFrom(package, code, level, state, commandLine);
     }
     long MsiReinstallProduct(const QString &code, quint32 mode) override { return m_real->MsiReinstallProduct(code, mode); }
     long MsiGetProductInfo(const QString &code, const QString &property, QString *value) override

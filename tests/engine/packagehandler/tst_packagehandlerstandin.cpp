@@ -1,7 +1,10 @@
 #include "engine/installationpackagehandler.h"
 
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/msi/windowsinstaller.h"
+#include "platform/session/session.h"
 
 #include "forwardinginstaller.h"
 #include "msitestpackage.h"
@@ -16,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -28,6 +32,9 @@ namespace {
 
 const QString kProductV1 = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 const QString kProductV2 = QStringLiteral("{22222222-2222-3333-4444-555555555555}");
+// A product code with letters, which a configuration may spell in either
+// case.
+const QString kLettered = QStringLiteral("{ABCDEF01-2345-4678-9ABC-DEF012345678}");
 const QString kUpgrade = QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
 
 // Lives on the test thread; the handler's signals arrive here queued.
@@ -79,8 +86,22 @@ private slots:
     void expectedPackageIsInstalled();
     void otherFileIsRefused_data();
     void otherFileIsRefused();
-    void fileSwappedAfterTheCheckIsNotInstalled_data();
-    void fileSwappedAfterTheCheckIsNotInstalled();
+    // Another file put at the package's name, or other bytes written to
+    // it, once it was checked, before or while Windows Installer reads it:
+    // the checked package is installed all the same, and stands at its
+    // name again afterwards.
+    void fileChangedAfterTheCheckIsNotInstalled_data();
+    void fileChangedAfterTheCheckIsNotInstalled();
+    // A package whose bytes were recorded when it was checked, written to
+    // in place since: refused, and nothing installed.
+    void changedBytesAreRefused_data();
+    void changedBytesAreRefused();
+    // A repair takes the configuration's package as it was checked, in
+    // place of Windows Installer's own copy; one written to since is
+    // refused, and without a package of the installed version at the name
+    // Windows Installer repairs from its own copy.
+    void repairTakesTheCheckedPackage_data();
+    void repairTakesTheCheckedPackage();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -290,18 +311,22 @@ void tst_PackageHandlerStandIn::upgradeRepairAndRemoval()
 
 void tst_PackageHandlerStandIn::expectedPackageIsInstalled_data()
 {
-    QTest::addColumn<QString>("productCode");
+    QTest::addColumn<QString>("packageCode"); // the package's own
+    QTest::addColumn<QString>("productCode"); // as the configuration spells it
     QTest::addColumn<QString>("version");
-    QTest::newRow("as the package has them") << kProductV1 << QStringLiteral("1.0.0");
-    QTest::newRow("code in lower case, version short") << kProductV1.toLower() << QStringLiteral("1.0");
-    QTest::newRow("no version configured") << kProductV1 << QString();
+    QTest::newRow("as the package has them") << kProductV1 << kProductV1 << QStringLiteral("1.0.0");
+    QTest::newRow("code in lower case, version short") << kLettered << kLettered.toLower() << QStringLiteral("1.0");
+    QTest::newRow("no version configured") << kProductV1 << kProductV1 << QString();
 }
 
 void tst_PackageHandlerStandIn::expectedPackageIsInstalled()
 {
+    QFETCH(QString, packageCode);
     QFETCH(QString, productCode);
     QFETCH(QString, version);
-    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec spec;
+    spec.productCode = packageCode;
+    const QString package = build(spec, QStringLiteral("sample.msi"));
     QVERIFY(!package.isEmpty());
     QSignalSpy finished(m_receiver.get(), &Receiver::finish);
     m_handler->ExpectPackage(productCode, version);
@@ -314,8 +339,8 @@ void tst_PackageHandlerStandIn::expectedPackageIsInstalled()
     // folder is its source, and its file name the package's name.
     QString source;
     QString name;
-    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstallSource"), &source), 0L);
-    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
+    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(packageCode, QStringLiteral("InstallSource"), &source), 0L);
+    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(packageCode, QStringLiteral("PackageName"), &name), 0L);
     QCOMPARE(source, QFileInfo(package).absolutePath() + QLatin1Char('/'));
     QCOMPARE(name, QStringLiteral("sample.msi"));
 }
@@ -422,100 +447,283 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
 
 namespace {
 
-// The stand-in, but once a package's ProductVersion has been read (the
-// last look of the handler's check), another file takes the package's
-// name: moved over it, or with the checked one moved aside.
-class SwappingInstaller : public testsupport::ForwardingInstaller
+// The stand-in, but with something done to the package's file by another
+// program at one moment: once the handler's check has read the package's
+// ProductVersion (its last look before Windows Installer is handed the
+// package), or once Windows Installer is handed the package, before it
+// reads it.
+class MeddlingInstaller : public testsupport::ForwardingInstaller
 {
 public:
-    SwappingInstaller(platform::WindowsInstaller *real, QString name, QString other, QString aside)
-        : ForwardingInstaller(real), m_name(std::move(name)), m_other(std::move(other)), m_aside(std::move(aside))
+    enum When { AfterTheCheck, WhileInstalled };
+    MeddlingInstaller(platform::WindowsInstaller *real, When when, std::function<void()> meddle)
+        : ForwardingInstaller(real), m_when(when), m_meddle(std::move(meddle))
     {
     }
-    long MsiInstallProduct(const QString &package, const QString &commandLine) override
+    long MsiInstallProductFrom(const platform::HeldPackage &package, const QString &commandLine) override
     {
-        installed = package;
-        return ForwardingInstaller::MsiInstallProduct(package, commandLine);
+        handedName = package.name;
+        if (m_when == WhileInstalled && !meddled.exchange(true))
+            m_meddle();
+        return ForwardingInstaller::MsiInstallProductFrom(package, commandLine);
+    }
+    long MsiConfigureProductFrom(const platform::HeldPackage &package, const QString &code, int level, int state,
+                                 const QString &commandLine) override
+    {
+        handedName = package.name;
+        return ForwardingInstaller::MsiConfigureProductFrom(package, code, level, state, commandLine);
     }
     long MsiGetProductProperty(const QString &package, const QString &property, QString *value) override
     {
         const long result = ForwardingInstaller::MsiGetProductProperty(package, property, value);
-        if (property == QLatin1String("ProductVersion") && !swapped.exchange(true)) {
-            if (!m_aside.isEmpty() && !QFile::rename(m_name, m_aside))
-                qWarning("cannot move %s aside", qPrintable(m_name));
-            if (::rename(QFile::encodeName(m_other).constData(), QFile::encodeName(m_name).constData()) != 0)
-                qWarning("cannot move %s over %s", qPrintable(m_other), qPrintable(m_name));
-        }
+        if (m_when == AfterTheCheck && property == QLatin1String("ProductVersion") && !meddled.exchange(true))
+            m_meddle();
         return result;
     }
 
-    std::atomic<bool> swapped{false};
-    QString installed; // the package as Windows Installer was handed it
+    std::atomic<bool> meddled{false};
+    QString handedName; // the name Windows Installer was handed the package under
 
 private:
-    QString m_name;
-    QString m_other;
-    QString m_aside;
+    When m_when;
+    std::function<void()> m_meddle;
 };
+
+// Moves the file at from over the one at to, as another program would.
+void moveOver(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        qWarning("cannot move %s over %s", qPrintable(from), qPrintable(to));
+}
+
+// Writes bytes into the file at path in place: the same file, other bytes.
+void writeInPlace(const QString &path, const QByteArray &bytes, bool append = false)
+{
+    QFile file(path);
+    if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size())
+        qWarning("cannot write into %s", qPrintable(path));
+}
+
+// The digest of the file at path as a check records it.
+QByteArray digestOfFile(const QString &path)
+{
+    const platform::confined::HeldFile held = platform::confined::openPlain(path);
+    return held.isOpen() ? platform::confined::digestOf(held.handle()) : QByteArray();
+}
 
 } // namespace
 
-void tst_PackageHandlerStandIn::fileSwappedAfterTheCheckIsNotInstalled_data()
+void tst_PackageHandlerStandIn::fileChangedAfterTheCheckIsNotInstalled_data()
 {
-    QTest::addColumn<bool>("movedAside");
-    QTest::newRow("the checked file replaced") << false;
-    QTest::newRow("the checked file moved aside") << true;
+    QTest::addColumn<int>("when");        // MeddlingInstaller::When
+    QTest::addColumn<QString>("meddling"); // replaced, moved aside, written
+    QTest::newRow("replaced after the check") << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("replaced");
+    QTest::newRow("moved aside after the check, another put there")
+        << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("moved aside");
+    QTest::newRow("written in place after the check")
+        << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("written");
+    QTest::newRow("replaced while it is installed") << int(MeddlingInstaller::WhileInstalled) << QStringLiteral("replaced");
+    QTest::newRow("written in place while it is installed")
+        << int(MeddlingInstaller::WhileInstalled) << QStringLiteral("written");
 }
 
-void tst_PackageHandlerStandIn::fileSwappedAfterTheCheckIsNotInstalled()
+void tst_PackageHandlerStandIn::fileChangedAfterTheCheckIsNotInstalled()
 {
-    QFETCH(bool, movedAside);
+    QFETCH(int, when);
+    QFETCH(QString, meddling);
     const QString package = build({}, QStringLiteral("sample.msi"));
     const QString other = buildVersion2(QStringLiteral("other.msi"));
     QVERIFY(!package.isEmpty() && !other.isEmpty());
-    const QString aside = movedAside ? m_packages->filePath(QStringLiteral("aside.msi")) : QString();
+    const QByteArray checked = testsupport::readFile(package);
+    const QByteArray otherBytes = testsupport::readFile(other);
+    const QString aside = m_packages->filePath(QStringLiteral("aside.msi"));
 
     // The handler's worker is idle: the service is swapped before the
     // request reaches it.
-    SwappingInstaller swapping(platform::windowsInstaller(), package, other, aside);
-    platform::setWindowsInstaller(&swapping);
+    MeddlingInstaller meddlingInstaller(platform::windowsInstaller(), MeddlingInstaller::When(when), [&] {
+        if (meddling == QLatin1String("written")) {
+            writeInPlace(package, otherBytes);
+            return;
+        }
+        if (meddling == QLatin1String("moved aside") && !QFile::rename(package, aside))
+            qWarning("cannot move %s aside", qPrintable(package));
+        moveOver(other, package);
+    });
+    platform::setWindowsInstaller(&meddlingInstaller);
     auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    platform::DebugOutputCapture output;
     QSignalSpy finished(m_receiver.get(), &Receiver::finish);
     QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
     m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"));
     install(package);
     QTRY_COMPARE(finished.count() + failed.count(), 1);
-    QVERIFY(swapping.swapped);
-    // Windows Installer was handed the checked file itself, not its name.
-    QVERIFY2(swapping.installed != package, qPrintable(swapping.installed));
+    QVERIFY(meddlingInstaller.meddled);
+    QCOMPARE(failed.count(), 0);
 
-    // Windows Installer's record of a failure, before another call clears it.
-    QString record;
-    const long recorded = platform::windowsInstaller()->MsiGetLastErrorRecord(&record);
-    // The file put there is never installed.
+    // The checked package is installed, and recorded under its own name.
+    QCOMPARE(meddlingInstaller.handedName, package);
+    QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    QString name;
+    QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
+    QCOMPARE(name, QStringLiteral("sample.msi"));
+    // What came there is never installed.
     QString version;
     QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV2, QStringLiteral("VersionString"), &version),
              long(platform::ERROR_UNKNOWN_PRODUCT));
-    if (movedAside) {
-        // The checked package is installed, from where it lies now.
+    // The package's name holds what was installed again, and the debug
+    // output says so; a checked file moved aside stays where it was put.
+    QCOMPARE(testsupport::readFile(package), checked);
+    if (meddling == QLatin1String("moved aside"))
+        QCOMPARE(testsupport::readFile(aside), checked);
+    QVERIFY2(output.lines().contains(QStringLiteral("CInstallationPackageHandler: the package %1 changed while Windows "
+                                                    "Installer used it; the package it used is put back at that name.")
+                                         .arg(package)),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+}
+
+void tst_PackageHandlerStandIn::changedBytesAreRefused_data()
+{
+    QTest::addColumn<QString>("change"); // another build, a byte added, the same bytes again
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another build of the same product and version") << QStringLiteral("another build") << true;
+    QTest::newRow("a byte added") << QStringLiteral("a byte added") << true;
+    QTest::newRow("the same bytes written again") << QStringLiteral("the same bytes") << false;
+}
+
+void tst_PackageHandlerStandIn::changedBytesAreRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec otherBuild;
+    otherBuild.appText = "another build of app 1.0.0\n";
+    const QString other = build(otherBuild, QStringLiteral("other.msi"));
+    QVERIFY(!package.isEmpty() && !other.isEmpty());
+    const QByteArray checked = testsupport::readFile(package);
+    const QByteArray digest = digestOfFile(package);
+    QVERIFY(!digest.isEmpty());
+    // The file is written to in place after its check: it is the same file,
+    // under the same name.
+    if (change == QLatin1String("another build"))
+        writeInPlace(package, testsupport::readFile(other));
+    else if (change == QLatin1String("a byte added"))
+        writeInPlace(package, "x", true);
+    else
+        writeInPlace(package, checked);
+    const QByteArray changed = testsupport::readFile(package);
+
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    QSignalSpy resets(m_receiver.get(), &Receiver::progressReset);
+    m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"), {nullptr, digest});
+    install(package);
+    QTRY_COMPARE(finished.count() + failed.count(), 1);
+    QString cause;
+    if (!refused) {
         QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
         QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
-        QString name;
-        QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
-        QCOMPARE(name, QStringLiteral("aside.msi"));
-    } else {
-        // The checked package has no name any more: nothing is installed,
-        // and Windows Installer's record says why.
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED));
-        QCOMPARE(recorded, long(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED));
-        QCOMPARE(record, QStringLiteral("The package cannot be installed: %1 was replaced or removed after it was "
-                                        "handed over.")
-                             .arg(package));
-        QVERIFY(!QFileInfo::exists(folder()));
-        QCOMPARE(platform::windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
-                 long(platform::ERROR_UNKNOWN_PRODUCT));
+        return;
     }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QCOMPARE(cause, QStringLiteral("The package %1 changed since it was checked: its bytes are not the ones that were "
+                                   "checked; nothing of it was installed.")
+                        .arg(package));
+    // Windows Installer never saw it, and the file is left as it was found.
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(!QFileInfo::exists(folder()));
+    QList<installedProductInfo_t> products;
+    QVERIFY(!m_handler->GetInstalledProduct(kUpgrade, products));
+    QCOMPARE(testsupport::readFile(package), changed);
+}
+
+void tst_PackageHandlerStandIn::repairTakesTheCheckedPackage_data()
+{
+    QTest::addColumn<QString>("atName"); // what the package's name holds at the repair
+    QTest::addColumn<uint>("code");      // the repair's result
+    QTest::addColumn<QString>("handed"); // the package Windows Installer was handed, "" for none
+    QTest::newRow("the package that was checked") << QStringLiteral("checked") << 0u << QStringLiteral("sample.msi");
+    QTest::newRow("another build written in place")
+        << QStringLiteral("another build") << uint(platform::ERROR_INSTALL_PACKAGE_INVALID) << QString();
+    QTest::newRow("nothing: Windows Installer's own copy") << QStringLiteral("nothing") << 0u << QString();
+    QTest::newRow("another version of the product: Windows Installer's own copy")
+        << QStringLiteral("another version") << 0u << QString();
+}
+
+void tst_PackageHandlerStandIn::repairTakesTheCheckedPackage()
+{
+    QFETCH(QString, atName);
+    QFETCH(uint, code);
+    QFETCH(QString, handed);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec otherSpec;
+    otherSpec.appText = "another build of app 1.0.0\n";
+    if (atName == QLatin1String("another version")) {
+        otherSpec.version = QStringLiteral("1.1.0");
+        otherSpec.appText = "app 1.1.0\n";
+    }
+    const QString other = build(otherSpec, QStringLiteral("other.msi"));
+    QVERIFY(!package.isEmpty() && !other.isEmpty());
+    const QByteArray checked = testsupport::readFile(package);
+    const QByteArray digest = digestOfFile(package);
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"), {nullptr, digest});
+    install(package);
+    QTRY_COMPARE(finished.count(), 1);
+
+    // A file of the product goes; so does Windows Installer's own copy of
+    // the package, where the repair is to take the configuration's.
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kProductV1));
+    QCOMPARE(testsupport::readFile(cachedCopy), checked);
+    QVERIFY(QFile::remove(folder() + QStringLiteral("app.txt")));
+    const bool ownCopyServes = atName == QLatin1String("nothing") || atName == QLatin1String("another version");
+    if (!ownCopyServes)
+        QVERIFY(QFile::remove(cachedCopy));
+    QString version = QStringLiteral("1.0.0");
+    if (atName == QLatin1String("another build")) {
+        writeInPlace(package, testsupport::readFile(other));
+    } else if (atName == QLatin1String("nothing")) {
+        QVERIFY(QFile::remove(package));
+    } else if (atName == QLatin1String("another version")) {
+        // The configuration names the version at its name, not the one
+        // installed.
+        moveOver(other, package);
+        version = QStringLiteral("1.1.0");
+    }
+    const QByteArray before = QFileInfo::exists(package) ? testsupport::readFile(package) : QByteArray();
+
+    MeddlingInstaller watching(platform::windowsInstaller(), MeddlingInstaller::WhileInstalled, [] {});
+    platform::setWindowsInstaller(&watching);
+    auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    const QByteArray expected = atName == QLatin1String("another version") ? QByteArray() : digest;
+    m_handler->ExpectRepairPackage(package, kProductV1, version, {nullptr, expected});
+    QVERIFY(m_handler->RepairPackage(kProductV1, QString(), QString(), QString(), QString(), QString()));
+    QTRY_COMPARE(finished.count() + failed.count(), 2);
+    QCOMPARE(watching.handedName, handed.isEmpty() ? QString() : m_packages->filePath(handed));
+    QString cause;
+    if (code != 0) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toUInt(), code);
+        QCOMPARE(m_handler->TakePackageRefusal(&cause), code);
+        QCOMPARE(cause, QStringLiteral("The package %1 changed since it was checked: its bytes are not the ones "
+                                       "that were checked; nothing was repaired from it.")
+                            .arg(package));
+        // Nothing was repaired, nor cached, from it.
+        QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("app.txt")));
+        QVERIFY(!QFileInfo::exists(cachedCopy));
+        QCOMPARE(testsupport::readFile(package), before);
+        return;
+    }
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
+    // Repaired from what was checked, which Windows Installer keeps again.
+    QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(testsupport::readFile(cachedCopy), checked);
+    QCOMPARE(testsupport::readFile(package), before);
 }
 
 QTEST_GUILESS_MAIN(tst_PackageHandlerStandIn)

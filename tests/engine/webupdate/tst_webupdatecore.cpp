@@ -166,6 +166,9 @@ private slots:
     void untrustedDownloadReplacesNothing_data();
     void untrustedDownloadReplacesNothing();
     void cancelInTheMiddle();
+    // An update that did not arrive whole removes each file it downloaded
+    // through its hold: a file another program put at a waiting name stays.
+    void incompleteUpdateLeavesAnotherFileAtItsName();
     void cancelLeavesTheTeasers();
     void createFailure();
     void emptyListDownloadsNothing();
@@ -768,6 +771,48 @@ void tst_WebUpdateCore::cancelInTheMiddle()
                           HttpResponse::ok(signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"))));
     QVERIFY(runDownload(&status));
     QCOMPARE(status, int(CWebUpdateCore::DOWNLOAD_OK));
+}
+
+void tst_WebUpdateCore::incompleteUpdateLeavesAnotherFileAtItsName()
+{
+    const QByteArray codecs = signedPackage(kCodecs, kCodecsUpgrade, QStringLiteral("1.3.0"));
+    QVERIFY(!codecs.isEmpty());
+    m_server->setResponse(QStringLiteral("/dl/codecs.msi"), HttpResponse::ok(codecs));
+    m_server->setResponse(QStringLiteral("/dl/studio.msi"), stalledDownload(500000, 100000));
+    m_server->setResponse(QStringLiteral("/codecs.icf"),
+                          HttpResponse::ok(webPackage(QStringLiteral("codecs.msi"), QStringLiteral("Codecs"),
+                                                      QStringLiteral("1.3.0"), kCodecs, kCodecsUpgrade,
+                                                      m_server->url(QStringLiteral("/dl/codecs.msi")))));
+    m_server->setResponse(QStringLiteral("/studio.icf"), HttpResponse::ok(newerStudio()));
+    // Codecs first, studio second.
+    QStringList lines = baseConfiguration(false, true);
+    lines << QStringLiteral("[PKG3]") << QStringLiteral("PackageName=studio.msi")
+          << QStringLiteral("PackageDirectory=Studio") << QStringLiteral("Version=2.5.0")
+          << QStringLiteral("ProductCode={5B0E6F0A-1C2D-4E3F-8A9B-0C1D2E3F4A33}")
+          << QStringLiteral("UpgradeCode=") + kStudioUpgrade << QStringLiteral("PackageConfigUrl=%1/studio.icf");
+    start(lines);
+    const QString studio = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QString ready = cacheFile(QStringLiteral("Packages/Codecs/Setup/codecs.msi.ready"));
+    int count = 0;
+    QVERIFY(runCheck(&count));
+    QCOMPARE(count, 2);
+
+    QVERIFY(m_client->DownloadUpdate());
+    // The codecs wait, checked, while the second file stalls; another
+    // program puts a file of its own at their waiting name.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(studio + QStringLiteral(".part")).size() >= 100000, 20000);
+    QCOMPARE(readFile(ready), codecs);
+    const QString other = ready + QStringLiteral(".other");
+    QVERIFY(testsupport::writeFile(other, "another program's file"));
+    QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(ready).constData()), 0);
+    m_client->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses.size(), 1, 10000);
+    QCOMPARE(m_recorder->statuses.at(0).first, int(CWebUpdateCore::DOWNLOAD_CANCELLED));
+    // The update that did not arrive whole took away only its own files:
+    // the file at the waiting name is not the download, and stays.
+    QCOMPARE(readFile(ready), QByteArray("another program's file"));
+    QVERIFY(!QFile::exists(studio + QStringLiteral(".part")));
+    QVERIFY(m_client->GetDownloadedPackages().isEmpty());
 }
 
 void tst_WebUpdateCore::cancelLeavesTheTeasers()
