@@ -36,13 +36,17 @@ void tst_Benchmarks::runsToItsTable_data()
     QTest::newRow("install") << QStringLiteral(BENCH_INSTALL_PROGRAM)
                              << QStringList{QStringLiteral("--files"), QStringLiteral("10"),
                                             QStringLiteral("--megabytes"), QStringLiteral("1"),
+                                            QStringLiteral("--small-files"), QStringLiteral("30"),
+                                            QStringLiteral("--small-kib"), QStringLiteral("1"),
                                             QStringLiteral("--runs"), QStringLiteral("1")}
                              << QStringList{QStringLiteral("7zz x of the 7zz archive + msiextract of its packages"),
                                             QStringLiteral("silent install, payload made by 7zz"),
                                             QStringLiteral("silent install, payload made by makepayload"),
                                             QStringLiteral("msiextract of the packages in an unpacked folder"),
                                             QStringLiteral("silent install from the unpacked folder"),
-                                            QStringLiteral("  ratio install / msiextract")};
+                                            QStringLiteral("  ratio install / msiextract"),
+                                            QStringLiteral("small files: 7zz x + msiextract"),
+                                            QStringLiteral("small files: silent install, payload made by 7zz")};
 }
 
 void tst_Benchmarks::runsToItsTable()

@@ -7,15 +7,22 @@
 //   "7zz x" of the same archive followed by msiextract of its packages;
 // - the installer started from a folder that a forced unpack left (no
 //   payload: the packages are copied, then installed), against msiextract
-//   of the same packages alone.
+//   of the same packages alone;
+// - a second suite whose main package holds many small files (4,000 of
+//   4 KiB by default), where the cost grows with the number of files rather
+//   than the bytes: its silent install against 7zz x + msiextract, and the
+//   system calls per file of each (counted by strace, where the machine
+//   has it).
 //
 // The installer carries the payload as it ships, stripped of the build's
-// debug information (when strip is there). The suite is built at run time
-// with wixl: a main package of many files (400, 100 MB by default, half of
-// them text and the rest incompressible) and two small ones. Prints the
-// best of the runs and the ratios; it asserts nothing.
+// debug information (when strip is there). The suites are built at run
+// time with wixl: a main package of many files (400, 100 MB by default,
+// half of them text and the rest incompressible) and two small ones. Prints
+// the best of the runs and the ratios; it asserts nothing.
 //
-// bench_install [--files N] [--megabytes M] [--runs R] [--keep FOLDER [--reuse]]
+// bench_install [--files N] [--megabytes M] [--small-files N] [--small-kib K] [--runs R]
+//               [--keep FOLDER [--reuse]]
+// --files 0 or --small-files 0 leaves that suite out.
 
 #include "engine/payloadarchive.h"
 #include "payloadwriter.h"
@@ -228,38 +235,58 @@ int countFiles(const QString &folder)
     return count;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The strace program, when the machine has it: the benchmark counts the
+// system calls of a run with it.
+QString strace()
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption filesOption(QStringLiteral("files"), QStringLiteral("Files of the main package."),
-                                         QStringLiteral("n"), QStringLiteral("400"));
-    const QCommandLineOption sizeOption(QStringLiteral("megabytes"), QStringLiteral("Size of the main package's files."),
-                                        QStringLiteral("m"), QStringLiteral("100"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per measurement (best counts)."),
-                                        QStringLiteral("r"), QStringLiteral("3"));
-    const QCommandLineOption keepOption(QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."),
-                                        QStringLiteral("folder"));
-    const QCommandLineOption reuseOption(QStringLiteral("reuse"),
-                                         QStringLiteral("With --keep: use the suite and payloads an earlier run "
-                                                        "left in the folder."));
-    parser.addOptions({filesOption, sizeOption, runsOption, keepOption, reuseOption});
-    parser.process(app);
-    const int files = std::max(1, parser.value(filesOption).toInt());
-    const qint64 bytes = std::max<qint64>(1, parser.value(sizeOption).toLongLong()) * 1024 * 1024;
-    const int runs = std::max(1, parser.value(runsOption).toInt());
-    const QString installer = QStringLiteral(INSTALLER_PROGRAM);
+    return QStandardPaths::findExecutable(QStringLiteral("strace"));
+}
 
-    QTemporaryDir temp;
-    const QString work = parser.isSet(keepOption) ? QDir(parser.value(keepOption)).absolutePath() : temp.path();
+// The system calls of one run of program (its children too), counted by
+// strace; -1 when strace is missing or its summary cannot be read.
+qint64 systemCalls(const QString &program, const QStringList &args, const QProcessEnvironment &environment)
+{
+    const QString tracer = strace();
+    if (tracer.isEmpty())
+        return -1;
+    QTemporaryDir folder;
+    const QString summary = folder.filePath(QStringLiteral("calls.txt"));
+    runOrDie(tracer, QStringList{QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("-o"), summary, program} + args,
+             QString(), environment);
+    QFile file(summary);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The last row: "100.00 seconds usecs/call calls errors total".
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    const QList<QByteArray> fields = lines.isEmpty() ? QList<QByteArray>() : lines.last().simplified().split(' ');
+    if (fields.size() < 5 || fields.last() != "total")
+        return -1;
+    bool ok = false;
+    const qint64 calls = fields.at(3).toLongLong(&ok);
+    return ok ? calls : -1;
+}
+
+// One suite in its own folder below work: built there (or reused), then
+// measured. With alone, the install of the 7zz payload against the raw
+// tools only, and the system calls per file of both.
+struct SuiteRun
+{
+    QString work;
+    int files = 0;
+    qint64 bytes = 0;
+    int runs = 1;
+    bool reuse = false;
+    bool alone = false;
+};
+
+void benchSuite(const SuiteRun &suite)
+{
+    const QString installer = QStringLiteral(INSTALLER_PROGRAM);
+    const QString work = suite.work;
     const QString payload = work + QStringLiteral("/payload");
     const QString archive = work + QStringLiteral("/suite.7z");
     const QString toolArchive = work + QStringLiteral("/suite-makepayload.bin");
-    const bool reuse = parser.isSet(keepOption) && parser.isSet(reuseOption) && QFileInfo::exists(archive)
-        && QFileInfo::exists(toolArchive);
+    const bool reuse = suite.reuse && QFileInfo::exists(archive) && QFileInfo::exists(toolArchive);
     const QString fromSevenZip = work + QStringLiteral("/setup-7zz/setup");
     const QString fromTool = work + QStringLiteral("/setup-makepayload/setup");
     const QString unpacked = work + QStringLiteral("/unpacked");
@@ -270,7 +297,7 @@ int main(int argc, char *argv[])
     // Directory names in archive order: the main package first, the two
     // small ones behind it, as they are configured.
     const QList<BenchPackage> packages = {
-        {QStringLiteral("Marl"), QStringLiteral("marl.msi"), files, bytes},
+        {QStringLiteral("Marl"), QStringLiteral("marl.msi"), suite.files, suite.bytes},
         {QStringLiteral("Plugins"), QStringLiteral("plugins.msi"), 20, 2 * 1024 * 1024},
         {QStringLiteral("Sounds"), QStringLiteral("sounds.msi"), 20, 2 * 1024 * 1024},
     };
@@ -280,8 +307,8 @@ int main(int argc, char *argv[])
     if (!reuse) {
         QDir(work).removeRecursively();
         QDir().mkpath(work);
-        std::printf("suite: %d packages, the main one %d files and %lld MB; building it with wixl\n",
-                    int(packages.size()), files, bytes / (1024 * 1024));
+        std::printf("suite: %d packages, the main one %d files and %.1f MB; building it with wixl\n",
+                    int(packages.size()), suite.files, double(suite.bytes) / (1024 * 1024));
         std::fflush(stdout);
         for (int i = 0; i < packages.size(); ++i)
             buildPackage(packages.at(i), work, payload, quint32(20240601 + i));
@@ -333,41 +360,74 @@ int main(int argc, char *argv[])
         runOrDie(program, {QStringLiteral("/S=1")}, QString(), environment);
         checkInstalled();
     };
+    const QStringList sevenZipArguments{QStringLiteral("x"), QStringLiteral("-bd"), QStringLiteral("-y"),
+                                        QStringLiteral("-o") + out + QStringLiteral("/payload"), archive};
+    auto msiextractArguments = [&](const QString &folder, const BenchPackage &p) {
+        return QStringList{QStringLiteral("-C"), out + QLatin1Char('/') + p.directory,
+                           folder + QStringLiteral("/Packages/") + p.directory + QStringLiteral("/Setup/") + p.name};
+    };
     auto msiextract = [&](const QString &folder) {
-        for (const BenchPackage &p : packages) {
-            runOrDie(QStringLiteral("msiextract"),
-                     {QStringLiteral("-C"), out + QLatin1Char('/') + p.directory,
-                      folder + QStringLiteral("/Packages/") + p.directory + QStringLiteral("/Setup/") + p.name});
-        }
+        for (const BenchPackage &p : packages)
+            runOrDie(QStringLiteral("msiextract"), msiextractArguments(folder, p));
     };
 
-    // A forced unpack leaves the payload's files and the program without
-    // its payload; started from there, the installer copies the packages.
-    freshRoot();
-    QDir(unpacked).removeRecursively();
-    runOrDie(fromTool, {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked}, QString(), environment);
-    const QString unpackedProgram = unpacked + QStringLiteral("/setup");
-    if (!QFileInfo(unpackedProgram).isExecutable())
-        qFatal("the forced unpack left no program");
-
     Measurement sevenZipTools{freshRoot, [&]() {
-                                  runOrDie(QStringLiteral("7zz"),
-                                           {QStringLiteral("x"), QStringLiteral("-bd"), QStringLiteral("-y"),
-                                            QStringLiteral("-o") + out + QStringLiteral("/payload"), archive});
+                                  runOrDie(QStringLiteral("7zz"), sevenZipArguments);
                                   msiextract(out + QStringLiteral("/payload"));
                               }};
     Measurement installSevenZip{freshRoot, [&]() { silentInstall(fromSevenZip); }};
+    if (suite.alone) {
+        measureInTurns(suite.runs, {&sevenZipTools, &installSevenZip});
+    } else {
+        // A forced unpack leaves the payload's files and the program
+        // without its payload; started from there, the installer copies
+        // the packages.
+        freshRoot();
+        QDir(unpacked).removeRecursively();
+        runOrDie(fromTool, {QStringLiteral("/S=1"), QStringLiteral("/U=") + unpacked}, QString(), environment);
+        if (!QFileInfo(unpacked + QStringLiteral("/setup")).isExecutable())
+            qFatal("the forced unpack left no program");
+    }
+    const QString unpackedProgram = unpacked + QStringLiteral("/setup");
     Measurement installTool{freshRoot, [&]() { silentInstall(fromTool); }};
     Measurement msiextractAlone{freshRoot, [&]() { msiextract(unpacked); }};
     Measurement installUnpacked{freshRoot, [&]() { silentInstall(unpackedProgram); }};
-    measureInTurns(runs, {&sevenZipTools, &installSevenZip, &installTool, &msiextractAlone, &installUnpacked});
+    if (!suite.alone)
+        measureInTurns(suite.runs, {&sevenZipTools, &installSevenZip, &installTool, &msiextractAlone, &installUnpacked});
 
-    std::printf("\nmain package %.1f MB, payload %.1f MB (7zz) and %.1f MB (makepayload), program %.1f MB%s\n",
+    std::printf("\nmain package %d files, %.1f MB, payload %.1f MB (7zz) and %.1f MB (makepayload), program %.1f MB%s\n",
+                suite.files,
                 double(QFileInfo(payload + QStringLiteral("/Packages/Marl/Setup/marl.msi")).size()) / 1048576.0,
                 double(QFileInfo(archive).size()) / 1048576.0, double(QFileInfo(toolArchive).size()) / 1048576.0,
                 double(QFileInfo(program).size()) / 1048576.0, program == installer ? "" : " (stripped)");
-    std::printf("\n%-62s %10s\n", qPrintable(QStringLiteral("measurement (best of %1 runs, in turns)").arg(runs)),
-                "ms");
+    std::printf("\n%-62s %10s\n",
+                qPrintable(QStringLiteral("measurement (best of %1 runs, in turns)").arg(suite.runs)), "ms");
+    if (suite.alone) {
+        std::printf("%-62s %10.1f\n", "small files: 7zz x + msiextract", sevenZipTools.best);
+        std::printf("%-62s %10.1f\n", "small files: silent install, payload made by 7zz", installSevenZip.best);
+        std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)",
+                    installSevenZip.best / sevenZipTools.best);
+        // The system calls of one more run of each, per file of the suite.
+        freshRoot();
+        qint64 tools = systemCalls(QStringLiteral("7zz"), sevenZipArguments, environment);
+        for (const BenchPackage &p : packages) {
+            const qint64 calls = tools < 0 ? -1
+                                           : systemCalls(QStandardPaths::findExecutable(QStringLiteral("msiextract")),
+                                                         msiextractArguments(out + QStringLiteral("/payload"), p),
+                                                         environment);
+            tools = calls < 0 ? -1 : tools + calls;
+        }
+        freshRoot();
+        const qint64 install = systemCalls(fromSevenZip, {QStringLiteral("/S=1")}, environment);
+        checkInstalled();
+        if (tools < 0 || install < 0) {
+            std::printf("(system calls not counted: strace is missing or its summary was not read)\n");
+        } else {
+            std::printf("%-62s %10.1f\n", "  system calls per file, 7zz x + msiextract", double(tools) / suiteFiles);
+            std::printf("%-62s %10.1f\n", "  system calls per file, silent install", double(install) / suiteFiles);
+        }
+        return;
+    }
     std::printf("%-62s %10.1f\n", "7zz x of the 7zz archive + msiextract of its packages", sevenZipTools.best);
     std::printf("%-62s %10.1f\n", "silent install, payload made by 7zz", installSevenZip.best);
     std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)", installSevenZip.best / sevenZipTools.best);
@@ -376,5 +436,50 @@ int main(int argc, char *argv[])
     std::printf("%-62s %10.1f\n", "msiextract of the packages in an unpacked folder", msiextractAlone.best);
     std::printf("%-62s %10.1f\n", "silent install from the unpacked folder", installUnpacked.best);
     std::printf("%-62s %10.2f\n", "  ratio install / msiextract", installUnpacked.best / msiextractAlone.best);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption filesOption(QStringLiteral("files"), QStringLiteral("Files of the main package."),
+                                         QStringLiteral("n"), QStringLiteral("400"));
+    const QCommandLineOption sizeOption(QStringLiteral("megabytes"), QStringLiteral("Size of the main package's files."),
+                                        QStringLiteral("m"), QStringLiteral("100"));
+    const QCommandLineOption smallFilesOption(QStringLiteral("small-files"),
+                                              QStringLiteral("Files of the main package of the small-files suite "
+                                                             "(0: none)."),
+                                              QStringLiteral("n"), QStringLiteral("4000"));
+    const QCommandLineOption smallSizeOption(QStringLiteral("small-kib"),
+                                             QStringLiteral("Size of each of its files, in KiB."),
+                                             QStringLiteral("k"), QStringLiteral("4"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per measurement (best counts)."),
+                                        QStringLiteral("r"), QStringLiteral("3"));
+    const QCommandLineOption keepOption(QStringLiteral("keep"), QStringLiteral("Work in this folder and keep it."),
+                                        QStringLiteral("folder"));
+    const QCommandLineOption reuseOption(QStringLiteral("reuse"),
+                                         QStringLiteral("With --keep: use the suites and payloads an earlier run "
+                                                        "left in the folder."));
+    parser.addOptions({filesOption, sizeOption, smallFilesOption, smallSizeOption, runsOption, keepOption,
+                       reuseOption});
+    parser.process(app);
+    const int files = std::max(0, parser.value(filesOption).toInt());
+    const qint64 bytes = std::max<qint64>(1, parser.value(sizeOption).toLongLong()) * 1024 * 1024;
+    const int smallFiles = std::max(0, parser.value(smallFilesOption).toInt());
+    const qint64 smallBytes = std::max<qint64>(1, parser.value(smallSizeOption).toLongLong()) * 1024 * smallFiles;
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+
+    QTemporaryDir temp;
+    const QString work = parser.isSet(keepOption) ? QDir(parser.value(keepOption)).absolutePath() : temp.path();
+    const bool reuse = parser.isSet(keepOption) && parser.isSet(reuseOption);
+    if (files > 0)
+        benchSuite({work + QStringLiteral("/large"), files, bytes, runs, reuse, false});
+    if (smallFiles > 0) {
+        std::printf("\n");
+        benchSuite({work + QStringLiteral("/small"), smallFiles, smallBytes, runs, reuse, true});
+    }
     return 0;
 }
