@@ -170,16 +170,14 @@ void readValues(RegKey key, const QString &subKey, quint32 wanted, long *error, 
             *error = opened;
         return;
     }
-    QString name;
-    QByteArray data;
-    quint32 type = REG_NONE;
-    long enumerated = ERROR_SUCCESS;
-    for (quint32 i = 0; (enumerated = registry()->RegEnumValue(values.get(), i, &name, &type, &data)) == ERROR_SUCCESS;
-         ++i) {
-        if (type == wanted)
-            take(name, data);
+    // A product's components, thousands of values, in one call.
+    QList<Registry::Value> all;
+    const long enumerated = registry()->RegEnumValues(values.get(), &all);
+    for (const Registry::Value &value : std::as_const(all)) {
+        if (value.type == wanted)
+            take(value.name, value.data);
     }
-    if (enumerated != ERROR_NO_MORE_ITEMS && *error == ERROR_SUCCESS)
+    if (enumerated != ERROR_SUCCESS && *error == ERROR_SUCCESS)
         *error = enumerated;
 }
 

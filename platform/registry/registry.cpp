@@ -14,6 +14,16 @@ namespace {
 ProcessWide<Registry, LinuxRegistry> g_service;
 }
 
+long Registry::RegEnumValues(RegKey key, QList<Value> *values)
+{
+    values->clear();
+    Value value;
+    long result = ERROR_SUCCESS;
+    for (quint32 i = 0; (result = RegEnumValue(key, i, &value.name, &value.type, &value.data)) == ERROR_SUCCESS; ++i)
+        values->append(value);
+    return result == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : result;
+}
+
 Registry *registry() { return g_service.get(); }
 void setRegistry(Registry *replacement) { g_service.replace(replacement); }
 

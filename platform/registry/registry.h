@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,19 @@ public:
     virtual long RegEnumKeyEx(RegKey key, quint32 index, QString *name) = 0;
     virtual long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type = nullptr,
                               QByteArray *data = nullptr) = 0;
+    // Every value of key in their order, as RegEnumValue gives them one by
+    // one, but in one call: the stand-in's own readers of a key with many
+    // values (Windows Installer's product records) take them so. Windows
+    // has no such call; here it is RegEnumValue's loop unless the registry
+    // reads them from one state of the key at once. ERROR_SUCCESS or the
+    // first error (values then holds what was read).
+    struct Value
+    {
+        QString name;
+        quint32 type = 0;
+        QByteArray data;
+    };
+    virtual long RegEnumValues(RegKey key, QList<Value> *values);
 
     // Transactions, as the Kernel Transaction Manager lends them to the
     // registry. A key opened with RegCreateKeyTransacted or

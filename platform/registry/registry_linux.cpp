@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace platform {
@@ -31,6 +32,10 @@ struct LinuxRegistry::Transaction
     };
     bool active = true;
     std::map<QString, HiveChanges> hives;
+    // Whether this user may change the machine's keys, asked at the
+    // transaction's first change of one and kept for its others: one
+    // transaction is written whole or not at all.
+    std::optional<bool> mayChangeMachine;
 };
 
 namespace {
@@ -39,7 +44,7 @@ std::unique_ptr<LinuxRegistry::Node> cloneNode(const LinuxRegistry::Node &node)
 {
     auto copy = std::make_unique<LinuxRegistry::Node>();
     copy->name = node.name;
-    copy->values = node.values;
+    copy->copyValuesFrom(node);
     copy->children.reserve(node.children.size());
     for (const auto &child : node.children)
         copy->children.push_back(cloneNode(*child));
@@ -285,7 +290,7 @@ long LinuxRegistry::target(RegKey key, const QString &subKey, const RegTransacti
         out->transaction = *transaction;
     if ((out->access & needs.rights) != needs.rights)
         return ERROR_ACCESS_DENIED;
-    if (needs.changes && out->machine && !system()->IsUserAnAdmin())
+    if (needs.changes && out->machine && !mayChangeMachine(out->transaction))
         return ERROR_ACCESS_DENIED;
     if (!needs.missing)
         return ERROR_SUCCESS;
@@ -460,7 +465,7 @@ long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 
                              node->values[index].type = type;
                              node->values[index].data = data;
                          } else {
-                             node->values.append({valueName, type, data});
+                             node->appendValue({valueName, type, data});
                          }
                          *changed = true;
                          return ERROR_SUCCESS;
@@ -477,7 +482,7 @@ long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
                          const int index = node->valueIndex(valueName);
                          if (index < 0)
                              return ERROR_FILE_NOT_FOUND;
-                         node->values.remove(index);
+                         node->removeValueAt(index);
                          *changed = true;
                          return ERROR_SUCCESS;
                      });
@@ -514,7 +519,7 @@ long LinuxRegistry::RegDeleteTree(RegKey key, const QString &subKey)
                              if (!node)
                                  return ERROR_KEY_DELETED;
                              node->children.clear();
-                             node->values.clear();
+                             node->clearValues();
                              *changed = true;
                              return ERROR_SUCCESS;
                          }
@@ -551,6 +556,28 @@ long LinuxRegistry::RegEnumValue(RegKey key, quint32 index, QString *name, quint
             *data = v.data;
         return ERROR_SUCCESS;
     });
+}
+
+long LinuxRegistry::RegEnumValues(RegKey key, QList<Value> *values)
+{
+    values->clear();
+    return readKey(key, KEY_QUERY_VALUE, [values](const Node &node) {
+        values->reserve(node.values.size());
+        for (const Node::Value &v : node.values)
+            values->append({v.name, v.type, v.data});
+        return ERROR_SUCCESS;
+    });
+}
+
+bool LinuxRegistry::mayChangeMachine(RegTransaction transaction)
+{
+    const auto found = transaction ? m_transactions.find(transaction) : m_transactions.end();
+    if (found == m_transactions.end())
+        return system()->IsUserAnAdmin();
+    std::optional<bool> &may = found->second->mayChangeMachine;
+    if (!may)
+        may = system()->IsUserAnAdmin();
+    return *may;
 }
 
 long LinuxRegistry::CreateTransaction(RegTransaction *transaction)

@@ -45,6 +45,7 @@ public:
     long RegEnumKeyEx(RegKey key, quint32 index, QString *name) override;
     long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type = nullptr,
                       QByteArray *data = nullptr) override;
+    long RegEnumValues(RegKey key, QList<Value> *values) override;
 
     long CreateTransaction(RegTransaction *transaction) override;
     long CommitTransaction(RegTransaction transaction) override;
@@ -94,6 +95,10 @@ private:
     // error the call answers. The caller holds m_mutex.
     long target(RegKey key, const QString &subKey, const RegTransaction *transaction, const Needs &needs,
                 OpenKey *out, Node **tree = nullptr, Node **node = nullptr);
+    // Whether this user may change the machine's keys: asked once per
+    // transaction (transaction 0: none, asked each time). The caller holds
+    // m_mutex.
+    bool mayChangeMachine(RegTransaction transaction);
     Hive &hive(const QString &name);
     // Brings the hive up to date with the database.
     long refresh(Hive &h);

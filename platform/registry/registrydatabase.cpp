@@ -1001,7 +1001,7 @@ long RegistryDatabase::dataVersion(qint64 *version)
 
 long RegistryDatabase::loadHive(const QString &hive, RegistryNode *root)
 {
-    root->values.clear();
+    root->clearValues();
     root->children.clear();
     // Keys and values are read in one read transaction (or inside the write
     // transaction that is open): a commit of another process between the
@@ -1047,7 +1047,7 @@ long RegistryDatabase::loadHive(const QString &hive, RegistryNode *root)
                 RegistryNode *node = byFold.value(values.value(0).toString());
                 if (!node)
                     continue; // a value of a key that has no row
-                node->values.append({values.value(1).toString(), quint32(values.value(2).toLongLong()),
+                node->appendValue({values.value(1).toString(), quint32(values.value(2).toLongLong()),
                                      values.value(3).toByteArray()});
             }
             if (values.lastError().isValid())
@@ -1061,7 +1061,7 @@ long RegistryDatabase::loadHive(const QString &hive, RegistryNode *root)
         release.exec(QStringLiteral("RELEASE load_hive"));
     }
     if (result != ERROR_SUCCESS) {
-        root->values.clear();
+        root->clearValues();
         root->children.clear();
     }
     return result;

@@ -139,7 +139,7 @@ void nodeFromJson(const QJsonObject &o, RegistryNode *node)
     for (const QJsonValue &v : values) {
         RegistryNode::Value value = valueFromJson(v.toObject());
         if (node->valueIndex(value.name) < 0)
-            node->values.append(value);
+            node->appendValue(value);
     }
     const QJsonArray keys = o.value(QStringLiteral("keys")).toArray();
     for (const QJsonValue &k : keys) {

@@ -283,6 +283,8 @@ private slots:
     void deleteKeyWithSubkeysIsRefused();
     void changeRefusedOnceItsKeyIsKnown();
     void enumerationOrderAndEnd();
+    void manyValuesKeepTheirOrderAndIgnoreCase_data();
+    void manyValuesKeepTheirOrderAndIgnoreCase();
     void enumerationWhileDeleting();
     void handleOfDeletedKey();
     void accessRightsOfHandle();
@@ -538,6 +540,73 @@ void tst_Registry::enumerationOrderAndEnd()
     QCOMPARE(values, QStringList({QStringLiteral("second"), QStringLiteral("first")}));
     QCOMPARE(registry()->RegEnumValue(key, 2, &name), long(ERROR_NO_MORE_ITEMS));
     registry()->RegCloseKey(key);
+}
+
+void tst_Registry::manyValuesKeepTheirOrderAndIgnoreCase_data()
+{
+    QTest::addColumn<bool>("transacted");
+    QTest::newRow("plain writes") << false;
+    QTest::newRow("in a transaction") << true;
+}
+
+void tst_Registry::manyValuesKeepTheirOrderAndIgnoreCase()
+{
+    // A key with as many values as a product has components: each is found
+    // by its name in any case, however the list changed before.
+    QFETCH(bool, transacted);
+    RegTransaction transaction = 0;
+    RegKey key = 0;
+    if (transacted) {
+        QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+        QCOMPARE(registry()->RegCreateKeyTransacted(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Many"),
+                                                    KEY_ALL_ACCESS, transaction, &key),
+                 long(ERROR_SUCCESS));
+    } else {
+        QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Many"), KEY_ALL_ACCESS,
+                                            &key),
+                 long(ERROR_SUCCESS));
+    }
+    const auto set = [&key](const QString &name, const QString &text) {
+        return registry()->RegSetValueEx(key, name, REG_SZ, regStringData(text));
+    };
+    QStringList expected;
+    for (int i = 0; i < 100; ++i) {
+        QCOMPARE(set(QStringLiteral("Value%1").arg(i), QStringLiteral("v%1").arg(i)), long(ERROR_SUCCESS));
+        expected << QStringLiteral("Value%1=v%1").arg(i);
+    }
+    // Set again in another case: the value keeps its place and spelling.
+    QCOMPARE(set(QStringLiteral("VALUE7"), QStringLiteral("seven")), long(ERROR_SUCCESS));
+    expected[7] = QStringLiteral("Value7=seven");
+    // Deleted: the later ones move up; made again: at the end.
+    QCOMPARE(registry()->RegDeleteValue(key, QStringLiteral("value3")), long(ERROR_SUCCESS));
+    expected.removeAt(3);
+    QCOMPARE(registry()->RegDeleteValue(key, QStringLiteral("value3")), long(ERROR_FILE_NOT_FOUND));
+    QCOMPARE(set(QStringLiteral("vALUE3"), QStringLiteral("three")), long(ERROR_SUCCESS));
+    expected << QStringLiteral("vALUE3=three");
+    QCOMPARE(set(QStringLiteral("value99"), QStringLiteral("last")), long(ERROR_SUCCESS));
+    expected[expected.indexOf(QStringLiteral("Value99=v99"))] = QStringLiteral("Value99=last");
+
+    const auto listed = [&key] {
+        QStringList values;
+        QString name;
+        QByteArray data;
+        quint32 type = 0;
+        for (quint32 i = 0; registry()->RegEnumValue(key, i, &name, &type, &data) == ERROR_SUCCESS; ++i)
+            values << name + QLatin1Char('=') + regStringFromData(data);
+        return values;
+    };
+    QCOMPARE(listed(), expected);
+    QByteArray data;
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("vAlUe50"), nullptr, &data), long(ERROR_SUCCESS));
+    QCOMPARE(regStringFromData(data), QStringLiteral("v50"));
+    QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("Value100"), nullptr, &data), long(ERROR_FILE_NOT_FOUND));
+    if (transacted) {
+        QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_SUCCESS));
+        registry()->CloseTransaction(transaction);
+    }
+    registry()->RegCloseKey(key);
+    // As stored, and as read back.
+    QCOMPARE(testsupport::registryValues(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Many")), expected);
 }
 
 // Deleting the key just enumerated moves the later keys up by one: a walk
