@@ -76,11 +76,11 @@
 // made in one held open) are the gate's alone: its private header
 // (confined_p.h) keeps them.
 //
-// Where each call is kept: placeOf, leadsOut, linkLeadingOut in walk.cpp;
+// Where each call is kept: placeOf, leadsOut, linkLeadingOut, HeldWays in walk.cpp;
 // statEntry, isFile, isFolder, open, openPlain, statPlain, readFile in
 // reads.cpp; NewFile, removeLeftovers, writeFile, copyFile, writeAll,
-// setWriteCharge in newfile.cpp; syncToDisk, startWriteback, makeFolder,
-// makeFolders in durability.cpp; rename, removeFile with a held file,
+// setWriteCharge in newfile.cpp; syncToDisk, syncFileSystem, startWriteback,
+// makeFolder, makeFolders in durability.cpp; rename, removeFile with a held file,
 // link, setMode in entries.cpp; removeFile, removeFolder, removeTree in
 // removal.cpp; openFolder, sameFolder, list in listing.cpp;
 // workFolderFor, workRoots in workfolders.cpp. Files held by their
@@ -206,6 +206,12 @@ bool rename(const QString &from, const HeldFile &held, const QString &to, bool r
 // the registry's folder); tests watch or fail it through their seam
 // (testseams.h).
 bool syncToDisk(int fd);
+// Syncs the whole file system that holds the file or folder open at fd
+// (syncfs(2), again after EINTR), through the same seam as syncToDisk():
+// everything written to it, data and names, is on the disk once it
+// answers true. For a writer of many files, where one sync of the file
+// system costs less than a sync of each.
+bool syncFileSystem(int fd);
 // Starts writing the file open at fd to the disk and returns at once
 // (sync_file_range(2)), so that the syncToDisk() of many files that
 // follows waits for writes already under way. It makes nothing durable.
@@ -379,6 +385,38 @@ bool writeAll(int fd, const char *data, qint64 size);
 // (platform/system/diskspace.h); nullptr charges nothing.
 using WriteCharge = bool (*)(qint64 bytes);
 void setWriteCharge(WriteCharge charge);
+
+// While it lives, the gate's calls on this thread that act on one entry
+// (a look, an open, a new file, a rename, a removal: every call that acts
+// on the folder that holds a path's last name) keep the folders their
+// walks reach open, and a later call in a folder kept starts there rather
+// than walking again from the top: a folder is walked and checked once,
+// then held, and its entries are made relative to it. Before each such
+// use every folder on the way is looked at where it was walked (drive/ in
+// the root's folder, each folder at its name in the one above it: a plain
+// folder with the device and inode it was walked to; the root's own folder
+// is held as it was first walked to, as long as this lives), and a way on
+// which any moved, went or was replaced (by a link, by
+// another folder) is forgotten and walked again, so that a link or a
+// swapped folder is met and refused as by any walk. A way that follows a
+// link is not kept. Made by a caller that acts on many entries in a few
+// folders (Windows Installer's execution of its script); nested, the inner
+// one keeps its own until it ends. Neither copied nor handed to another
+// thread.
+class HeldWays
+{
+public:
+    HeldWays();
+    ~HeldWays();
+    HeldWays(const HeldWays &) = delete;
+    HeldWays &operator=(const HeldWays &) = delete;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+    Private *m_outer = nullptr;
+};
 
 // The folder "Config.Msi/<name>" on the file system that holds the folder
 // of path (or the nearest folder on its way that exists), made when

@@ -91,6 +91,12 @@ public:
     bool look(const QByteArrayList &folders);
 
     bool leftDrive() const { return m_leftDrive; }
+    // Whether each folder the walk stands in was reached by its own name
+    // from the one above it (no link followed, no ".." climbed): a way
+    // that HeldWays may keep.
+    bool plain() const { return m_plain; }
+    // The folders opened, from the top down; the walk holds none after.
+    std::vector<HeldFile> takeFolders() { return std::move(m_fds); }
 
 private:
     bool leave()
@@ -114,25 +120,46 @@ private:
     bool m_leftDrive = false;
     int m_unmade = -1; // while looking: how deep in folders taken as made
     bool m_lookedAhead = false;
+    bool m_plain = true;
 };
+
+// ---- Ways kept while a HeldWays lives (walk.cpp) ----
+
+// The folder that holds folders (the names below place's top) as this
+// thread's HeldWays keeps it, once each folder on the way was found still
+// standing at its name in the one above it, and the top where it was
+// (device and inode); -1 when none is kept, or one moved (it is then
+// forgotten with everything kept below it). A walk is needed then.
+int keptWay(Place place, const QByteArrayList &folders);
+// Keeps the folders a plain walk to folders opened, for keptWay(); nothing
+// without a HeldWays on this thread.
+void keepWay(Place place, const QByteArrayList &folders, Walk &walk);
 
 // Runs act(folder, name) on the folder that holds path's last name.
 template<typename Act>
 auto atParent(const QString &path, Act act, bool create = false) -> decltype(act(0, QByteArray()))
 {
     using Result = decltype(act(0, QByteArray()));
-    Walk walk;
     QByteArrayList names;
-    if (!walk.startTo(path, &names))
+    Place place = Place::Outside;
+    if (!namesOf(path, &place, &names))
         return Result(-1);
     if (names.isEmpty()) {
         errno = EINVAL; // the top of a place is never acted on
         return Result(-1);
     }
     const QByteArray last = names.takeLast();
-    if (!walk.descend(names, create))
+    // A folder walked before, held by this thread's HeldWays and still
+    // where it was, is not walked again.
+    const int kept = keptWay(place, names);
+    if (kept >= 0)
+        return act(kept, last);
+    Walk walk(place);
+    if (!walk.start() || !walk.descend(names, create))
         return Result(-1);
-    return act(walk.top(), last);
+    Result result = act(walk.top(), last);
+    keepWay(place, names, walk);
+    return result;
 }
 
 // Runs act(source folder, source name, target folder, target name); the

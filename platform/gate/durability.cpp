@@ -4,8 +4,8 @@
 // it, and promises nothing. Every folder the gate makes is synced into the
 // folder that holds it once it is made, so that what is later put in it
 // durably stays reachable after a power cut: through that folder where it
-// can be read, else by a sync of the whole file system, the one the gate
-// makes.
+// can be read, else by a sync of the whole file system (syncFileSystem,
+// which a writer of many files uses too).
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/testseams.h"
@@ -32,12 +32,7 @@ bool syncFileSystemOf(int parent, const QByteArray &name)
     const HeldFile made(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!made.isOpen())
         return false;
-    const SyncCall call = g_syncCall.load();
-    int result = 0;
-    do {
-        result = call ? call(made.handle()) : ::syncfs(made.handle());
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return syncFileSystem(made.handle());
 }
 
 } // namespace
@@ -48,6 +43,16 @@ bool syncToDisk(int fd)
     int result = 0;
     do {
         result = call ? call(fd) : ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool syncFileSystem(int fd)
+{
+    const SyncCall call = g_syncCall.load();
+    int result = 0;
+    do {
+        result = call ? call(fd) : ::syncfs(fd);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }

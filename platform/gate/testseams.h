@@ -18,9 +18,10 @@ namespace confined {
 // folder in it; Windows Installer's written files and their folders), in
 // place of fsync(2), answering as it does; nullptr for fsync(2) itself. It
 // is handed files and folders alike (fstat tells which), so a test may
-// fail a file's sync, a folder's, or both. The one sync of a whole file
-// system the gate makes (syncfs(2), for a folder made in a folder this
-// user cannot read, see makeFolder) takes it too, handed the new folder.
+// fail a file's sync, a folder's, or both. A sync of a whole file system
+// (syncfs(2): syncFileSystem, and a folder made in a folder this user
+// cannot read, see makeFolder) takes it too, handed the folder it syncs
+// through.
 using SyncCall = int (*)(int fd);
 void setSyncCall(SyncCall call);
 

@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <deque>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +64,32 @@ bool belowDrive(const QString &absolute, QString *rest)
     return below(drivePath(), absolute, rest);
 }
 
+namespace {
+
+// Where the cleaned path clean lies, and its part below that place. The
+// root's and the drive's names as the root names them are tried first, then
+// their canonical paths (an absolute link may use either), which costs a
+// look at every folder of their way. A path below the root's name but not
+// below drive/ by name cannot lie in the drive by the canonical name: that
+// would take drive/ to be a link, which no walk follows.
+Place lieOf(const QString &clean, QString *rest)
+{
+    const QString root = systemRoot();
+    const QString drive = root + QStringLiteral("/drive");
+    if (belowNamed(drive, clean, rest))
+        return Place::Drive;
+    if (belowNamed(root, clean, rest))
+        return Place::Root;
+    if (belowNamed(QFileInfo(drive).canonicalFilePath(), clean, rest))
+        return Place::Drive;
+    if (belowNamed(QFileInfo(root).canonicalFilePath(), clean, rest))
+        return Place::Root;
+    belowNamed(QStringLiteral("/"), clean, rest);
+    return Place::Outside;
+}
+
+} // namespace
+
 bool namesOf(const QString &path, Place *place, QByteArrayList *names)
 {
     if (hasControlCharacter(path) || !QDir::isAbsolutePath(path)) {
@@ -70,16 +97,7 @@ bool namesOf(const QString &path, Place *place, QByteArrayList *names)
         return false;
     }
     QString rest;
-    if (belowDrive(path, &rest))
-        *place = Place::Drive;
-    else if (below(systemRoot(), path, &rest))
-        *place = Place::Root;
-    else if (below(QStringLiteral("/"), path, &rest))
-        *place = Place::Outside;
-    else {
-        errno = EINVAL;
-        return false;
-    }
+    *place = lieOf(QDir::cleanPath(path), &rest);
     names->clear();
     const QStringList parts = rest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts)
@@ -123,6 +141,7 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
             continue;
         }
         if (name == "..") {
+            m_plain = false;
             if (m_fds.size() == 1) {
                 if (m_place == Place::Outside)
                     continue; // "/.." is "/"
@@ -165,6 +184,7 @@ bool Walk::descend(const QByteArrayList &folders, bool create)
         // A link that cannot be followed is taken for one that leads out.
         if (size == ssize_t(sizeof target) || ++links > kMaxLinks)
             return m_place == Place::Drive ? leave() : fail(ELOOP);
+        m_plain = false;
         const QByteArray text(target, size);
         QByteArrayList parts = text.split('/');
         if (text.startsWith('/')) {
@@ -211,14 +231,180 @@ bool Walk::lookAhead(const QByteArray &name, const std::deque<QByteArray> &pendi
     return true;
 }
 
+// ---- Ways kept while a HeldWays lives ----
+
+namespace {
+
+struct KeptFolder
+{
+    HeldFile folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+} // namespace
+
+struct HeldWays::Private
+{
+    static constexpr size_t kMostKept = 256;
+
+    // The root's name when the first way was kept: another root forgets
+    // every way.
+    QString root;
+    // By place and names below its top: "<place>" for the top itself,
+    // "<place>/name/name..." below it. The root's own folder is kept as the
+    // Root place's top, and checked before the drive's.
+    std::map<QByteArray, KeptFolder> folders;
+
+    static QByteArray key(Place place, const QByteArrayList &folders, qsizetype count)
+    {
+        QByteArray key(1, char('0' + int(place)));
+        for (qsizetype i = 0; i < count; ++i) {
+            key += '/';
+            key += folders.at(i);
+        }
+        return key;
+    }
+
+    const KeptFolder *find(const QByteArray &key) const
+    {
+        const auto found = folders.find(key);
+        return found == folders.end() ? nullptr : &found->second;
+    }
+
+    // Forgets the folder kept at key and every one kept below it.
+    void forget(const QByteArray &key)
+    {
+        auto it = folders.lower_bound(key);
+        while (it != folders.end() && it->first.startsWith(key)
+               && (it->first.size() == key.size() || it->first.at(key.size()) == '/'))
+            it = folders.erase(it);
+    }
+
+    static bool standsAt(int parent, const QByteArray &name, const KeptFolder &kept)
+    {
+        struct stat st {};
+        return ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+            && st.st_dev == kept.device && st.st_ino == kept.inode;
+    }
+
+    // Whether the top of place stands where it was kept: drive/ in the
+    // root's folder, which is held as it was first walked to for as long
+    // as the ways are kept.
+    bool topStands(Place place)
+    {
+        if (place != Place::Drive)
+            return find(key(place, {}, 0)) != nullptr;
+        const KeptFolder *root = find(key(Place::Root, {}, 0));
+        const KeptFolder *drive = find(key(Place::Drive, {}, 0));
+        if (!root || !drive)
+            return false;
+        if (!standsAt(root->folder.handle(), "drive", *drive)) {
+            forget(key(Place::Drive, {}, 0));
+            return false;
+        }
+        return true;
+    }
+
+    bool keep(const QByteArray &key, HeldFile folder)
+    {
+        struct stat st {};
+        if (!folder.isOpen() || ::fstat(folder.handle(), &st) != 0)
+            return false;
+        KeptFolder &kept = folders[key];
+        kept.folder = std::move(folder);
+        kept.device = st.st_dev;
+        kept.inode = st.st_ino;
+        return true;
+    }
+};
+
+namespace {
+
+thread_local HeldWays::Private *t_heldWays = nullptr;
+
+} // namespace
+
+HeldWays::HeldWays()
+    : d(std::make_unique<Private>())
+{
+    m_outer = t_heldWays;
+    t_heldWays = d.get();
+}
+
+HeldWays::~HeldWays()
+{
+    t_heldWays = m_outer;
+}
+
+int keptWay(Place place, const QByteArrayList &folders)
+{
+    HeldWays::Private *ways = t_heldWays;
+    if (!ways || ways->folders.empty())
+        return -1;
+    const int saved = errno;
+    const auto miss = [saved] {
+        errno = saved;
+        return -1;
+    };
+    if (place != Place::Outside && ways->root != systemRoot()) {
+        ways->folders.clear();
+        return miss();
+    }
+    const KeptFolder *wanted = ways->find(HeldWays::Private::key(place, folders, folders.size()));
+    if (!wanted || !ways->topStands(place))
+        return miss();
+    // Each folder of the way, from the top down, still stands at its name
+    // in the one above it.
+    const KeptFolder *above = ways->find(HeldWays::Private::key(place, folders, 0));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QByteArray key = HeldWays::Private::key(place, folders, i + 1);
+        const KeptFolder *here = ways->find(key);
+        if (!above || !here)
+            return miss();
+        if (!HeldWays::Private::standsAt(above->folder.handle(), folders.at(i), *here)) {
+            ways->forget(key);
+            return miss();
+        }
+        above = here;
+    }
+    errno = saved;
+    return wanted->folder.handle();
+}
+
+void keepWay(Place place, const QByteArrayList &folders, Walk &walk)
+{
+    HeldWays::Private *ways = t_heldWays;
+    if (!ways || !walk.plain())
+        return;
+    const int saved = errno;
+    std::vector<HeldFile> opened = walk.takeFolders();
+    if (opened.size() == size_t(folders.size()) + 1) {
+        const QString root = place == Place::Outside ? ways->root : systemRoot();
+        // Only so many are kept open at a time (each holds a descriptor):
+        // past that, the ways start anew.
+        if (root != ways->root || ways->folders.size() + opened.size() > HeldWays::Private::kMostKept) {
+            ways->folders.clear();
+            ways->root = root;
+        }
+        bool kept = true;
+        // The top of a place in the root is kept with the root's own
+        // folder above it, which tells whether it is still the root.
+        if (place == Place::Drive && !ways->find(HeldWays::Private::key(Place::Root, {}, 0)))
+            kept = ways->keep(HeldWays::Private::key(Place::Root, {}, 0), openSystemRoot());
+        for (qsizetype i = 0; kept && i <= folders.size(); ++i) {
+            const QByteArray key = HeldWays::Private::key(place, folders, i);
+            if (!ways->find(key))
+                kept = ways->keep(key, std::move(opened[size_t(i)]));
+        }
+    }
+    errno = saved;
+}
+
 Place placeOf(const QString &path)
 {
     QString rest;
-    if (belowDrive(path, &rest))
-        return Place::Drive;
-    if (below(systemRoot(), path, &rest))
-        return Place::Root;
-    return Place::Outside;
+    return lieOf(QDir::cleanPath(path), &rest);
 }
 
 bool leadsOut(const QString &path)

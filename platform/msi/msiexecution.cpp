@@ -57,18 +57,19 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
     return {};
 }
 
-// Puts a file the installation extracted at its target: linked where both
+// Puts a file the installation extracted at its target: renamed where both
 // lie on one file system, else copied; the extracted file goes.
 bool moveFile(const QString &source, const QString &target)
 {
-    // A link never replaces what stands at the target (moved aside before).
-    if (!confined::link(source, target)) {
-        if (errno != EXDEV && errno != EPERM && errno != EMLINK)
-            return false;
-        // Copied: the bytes are written again, never over what stands.
-        if (!confined::copyFile(source, target, -1, false))
-            return false;
-    }
+    // The rename never replaces what stands at the target (moved aside
+    // before).
+    if (confined::rename(source, target, false))
+        return true;
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+        return false;
+    // Copied: the bytes are written again, never over what stands.
+    if (!confined::copyFile(source, target, -1, false))
+        return false;
     confined::removeFile(source);
     return true;
 }
@@ -215,6 +216,9 @@ bool MsiExecution::askRetry(const QString &text, long error, long *result)
 
 long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour)
 {
+    // A script acts on many files in a few folders: each folder is walked
+    // once and held, and looked at again before each use.
+    const confined::HeldWays ways;
     // Script generation: one tick per planned step. An upgrade generates the
     // new product's script and then the old product's removal script.
     auto generate = [this](const MsiScript &script) {

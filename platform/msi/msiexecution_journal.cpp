@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -166,6 +167,35 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
 
 bool MsiExecution::syncWritten(QString *failed)
 {
+    // The folders hold the new names (and the backups' names).
+    QStringList folders = m_touchedFolders;
+    folders.append(m_journal.workFolders());
+    folders.removeDuplicates();
+    // Many files: one sync of each file system that holds their folders
+    // (every written file lies in a folder touched) writes them all, their
+    // bytes and their names, at a cost that does not grow with the files.
+    constexpr qsizetype kOneByOne = 64;
+    if (m_writtenFiles.size() > kOneByOne) {
+        QSet<dev_t> synced;
+        for (const QString &folder : std::as_const(folders)) {
+            const confined::HeldFile held = confined::openFolder(folder);
+            struct stat st {};
+            if (!held.isOpen() && errno == ENOENT)
+                continue; // a folder that a later step removed
+            if (!held.isOpen() || ::fstat(held.handle(), &st) != 0) {
+                *failed = folder;
+                return false;
+            }
+            if (synced.contains(st.st_dev))
+                continue;
+            if (!confined::syncFileSystem(held.handle())) {
+                *failed = folder;
+                return false;
+            }
+            synced.insert(st.st_dev);
+        }
+        return true;
+    }
     // Writeback of a batch of files is started at once, then waited for
     // file by file: the waits overlap.
     constexpr qsizetype kBatch = 256;
@@ -189,10 +219,6 @@ bool MsiExecution::syncWritten(QString *failed)
             }
         }
     }
-    // The folders hold the new names (and the backups' names).
-    QStringList folders = m_touchedFolders;
-    folders.append(m_journal.workFolders());
-    folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders)) {
         const confined::HeldFile held = confined::openFolder(folder);
         if (!held.isOpen()) {

@@ -557,6 +557,8 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         if (!component.componentCode.isEmpty() && component.keyPath.isEmpty())
             record.components.insert(component.componentCode, folder);
     }
+    // Thousands of files: each is looked up in a set, not in the list.
+    QSet<QString> recordedFiles(record.files.cbegin(), record.files.cend());
     for (const MsiFileRow &file : package.files()) {
         const MsiComponentRow component = components.value(file.component);
         const QString folder = directories.value(component.directory);
@@ -570,8 +572,10 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         step.source = extracted.value(file.key).path;
         step.size = extracted.value(file.key).size;
         fileSteps.append(step);
-        if (!record.files.contains(step.path))
+        if (!recordedFiles.contains(step.path)) {
+            recordedFiles.insert(step.path);
             record.files.append(step.path);
+        }
         if (!component.componentCode.isEmpty()) {
             QStringList &files = record.componentFiles[component.componentCode];
             if (!files.contains(step.path))

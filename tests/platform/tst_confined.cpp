@@ -343,6 +343,8 @@ private slots:
     void openedFilesStayOutOfStartedPrograms();
     void heldChecksActOnlyOnTheHeldFile_data();
     void heldChecksActOnlyOnTheHeldFile();
+    void heldWaysMeetWhatReplacedAFolder_data();
+    void heldWaysMeetWhatReplacedAFolder();
     void rootWhoseNameIsNotTextIsRefused();
 
 private:
@@ -1915,6 +1917,66 @@ void tst_Confined::heldChecksActOnlyOnTheHeldFile_data()
     // The held file is at the name when the rename starts; another one
     // takes its place while its bytes are synced.
     QTest::newRow("rename, another file swapped in during the sync") << "rename" << "swapped" << ESTALE;
+}
+
+void tst_Confined::heldWaysMeetWhatReplacedAFolder_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("moved");  // the folder moved away once the way to Cache was held, below the drive
+    QTest::addColumn<QString>("hazard"); // what then stands at its name
+    QTest::addColumn<int>("error");      // 0: the call acts on what stands there now
+
+    for (const QString &call : {QStringLiteral("write"), QStringLiteral("remove")}) {
+        const bool write = call == QLatin1String("write");
+        for (const QString &moved : {QStringLiteral("ProgramData/Cache"), QStringLiteral("ProgramData")}) {
+            const QString at = QStringLiteral(" (%1, %2)").arg(call, moved);
+            QTest::newRow(qPrintable(QStringLiteral("link out") + at)) << call << moved << "link out" << EACCES;
+            QTest::newRow(qPrintable(QStringLiteral("link inside") + at))
+                << call << moved << "link inside" << (write ? 0 : ENOENT);
+            QTest::newRow(qPrintable(QStringLiteral("another folder") + at))
+                << call << moved << "folder" << (write ? 0 : ENOENT);
+            QTest::newRow(qPrintable(QStringLiteral("nothing") + at))
+                << call << moved << "nothing" << (write ? 0 : ENOENT);
+        }
+    }
+}
+
+void tst_Confined::heldWaysMeetWhatReplacedAFolder()
+{
+    // While folders are held (a script's execution), a folder on a held
+    // way that was moved away and replaced is met as any walk meets it:
+    // the call never acts in the folder it held.
+    QFETCH(QString, call);
+    QFETCH(QString, moved);
+    QFETCH(QString, hazard);
+    QFETCH(int, error);
+    const QString first = drive(QStringLiteral("ProgramData/Cache/first.log"));
+    const QString second = drive(QStringLiteral("ProgramData/Cache/second.log"));
+    const QString away = drive(moved) + QStringLiteral("-moved");
+    const QString secondAway = away + second.mid(drive(moved).size());
+
+    const confined::HeldWays ways;
+    QVERIFY(confined::writeFile(first, "first"));
+    if (call == QLatin1String("remove"))
+        QVERIFY(confined::writeFile(second, "second"));
+    struct stat st {};
+    QVERIFY(confined::statEntry(first, &st)); // the way is held
+    QVERIFY(QDir().rename(drive(moved), away));
+    plant(hazard, drive(moved));
+
+    errno = 0;
+    const bool acted = call == QLatin1String("write") ? confined::writeFile(second, "second")
+                                                      : confined::removeFile(second);
+    QCOMPARE(acted ? 0 : errno, error);
+    if (call == QLatin1String("write")) {
+        QVERIFY(!QFileInfo::exists(secondAway));
+        if (error == 0)
+            QCOMPARE(testsupport::readFile(second), QByteArray("second"));
+    } else {
+        QCOMPARE(testsupport::readFile(secondAway), QByteArray("second"));
+    }
+    QCOMPARE(testsupport::readFile(away + first.mid(drive(moved).size())), QByteArray("first"));
+    checkOutsideUntouched();
 }
 
 void tst_Confined::heldChecksActOnlyOnTheHeldFile()
