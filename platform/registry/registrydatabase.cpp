@@ -234,6 +234,7 @@ struct RegistryDatabase::Private
     QSqlQuery insertKey;
     QSqlQuery insertValue;
     QSqlQuery deleteValues;
+    QSqlQuery deleteKey;
     QSqlQuery deleteKeyRange;
     QSqlQuery deleteValueRange;
 
@@ -271,6 +272,7 @@ struct RegistryDatabase::Private
         insertKey = QSqlQuery();
         insertValue = QSqlQuery();
         deleteValues = QSqlQuery();
+        deleteKey = QSqlQuery();
         deleteKeyRange = QSqlQuery();
         deleteValueRange = QSqlQuery();
         if (db.isValid())
@@ -789,6 +791,7 @@ bool RegistryDatabase::Private::prepareStatements()
     insertKey = QSqlQuery(db);
     insertValue = QSqlQuery(db);
     deleteValues = QSqlQuery(db);
+    deleteKey = QSqlQuery(db);
     deleteKeyRange = QSqlQuery(db);
     deleteValueRange = QSqlQuery(db);
     prepared =
@@ -796,10 +799,13 @@ bool RegistryDatabase::Private::prepareStatements()
         && insertValue.prepare(QStringLiteral("INSERT INTO registry_values (hive, fold, position, name, type, data, "
                                               "text) VALUES (?, ?, ?, ?, ?, ?, ?)"))
         && deleteValues.prepare(QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND fold = ?"))
-        && deleteKeyRange.prepare(QStringLiteral("DELETE FROM registry_keys WHERE hive = ? AND (fold = ? OR "
-                                                 "(fold >= ? AND fold < ?))"))
-        && deleteValueRange.prepare(QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND (fold = ? OR "
-                                                   "(fold >= ? AND fold < ?))"));
+        && deleteKey.prepare(QStringLiteral("DELETE FROM registry_keys WHERE hive = ? AND fold = ?"))
+        // A range alone, without an OR, is looked up through the primary
+        // key rather than read row by row through the whole hive.
+        && deleteKeyRange.prepare(
+            QStringLiteral("DELETE FROM registry_keys WHERE hive = ? AND fold >= ? AND fold < ?"))
+        && deleteValueRange.prepare(
+            QStringLiteral("DELETE FROM registry_values WHERE hive = ? AND fold >= ? AND fold < ?"));
     return prepared;
 }
 
@@ -896,9 +902,14 @@ long RegistryDatabase::Private::write(const QString &hive, RegistryNode &root, c
         } else {
             // A key's subtree is its own row and every fold from fold + '\'
             // up to (not including) fold + ']', the character after '\'.
-            for (QSqlQuery *query : {&deleteKeyRange, &deleteValueRange}) {
+            for (QSqlQuery *query : {&deleteKey, &deleteValues}) {
                 query->addBindValue(hive);
                 query->addBindValue(fold);
+                if (!query->exec())
+                    return failed(query->lastError());
+            }
+            for (QSqlQuery *query : {&deleteKeyRange, &deleteValueRange}) {
+                query->addBindValue(hive);
                 query->addBindValue(fold + QLatin1Char('\\'));
                 query->addBindValue(fold + QLatin1Char(']'));
                 if (!query->exec())
