@@ -410,10 +410,10 @@ private:
     // unpacked for it, with the digest of the bytes this run unpacked
     // there; else a download an earlier run took, whose signature is
     // checked again now (on a copy of its bytes that nothing can change).
-    // False, with the code and the cause, where that download no longer
-    // bears the maker's signature; outcome ends the cause.
-    bool CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path, checkedPackage_t *checked,
-                        uint *code, QString *cause);
+    // False where that download no longer bears the maker's signature: the
+    // operation has then ended with that failure and its cause, which
+    // outcome ends.
+    bool CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path, checkedPackage_t *checked);
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;

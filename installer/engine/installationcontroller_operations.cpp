@@ -576,14 +576,8 @@ void CInstallationController::InstallOperation(const QString &productCode)
     // other bytes than the ones checked.
     QString packagePath;
     checkedPackage_t checked;
-    uint refused = 0;
-    QString cause;
-    if (!CheckedPackage(*pkg, tr("nothing of it was installed"), &packagePath, &checked, &refused,
-                        &cause)) {
-        SetFailureCause(refused, cause);
-        EndWithFailure(refused);
+    if (!CheckedPackage(*pkg, tr("nothing of it was installed"), &packagePath, &checked))
         return;
-    }
     if (packagePath.isEmpty()) {
         EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
         return;
@@ -649,14 +643,8 @@ void CInstallationController::RepairOperation(const QString &productCode)
         // checked, where it stands.
         QString packagePath;
         checkedPackage_t checked;
-        uint refused = 0;
-        QString cause;
-        if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), &packagePath, &checked, &refused,
-                            &cause)) {
-            SetFailureCause(refused, cause);
-            EndWithFailure(refused);
+        if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), &packagePath, &checked))
             break;
-        }
         // The package's own name for the product is read from its file,
         // which the step prepared, when the name is asked for.
         BeginProductStep(pkg->packageName, UnpackedPackagePath(*pkg), pkg->productCode);

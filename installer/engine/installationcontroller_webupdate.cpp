@@ -298,7 +298,7 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
 }
 
 bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path,
-                                             checkedPackage_t *checked, uint *code, QString *cause)
+                                             checkedPackage_t *checked)
 {
     *checked = checkedPackage_t();
     bool earlierDownload = false;
@@ -332,15 +332,17 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
         checked->digest = digest;
         return true;
     }
-    *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
-    *cause = copy.isOpen()
+    const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
+    const QString cause = copy.isOpen()
         ? tr("The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.",
              "%1 = the package file; %2 = what became of it (nothing of it was installed)")
               .arg(*path, outcome)
         : tr("The package %1 cannot be read (%2); %3.",
              "%1 = the package file; %2 = the system's error text; %3 = what became of it")
               .arg(*path, QString::fromLocal8Bit(strerror(errno)), outcome);
-    TraceLine(QStringLiteral("CInstallationController: ") + *cause);
+    TraceLine(QStringLiteral("CInstallationController: ") + cause);
+    SetFailureCause(code, cause);
+    EndWithFailure(code);
     return false;
 }
 

@@ -230,6 +230,12 @@ bool isOwnHiddenName(const QByteArray &name, ino_t inode);
 // EOPNOTSUPP, nothing renamed.
 bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to);
 
+// Writes all of data to the file open at fd, going on after EINTR and short
+// writes, charged to nothing (see setWriteCharge): the root's own files
+// while the root is made, a sealed copy in memory (newfile.cpp). False
+// with errno (ENOSPC for a write that wrote nothing).
+bool writeUncharged(int fd, const char *data, qint64 size);
+
 // ---- What reaches the disk (durability.cpp) ----
 
 // The folder held at fd (as a place to walk from, say) opened for reading,

@@ -56,11 +56,6 @@ bool writeParts(int fd, const char *data, qint64 size, bool charged)
     return true;
 }
 
-// The root's own files while the root is made: charged to nothing.
-bool writeUncharged(int fd, const char *data, qint64 size)
-{
-    return writeParts(fd, data, size, false);
-}
 
 // A hidden name: ".<name>.new-" and 32 lower-case hex digits, a nonce drawn
 // from the system's random source (nobody foresees the name) and a check,
@@ -83,6 +78,11 @@ QByteArray hiddenNameCheck(const QByteArray &head, quint64 inode)
 }
 
 } // namespace
+
+bool writeUncharged(int fd, const char *data, qint64 size)
+{
+    return writeParts(fd, data, size, false);
+}
 
 QByteArray freshHiddenName(const QByteArray &name, ino_t inode)
 {

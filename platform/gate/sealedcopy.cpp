@@ -2,6 +2,8 @@
 
 #include "platform/gate/sealedcopy.h"
 
+#include "platform/gate/confined_p.h"
+
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -36,23 +38,6 @@ ssize_t readAt(int fd, char *buffer, std::size_t size, off_t offset)
         done += std::size_t(n);
     }
     return ssize_t(done);
-}
-
-bool writeWhole(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
 }
 
 // Reads the file at fd from its first byte to its end, handing each part
@@ -131,7 +116,7 @@ HeldFile sealedCopy(int fd, QByteArray *digest)
     const bool copied = readWhole(fd, [&](const char *data, std::size_t size) {
         if (digest)
             bytes.add(data, qint64(size));
-        return writeWhole(copy.handle(), data, size);
+        return writeUncharged(copy.handle(), data, qint64(size));
     });
     // Sealed for good: the seals themselves cannot be taken off.
     if (!copied || !sealContents(copy.handle()))
