@@ -120,6 +120,7 @@ CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory>
 
 CInstallationController::~CInstallationController()
 {
+    StopUnpackAhead();
     ClearOperations();
     if (m_caWatch) {
         m_caWatch->Stop();
@@ -327,6 +328,9 @@ void CInstallationController::StartOperation(int type)
         TraceLine(QStringLiteral("CInstallationController::StartOperation() refused, an operation is running"));
         return;
     }
+    StopUnpackAhead();
+    m_unpackAheadFolders.clear();
+    m_unpackAheadResults.clear();
     QMutexLocker lock(&m_queueMutex);
     m_cancelRequested = false;
     m_errorShown = false;
@@ -420,6 +424,8 @@ void CInstallationController::queueNextOperation()
 
 void CInstallationController::EndWithSuccess()
 {
+    // Nothing of the unpacker runs on once the operation ended.
+    StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false)) {
         m_runSucceeded = true;
@@ -429,6 +435,8 @@ void CInstallationController::EndWithSuccess()
 
 void CInstallationController::EndWithCancel()
 {
+    // Nothing of the unpacker runs on once the operation ended.
+    StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false))
         emit installCanceled();
@@ -436,6 +444,8 @@ void CInstallationController::EndWithCancel()
 
 void CInstallationController::EndWithFailure(uint ec)
 {
+    // Nothing of the unpacker runs on once the operation ended.
+    StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false))
         emit fatalError(ec);

@@ -7,6 +7,7 @@
 
 #include "platform/system/instancelock.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class CInstallationController;
@@ -360,6 +362,22 @@ private:
                              CResourceHandler *resourceHandler);
     // PreparePackageFiles once per package and operation.
     uint PreparePackageFilesOnce(const QString &productCode);
+    // While Windows Installer installs or repairs one package, the payload's
+    // later packages are unpacked on a thread of their own, in the
+    // payload's order, where the steps ask for them in that order: their
+    // decoding overlaps the install rather than following it. Started once
+    // the running step's package was handed over; a step that needs a
+    // package's files (or anything else of the unpacker's) first waits for
+    // that thread (TakeUnpackedAhead, StopUnpackAhead). A package whose
+    // unpack failed ahead fails its own step, as it would have then.
+    void StartUnpackAhead();
+    // The outcome of the unpack ahead of the package folder (after the
+    // thread ended); nothing when it was not unpacked ahead.
+    std::optional<int> TakeUnpackedAhead(const QString &packageDirectory);
+    // Lets no further package be begun ahead and waits for the one being
+    // unpacked; what was unpacked stays (the cache holds it, as after a
+    // step).
+    void StopUnpackAhead();
     // With a payload, before the first step of an install or a repair:
     // unpacks the common custom actions, and, when the steps would ask for
     // their packages' files against the payload's order, every package's
@@ -518,6 +536,12 @@ private:
     int m_caTickMs = 2000;
     // Packages whose files this operation has already prepared.
     QSet<QString> m_preparedPackages;
+    // The unpack ahead (StartUnpackAhead): its thread, the package folders
+    // it unpacks, and their outcomes by folder, read once it ended.
+    std::thread m_unpackAhead;
+    std::atomic<bool> m_unpackAheadStop{false};
+    QStringList m_unpackAheadFolders;
+    QHash<QString, int> m_unpackAheadResults;
     QList<operationInfo_t *> m_operations;
     int m_currentOperation = 0;
     // The product of the running package step, and the products installed,

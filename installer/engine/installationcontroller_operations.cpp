@@ -445,6 +445,7 @@ uint CInstallationController::UnpackFailure()
 
 uint CInstallationController::UnpackForPlannedSteps()
 {
+    StopUnpackAhead();
     CUnpacker *unpacker = Unpacker();
     CInstallationSettings *settings = Settings();
     const CUnpacker::FileRequest commonActions{CUnpacker::FileRequest::Matching,
@@ -499,7 +500,77 @@ uint CInstallationController::PreparePackageFilesOnce(const QString &productCode
     if (m_preparedPackages.contains(productCode))
         return 0;
     m_preparedPackages.insert(productCode);
+    CInstallationSettings *settings = Settings();
+    pkgInfo_t *pkg = nullptr;
+    if (settings && settings->FindPackage(productCode, pkg) && pkg) {
+        if (const std::optional<int> ahead = TakeUnpackedAhead(pkg->packageDirectory))
+            return *ahead == CUnpacker::UNPACK_OK ? 0 : UnpackFailure();
+    }
+    StopUnpackAhead();
     return PreparePackageFiles(productCode, m_unpackRoot, ResourceHandler());
+}
+
+void CInstallationController::StartUnpackAhead()
+{
+    CUnpacker *unpacker = Unpacker();
+    CInstallationSettings *settings = Settings();
+    if (m_unpackAhead.joinable() || !unpacker || !settings || !unpacker->IsPacked() || m_cancelRequested
+        || (m_operationType != OPERATION_INSTALL && m_operationType != OPERATION_REPAIR))
+        return;
+    // The packages of the steps still to come, in their order; only where
+    // each lies behind the one before in the payload, so that the decoding
+    // goes on where the running step's unpack stopped.
+    QStringList folders;
+    QList<CUnpacker::FileRequest> requests;
+    for (int i = m_currentOperation + 1; i < m_operations.size(); ++i) {
+        const operationInfo_t *op = m_operations.at(i);
+        pkgInfo_t *pkg = nullptr;
+        if (op->productCode.isEmpty() || m_preparedPackages.contains(op->productCode)
+            || !settings->FindPackage(op->productCode, pkg) || !pkg || !PackagePathPartsValid(*pkg)
+            || folders.contains(pkg->packageDirectory) || m_unpackAheadFolders.contains(pkg->packageDirectory))
+            continue;
+        folders.append(pkg->packageDirectory);
+        requests.append({CUnpacker::FileRequest::PackageFolder, pkg->packageDirectory});
+    }
+    if (folders.isEmpty() || !unpacker->FollowsPayloadOrder(requests))
+        return;
+    // Files the web update downloaded are newer than the payload's copies.
+    KeepDownloadsFromUnpack();
+    m_unpackAheadFolders += folders;
+    m_unpackAheadStop = false;
+    TraceLine(QStringLiteral("CInstallationController: unpacking ahead: ") + folders.join(QLatin1Char(',')));
+    m_unpackAhead = std::thread([this, unpacker, folders] {
+        for (const QString &folder : folders) {
+            if (m_unpackAheadStop)
+                break;
+            const int result = unpacker->UnpackPackageFolder(folder);
+            m_unpackAheadResults.insert(folder, result);
+            if (result != CUnpacker::UNPACK_OK)
+                break;
+        }
+    });
+}
+
+std::optional<int> CInstallationController::TakeUnpackedAhead(const QString &packageDirectory)
+{
+    if (!m_unpackAheadFolders.contains(packageDirectory))
+        return std::nullopt;
+    if (m_unpackAhead.joinable())
+        m_unpackAhead.join();
+    // One that was not reached (a failure or a stop before it) is
+    // unpacked by its own step.
+    const auto found = m_unpackAheadResults.constFind(packageDirectory);
+    if (found == m_unpackAheadResults.constEnd())
+        return std::nullopt;
+    m_unpackAheadFolders.removeAll(packageDirectory);
+    return found.value();
+}
+
+void CInstallationController::StopUnpackAhead()
+{
+    m_unpackAheadStop = true;
+    if (m_unpackAhead.joinable())
+        m_unpackAhead.join();
 }
 
 uint CInstallationController::PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
@@ -591,6 +662,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
     handler->ExpectPackage(pkg->productCode, pkg->version, std::move(checked));
     handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,
                             request.logFile);
+    StartUnpackAhead();
 }
 
 void CInstallationController::UninstallOperation(const QString &productCode)
@@ -651,6 +723,7 @@ void CInstallationController::RepairOperation(const QString &productCode)
         handler->ExpectRepairPackage(packagePath, pkg->productCode, pkg->version, std::move(checked));
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
                                request.logFile);
+        StartUnpackAhead();
         break;
     }
     case 0:

@@ -617,6 +617,9 @@ int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)
     }
     if (writer.Indices().empty())
         return UNPACK_OK;
+    // One decoder serves every extraction: a later package's, unpacked on a
+    // thread of its own, and a configuration file read meanwhile take turns.
+    QMutexLocker lock(&m_lock);
     const int result = PackerExtractEntries(writer.Indices(), writer);
     return result == PACKER_OK && !writer.Failed() ? UNPACK_OK : UNPACK_WRITE_FAILED;
 }

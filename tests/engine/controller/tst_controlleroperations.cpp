@@ -30,7 +30,9 @@
 #include <QtTest>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -99,25 +101,31 @@ QByteArray encode(const QString &text)
     return testsupport::utf16le(crlf);
 }
 
-// Hands out the test's configuration; there is no payload.
+// Hands out the test's configuration; there is no payload, unless the
+// test asks for one (onUnpack set): then each package folder's unpack is
+// handed to it, which answers the unpack's outcome.
 class FakeUnpacker : public CUnpacker
 {
 public:
-    explicit FakeUnpacker(QByteArray configuration)
+    explicit FakeUnpacker(QByteArray configuration, std::function<int(const QString &)> onUnpack = {})
         : m_configuration(std::move(configuration))
+        , m_onUnpack(std::move(onUnpack))
     {
     }
     int Init(QObject *) override { return UNPACK_NO_PAYLOAD_INIT; }
+    bool IsPacked() const override { return bool(m_onUnpack); }
     int UnpackConfigurationFile(const QString &, const QString &, CUnicodeLineBuffer &buffer, bool) override
     {
         buffer.Append(m_configuration);
         return UNPACK_OK;
     }
     bool CopyInstallerExecutable(const QString &, bool) override { return true; }
-    int UnpackPackageFolder(const QString &) override { return UNPACK_OK; }
+    int UnpackPackageFolder(const QString &folder) override { return m_onUnpack ? m_onUnpack(folder) : UNPACK_OK; }
+    int UnpackMatchingFiles(const QString &) override { return UNPACK_OK; }
 
 private:
     QByteArray m_configuration;
+    std::function<int(const QString &)> m_onUnpack;
 };
 
 // The resources are always in place.
@@ -277,7 +285,16 @@ public:
     }
     std::unique_ptr<CUnpacker> CreateUnpacker() override
     {
-        return std::make_unique<FakeUnpacker>(encode(m_configuration));
+        if (!packed)
+            return std::make_unique<FakeUnpacker>(encode(m_configuration));
+        return std::make_unique<FakeUnpacker>(encode(m_configuration), [this](const QString &folder) {
+            // Where each package folder was unpacked: on which thread, and
+            // after which of the handler's requests.
+            RecordingHandler *recording = handler;
+            QMutexLocker lock(&unpackMutex);
+            unpacks.append({folder, std::this_thread::get_id(), recording ? recording->steps() : QStringList()});
+            return folder == failUnpack ? int(CUnpacker::UNPACK_WRITE_FAILED) : int(CUnpacker::UNPACK_OK);
+        });
     }
     std::unique_ptr<CInstallationSettings> CreateSettings() override
     {
@@ -307,6 +324,18 @@ public:
     QString held;
     bool holdCleanup = false;
     std::atomic<RecordingHandler *> handler{nullptr};
+    // With packed, the packages come from a payload (see FakeUnpacker);
+    // failUnpack names a folder whose unpack fails.
+    bool packed = false;
+    QString failUnpack;
+    struct Unpack
+    {
+        QString folder;
+        std::thread::id thread;
+        QStringList stepsBefore; // the handler's requests when it began
+    };
+    QMutex unpackMutex;
+    QList<Unpack> unpacks;
 
 private:
     QString m_configuration;
@@ -398,6 +427,8 @@ private slots:
     void packageActionsByListPosition_data();
     void packageActionsByListPosition();
     void packageFilesBeforeTheirOwnAction();
+    void laterPackagesUnpackWhileOneInstalls_data();
+    void laterPackagesUnpackWhileOneInstalls();
     void componentPathIsOneArgument();
     void refusedPackageFolder_data();
     void refusedPackageFolder();
@@ -860,6 +891,65 @@ void tst_ControllerOperations::packageFilesBeforeTheirOwnAction()
     QCOMPARE(timeline(), QStringList({QStringLiteral("files Studio"), QStringLiteral("files Codecs"),
                                       QStringLiteral("ca pb.exe"), QStringLiteral("ca pa.exe"),
                                       QStringLiteral("files Tools")}));
+}
+
+void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls_data()
+{
+    QTest::addColumn<QString>("failUnpack");
+    QTest::addColumn<QStringList>("installed"); // the handler's install requests
+    QTest::newRow("every package unpacks")
+        << QString() << QStringList{QStringLiteral("install studio.msi"), QStringLiteral("install codecs.msi"),
+                                    QStringLiteral("install tools.msi")};
+    // The failure ends the step of the package that failed, after the
+    // one that ran meanwhile was installed; nothing later is unpacked.
+    QTest::newRow("a later package fails to unpack")
+        << QStringLiteral("Codecs") << QStringList{QStringLiteral("install studio.msi")};
+}
+
+void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
+{
+    // From a payload, the packages of later steps are unpacked while the
+    // first one installs, each before its own step asks for it.
+    QFETCH(QString, failUnpack);
+    QFETCH(QStringList, installed);
+    Run run = startRun(baseConfiguration(), {}, {}, {}, [&](Factory &factory) {
+        factory.packed = true;
+        factory.failUnpack = failUnpack;
+    });
+    // From a payload, the resources are unpacked first, then the checks
+    // tell the operation.
+    QTRY_COMPARE(run.types->count(), 2);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy failed(run.controller.get(), &CInstallationController::fatalError);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count() + failed.count(), 1, 20000);
+    QCOMPARE(ended.count(), failUnpack.isEmpty() ? 1 : 0);
+    if (!failUnpack.isEmpty())
+        QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_WRITE_FAULT));
+
+    QStringList requests;
+    for (const QString &step : run.factory->handler.load()->steps()) {
+        if (step.startsWith(QStringLiteral("install ")))
+            requests.append(step);
+    }
+    QCOMPARE(requests, installed);
+    QMutexLocker lock(&run.factory->unpackMutex);
+    const QList<Factory::Unpack> unpacks = run.factory->unpacks;
+    QStringList folders;
+    for (const Factory::Unpack &unpack : unpacks)
+        folders.append(unpack.folder);
+    QCOMPARE(folders, failUnpack.isEmpty()
+                          ? QStringList({QStringLiteral("Studio"), QStringLiteral("Codecs"), QStringLiteral("Tools")})
+                          : QStringList({QStringLiteral("Studio"), QStringLiteral("Codecs")}));
+    // The first package's files before its own step, on the controller's
+    // thread; the later ones on another, once the first was handed over,
+    // and before their own steps.
+    QVERIFY(!unpacks.at(0).stepsBefore.contains(QStringLiteral("install studio.msi")));
+    for (qsizetype i = 1; i < unpacks.size(); ++i) {
+        QVERIFY(unpacks.at(i).thread != unpacks.at(0).thread);
+        QVERIFY(unpacks.at(i).stepsBefore.contains(QStringLiteral("install studio.msi")));
+        QVERIFY(!unpacks.at(i).stepsBefore.contains(QStringLiteral("install codecs.msi")));
+    }
 }
 
 void tst_ControllerOperations::componentPathIsOneArgument()
