@@ -55,13 +55,26 @@ QByteArray environmentRoot()
     return qgetenv("INSTALLER_SYSROOT");
 }
 
+// Called with g_rootMutex held.
 QString resolveRoot()
 {
     if (!g_explicitRoot.isEmpty())
         return g_explicitRoot;
     const QByteArray fromEnv = environmentRoot();
-    if (!fromEnv.isEmpty())
-        return QDir::cleanPath(QDir(QFile::decodeName(fromEnv)).absolutePath());
+    if (!fromEnv.isEmpty()) {
+        // An absolute name's cleaned text is kept for as long as the
+        // environment names it: every walk asks for it.
+        static QByteArray s_named;
+        static QString s_resolved;
+        if (fromEnv.startsWith('/') && fromEnv == s_named)
+            return s_resolved;
+        const QString resolved = QDir::cleanPath(QDir(QFile::decodeName(fromEnv)).absolutePath());
+        if (fromEnv.startsWith('/')) {
+            s_named = fromEnv;
+            s_resolved = resolved;
+        }
+        return resolved;
+    }
     return QDir::homePath() + QStringLiteral("/.local/share/installer-sysroot");
 }
 

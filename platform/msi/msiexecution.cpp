@@ -112,7 +112,10 @@ int MsiScriptStep::ticks() const
 MsiExecution::MsiExecution(const MsiUiRegistration &ui, MsiLog *log) : m_ui(ui), m_log(log) {}
 
 // The journal's own destructor drops what is left of the transaction.
-MsiExecution::~MsiExecution() = default;
+MsiExecution::~MsiExecution()
+{
+    endEarlySync();
+}
 
 // ---------------------------------------------------------------------------
 // Messages

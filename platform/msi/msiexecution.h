@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -181,6 +182,13 @@ private:
     QStringList m_touchedFolders; // folders whose entries changed
     QStringList m_createdFolders; // folders this call made or took over, parents first
     bool m_committed = false;     // the journal was dropped with a product write
+    // Many files extracted: their bytes start on their way to the disk at
+    // once, on a thread of its own (one sync of their file system) while
+    // the script lays them out; the commit's own sync, which the product's
+    // record waits for, then finds little left. Joined before that sync.
+    std::thread m_earlySync;
+    void startEarlySync(const QString &folder);
+    void endEarlySync();
 };
 
 } // namespace platform

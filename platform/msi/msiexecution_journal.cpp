@@ -165,8 +165,34 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     return written;
 }
 
+void MsiExecution::startEarlySync(const QString &folder)
+{
+    constexpr int kEarlyFrom = 64;
+    if (m_earlySync.joinable())
+        return;
+    confined::HeldFile held = confined::openFolder(folder);
+    struct stat st {};
+    if (!held.isOpen() || ::fstat(held.handle(), &st) != 0)
+        return;
+    // Only a folder of many files is worth it.
+    int files = 0;
+    confined::list(held.handle(), [&files](const QByteArray &, mode_t) { return ++files < kEarlyFrom; });
+    if (files < kEarlyFrom)
+        return;
+    // Its answer counts for nothing: the commit syncs again, and that one
+    // says whether the files are on the disk.
+    m_earlySync = std::thread([folder = std::move(held)] { confined::syncFileSystem(folder.handle()); });
+}
+
+void MsiExecution::endEarlySync()
+{
+    if (m_earlySync.joinable())
+        m_earlySync.join();
+}
+
 bool MsiExecution::syncWritten(QString *failed)
 {
+    endEarlySync();
     // The folders hold the new names (and the backups' names).
     QStringList folders = m_touchedFolders;
     folders.append(m_journal.workFolders());

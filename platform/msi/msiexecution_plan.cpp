@@ -508,6 +508,8 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         return ERROR_INSTALL_FAILURE;
     }
 
+    startEarlySync(staging);
+
     QHash<QString, MsiComponentRow> components;
     for (const MsiComponentRow &component : package.components())
         components.insert(component.id, component);
