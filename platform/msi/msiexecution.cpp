@@ -391,6 +391,16 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
 
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
+        // Most often nothing stands at a file's target: it is put there at
+        // once (never over anything), and only when that fails is what
+        // stands there looked at.
+        if (step.kind == MsiScriptStep::InstallFile && moveFile(step.source, step.path)) {
+            m_log->write(INSTALLLOGMODE_VERBOSE,
+                         QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)").arg(step.path).arg(step.size));
+            m_writtenFiles.append(step.path);
+            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
+            return ERROR_SUCCESS;
+        }
         // What stands at the target is moved aside, so that a rollback can
         // put it back: a file or a link, never a folder (one that came
         // there since the planning looked fails the step).
