@@ -271,6 +271,17 @@ long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QS
 long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error,
                       const QString &workFolder, const QString &name)
 {
+    return open(packagePath, transforms, error, workFolder, name, true);
+}
+
+long MsiPackage::openProperties(const QString &packagePath, QString *error)
+{
+    return open(packagePath, QStringList(), error, QString(), QString(), false);
+}
+
+long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error,
+                      const QString &workFolder, const QString &name, bool wholly)
+{
     m_path = name.isEmpty() ? packagePath : name;
     m_properties.clear();
     m_directories.clear();
@@ -333,6 +344,8 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     queryRows(db, "SELECT `Property`, `Value` FROM `Property`", nullptr, [this](LibmsiRecord *r) {
         m_properties.insert(recordString(r, 1), recordString(r, 2));
     });
+    if (!wholly)
+        return checkCodes(error);
     queryRows(db, "SELECT `Directory`, `Directory_Parent`, `DefaultDir` FROM `Directory`", nullptr,
               [this](LibmsiRecord *r) {
                   MsiDirectoryRow row;
@@ -378,14 +391,9 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
 
     // Codes become registry key names and folder names, and file and folder
     // names become path parts: anything else is refused before it is used.
-    if (!isGuid(productCode())) {
-        *error = QStringLiteral("ProductCode %1 is not a GUID").arg(productCode());
-        return 1620; // ERROR_INSTALL_PACKAGE_INVALID
-    }
-    if (!upgradeCode().isEmpty() && !isGuid(upgradeCode())) {
-        *error = QStringLiteral("UpgradeCode %1 is not a GUID").arg(upgradeCode());
-        return 1620;
-    }
+    const long codes = checkCodes(error);
+    if (codes != 0)
+        return codes;
     for (const MsiUpgradeRow &row : std::as_const(m_upgrades)) {
         if (!isGuid(row.upgradeCode)) {
             *error = QStringLiteral("Upgrade code %1 is not a GUID").arg(row.upgradeCode);
@@ -409,6 +417,19 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
             *error = QStringLiteral("file name %1 is not one path component").arg(row.fileName);
             return 1620;
         }
+    }
+    return 0;
+}
+
+long MsiPackage::checkCodes(QString *error) const
+{
+    if (!isGuid(productCode())) {
+        *error = QStringLiteral("ProductCode %1 is not a GUID").arg(productCode());
+        return 1620; // ERROR_INSTALL_PACKAGE_INVALID
+    }
+    if (!upgradeCode().isEmpty() && !isGuid(upgradeCode())) {
+        *error = QStringLiteral("UpgradeCode %1 is not a GUID").arg(upgradeCode());
+        return 1620;
     }
     return 0;
 }

@@ -80,6 +80,11 @@ public:
     // descriptor's own name).
     long open(const QString &packagePath, const QStringList &transforms, QString *error,
               const QString &workFolder = QString(), const QString &name = QString());
+    // Opens the package for its properties alone (the Property table, the
+    // product and upgrade codes checked), as a query of one of them needs:
+    // the tables of its folders, components and files, thousands of rows,
+    // are not read.
+    long openProperties(const QString &packagePath, QString *error);
 
     // The package's name: where it lies, its source folder (the folder of
     // its external cabinets, and what an install records).
@@ -130,6 +135,12 @@ public:
     static bool isPathComponent(const QString &name);
 
 private:
+    // With wholly, every table the install reads, each checked; else the
+    // properties alone (openProperties).
+    long open(const QString &packagePath, const QStringList &transforms, QString *error, const QString &workFolder,
+              const QString &name, bool wholly);
+    // The product and upgrade codes are GUIDs.
+    long checkCodes(QString *error) const;
     struct Private;
     std::unique_ptr<Private> d;
     QString m_path;

@@ -486,7 +486,7 @@ long LinuxWindowsInstaller::MsiGetProductProperty(const QString &packagePath, co
     }
     MsiPackage package;
     QString error;
-    const long opened = package.open(packagePath, QStringList(), &error);
+    const long opened = package.openProperties(packagePath, &error);
     if (opened != ERROR_SUCCESS)
         return opened;
     if (!package.properties().contains(property))
