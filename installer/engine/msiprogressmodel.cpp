@@ -3,6 +3,7 @@
 #include "config/trace.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -87,6 +88,7 @@ void CMsiProgressModel::Reset()
     m_cancelSeen = false;
     m_actionStepEnabled = false;
     m_actionStep = 0;
+    m_reported = -1;
 }
 
 bool CMsiProgressModel::ParseMessage(const QString &text, message_t &message)
@@ -164,6 +166,15 @@ void CMsiProgressModel::Report()
 {
     // Never outside the bar, whatever the messages say.
     m_position = std::clamp<qint64>(m_position, 0, m_total);
+    // A package of thousands of files moves the bar by a hair per file: a
+    // move is told once it makes a ten-thousandth of the bar, at either
+    // end, or when the direction turns.
+    const qint64 least = std::max<qint64>(1, m_total / 10000);
+    if (m_reported >= 0 && m_forward == m_reportedForward && m_position != 0 && m_position != m_total
+        && std::abs(m_position - m_reported) < least)
+        return;
+    m_reported = m_position;
+    m_reportedForward = m_forward;
     emit progress(uint(std::min<qint64>(m_position, std::numeric_limits<uint>::max())), m_forward);
 }
 
@@ -183,6 +194,7 @@ void CMsiProgressModel::OnReset(qint64 total, bool forward, bool script)
             m_total = std::min<qint64>(kScriptScale * total, std::numeric_limits<uint>::max());
             m_range = kScriptScale * total;
             m_position = 0;
+            m_reported = -1;
             emit progressReset(uint(m_total));
             TraceLine(QStringLiteral("Setting progress range: 0 to ") + QString::number(m_total));
         } else {

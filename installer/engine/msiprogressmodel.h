@@ -62,6 +62,10 @@ private:
     qint64 m_range = 0;
     int m_phaseCounter = -1;
     bool m_forward = true;
+    // The position and direction last told (progress), -1 for none since
+    // the bar was reset.
+    qint64 m_reported = -1;
+    bool m_reportedForward = true;
     bool m_scriptPhase = false;
     bool m_upgrade = false;
     bool m_inExecution = false;

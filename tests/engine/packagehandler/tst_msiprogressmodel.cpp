@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QString reset(int total, bool forward, bool script)
@@ -54,6 +56,7 @@ private slots:
     void parseMessage_data();
     void parseMessage();
     void singleOperation();
+    void thousandsOfFilesMoveTheBarInFewerSteps();
     void upgradeMarks();
     void actionStepsStayBelowMarks();
     void cancelThenRollback();
@@ -126,6 +129,33 @@ void tst_MsiProgressModel::singleOperation()
     QCOMPARE(bar.positions.last(), 100u);
     QVERIFY(!bar.outside);
     QVERIFY(!model.IsUpgrade());
+}
+
+void tst_MsiProgressModel::thousandsOfFilesMoveTheBarInFewerSteps()
+{
+    // A script of 40,000 steps (a package of as many files): the bar is
+    // told of a move once it makes a ten-thousandth of it, never more
+    // than that behind, and of its end.
+    constexpr int kSteps = 40000;
+    CMsiProgressModel model;
+    Bar bar(model);
+    QVERIFY(model.ProgressMessage(reset(kSteps, true, true)));
+    for (int i = 0; i < kSteps; ++i)
+        model.ProgressMessage(increment(1));
+    model.ProgressMessage(reset(kSteps, true, false));
+    qint64 behind = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        model.ProgressMessage(increment(1));
+        behind = std::max<qint64>(behind, model.Position() - qint64(bar.positions.isEmpty() ? 0 : bar.positions.last()));
+    }
+    model.ProgressMessage(reset(1, true, false));
+    model.ProgressMessage(increment(1));
+    QCOMPARE(model.Position(), model.Total());
+    QCOMPARE(qint64(bar.positions.last()), model.Total());
+    QVERIFY2(bar.positions.size() <= 2 * 10000 + 10, qPrintable(QString::number(bar.positions.size())));
+    QVERIFY(behind < model.Total() / 10000);
+    QVERIFY(std::is_sorted(bar.positions.cbegin(), bar.positions.cend()));
+    QVERIFY(!bar.outside);
 }
 
 void tst_MsiProgressModel::upgradeMarks()
