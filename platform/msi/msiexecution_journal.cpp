@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,13 +45,41 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     }
     QList<MsiJournalStep> steps;
     int backups = 0;
+    // What a folder holds, listed once for the thousands of files an
+    // install puts in a few folders: a name it does not list has nothing
+    // standing at it (as a look at it would have found then), and one it
+    // lists is looked at itself. Nothing for a folder that cannot be
+    // listed (each of its names is looked at); empty for one that is
+    // missing.
+    QHash<QString, std::optional<QSet<QByteArray>>> listed;
+    auto nothingStandsAt = [&listed](const QString &path) {
+        const QString folder = QFileInfo(path).path();
+        auto found = listed.find(folder);
+        if (found == listed.end()) {
+            std::optional<QSet<QByteArray>> names;
+            const confined::HeldFile held = confined::openFolder(folder);
+            if (held.isOpen()) {
+                QSet<QByteArray> all;
+                if (confined::list(held.handle(), [&all](const QByteArray &name, mode_t) {
+                        all.insert(name);
+                        return true;
+                    }))
+                    names = std::move(all);
+            } else if (errno == ENOENT) {
+                names = QSet<QByteArray>();
+            }
+            found = listed.insert(folder, names);
+        }
+        return found->has_value() && !(*found)->contains(QFile::encodeName(QFileInfo(path).fileName()));
+    };
     auto plan = [&](MsiScript *script) -> long {
         QList<MsiScriptStep> kept;
         for (MsiScriptStep &step : script->steps) {
             struct stat st {};
             const bool removes = step.kind == MsiScriptStep::RemoveFile
                 || step.kind == MsiScriptStep::RemoveCachedPackage || step.kind == MsiScriptStep::RemoveFolder;
-            const bool stands = (removes || isFileStep(step.kind)) && confined::statEntry(step.path, &st);
+            const bool looked = removes || isFileStep(step.kind);
+            const bool stands = looked && (removes || !nothingStandsAt(step.path)) && confined::statEntry(step.path, &st);
             if (removes && !stands && errno == EACCES && confined::leadsOut(step.path)) {
                 // Behind a link that leads out of the drive (or that cannot
                 // be followed): what stands there is never touched, so the
