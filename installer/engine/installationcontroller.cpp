@@ -328,9 +328,7 @@ void CInstallationController::StartOperation(int type)
         TraceLine(QStringLiteral("CInstallationController::StartOperation() refused, an operation is running"));
         return;
     }
-    StopUnpackAhead();
-    m_unpackAheadFolders.clear();
-    m_unpackAheadResults.clear();
+    StopUnpackAhead(true);
     QMutexLocker lock(&m_queueMutex);
     m_cancelRequested = false;
     m_errorShown = false;

@@ -376,8 +376,10 @@ private:
     std::optional<int> TakeUnpackedAhead(const QString &packageDirectory);
     // Lets no further package be begun ahead and waits for the one being
     // unpacked; what was unpacked stays (the cache holds it, as after a
-    // step).
-    void StopUnpackAhead();
+    // step). With forget, what was unpacked ahead is forgotten too (a new
+    // operation). Any thread may call it: the end of an operation comes on
+    // the window's thread or the controller's.
+    void StopUnpackAhead(bool forget = false);
     // With a payload, before the first step of an install or a repair:
     // unpacks the common custom actions, and, when the steps would ask for
     // their packages' files against the payload's order, every package's
@@ -538,6 +540,7 @@ private:
     QSet<QString> m_preparedPackages;
     // The unpack ahead (StartUnpackAhead): its thread, the package folders
     // it unpacks, and their outcomes by folder, read once it ended.
+    QMutex m_unpackAheadMutex; // guards the thread's handle, its folders and results
     std::thread m_unpackAhead;
     std::atomic<bool> m_unpackAheadStop{false};
     QStringList m_unpackAheadFolders;

@@ -512,6 +512,7 @@ uint CInstallationController::PreparePackageFilesOnce(const QString &productCode
 
 void CInstallationController::StartUnpackAhead()
 {
+    QMutexLocker lock(&m_unpackAheadMutex);
     CUnpacker *unpacker = Unpacker();
     CInstallationSettings *settings = Settings();
     if (m_unpackAhead.joinable() || !unpacker || !settings || !unpacker->IsPacked() || m_cancelRequested
@@ -553,6 +554,7 @@ void CInstallationController::StartUnpackAhead()
 
 std::optional<int> CInstallationController::TakeUnpackedAhead(const QString &packageDirectory)
 {
+    QMutexLocker lock(&m_unpackAheadMutex);
     if (!m_unpackAheadFolders.contains(packageDirectory))
         return std::nullopt;
     if (m_unpackAhead.joinable())
@@ -566,11 +568,16 @@ std::optional<int> CInstallationController::TakeUnpackedAhead(const QString &pac
     return found.value();
 }
 
-void CInstallationController::StopUnpackAhead()
+void CInstallationController::StopUnpackAhead(bool forget)
 {
+    QMutexLocker lock(&m_unpackAheadMutex);
     m_unpackAheadStop = true;
     if (m_unpackAhead.joinable())
         m_unpackAhead.join();
+    if (forget) {
+        m_unpackAheadFolders.clear();
+        m_unpackAheadResults.clear();
+    }
 }
 
 uint CInstallationController::PreparePackageFiles(const QString &productCode, const QString &unpackRoot,
