@@ -70,8 +70,9 @@ namespace {
 // root's and the drive's names as the root names them are tried first, then
 // their canonical paths (an absolute link may use either), which costs a
 // look at every folder of their way. A path below the root's name but not
-// below drive/ by name cannot lie in the drive by the canonical name: that
-// would take drive/ to be a link, which no walk follows.
+// below drive/ by name cannot lie below drive/'s canonical path: that path
+// is the root's canonical path and "/drive", and the root's name would have
+// to lead into itself.
 Place lieOf(const QString &clean, QString *rest)
 {
     const QString root = systemRoot();
@@ -300,7 +301,10 @@ struct HeldWays::Private
         if (!root || !drive)
             return false;
         if (!standsAt(root->folder.handle(), "drive", *drive)) {
+            // The two may have been walked to in two roots: both are
+            // walked to again.
             forget(key(Place::Drive, {}, 0));
+            forget(key(Place::Root, {}, 0));
             return false;
         }
         return true;

@@ -391,16 +391,22 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
 
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
+        const auto placed = [this, &step] {
+            m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
+                                                      ? QStringLiteral("MSI (s): Caching package: %1 (%2 bytes)")
+                                                      : QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)"))
+                                                     .arg(step.path)
+                                                     .arg(step.size));
+            if (step.kind == MsiScriptStep::InstallFile)
+                m_writtenFiles.append(step.path); // the cached copy is synced already
+            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
+            return long(ERROR_SUCCESS);
+        };
         // Most often nothing stands at a file's target: it is put there at
         // once (never over anything), and only when that fails is what
         // stands there looked at.
-        if (step.kind == MsiScriptStep::InstallFile && moveFile(step.source, step.path)) {
-            m_log->write(INSTALLLOGMODE_VERBOSE,
-                         QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)").arg(step.path).arg(step.size));
-            m_writtenFiles.append(step.path);
-            m_touchedFolders.append(QFileInfo(step.path).absolutePath());
-            return ERROR_SUCCESS;
-        }
+        if (step.kind == MsiScriptStep::InstallFile && moveFile(step.source, step.path))
+            return placed();
         // What stands at the target is moved aside, so that a rollback can
         // put it back: a file or a link, never a folder (one that came
         // there since the planning looked fails the step).
@@ -434,15 +440,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             if (!askRetry(writeErrorText(step.path, error), error, &result))
                 return result;
         }
-        m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
-                                                  ? QStringLiteral("MSI (s): Caching package: %1 (%2 bytes)")
-                                                  : QStringLiteral("MSI (s): Installing file: %1 (%2 bytes)"))
-                                                 .arg(step.path)
-                                                 .arg(step.size));
-        if (step.kind == MsiScriptStep::InstallFile)
-            m_writtenFiles.append(step.path); // the cached copy is synced already
-        m_touchedFolders.append(QFileInfo(step.path).absolutePath());
-        return ERROR_SUCCESS;
+        return placed();
     }
 
     case MsiScriptStep::RemoveFile:

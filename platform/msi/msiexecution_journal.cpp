@@ -200,8 +200,7 @@ void MsiExecution::startEarlySync(const QString &folder)
     if (m_earlySync.joinable())
         return;
     confined::HeldFile held = confined::openFolder(folder);
-    struct stat st {};
-    if (!held.isOpen() || ::fstat(held.handle(), &st) != 0)
+    if (!held.isOpen())
         return;
     // Only a folder of many files is worth it.
     int files = 0;
