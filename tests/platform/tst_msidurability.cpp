@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
 #include "platform/gate/sysroot.h"
+#include "platform/gate/testseams.h"
 #include "platform/msi/msicommandline.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/msi/windowsinstaller.h"
@@ -132,6 +133,26 @@ struct Answers
         return IDOK;
     }
 };
+
+// The seam's sync for filesAreOnTheDiskBeforeTheirRecord: the first sync
+// of a folder once g_lastFile stands in place fails with EIO, but for one
+// of Windows Installer's cache (g_cacheFolder), which the package's
+// cached copy syncs.
+QString g_lastFile;
+QString g_cacheFolder;
+std::atomic<int> g_refusedSyncs{0};
+int refuseFirstSyncOnceTheFilesStand(int fd)
+{
+    struct stat st {}, cache {};
+    const bool isCache = ::stat(QFile::encodeName(g_cacheFolder).constData(), &cache) == 0
+        && ::fstat(fd, &st) == 0 && st.st_dev == cache.st_dev && st.st_ino == cache.st_ino;
+    if (!isCache && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && QFileInfo::exists(g_lastFile)
+        && g_refusedSyncs++ == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
 
 const QString kJournals = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal\\");
 
@@ -328,6 +349,8 @@ private slots:
     void storeThatCannotBeReadIsNoUnknownProduct();
     void removalThatCannotFinishRollsBack_data();
     void removalThatCannotFinishRollsBack();
+    void filesAreOnTheDiskBeforeTheirRecord_data();
+    void filesAreOnTheDiskBeforeTheirRecord();
     void cachedPackageIsTheOneInstalled_data();
     void cachedPackageIsTheOneInstalled();
     void fullDiskRollsBackAndSaysSo_data();
@@ -958,6 +981,40 @@ void tst_MsiDurability::cachedPackageIsTheOneInstalled()
     QVERIFY(QFile::remove(appFolder() + QStringLiteral("app.txt")));
     QCOMPARE(windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE), long(ERROR_SUCCESS));
     QCOMPARE(testsupport::readFile(appFolder() + QStringLiteral("app.txt")), QByteArray("app 1.0.0\n"));
+}
+
+void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord_data()
+{
+    QTest::addColumn<bool>("large");
+    // Up to 64 files are synced one by one, then their folders; more with
+    // one sync of their file system.
+    QTest::newRow("a few files, one by one") << false;
+    QTest::newRow("many files, with their file system") << true;
+}
+
+void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord()
+{
+    // A sync of what holds the product's files, once they stand in place,
+    // that fails: the product is not recorded, and nothing of it stays.
+    QFETCH(bool, large);
+    g_lastFile = appFolder() + (large ? QStringLiteral("extra%1.txt").arg(kLargeFiles - 2)
+                                      : QStringLiteral("extra%1.txt").arg(kExtraFiles));
+    g_cacheFolder = m_root->filePath(QStringLiteral("drive/Windows/Installer"));
+    g_refusedSyncs = 0;
+    Answers answers;
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    confined::setSyncCall(refuseFirstSyncOnceTheFilesStand);
+    const long result = windowsInstaller()->MsiInstallProduct(large ? m_large : m_v1, QString());
+    confined::setSyncCall(nullptr);
+    QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
+    QCOMPARE(g_refusedSyncs.load() > 0, true);
+    QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310")).size() == 1,
+             qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY(!QFileInfo::exists(g_lastFile));
+    checkInvariant();
 }
 
 void tst_MsiDurability::fullDiskRollsBackAndSaysSo_data()

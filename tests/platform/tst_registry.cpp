@@ -289,6 +289,7 @@ private slots:
     void handleOfDeletedKey();
     void accessRightsOfHandle();
     void machineKeysNeedAdministrator();
+    void transactionKeepsTheRightsItStartedWith();
     void valuesSurviveReload();
     void newDatabaseIsPutInPlaceDurably();
     void newDatabaseNeverReplacesOneMadeMeanwhile();
@@ -680,6 +681,31 @@ void tst_Registry::machineKeysNeedAdministrator()
     QCOMPARE(registry()->RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\X"), KEY_ALL_ACCESS, &key),
              long(ERROR_SUCCESS));
     registry()->RegCloseKey(key);
+}
+
+void tst_Registry::transactionKeepsTheRightsItStartedWith()
+{
+    // Whether the machine's keys may be changed is asked at a transaction's
+    // first change of one, and holds for the rest of it; a change outside
+    // it is asked again.
+    RegTransaction transaction = 0;
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyTransacted(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T"), KEY_ALL_ACCESS,
+                                                transaction, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("First"), REG_DWORD, regDwordData(1)),
+             long(ERROR_SUCCESS));
+    m_root->writeSystemIni("[system]\nadministrator=false\n");
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Second"), REG_DWORD, regDwordData(2)),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_SUCCESS));
+    registry()->CloseTransaction(transaction);
+    registry()->RegCloseKey(key);
+    // Both written by the commit.
+    QCOMPARE(testsupport::registryValues(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T")).size(), 2);
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\T"), KEY_ALL_ACCESS, &key),
+             long(ERROR_ACCESS_DENIED));
 }
 
 void tst_Registry::valuesSurviveReload()

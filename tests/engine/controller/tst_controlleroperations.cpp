@@ -291,8 +291,12 @@ public:
             // Where each package folder was unpacked: on which thread, and
             // after which of the handler's requests.
             RecordingHandler *recording = handler;
-            QMutexLocker lock(&unpackMutex);
-            unpacks.append({folder, std::this_thread::get_id(), recording ? recording->steps() : QStringList()});
+            {
+                QMutexLocker lock(&unpackMutex);
+                unpacks.append({folder, std::this_thread::get_id(), recording ? recording->steps() : QStringList()});
+            }
+            if (onUnpack)
+                onUnpack(folder);
             return folder == failUnpack ? int(CUnpacker::UNPACK_WRITE_FAILED) : int(CUnpacker::UNPACK_OK);
         });
     }
@@ -328,6 +332,7 @@ public:
     // failUnpack names a folder whose unpack fails.
     bool packed = false;
     QString failUnpack;
+    std::function<void(const QString &)> onUnpack; // after each unpack was recorded
     struct Unpack
     {
         QString folder;
@@ -429,6 +434,7 @@ private slots:
     void packageFilesBeforeTheirOwnAction();
     void laterPackagesUnpackWhileOneInstalls_data();
     void laterPackagesUnpackWhileOneInstalls();
+    void cancelWhileALaterPackageUnpacks();
     void componentPathIsOneArgument();
     void refusedPackageFolder_data();
     void refusedPackageFolder();
@@ -950,6 +956,43 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
         QVERIFY(unpacks.at(i).stepsBefore.contains(QStringLiteral("install studio.msi")));
         QVERIFY(!unpacks.at(i).stepsBefore.contains(QStringLiteral("install codecs.msi")));
     }
+}
+
+void tst_ControllerOperations::cancelWhileALaterPackageUnpacks()
+{
+    // A cancel that comes while a later package is unpacked ahead ends the
+    // operation as cancelled once that unpack ended: no later package is
+    // installed, and nothing is unpacked after the end.
+    CInstallationController *controller = nullptr;
+    Run run = startRun(baseConfiguration(), {}, {}, {}, [&controller](Factory &factory) {
+        factory.packed = true;
+        factory.onUnpack = [&controller](const QString &folder) {
+            if (folder == QLatin1String("Codecs") && controller)
+                controller->CancelOperation();
+        };
+    });
+    controller = run.controller.get();
+    QTRY_COMPARE(run.types->count(), 2);
+    testsupport::ThreadSafeSignalSpy ended(run.controller.get(), &CInstallationController::installEnd);
+    testsupport::ThreadSafeSignalSpy cancelled(run.controller.get(), &CInstallationController::installCanceled);
+    run.controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 20000);
+    QCOMPARE(ended.count(), 0);
+    QStringList requests;
+    for (const QString &step : run.factory->handler.load()->steps()) {
+        if (step.startsWith(QStringLiteral("install ")))
+            requests.append(step);
+    }
+    QCOMPARE(requests, QStringList{QStringLiteral("install studio.msi")});
+    qsizetype unpacked = 0;
+    {
+        QMutexLocker lock(&run.factory->unpackMutex);
+        unpacked = run.factory->unpacks.size();
+    }
+    QVERIFY(unpacked >= 2);
+    QTest::qWait(100);
+    QMutexLocker lock(&run.factory->unpackMutex);
+    QCOMPARE(run.factory->unpacks.size(), unpacked);
 }
 
 void tst_ControllerOperations::componentPathIsOneArgument()
