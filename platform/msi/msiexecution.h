@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/msi/msijournal.h"
+#include "platform/msi/msipackage.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/msi/windowsinstaller.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -16,7 +18,6 @@ namespace platform {
 
 class MsiCommandLine;
 class MsiLog;
-class MsiPackage;
 struct MsiBehaviourScript;
 
 // The external handler as registered when a call starts.
@@ -189,6 +190,30 @@ private:
     std::thread m_earlySync;
     void startEarlySync(const QString &folder);
     void endEarlySync();
+
+    // The package's files are extracted into the staging folder on a thread
+    // of their own while the script is planned and the journal prepared;
+    // the journal is written once every file is (awaitExtraction), so that
+    // nothing changes before the extraction succeeded.
+    struct Extraction
+    {
+        QString staging;
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        bool ok = false;
+        QString error;
+        MsiPackage::ExtractFailure failure = MsiPackage::ExtractFailure::None;
+        QHash<QString, MsiPackage::ExtractedFile> extracted;
+    };
+    std::unique_ptr<Extraction> m_extraction;
+    void startExtraction(const MsiPackage &package, const QString &staging);
+    // Waits for the extraction; gives each file step of script the size
+    // extracted. The error, with its message sent, when it failed.
+    long awaitExtraction(MsiScript *script);
+    // Ends an extraction that is not waited for (before its package goes).
+    void stopExtraction();
+    // Says why the files could not be extracted into staging; the result.
+    long extractionFailed(MsiPackage::ExtractFailure failure, const QString &error, const QString &staging);
 };
 
 } // namespace platform

@@ -188,6 +188,11 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     const long result = plan(main);
     if (result != ERROR_SUCCESS)
         return result;
+    // Nothing has changed yet: the journal is written once the files to lay
+    // out are all extracted.
+    const long extracted = awaitExtraction(main);
+    if (extracted != ERROR_SUCCESS)
+        return extracted;
     const long written = m_journal.begin(steps);
     if (written != ERROR_SUCCESS)
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(written));

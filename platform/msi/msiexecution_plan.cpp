@@ -15,9 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <sys/stat.h>
@@ -191,6 +194,7 @@ long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiComma
 long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name)
 {
     MsiPackage package;
+    const auto extractionEnds = qScopeGuard([this] { stopExtraction(); });
     long result = openPackage(&package, packagePath, commandLine, name);
     if (result != ERROR_SUCCESS)
         return result;
@@ -293,6 +297,7 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
         return ERROR_INSTALL_SOURCE_ABSENT;
     }
     MsiPackage package;
+    const auto extractionEnds = qScopeGuard([this] { stopExtraction(); });
     long result = openPackage(&package, packagePath, commandLine, name);
     if (result == ERROR_SUCCESS && package.productCode().compare(product.productCode, Qt::CaseInsensitive) != 0)
         result = ERROR_INSTALL_SOURCE_ABSENT;
@@ -485,30 +490,14 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         }
     }
 
+    // The files are extracted while the rest is planned (awaitExtraction).
     const QString staging = workFolder(QStringLiteral("staging"));
-    QHash<QString, MsiPackage::ExtractedFile> extracted;
-    MsiPackage::ExtractFailure failure = MsiPackage::ExtractFailure::Folder;
-    if (staging.isEmpty() || !package.extractFiles(staging, &extracted, &error, &failure)) {
-        m_log->write(INSTALLLOGMODE_ERROR, error);
-        if (failure == MsiPackage::ExtractFailure::DiskFull) {
-            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                 writeErrorText(staging, ERROR_DISK_FULL) + systemErrorSuffix(ERROR_DISK_FULL));
-            return ERROR_DISK_FULL;
-        }
-        if (failure == MsiPackage::ExtractFailure::Folder) {
-            // The work folder cannot be made or opened in the drive.
-            const QString folder = staging.isEmpty() ? m_journal.folder() : staging;
-            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-                 writeErrorText(folder.isEmpty() ? systemRootPath(QStringLiteral("drive/Config.Msi")) : folder));
-            return ERROR_INSTALL_FAILURE;
-        }
-        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-             QStringLiteral("Error 1335. The cabinet file required for this installation is corrupt and cannot be "
-                            "used: %1").arg(error));
-        return ERROR_INSTALL_FAILURE;
-    }
-
-    startEarlySync(staging);
+    if (staging.isEmpty())
+        return extractionFailed(MsiPackage::ExtractFailure::Folder,
+                                QStringLiteral("cannot make the work folder: %1")
+                                    .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                                staging);
+    startExtraction(package, staging);
 
     QHash<QString, MsiComponentRow> components;
     for (const MsiComponentRow &component : package.components())
@@ -561,7 +550,8 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     }
     // Thousands of files: each is looked up in a set, not in the list.
     QSet<QString> recordedFiles(record.files.cbegin(), record.files.cend());
-    for (const MsiFileRow &file : package.files()) {
+    for (qsizetype index = 0; index < package.files().size(); ++index) {
+        const MsiFileRow &file = package.files().at(index);
         const MsiComponentRow component = components.value(file.component);
         const QString folder = directories.value(component.directory);
         if (folder.isEmpty()) {
@@ -571,8 +561,9 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         MsiScriptStep step;
         step.kind = MsiScriptStep::InstallFile;
         step.path = folder + file.fileName;
-        step.source = extracted.value(file.key).path;
-        step.size = extracted.value(file.key).size;
+        // The size the File table gives until the extraction tells its own.
+        step.source = staging + QLatin1Char('/') + MsiPackage::extractedName(index);
+        step.size = file.size;
         fileSteps.append(step);
         if (!recordedFiles.contains(step.path)) {
             recordedFiles.insert(step.path);
@@ -640,6 +631,70 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     script->steps.append(registration);
     script->productCode = record.productCode;
     return ERROR_SUCCESS;
+}
+
+void MsiExecution::startExtraction(const MsiPackage &package, const QString &staging)
+{
+    stopExtraction();
+    m_extraction = std::make_unique<Extraction>();
+    Extraction *extraction = m_extraction.get();
+    extraction->staging = staging;
+    extraction->thread = std::thread([extraction, &package] {
+        extraction->ok = package.extractFiles(extraction->staging, &extraction->extracted, &extraction->error,
+                                              &extraction->failure, &extraction->stop);
+    });
+}
+
+void MsiExecution::stopExtraction()
+{
+    if (!m_extraction)
+        return;
+    m_extraction->stop = true;
+    if (m_extraction->thread.joinable())
+        m_extraction->thread.join();
+    m_extraction.reset();
+}
+
+long MsiExecution::awaitExtraction(MsiScript *script)
+{
+    if (!m_extraction)
+        return ERROR_SUCCESS;
+    const std::unique_ptr<Extraction> extraction = std::move(m_extraction);
+    if (extraction->thread.joinable())
+        extraction->thread.join();
+    if (!extraction->ok)
+        return extractionFailed(extraction->failure, extraction->error, extraction->staging);
+    QHash<QString, qint64> sizes;
+    sizes.reserve(extraction->extracted.size());
+    for (const MsiPackage::ExtractedFile &file : std::as_const(extraction->extracted))
+        sizes.insert(file.path, file.size);
+    for (MsiScriptStep &step : script->steps) {
+        if (step.kind == MsiScriptStep::InstallFile)
+            step.size = sizes.value(step.source, step.size);
+    }
+    startEarlySync(extraction->staging);
+    return ERROR_SUCCESS;
+}
+
+long MsiExecution::extractionFailed(MsiPackage::ExtractFailure failure, const QString &error, const QString &staging)
+{
+    m_log->write(INSTALLLOGMODE_ERROR, error);
+    if (failure == MsiPackage::ExtractFailure::DiskFull) {
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             writeErrorText(staging, ERROR_DISK_FULL) + systemErrorSuffix(ERROR_DISK_FULL));
+        return ERROR_DISK_FULL;
+    }
+    if (failure == MsiPackage::ExtractFailure::Folder) {
+        // The work folder cannot be made or opened in the drive.
+        const QString folder = staging.isEmpty() ? m_journal.folder() : staging;
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             writeErrorText(folder.isEmpty() ? systemRootPath(QStringLiteral("drive/Config.Msi")) : folder));
+        return ERROR_INSTALL_FAILURE;
+    }
+    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+         QStringLiteral("Error 1335. The cabinet file required for this installation is corrupt and cannot be "
+                        "used: %1").arg(error));
+    return ERROR_INSTALL_FAILURE;
 }
 
 MsiScript MsiExecution::planRemoval(const MsiProductRecord &product, const QList<MsiProductRecord> &others)

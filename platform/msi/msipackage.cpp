@@ -7,7 +7,6 @@
 
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
-#include "platform/system/diskspace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,29 +130,74 @@ QByteArray heldName(const confined::HeldFile &file)
     return QFile::encodeName(file.path());
 }
 
+// The files are extracted into memory one at a time and written here into
+// the folder held open: when the cabinet library asks about the next file,
+// the one before it is whole.
 struct ExtractContext
 {
-    const QHash<QString, QString> *wanted = nullptr; // cabinet name -> extract name
-    QList<std::pair<QString, qint64>> found;          // cabinet name, size
+    const QHash<QString, QByteArray> *wanted = nullptr; // cabinet name -> extract name
+    int folder = -1;                                    // where the files go, held open
+    QList<std::pair<QString, qint64>> found;            // cabinet name, size
+    GCabFile *pending = nullptr;                        // extracted, not yet written
+    QByteArray pendingName;
     bool diskFull = false;
+    int writeError = 0;                      // errno of a file that could not be written
+    QByteArray failedName;
+    const std::atomic<bool> *stop = nullptr; // asked to end early
+    GCancellable *cancellable = nullptr;      // ends the cabinet's reads then
+
+    ~ExtractContext() { dropPending(); }
+
+    void dropPending()
+    {
+        if (pending)
+            g_object_unref(pending);
+        pending = nullptr;
+    }
+
+    // Writes the file extracted last under its name, new, and lets go of
+    // its bytes.
+    bool writePending()
+    {
+        if (!pending)
+            return true;
+        GBytes *bytes = gcab_file_get_bytes(pending);
+        gsize size = 0;
+        const char *data = bytes ? static_cast<const char *>(g_bytes_get_data(bytes, &size)) : "";
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        confined::HeldFile file(::openat(folder, pendingName.constData(), flags, 0666));
+        if (!file.isOpen() && errno == EEXIST && ::unlinkat(folder, pendingName.constData(), 0) == 0)
+            file.reset(::openat(folder, pendingName.constData(), flags, 0666));
+        const bool written = file.isOpen() && confined::writeAll(file.handle(), data, qint64(size));
+        if (!written) {
+            writeError = errno;
+            diskFull = errno == ENOSPC;
+            failedName = pendingName;
+        } else {
+            found.append({QString::fromUtf8(gcab_file_get_name(pending)), qint64(size)});
+        }
+        // The bytes are on their way to the disk: the memory goes.
+        GBytes *none = g_bytes_new(nullptr, 0);
+        gcab_file_set_bytes(pending, none);
+        g_bytes_unref(none);
+        dropPending();
+        return written;
+    }
 };
 
 gboolean extractCallback(GCabFile *file, gpointer userData)
 {
     auto *context = static_cast<ExtractContext *>(userData);
+    if (!context->writePending() || (context->stop && context->stop->load())) {
+        g_cancellable_cancel(context->cancellable);
+        return FALSE;
+    }
     const QString name = QString::fromUtf8(gcab_file_get_name(file));
     const auto it = context->wanted->constFind(name);
     if (it == context->wanted->constEnd())
         return FALSE;
-    // The cabinet library writes the file itself: its bytes go through the
-    // disk-space limit before it does.
-    if (context->diskFull || !chargeDiskWrite(qint64(gcab_file_get_size(file)))) {
-        context->diskFull = true;
-        return FALSE;
-    }
-    const QByteArray extractName = it.value().toUtf8();
-    gcab_file_set_extract_name(file, extractName.constData());
-    context->found.append({name, qint64(gcab_file_get_size(file))});
+    context->pending = GCAB_FILE(g_object_ref(file));
+    context->pendingName = it.value();
     return TRUE;
 }
 
@@ -434,8 +478,13 @@ long MsiPackage::checkCodes(QString *error) const
     return 0;
 }
 
+QString MsiPackage::extractedName(qsizetype index)
+{
+    return QStringLiteral("f%1").arg(index);
+}
+
 bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                              ExtractFailure *failure) const
+                              ExtractFailure *failure, const std::atomic<bool> *stop) const
 {
     extracted->clear();
     ExtractFailure ignored = ExtractFailure::None;
@@ -447,13 +496,12 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
 
     // Cabinet entries are named by File key; each is written under a name
     // made here, never under the name the cabinet stores.
-    QHash<QString, QString> wanted;
+    QHash<QString, QByteArray> wanted;
     for (qsizetype i = 0; i < m_files.size(); ++i)
-        wanted.insert(m_files.at(i).key, QStringLiteral("f%1").arg(i));
+        wanted.insert(m_files.at(i).key, extractedName(i).toUtf8());
 
-    // The cabinet library makes the files by path: it is handed the folder
-    // held open, so that a folder on the way swapped meanwhile changes
-    // nothing of where they go.
+    // Each file is made relative to the folder held open, so that a folder
+    // on the way swapped meanwhile changes nothing of where they go.
     const confined::HeldFile target = confined::openFolder(folder);
     if (!target.isOpen()) {
         *failure = ExtractFailure::Folder;
@@ -461,9 +509,12 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
         return false;
     }
     const QString packageFolder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
-    GObjectPtr<GFile> targetFolder(g_file_new_for_path(heldName(target).constData()));
+    GObjectPtr<GCancellable> cancellable(g_cancellable_new());
     ExtractContext context;
     context.wanted = &wanted;
+    context.folder = target.handle();
+    context.stop = stop;
+    context.cancellable = cancellable.get();
     for (const MsiMediaRow &media : std::as_const(m_media)) {
         if (media.cabinet.isEmpty())
             continue;
@@ -479,21 +530,32 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
             *error = QStringLiteral("cabinet %1 is damaged: %2").arg(media.cabinet, cabError.text());
             return false;
         }
-        const bool written = gcab_cabinet_extract_simple(cabinet.get(), targetFolder.get(), extractCallback, &context,
-                                                         nullptr, &cabError.error);
+        // Into memory (no folder), a file at a time (extractCallback).
+        const bool extracted = gcab_cabinet_extract_simple(cabinet.get(), nullptr, extractCallback, &context,
+                                                           cancellable.get(), &cabError.error);
+        const bool written = extracted && context.writePending();
+        context.dropPending();
         if (context.diskFull || g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
             *failure = ExtractFailure::DiskFull;
             *error = QStringLiteral("cannot extract cabinet %1 into %2: the disk is full").arg(media.cabinet, folder);
             return false;
         }
-        if (!written) {
+        if (context.writeError != 0) {
             *failure = ExtractFailure::Cabinet;
-            *error = QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text());
+            *error = QStringLiteral("cannot write %1/%2 of cabinet %3: %4")
+                         .arg(folder, QString::fromUtf8(context.failedName), media.cabinet,
+                              QString::fromLocal8Bit(std::strerror(context.writeError)));
+            return false;
+        }
+        if (!written || (stop && stop->load())) {
+            *failure = ExtractFailure::Cabinet;
+            *error = stop && stop->load() ? QStringLiteral("the extraction of cabinet %1 was stopped").arg(media.cabinet)
+                                          : QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text());
             return false;
         }
     }
     for (const auto &[key, size] : std::as_const(context.found))
-        extracted->insert(key, {folder + QLatin1Char('/') + wanted.value(key), size});
+        extracted->insert(key, {folder + QLatin1Char('/') + QString::fromUtf8(wanted.value(key)), size});
     for (const MsiFileRow &file : std::as_const(m_files)) {
         if (!extracted->contains(file.key)) {
             *failure = ExtractFailure::Cabinet;
