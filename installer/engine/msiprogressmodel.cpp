@@ -167,9 +167,10 @@ void CMsiProgressModel::Report()
     // Never outside the bar, whatever the messages say.
     m_position = std::clamp<qint64>(m_position, 0, m_total);
     // A package of thousands of files moves the bar by a hair per file: a
-    // move is told once it makes a ten-thousandth of the bar, at either
-    // end, or when the direction turns.
-    const qint64 least = std::max<qint64>(1, m_total / 10000);
+    // move is told once it makes a two-thousandth of the bar (finer than a
+    // pixel of the window's bar), at either end, or when the direction
+    // turns.
+    const qint64 least = std::max<qint64>(1, m_total / kReportedSteps);
     if (m_reported >= 0 && m_forward == m_reportedForward && m_position != 0 && m_position != m_total
         && std::abs(m_position - m_reported) < least)
         return;

@@ -24,6 +24,10 @@ public:
         int field4 = 0;
     };
 
+    // A move of the bar smaller than Total() / kReportedSteps waits for
+    // the next one (see progress).
+    static constexpr qint64 kReportedSteps = 2000;
+
     explicit CMsiProgressModel(QObject *parent = nullptr);
 
     // Back to the initial values (INITIALIZE and TERMINATE messages).

@@ -548,6 +548,27 @@ QString localDrivePath(const QString &path, QString *why)
     }
     if (!hasDriveForm(drivePath))
         return refused(QStringLiteral("it is not a path on the system root's drive"));
+    // Most paths have no empty, "." or ".." part (but a last separator):
+    // their parts stand as they are.
+    bool plain = true;
+    for (qsizetype i = 3, start = 3; plain && i <= drivePath.size(); ++i) {
+        if (i < drivePath.size() && !isSeparator(drivePath.at(i)))
+            continue;
+        const QStringView part = QStringView(drivePath).mid(start, i - start);
+        plain = !(part.isEmpty() && i < drivePath.size()) && part != u"." && part != u"..";
+        start = i + 1;
+    }
+    if (plain) {
+        QString local = systemRootPath(QStringLiteral("drive"));
+        const qsizetype from = local.size() + 1;
+        local += QLatin1Char('/');
+        local += QStringView(drivePath).mid(3);
+        for (qsizetype i = from; i < local.size(); ++i) {
+            if (local.at(i) == QLatin1Char('\\'))
+                local[i] = QLatin1Char('/');
+        }
+        return local;
+    }
     // Component by component: ".." may go back up, but never above the drive.
     QStringList parts;
     qsizetype start = 3;

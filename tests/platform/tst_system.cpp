@@ -218,6 +218,8 @@ void tst_System::drivePaths_data()
     QTest::newRow("forward slashes, lower-case letter") << "" << "c:/Program Files/App/"
                                                         << "{root}/drive/Program Files/App/";
     QTest::newRow("dots that stay on the drive") << "" << "C:\\a\\..\\b\\.\\c" << "{root}/drive/b/c";
+    QTest::newRow("a doubled separator") << "" << "C:\\a\\\\b/\\" << "{root}/drive/a/b/";
+    QTest::newRow("a name of three dots") << "" << "C:\\a\\...\\b" << "{root}/drive/a/.../b";
     QTest::newRow("dots that leave the drive") << "" << "C:\\a\\..\\..\\x" << "";
     QTest::newRow("dots at the drive") << "" << "C:/../x" << "";
     QTest::newRow("another drive") << "" << "D:\\x" << "";

@@ -134,7 +134,7 @@ void tst_MsiProgressModel::singleOperation()
 void tst_MsiProgressModel::thousandsOfFilesMoveTheBarInFewerSteps()
 {
     // A script of 40,000 steps (a package of as many files): the bar is
-    // told of a move once it makes a ten-thousandth of it, never more
+    // told of a move once it makes a two-thousandth of it, never more
     // than that behind, and of its end.
     constexpr int kSteps = 40000;
     CMsiProgressModel model;
@@ -152,8 +152,8 @@ void tst_MsiProgressModel::thousandsOfFilesMoveTheBarInFewerSteps()
     model.ProgressMessage(increment(1));
     QCOMPARE(model.Position(), model.Total());
     QCOMPARE(qint64(bar.positions.last()), model.Total());
-    QVERIFY2(bar.positions.size() <= 2 * 10000 + 10, qPrintable(QString::number(bar.positions.size())));
-    QVERIFY(behind < model.Total() / 10000);
+    QVERIFY2(bar.positions.size() <= 2 * CMsiProgressModel::kReportedSteps + 10, qPrintable(QString::number(bar.positions.size())));
+    QVERIFY(behind < model.Total() / CMsiProgressModel::kReportedSteps);
     QVERIFY(std::is_sorted(bar.positions.cbegin(), bar.positions.cend()));
     QVERIFY(!bar.outside);
 }
