@@ -134,6 +134,27 @@ int keptWay(Place place, const QByteArrayList &folders);
 // Keeps the folders a plain walk to folders opened, for keptWay(); nothing
 // without a HeldWays on this thread.
 void keepWay(Place place, const QByteArrayList &folders, Walk &walk);
+// Spans one gate call that acts in two folders (fromTo) on a thread with a
+// HeldWays: a folder kept that is forgotten meanwhile stays open until the
+// span ends (the call still acts in it), and the drive's top, once seen
+// standing in the root's folder, is not looked at again for the other
+// way. Nothing without a HeldWays.
+class OneCall
+{
+public:
+    OneCall();
+    ~OneCall();
+    OneCall(const OneCall &) = delete;
+    OneCall &operator=(const OneCall &) = delete;
+    // Whether the thread has a HeldWays.
+    bool active() const { return m_active; }
+    // Whether this thread's HeldWays keeps folder (a descriptor keptWay()
+    // answered, or one that keepWay() took from a walk).
+    static bool keeps(int folder);
+
+private:
+    bool m_active = false;
+};
 
 // Runs act(folder, name) on the folder that holds path's last name.
 template<typename Act>
@@ -163,19 +184,38 @@ auto atParent(const QString &path, Act act, bool create = false) -> decltype(act
 }
 
 // Runs act(source folder, source name, target folder, target name); the
-// source's folder is held open while the target's is looked up.
+// source's folder is held open while the target's is looked up: the one
+// this thread's HeldWays keeps (a OneCall keeps it open), else a copy.
 template<typename Act>
 bool fromTo(const QString &from, const QString &to, Act act)
 {
+    const OneCall call;
     QByteArray sourceName;
-    const HeldFile source = atParent(from, [&sourceName](int folder, const QByteArray &name) {
+    HeldFile copy;
+    const auto copied = [&sourceName](int folder, const QByteArray &name) {
         sourceName = name;
         return duplicate(folder);
-    });
-    if (!source.isOpen())
+    };
+    int sourceFolder = -1;
+    if (call.active()) {
+        sourceFolder = atParent(from, [&sourceName](int folder, const QByteArray &name) {
+            sourceName = name;
+            return folder;
+        });
+        if (sourceFolder >= 0 && !OneCall::keeps(sourceFolder)) {
+            // A way that is not kept (through a link): its walk closed the
+            // folder, which is looked up again and copied.
+            copy = atParent(from, copied);
+            sourceFolder = copy.handle();
+        }
+    } else {
+        copy = atParent(from, copied);
+        sourceFolder = copy.handle();
+    }
+    if (sourceFolder < 0)
         return false;
     const int result = atParent(to, [&](int folder, const QByteArray &name) {
-        return act(source.handle(), sourceName.constData(), folder, name.constData());
+        return act(sourceFolder, sourceName.constData(), folder, name.constData());
     });
     return result == 0;
 }

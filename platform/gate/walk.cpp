@@ -241,6 +241,11 @@ struct KeptFolder
     HeldFile folder;
     dev_t device = 0;
     ino_t inode = 0;
+    // Where it is kept, the folder kept above it (none for a place's top)
+    // and its name there. Whatever is kept below a folder goes with it.
+    QByteArray key;
+    const KeptFolder *above = nullptr;
+    QByteArray name;
 };
 
 } // namespace
@@ -256,6 +261,11 @@ struct HeldWays::Private
     // "<place>/name/name..." below it. The root's own folder is kept as the
     // Root place's top, and checked before the drive's.
     std::map<QByteArray, KeptFolder> folders;
+    // While a OneCall spans a gate call: folders forgotten meanwhile (kept
+    // open until it ends), and whether the drive's top was seen standing.
+    int spans = 0;
+    bool topSeen = false;
+    std::vector<HeldFile> forgotten;
 
     static QByteArray key(Place place, const QByteArrayList &folders, qsizetype count)
     {
@@ -279,7 +289,21 @@ struct HeldWays::Private
         auto it = folders.lower_bound(key);
         while (it != folders.end() && it->first.startsWith(key)
                && (it->first.size() == key.size() || it->first.at(key.size()) == '/'))
-            it = folders.erase(it);
+            it = erase(it);
+    }
+
+    // Forgets every folder kept.
+    void forgetAll()
+    {
+        for (auto it = folders.begin(); it != folders.end();)
+            it = erase(it);
+    }
+
+    std::map<QByteArray, KeptFolder>::iterator erase(std::map<QByteArray, KeptFolder>::iterator it)
+    {
+        if (spans > 0)
+            forgotten.push_back(std::move(it->second.folder));
+        return folders.erase(it);
     }
 
     static bool standsAt(int parent, const QByteArray &name, const KeptFolder &kept)
@@ -300,6 +324,8 @@ struct HeldWays::Private
         const KeptFolder *drive = find(key(Place::Drive, {}, 0));
         if (!root || !drive)
             return false;
+        if (spans > 0 && topSeen)
+            return true;
         if (!standsAt(root->folder.handle(), "drive", *drive)) {
             // The two may have been walked to in two roots: both are
             // walked to again.
@@ -307,10 +333,11 @@ struct HeldWays::Private
             forget(key(Place::Root, {}, 0));
             return false;
         }
+        topSeen = spans > 0;
         return true;
     }
 
-    bool keep(const QByteArray &key, HeldFile folder)
+    bool keep(const QByteArray &key, const KeptFolder *above, const QByteArray &name, HeldFile folder)
     {
         struct stat st {};
         if (!folder.isOpen() || ::fstat(folder.handle(), &st) != 0)
@@ -319,6 +346,9 @@ struct HeldWays::Private
         kept.folder = std::move(folder);
         kept.device = st.st_dev;
         kept.inode = st.st_ino;
+        kept.key = key;
+        kept.above = above;
+        kept.name = name;
         return true;
     }
 };
@@ -352,7 +382,7 @@ int keptWay(Place place, const QByteArrayList &folders)
         return -1;
     };
     if (place != Place::Outside && ways->root != systemRoot()) {
-        ways->folders.clear();
+        ways->forgetAll();
         return miss();
     }
     const KeptFolder *wanted = ways->find(HeldWays::Private::key(place, folders, folders.size()));
@@ -360,17 +390,25 @@ int keptWay(Place place, const QByteArrayList &folders)
         return miss();
     // Each folder of the way, from the top down, still stands at its name
     // in the one above it.
-    const KeptFolder *above = ways->find(HeldWays::Private::key(place, folders, 0));
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        const QByteArray key = HeldWays::Private::key(place, folders, i + 1);
-        const KeptFolder *here = ways->find(key);
-        if (!above || !here)
+    constexpr qsizetype kDeepest = 64;
+    if (folders.size() > kDeepest)
+        return miss();
+    const KeptFolder *way[kDeepest];
+    qsizetype depth = 0;
+    for (const KeptFolder *here = wanted; here->above; here = here->above) {
+        if (depth == folders.size())
             return miss();
-        if (!HeldWays::Private::standsAt(above->folder.handle(), folders.at(i), *here)) {
+        way[depth++] = here;
+    }
+    if (depth != folders.size())
+        return miss();
+    while (depth > 0) {
+        const KeptFolder *here = way[--depth];
+        if (!HeldWays::Private::standsAt(here->above->folder.handle(), here->name, *here)) {
+            const QByteArray key = here->key;
             ways->forget(key);
             return miss();
         }
-        above = here;
     }
     errno = saved;
     return wanted->folder.handle();
@@ -388,21 +426,57 @@ void keepWay(Place place, const QByteArrayList &folders, Walk &walk)
         // Only so many are kept open at a time (each holds a descriptor):
         // past that, the ways start anew.
         if (root != ways->root || ways->folders.size() + opened.size() > HeldWays::Private::kMostKept) {
-            ways->folders.clear();
+            ways->forgetAll();
             ways->root = root;
         }
         bool kept = true;
         // The top of a place in the root is kept with the root's own
         // folder above it, which tells whether it is still the root.
         if (place == Place::Drive && !ways->find(HeldWays::Private::key(Place::Root, {}, 0)))
-            kept = ways->keep(HeldWays::Private::key(Place::Root, {}, 0), openSystemRoot());
+            kept = ways->keep(HeldWays::Private::key(Place::Root, {}, 0), nullptr, QByteArray(), openSystemRoot());
+        const KeptFolder *above = nullptr;
         for (qsizetype i = 0; kept && i <= folders.size(); ++i) {
             const QByteArray key = HeldWays::Private::key(place, folders, i);
             if (!ways->find(key))
-                kept = ways->keep(key, std::move(opened[size_t(i)]));
+                kept = ways->keep(key, above, i == 0 ? QByteArray() : folders.at(i - 1), std::move(opened[size_t(i)]));
+            above = ways->find(key);
         }
     }
     errno = saved;
+}
+
+OneCall::OneCall()
+{
+    if (HeldWays::Private *ways = t_heldWays) {
+        m_active = true;
+        if (ways->spans++ == 0)
+            ways->topSeen = false;
+    }
+}
+
+OneCall::~OneCall()
+{
+    HeldWays::Private *ways = t_heldWays;
+    if (!m_active || !ways)
+        return;
+    if (--ways->spans == 0) {
+        ways->topSeen = false;
+        const int saved = errno;
+        ways->forgotten.clear();
+        errno = saved;
+    }
+}
+
+bool OneCall::keeps(int folder)
+{
+    const HeldWays::Private *ways = t_heldWays;
+    if (!ways || folder < 0)
+        return false;
+    for (const auto &entry : ways->folders) {
+        if (entry.second.folder.handle() == folder)
+            return true;
+    }
+    return false;
 }
 
 Place placeOf(const QString &path)
