@@ -496,6 +496,21 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
+// Whether path's parts (between separators) hold no empty part but a last
+// one, and no "." or "..": as cleaning the path would leave them.
+bool plainParts(QStringView path)
+{
+    for (qsizetype i = 0, start = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isSeparator(path.at(i)))
+            continue;
+        const QStringView part = path.mid(start, i - start);
+        if ((part.isEmpty() && i < path.size()) || part == u"." || part == u"..")
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 bool hasControlCharacter(const QString &path)
@@ -510,6 +525,15 @@ QString toDrivePath(const QString &localPath)
         || hasControlCharacter(localPath))
         return QString();
     const QString drive = systemRootPath(QStringLiteral("drive"));
+    // A path below the drive that cleaning would leave as it is (most are)
+    // is taken as it stands.
+    if (localPath.size() > drive.size() && localPath.at(drive.size()) == QLatin1Char('/')
+        && localPath.startsWith(drive) && plainParts(QStringView(localPath).mid(drive.size() + 1))) {
+        QString stored = QStringLiteral("C:\\");
+        stored += QStringView(localPath).mid(drive.size() + 1);
+        stored.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return stored;
+    }
     const QString clean = QDir::cleanPath(localPath);
     QString rest;
     if (clean != drive) {
@@ -550,15 +574,7 @@ QString localDrivePath(const QString &path, QString *why)
         return refused(QStringLiteral("it is not a path on the system root's drive"));
     // Most paths have no empty, "." or ".." part (but a last separator):
     // their parts stand as they are.
-    bool plain = true;
-    for (qsizetype i = 3, start = 3; plain && i <= drivePath.size(); ++i) {
-        if (i < drivePath.size() && !isSeparator(drivePath.at(i)))
-            continue;
-        const QStringView part = QStringView(drivePath).mid(start, i - start);
-        plain = !(part.isEmpty() && i < drivePath.size()) && part != u"." && part != u"..";
-        start = i + 1;
-    }
-    if (plain) {
+    if (plainParts(QStringView(drivePath).mid(3))) {
         QString local = systemRootPath(QStringLiteral("drive"));
         const qsizetype from = local.size() + 1;
         local += QLatin1Char('/');

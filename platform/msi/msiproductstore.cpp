@@ -142,18 +142,23 @@ const struct
     {"InstallLocation", &MsiProductRecord::installLocation},
 };
 
-// Makes key's subkey and writes each entry of values into it with set, its
-// failures kept in error; the registry's error when the subkey cannot be
-// made.
-template<typename Values, typename Set>
-long writeValues(RegKey key, const QString &subKey, const Values &values, Set set, FirstError &error)
+// Makes key's subkey and writes each entry of values into it, as a value of
+// the type whose data data(entry) gives, in one call (thousands of a
+// product's components); its failure is kept in error. The registry's error
+// when the subkey cannot be made.
+template<typename Values, typename Data>
+long writeValues(RegKey key, const QString &subKey, const Values &values, quint32 type, Data data,
+                 FirstError &error)
 {
     RegKeyHolder written;
     const long created = registry()->RegCreateKeyEx(key, subKey, KEY_ALL_ACCESS, written.out());
     if (created != ERROR_SUCCESS)
         return created;
+    QList<Registry::Value> all;
+    all.reserve(values.size());
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        error << set(written.get(), it.key(), it.value());
+        all.append({it.key(), type, data(it.value())});
+    error << registry()->RegSetValues(written.get(), all);
     return ERROR_SUCCESS;
 }
 
@@ -227,12 +232,14 @@ long writeKeys(RegKey machine, const MsiProductRecord &record)
             error << setString(key.get(), QLatin1String(text.storeName), r.*text.field);
         for (const auto &list : kMsiRecordLists)
             error << setStrings(key.get(), QLatin1String(list.storeName), r.*list.field);
-        const long components = writeValues(key.get(), QStringLiteral("Components"), r.components, setString, error);
+        const long components =
+            writeValues(key.get(), QStringLiteral("Components"), r.components, REG_SZ, regStringData, error);
         if (components != ERROR_SUCCESS)
             return components;
         if (!r.componentFiles.isEmpty()) {
             const long componentFiles =
-                writeValues(key.get(), QStringLiteral("ComponentFiles"), r.componentFiles, setStrings, error);
+                writeValues(key.get(), QStringLiteral("ComponentFiles"), r.componentFiles, REG_MULTI_SZ,
+                            regMultiStringData, error);
             if (componentFiles != ERROR_SUCCESS)
                 return componentFiles;
         }

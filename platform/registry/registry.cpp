@@ -24,6 +24,16 @@ long Registry::RegEnumValues(RegKey key, QList<Value> *values)
     return result == ERROR_NO_MORE_ITEMS ? long(ERROR_SUCCESS) : result;
 }
 
+long Registry::RegSetValues(RegKey key, const QList<Value> &values)
+{
+    for (const Value &value : values) {
+        const long result = RegSetValueEx(key, value.name, value.type, value.data);
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    return ERROR_SUCCESS;
+}
+
 Registry *registry() { return g_service.get(); }
 void setRegistry(Registry *replacement) { g_service.replace(replacement); }
 

@@ -80,6 +80,13 @@ public:
         QByteArray data;
     };
     virtual long RegEnumValues(RegKey key, QList<Value> *values);
+    // Sets each of values in key, as RegSetValueEx does one by one, in one
+    // call: the stand-in's own writers of a key with many values (Windows
+    // Installer's product records) set them so. Windows has no such call;
+    // here it is RegSetValueEx's loop (which ends at the first error)
+    // unless the registry sets them all as one change. ERROR_SUCCESS or the
+    // first error.
+    virtual long RegSetValues(RegKey key, const QList<Value> &values);
 
     // Transactions, as the Kernel Transaction Manager lends them to the
     // registry. A key opened with RegCreateKeyTransacted or

@@ -472,6 +472,37 @@ long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 
                      });
 }
 
+long LinuxRegistry::RegSetValues(RegKey key, const QList<Value> &values)
+{
+    if (values.isEmpty())
+        return ERROR_SUCCESS;
+    const auto tooLong = [&values](const QStringList &) {
+        for (const Value &value : values) {
+            if (value.name.size() > 16383)
+                return ERROR_INVALID_PARAMETER;
+        }
+        return ERROR_SUCCESS;
+    };
+    // One change for them all, as RegSetValueEx makes for each.
+    return changeKey(key, QString(), KEY_SET_VALUE, RegistryTouch::Values, tooLong,
+                     [values](Node &root, const QStringList &path, bool *changed) {
+                         Node *node = findNode(&root, path);
+                         if (!node)
+                             return ERROR_KEY_DELETED;
+                         for (const Value &value : values) {
+                             const int index = node->valueIndex(value.name);
+                             if (index >= 0) {
+                                 node->values[index].type = value.type;
+                                 node->values[index].data = value.data;
+                             } else {
+                                 node->appendValue({value.name, value.type, value.data});
+                             }
+                         }
+                         *changed = true;
+                         return ERROR_SUCCESS;
+                     });
+}
+
 long LinuxRegistry::RegDeleteValue(RegKey key, const QString &valueName)
 {
     return changeKey(key, QString(), KEY_SET_VALUE, RegistryTouch::Values, refuseNothing,

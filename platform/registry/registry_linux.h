@@ -46,6 +46,7 @@ public:
     long RegEnumValue(RegKey key, quint32 index, QString *name, quint32 *type = nullptr,
                       QByteArray *data = nullptr) override;
     long RegEnumValues(RegKey key, QList<Value> *values) override;
+    long RegSetValues(RegKey key, const QList<Value> &values) override;
 
     long CreateTransaction(RegTransaction *transaction) override;
     long CommitTransaction(RegTransaction transaction) override;

@@ -698,6 +698,12 @@ long RegistryDatabase::Private::prepareSchema(bool keepHivesAside)
     long result = exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (result != ERROR_SUCCESS)
         return result;
+    // A product's record writes or deletes thousands of rows in one
+    // transaction: with the default cache (2 MB) its changed pages spill
+    // to the log part-way and are read back for each row after.
+    result = exec(QStringLiteral("PRAGMA cache_size=-32768"));
+    if (result != ERROR_SUCCESS)
+        return result;
     auto schemaVersion = [this](int *version) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())

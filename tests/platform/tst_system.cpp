@@ -208,6 +208,9 @@ void tst_System::drivePaths_data()
     QTest::newRow("the drive itself") << "{root}/drive" << "C:\\" << "{root}/drive/";
     QTest::newRow("cleaned first") << "{root}/drive/Temp/../Program Files//./App"
                                    << "C:\\Program Files\\App" << "{root}/drive/Program Files/App";
+    QTest::newRow("a doubled separator, the last kept") << "{root}/drive/a//b/" << "C:\\a\\b\\"
+                                                        << "{root}/drive/a/b/";
+    QTest::newRow("the drive with its separator") << "{root}/drive/" << "C:\\" << "{root}/drive/";
     QTest::newRow("outside the drive") << "{root}/registry/registry.db" << "" << "";
     QTest::newRow("climbing out of the drive") << "{root}/drive/../system.ini" << "" << "";
     QTest::newRow("a folder beside the drive") << "{root}/drive2/x" << "" << "";
