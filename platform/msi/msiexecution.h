@@ -208,8 +208,10 @@ private:
     std::unique_ptr<Extraction> m_extraction;
     void startExtraction(const MsiPackage &package, const QString &staging);
     // Waits for the extraction; gives each file step of script the size
-    // extracted. The error, with its message sent, when it failed.
-    long awaitExtraction(MsiScript *script);
+    // extracted, and staging the folder that holds the files (empty when
+    // none was extracted). The error, with its message sent, when it
+    // failed.
+    long awaitExtraction(MsiScript *script, QString *staging);
     // Ends an extraction that is not waited for (before its package goes).
     void stopExtraction();
     // Says why the files could not be extracted into staging; the result.

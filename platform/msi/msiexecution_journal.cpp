@@ -190,12 +190,18 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
         return result;
     // Nothing has changed yet: the journal is written once the files to lay
     // out are all extracted.
-    const long extracted = awaitExtraction(main);
+    QString staging;
+    const long extracted = awaitExtraction(main, &staging);
     if (extracted != ERROR_SUCCESS)
         return extracted;
     const long written = m_journal.begin(steps);
-    if (written != ERROR_SUCCESS)
+    if (written != ERROR_SUCCESS) {
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(written));
+        return written;
+    }
+    // After the journal's own sync, which would wait behind it.
+    if (!staging.isEmpty())
+        startEarlySync(staging);
     return written;
 }
 

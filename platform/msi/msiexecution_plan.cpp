@@ -655,7 +655,7 @@ void MsiExecution::stopExtraction()
     m_extraction.reset();
 }
 
-long MsiExecution::awaitExtraction(MsiScript *script)
+long MsiExecution::awaitExtraction(MsiScript *script, QString *staging)
 {
     if (!m_extraction)
         return ERROR_SUCCESS;
@@ -672,7 +672,7 @@ long MsiExecution::awaitExtraction(MsiScript *script)
         if (step.kind == MsiScriptStep::InstallFile)
             step.size = sizes.value(step.source, step.size);
     }
-    startEarlySync(extraction->staging);
+    *staging = extraction->staging;
     return ERROR_SUCCESS;
 }
 
