@@ -546,8 +546,11 @@ void tst_Registry::enumerationOrderAndEnd()
 void tst_Registry::manyValuesKeepTheirOrderAndIgnoreCase_data()
 {
     QTest::addColumn<bool>("transacted");
-    QTest::newRow("plain writes") << false;
-    QTest::newRow("in a transaction") << true;
+    QTest::addColumn<bool>("together"); // set with RegSetValues, many in one call
+    QTest::newRow("plain writes") << false << false;
+    QTest::newRow("in a transaction") << true << false;
+    QTest::newRow("many in one call") << false << true;
+    QTest::newRow("many in one call, in a transaction") << true << true;
 }
 
 void tst_Registry::manyValuesKeepTheirOrderAndIgnoreCase()
@@ -555,6 +558,7 @@ void tst_Registry::manyValuesKeepTheirOrderAndIgnoreCase()
     // A key with as many values as a product has components: each is found
     // by its name in any case, however the list changed before.
     QFETCH(bool, transacted);
+    QFETCH(bool, together);
     RegTransaction transaction = 0;
     RegKey key = 0;
     if (transacted) {
@@ -571,12 +575,32 @@ void tst_Registry::manyValuesKeepTheirOrderAndIgnoreCase()
         return registry()->RegSetValueEx(key, name, REG_SZ, regStringData(text));
     };
     QStringList expected;
+    QList<Registry::Value> values;
     for (int i = 0; i < 100; ++i) {
-        QCOMPARE(set(QStringLiteral("Value%1").arg(i), QStringLiteral("v%1").arg(i)), long(ERROR_SUCCESS));
+        if (together)
+            values.append({QStringLiteral("Value%1").arg(i), REG_SZ, regStringData(QStringLiteral("v%1").arg(i))});
+        else
+            QCOMPARE(set(QStringLiteral("Value%1").arg(i), QStringLiteral("v%1").arg(i)), long(ERROR_SUCCESS));
         expected << QStringLiteral("Value%1=v%1").arg(i);
     }
-    // Set again in another case: the value keeps its place and spelling.
-    QCOMPARE(set(QStringLiteral("VALUE7"), QStringLiteral("seven")), long(ERROR_SUCCESS));
+    if (together) {
+        // A name too long fails the call whole: nothing of it is set.
+        QList<Registry::Value> refused = values;
+        refused.append({QString(16384, QLatin1Char('n')), REG_SZ, regStringData(QStringLiteral("long"))});
+        QCOMPARE(registry()->RegSetValues(key, refused), long(ERROR_INVALID_PARAMETER));
+        QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("Value0"), nullptr, nullptr),
+                 long(ERROR_FILE_NOT_FOUND));
+        QCOMPARE(registry()->RegSetValues(key, values), long(ERROR_SUCCESS));
+        // Set again in another case, in one call: each value keeps its
+        // place and spelling, a name met twice takes its last data.
+        QCOMPARE(registry()->RegSetValues(key, {{QStringLiteral("VALUE7"), REG_SZ, regStringData(QStringLiteral("7"))},
+                                                {QStringLiteral("value7"), REG_SZ,
+                                                 regStringData(QStringLiteral("seven"))}}),
+                 long(ERROR_SUCCESS));
+    } else {
+        // Set again in another case: the value keeps its place and spelling.
+        QCOMPARE(set(QStringLiteral("VALUE7"), QStringLiteral("seven")), long(ERROR_SUCCESS));
+    }
     expected[7] = QStringLiteral("Value7=seven");
     // Deleted: the later ones move up; made again: at the end.
     QCOMPARE(registry()->RegDeleteValue(key, QStringLiteral("value3")), long(ERROR_SUCCESS));
