@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
@@ -244,6 +245,7 @@ private slots:
     void scriptedCancelAnswer();
     void invalidPackagesAreRefused_data();
     void invalidPackagesAreRefused();
+    void damagedCabinetChangesNothing();
     void queriesOfUnknownProducts();
     void logIsWritten();
     void secondInstallationWaits();
@@ -917,6 +919,42 @@ void tst_WindowsInstaller::invalidPackagesAreRefused()
     QVERIFY(QDir(programFiles()).isEmpty());
     QVERIFY(QDir(m_root->filePath(QStringLiteral("drive"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()
             <= 3);
+    QString related;
+    QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &related), long(ERROR_NO_MORE_ITEMS));
+}
+
+void tst_WindowsInstaller::damagedCabinetChangesNothing()
+{
+    // The files are extracted while the rest is planned: a cabinet whose
+    // data breaks off part-way fails the call before anything changes, with
+    // what failed said, and leaves no work folder.
+    msitest::PackageSpec spec;
+    spec.extraFiles = 400;
+    spec.extraBytes = 4096;
+    const QString package = build(spec, QStringLiteral("damaged.msi"));
+    QVERIFY(!package.isEmpty());
+    QFile file(package);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The cabinet's size stands in its header, 8 bytes after its mark: a
+    // part of its compressed data, in its last quarter, is overwritten, so
+    // that the extraction fails part-way (a block's checksum).
+    const qsizetype cabinet = bytes.indexOf("MSCF");
+    QVERIFY(cabinet > 0);
+    const qsizetype size = qFromLittleEndian<quint32>(bytes.constData() + cabinet + 8);
+    const qsizetype middle = cabinet + size - size / 4;
+    QVERIFY(size > 8192 && middle + 1024 < bytes.size());
+    bytes.replace(middle, 1024, QByteArray(1024, '\x5a'));
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_INSTALL_FAILURE));
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().text.startsWith(QLatin1String("Error 1335. ")), qPrintable(errors.first().text));
+    QVERIFY(!QFileInfo::exists(programFiles() + QStringLiteral("Sample App")));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
     QString related;
     QCOMPARE(windowsInstaller()->MsiEnumRelatedProducts(kUpgrade, 0, 0, &related), long(ERROR_NO_MORE_ITEMS));
 }
