@@ -136,6 +136,13 @@ bool sealContents(int fd)
     return ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
 }
 
+bool contentsSealed(int fd)
+{
+    constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    return seals >= 0 && (seals & kSealed) == kSealed;
+}
+
 bool openOnDescriptor(QFile &file, int fd, QIODevice::OpenMode mode)
 {
     return file.open(fd, mode, QFileDevice::DontCloseHandle);

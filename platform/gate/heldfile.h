@@ -80,6 +80,9 @@ private:
 // Seals the contents of the memory file at fd (made with sealing allowed):
 // from now on nothing can write, grow or shrink it, nor lift the seals.
 bool sealContents(int fd);
+// Whether the contents of the file at fd are sealed so (sealContents):
+// its bytes can never change while it lives.
+bool contentsSealed(int fd);
 
 // A copy of the descriptor fd (closed on exec), held; nothing held, with
 // errno, when it cannot be had.

@@ -9,16 +9,22 @@
 #include "platform/gate/heldfile.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <mutex>
+#include <deque>
+#include <condition_variable>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -130,19 +136,146 @@ QByteArray heldName(const confined::HeldFile &file)
     return QFile::encodeName(file.path());
 }
 
-// The files are extracted into memory one at a time and written here into
-// the folder held open: when the cabinet library asks about the next file,
-// the one before it is whole.
+// Writes the files a cabinet's extraction hands over into the folder held
+// open, each new under its name, on a thread of its own while the cabinet
+// library extracts the next ones. Up to kQueued bytes wait at a time.
+class ExtractWriter
+{
+public:
+    explicit ExtractWriter(int folder)
+        : m_folder(folder)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~ExtractWriter() { finish(); }
+    ExtractWriter(const ExtractWriter &) = delete;
+    ExtractWriter &operator=(const ExtractWriter &) = delete;
+
+    // Takes over bytes (a reference of its own) to write under name, for
+    // the cabinet's entry; false once a write failed.
+    bool hand(const QString &entry, const QByteArray &name, GBytes *bytes)
+    {
+        std::vector<GBytes *> written;
+        bool handed = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_queuedBytes >= kQueued && m_error.load() == 0) {
+                m_full = true;
+                m_room.wait(lock, [this] { return m_queuedBytes < kQueued || m_error.load() != 0; });
+                m_full = false;
+            }
+            if (m_error.load() == 0) {
+                m_queuedBytes += qint64(g_bytes_get_size(bytes));
+                m_queue.push_back({entry, name, bytes});
+                // The writer waits only for an empty queue.
+                if (m_queue.size() == 1)
+                    m_work.notify_one();
+                handed = true;
+            }
+            written.swap(m_writtenBytes);
+        }
+        // Let go of here, on the thread that made them.
+        for (GBytes *done : written)
+            g_bytes_unref(done);
+        if (!handed)
+            g_bytes_unref(bytes);
+        return handed;
+    }
+
+    // Waits until everything handed over is written; false when a write
+    // failed (error(), failedName()).
+    bool finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+            m_work.notify_one();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        for (GBytes *done : m_writtenBytes)
+            g_bytes_unref(done);
+        m_writtenBytes.clear();
+        return m_error.load() == 0;
+    }
+
+    int error() const { return m_error.load(); }
+    const QByteArray &failedName() const { return m_failedName; }
+    // The entries written, with their sizes (after finish()).
+    const QList<std::pair<QString, qint64>> &written() const { return m_written; }
+
+private:
+    static constexpr qint64 kQueued = 32 * 1024 * 1024;
+    struct Item
+    {
+        QString entry;
+        QByteArray name;
+        GBytes *bytes = nullptr;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Item item;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [this] { return !m_queue.empty() || m_done; });
+                if (m_queue.empty())
+                    return;
+                item = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            gsize size = 0;
+            const char *data = static_cast<const char *>(g_bytes_get_data(item.bytes, &size));
+            const bool written = m_error.load() == 0 && write(item.name, data ? data : "", qint64(size));
+            const int cause = errno;
+            const std::lock_guard lock(m_mutex);
+            m_writtenBytes.push_back(item.bytes);
+            m_queuedBytes -= qint64(size);
+            if (written) {
+                m_written.append({item.entry, qint64(size)});
+            } else if (m_error.load() == 0) {
+                m_failedName = item.name;
+                m_error = cause != 0 ? cause : EIO;
+            }
+            if (m_full)
+                m_room.notify_one();
+        }
+    }
+
+    bool write(const QByteArray &name, const char *data, qint64 size)
+    {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        confined::HeldFile file(::openat(m_folder, name.constData(), flags, 0666));
+        if (!file.isOpen() && errno == EEXIST && ::unlinkat(m_folder, name.constData(), 0) == 0)
+            file.reset(::openat(m_folder, name.constData(), flags, 0666));
+        return file.isOpen() && confined::writeAll(file.handle(), data, size);
+    }
+
+    const int m_folder;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::deque<Item> m_queue;
+    std::vector<GBytes *> m_writtenBytes; // let go of by the thread that hands them over
+    qint64 m_queuedBytes = 0;
+    bool m_full = false; // the extraction waits for room
+    bool m_done = false;
+    std::atomic<int> m_error{0}; // read by the extraction while the writer runs
+    QByteArray m_failedName;     // set with m_error, read after finish()
+    QList<std::pair<QString, qint64>> m_written;
+    std::thread m_thread; // last: started once the rest is ready
+};
+
+// The files are extracted into memory one at a time: when the cabinet
+// library asks about the next file, the one before it is whole, and goes to
+// the writer.
 struct ExtractContext
 {
     const QHash<QString, QByteArray> *wanted = nullptr; // cabinet name -> extract name
-    int folder = -1;                                    // where the files go, held open
-    QList<std::pair<QString, qint64>> found;            // cabinet name, size
-    GCabFile *pending = nullptr;                        // extracted, not yet written
+    ExtractWriter *writer = nullptr;
+    GCabFile *pending = nullptr; // extracted, not yet handed to the writer
     QByteArray pendingName;
-    bool diskFull = false;
-    int writeError = 0;                      // errno of a file that could not be written
-    QByteArray failedName;
     const std::atomic<bool> *stop = nullptr; // asked to end early
     GCancellable *cancellable = nullptr;      // ends the cabinet's reads then
 
@@ -155,40 +288,28 @@ struct ExtractContext
         pending = nullptr;
     }
 
-    // Writes the file extracted last under its name, new, and lets go of
-    // its bytes.
-    bool writePending()
+    // Hands the file extracted last to the writer, and lets go of the
+    // cabinet library's hold on its bytes.
+    bool handPending()
     {
         if (!pending)
             return true;
         GBytes *bytes = gcab_file_get_bytes(pending);
-        gsize size = 0;
-        const char *data = bytes ? static_cast<const char *>(g_bytes_get_data(bytes, &size)) : "";
-        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        confined::HeldFile file(::openat(folder, pendingName.constData(), flags, 0666));
-        if (!file.isOpen() && errno == EEXIST && ::unlinkat(folder, pendingName.constData(), 0) == 0)
-            file.reset(::openat(folder, pendingName.constData(), flags, 0666));
-        const bool written = file.isOpen() && confined::writeAll(file.handle(), data, qint64(size));
-        if (!written) {
-            writeError = errno;
-            diskFull = errno == ENOSPC;
-            failedName = pendingName;
-        } else {
-            found.append({QString::fromUtf8(gcab_file_get_name(pending)), qint64(size)});
-        }
-        // The bytes are on their way to the disk: the memory goes.
+        bytes = bytes ? g_bytes_ref(bytes) : g_bytes_new(nullptr, 0);
+        const bool handed =
+            writer->hand(QString::fromUtf8(gcab_file_get_name(pending)), pendingName, bytes);
         GBytes *none = g_bytes_new(nullptr, 0);
         gcab_file_set_bytes(pending, none);
         g_bytes_unref(none);
         dropPending();
-        return written;
+        return handed;
     }
 };
 
 gboolean extractCallback(GCabFile *file, gpointer userData)
 {
     auto *context = static_cast<ExtractContext *>(userData);
-    if (!context->writePending() || (context->stop && context->stop->load())) {
+    if (!context->handPending() || (context->stop && context->stop->load())) {
         g_cancellable_cancel(context->cancellable);
         return FALSE;
     }
@@ -203,13 +324,61 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
 
 } // namespace
 
+namespace {
+
+// The database of a sealed package (its bytes can never change), kept from
+// a query of its properties to the next open of the same file: a package of
+// thousands of files takes a while to open, and it is opened for two
+// properties and then for its install. The database holds the file open,
+// so its device and inode stay its own while it is kept. One at a time,
+// taken by the open that uses it.
+struct KeptDatabase
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    LibmsiDatabase *db = nullptr; // a reference of its own
+};
+QBasicMutex g_keptMutex;
+KeptDatabase g_kept;
+
+LibmsiDatabase *takeKeptDatabase(const struct stat &file)
+{
+    const QMutexLocker lock(&g_keptMutex);
+    if (!g_kept.db || g_kept.device != file.st_dev || g_kept.inode != file.st_ino)
+        return nullptr;
+    LibmsiDatabase *db = g_kept.db;
+    g_kept = KeptDatabase();
+    return db;
+}
+
+void keepDatabase(const struct stat &file, LibmsiDatabase *db)
+{
+    LibmsiDatabase *dropped = nullptr;
+    {
+        const QMutexLocker lock(&g_keptMutex);
+        dropped = g_kept.db;
+        g_kept = {file.st_dev, file.st_ino, LIBMSI_DATABASE(g_object_ref(db))};
+    }
+    if (dropped)
+        g_object_unref(dropped);
+}
+
+} // namespace
+
 struct MsiPackage::Private
 {
     confined::HeldFile file;       // the package, open while the database reads it
     confined::HeldFile workFolder; // where a database that takes transforms keeps its working copy
     GObjectPtr<LibmsiDatabase> db;
+    struct stat sealed {};         // the file's identity, when its contents are sealed
+    bool keep = false;             // the database is kept for the next open when the object goes
 
-    ~Private() { db.reset(); }
+    ~Private()
+    {
+        if (keep && db)
+            keepDatabase(sealed, db.get());
+        db.reset();
+    }
 
     // The cabinet as a stream that the cabinet reader can seek in: a
     // stream of the package ("#name") or a file beside it. Read as the
@@ -320,7 +489,11 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
 
 long MsiPackage::openProperties(const QString &packagePath, QString *error)
 {
-    return open(packagePath, QStringList(), error, QString(), QString(), false);
+    const long opened = open(packagePath, QStringList(), error, QString(), QString(), false);
+    // A sealed package is opened again for its other properties or its
+    // install: its database is kept for that.
+    d->keep = opened == 0 && d->sealed.st_ino != 0;
+    return opened;
 }
 
 long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error,
@@ -338,10 +511,17 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     // Only compound files are handed to libmsi, which complains loudly
     // about anything else.
     d->db.reset();
+    d->keep = false;
+    d->sealed = {};
     d->file = confined::openPlain(packagePath);
     if (!isCompoundFile(d->file)) {
         *error = QStringLiteral("%1 is not a Windows Installer package").arg(packagePath);
         return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+    }
+    struct stat file {};
+    if (transforms.isEmpty() && confined::contentsSealed(d->file.handle()) && ::fstat(d->file.handle(), &file) == 0) {
+        d->sealed = file;
+        d->db.reset(takeKeptDatabase(file));
     }
 
     std::vector<std::unique_ptr<confined::HeldFile>> held;
@@ -365,9 +545,10 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
         workCopy = heldName(d->workFolder) + "/package.msi";
     }
     GErrorHolder openError;
-    d->db.reset(libmsi_database_new(heldName(d->file).constData(),
-                                    transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
-                                    transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error));
+    if (!d->db)
+        d->db.reset(libmsi_database_new(heldName(d->file).constData(),
+                                        transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
+                                        transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error));
     if (!d->db) {
         *error = QStringLiteral("cannot open package %1: %2").arg(packagePath, openError.text());
         d->db.reset();
@@ -510,51 +691,60 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     }
     const QString packageFolder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
     GObjectPtr<GCancellable> cancellable(g_cancellable_new());
+    ExtractWriter writer(target.handle());
     ExtractContext context;
     context.wanted = &wanted;
-    context.folder = target.handle();
+    context.writer = &writer;
     context.stop = stop;
     context.cancellable = cancellable.get();
+    // What went wrong, once the writer has written what it was handed: a
+    // file it could not write first.
+    QString cabinetName;
+    const auto failed = [&](ExtractFailure why, const QString &text) {
+        context.dropPending();
+        writer.finish();
+        const int cause = writer.error();
+        if (cause == ENOSPC || why == ExtractFailure::DiskFull) {
+            *failure = ExtractFailure::DiskFull;
+            *error = QStringLiteral("cannot extract cabinet %1 into %2: the disk is full").arg(cabinetName, folder);
+        } else if (cause != 0) {
+            *failure = ExtractFailure::Cabinet;
+            *error = QStringLiteral("cannot write %1/%2 of cabinet %3: %4")
+                         .arg(folder, QString::fromUtf8(writer.failedName()), cabinetName,
+                              QString::fromLocal8Bit(std::strerror(cause)));
+        } else {
+            *failure = why;
+            *error = text;
+        }
+        return false;
+    };
     for (const MsiMediaRow &media : std::as_const(m_media)) {
         if (media.cabinet.isEmpty())
             continue;
+        cabinetName = media.cabinet;
         GObjectPtr<GInputStream> stream(d->cabinetStream(media.cabinet, packageFolder, error));
-        if (!stream) {
-            *failure = ExtractFailure::Cabinet;
-            return false;
-        }
+        if (!stream)
+            return failed(ExtractFailure::Cabinet, *error);
         GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
         GErrorHolder cabError;
-        if (!gcab_cabinet_load(cabinet.get(), stream.get(), nullptr, &cabError.error)) {
-            *failure = ExtractFailure::Cabinet;
-            *error = QStringLiteral("cabinet %1 is damaged: %2").arg(media.cabinet, cabError.text());
-            return false;
-        }
+        if (!gcab_cabinet_load(cabinet.get(), stream.get(), nullptr, &cabError.error))
+            return failed(ExtractFailure::Cabinet,
+                          QStringLiteral("cabinet %1 is damaged: %2").arg(media.cabinet, cabError.text()));
         // Into memory (no folder), a file at a time (extractCallback).
         const bool extracted = gcab_cabinet_extract_simple(cabinet.get(), nullptr, extractCallback, &context,
                                                            cancellable.get(), &cabError.error);
-        const bool written = extracted && context.writePending();
-        context.dropPending();
-        if (context.diskFull || g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
-            *failure = ExtractFailure::DiskFull;
-            *error = QStringLiteral("cannot extract cabinet %1 into %2: the disk is full").arg(media.cabinet, folder);
-            return false;
-        }
-        if (context.writeError != 0) {
-            *failure = ExtractFailure::Cabinet;
-            *error = QStringLiteral("cannot write %1/%2 of cabinet %3: %4")
-                         .arg(folder, QString::fromUtf8(context.failedName), media.cabinet,
-                              QString::fromLocal8Bit(std::strerror(context.writeError)));
-            return false;
-        }
-        if (!written || (stop && stop->load())) {
-            *failure = ExtractFailure::Cabinet;
-            *error = stop && stop->load() ? QStringLiteral("the extraction of cabinet %1 was stopped").arg(media.cabinet)
-                                          : QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text());
-            return false;
-        }
+        const bool handed = extracted && context.handPending();
+        if (g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE))
+            return failed(ExtractFailure::DiskFull, QString());
+        if (!handed || writer.error() != 0 || (stop && stop->load()))
+            return failed(ExtractFailure::Cabinet,
+                          stop && stop->load()
+                              ? QStringLiteral("the extraction of cabinet %1 was stopped").arg(media.cabinet)
+                              : QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text()));
     }
-    for (const auto &[key, size] : std::as_const(context.found))
+    if (!writer.finish())
+        return failed(ExtractFailure::Cabinet, QString());
+    for (const auto &[key, size] : writer.written())
         extracted->insert(key, {folder + QLatin1Char('/') + QString::fromUtf8(wanted.value(key)), size});
     for (const MsiFileRow &file : std::as_const(m_files)) {
         if (!extracted->contains(file.key)) {
