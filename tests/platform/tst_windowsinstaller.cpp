@@ -4,6 +4,7 @@
 #include "platform/registry/registry.h"
 #include "platform/session/session.h"
 #include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
@@ -268,6 +269,8 @@ private slots:
     // source, and keeps it as its copy; one of another product is refused.
     void repairReadsTheHeldPackage_data();
     void repairReadsTheHeldPackage();
+    void packageIsReadAsItIsWhenInstalled_data();
+    void packageIsReadAsItIsWhenInstalled();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -1462,6 +1465,65 @@ void tst_WindowsInstaller::repairReadsTheHeldPackage()
     QString name;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
     QCOMPARE(name, QStringLiteral("sample.msi"));
+}
+
+void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled_data()
+{
+    QTest::addColumn<bool>("sealed"); // a sealed copy, or the file itself rewritten after the queries
+    QTest::newRow("a sealed copy") << true;
+    QTest::newRow("a file rewritten in place") << false;
+}
+
+void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled()
+{
+    // A package's properties are asked, then it is installed: a sealed copy
+    // is opened once for both, a file that can change is read again, as it
+    // is when it is installed.
+    QFETCH(bool, sealed);
+    const QString first = build({}, QStringLiteral("first.msi"));
+    msitest::PackageSpec v2;
+    v2.productCode = kProductV2;
+    v2.version = QStringLiteral("2.0.0");
+    v2.appText = "app 2.0.0\n";
+    const QString second = build(v2, QStringLiteral("second.msi"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const QString given = m_packages->filePath(QStringLiteral("given.msi"));
+    QVERIFY(testsupport::writeFile(given, testsupport::readFile(first)));
+    confined::HeldFile held = confined::openPlain(given);
+    QVERIFY(held.isOpen());
+    if (sealed) {
+        held = confined::sealedCopy(held.handle());
+        QVERIFY(held.isOpen());
+    }
+    for (int i = 0; i < 2; ++i) {
+        QString code;
+        QString version;
+        QCOMPARE(windowsInstaller()->MsiGetProductProperty(held.path(), QStringLiteral("ProductCode"), &code), 0L);
+        QCOMPARE(windowsInstaller()->MsiGetProductProperty(held.path(), QStringLiteral("ProductVersion"), &version),
+                 0L);
+        QCOMPARE(code, kProductV1);
+        QCOMPARE(version, QStringLiteral("1.0.0"));
+    }
+    if (!sealed) {
+        QFile file(given);
+        QVERIFY(file.open(QIODevice::WriteOnly)); // truncated in place: the same file
+        const QByteArray bytes = testsupport::readFile(second);
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QCOMPARE(windowsInstaller()->MsiInstallProductFrom({&held, given}, QString()), long(ERROR_SUCCESS));
+    const QString installed = sealed ? kProductV1 : kProductV2;
+    const QString other = sealed ? kProductV2 : kProductV1;
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(installed, QStringLiteral("VersionString"), &version), 0L);
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(other, QStringLiteral("VersionString"), &version),
+             long(ERROR_UNKNOWN_PRODUCT));
+    QCOMPARE(readText(programFiles() + QStringLiteral("Sample App/app.txt")),
+             sealed ? QStringLiteral("app 1.0.0\n") : QStringLiteral("app 2.0.0\n"));
+    // The sealed copy's database is let go of with its install: asked again,
+    // its properties are read anew, and still right.
+    QString code;
+    QCOMPARE(windowsInstaller()->MsiGetProductProperty(held.path(), QStringLiteral("ProductCode"), &code), 0L);
+    QCOMPARE(code, installed);
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsInstaller)
