@@ -119,7 +119,9 @@ private:
     // The records of the installed products but those excluded (the ones
     // the call installs or removes); a record that names paths outside the
     // drive is passed over. The store's error when it cannot be read.
-    long otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others);
+    // With foldersOnly, their texts and folders alone (what an install
+    // shares with them; MsiProductStore::readFolders).
+    long otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others, bool foldersOnly = false);
     long findRelatedProducts(const MsiPackage &package, MsiCommandLine *properties, QStringList *toRemove);
     bool launchConditionsHold(const MsiPackage &package, const MsiCommandLine &properties);
     void dumpProperties(const MsiPackage *package, const MsiCommandLine &commandLine);

@@ -240,8 +240,10 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
 
     // Every older product goes in one removal, run before the new product's
     // files are laid out (two script phases).
+    // An install shares folders with the products that stay; the removal
+    // of older ones also needs what those hold of their components.
     QList<MsiProductRecord> others;
-    result = otherProducts(toRemove + QStringList{productCode}, &others);
+    result = otherProducts(toRemove + QStringList{productCode}, &others, toRemove.isEmpty());
     if (result != ERROR_SUCCESS)
         return result;
     MsiScript removal;
@@ -311,7 +313,7 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
                                           .arg(product.productCode, properties.value(QStringLiteral("REINSTALL")),
                                                properties.value(QStringLiteral("REINSTALLMODE"))));
     QList<MsiProductRecord> others;
-    result = otherProducts({product.productCode}, &others);
+    result = otherProducts({product.productCode}, &others, true);
     if (result != ERROR_SUCCESS)
         return result;
     MsiScript script;
@@ -417,7 +419,7 @@ bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiComman
     return true;
 }
 
-long MsiExecution::otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others)
+long MsiExecution::otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others, bool foldersOnly)
 {
     QStringList codes;
     long result = MsiProductStore::products(&codes);
@@ -427,7 +429,8 @@ long MsiExecution::otherProducts(const QStringList &excluded, QList<MsiProductRe
         if (excluded.contains(code, Qt::CaseInsensitive))
             continue;
         MsiProductRecord record;
-        const long read = MsiProductStore::read(code, &record);
+        const long read =
+            foldersOnly ? MsiProductStore::readFolders(code, &record) : MsiProductStore::read(code, &record);
         if (read == ERROR_SUCCESS)
             others->append(record);
         else if (read != ERROR_BAD_CONFIGURATION && read != ERROR_UNKNOWN_PRODUCT)

@@ -271,6 +271,16 @@ QString MsiProductStore::recordKey(const QString &productCode)
 
 long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
 {
+    return readRecord(productCode, record, true);
+}
+
+long MsiProductStore::readFolders(const QString &productCode, MsiProductRecord *record)
+{
+    return readRecord(productCode, record, false);
+}
+
+long MsiProductStore::readRecord(const QString &productCode, MsiProductRecord *record, bool whole)
+{
     RegKeyHolder key;
     const long opened = registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, recordKey(productCode), KEY_READ, key.out());
     if (opened == ERROR_FILE_NOT_FOUND)
@@ -283,17 +293,21 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
         r.*text.field = regQueryString(key.get(), QLatin1String(text.storeName), &error);
     if (r.productCode.isEmpty())
         r.productCode = productCode;
-    for (const auto &list : kMsiRecordLists)
-        r.*list.field = regQueryMultiString(key.get(), QLatin1String(list.storeName), &error);
-    readValues(key.get(), QStringLiteral("Components"), REG_SZ, &error,
-               [&r](const QString &name, const QByteArray &data) {
-                   r.components.insert(name, regStringFromData(data));
-               });
-    // An older build's record has no files by component.
-    readValues(key.get(), QStringLiteral("ComponentFiles"), REG_MULTI_SZ, &error,
-               [&r](const QString &name, const QByteArray &data) {
-                   r.componentFiles.insert(name, regMultiStringFromData(data));
-               });
+    for (const auto &list : kMsiRecordLists) {
+        if (whole || list.field == &MsiProductRecord::folders)
+            r.*list.field = regQueryMultiString(key.get(), QLatin1String(list.storeName), &error);
+    }
+    if (whole) {
+        readValues(key.get(), QStringLiteral("Components"), REG_SZ, &error,
+                   [&r](const QString &name, const QByteArray &data) {
+                       r.components.insert(name, regStringFromData(data));
+                   });
+        // An older build's record has no files by component.
+        readValues(key.get(), QStringLiteral("ComponentFiles"), REG_MULTI_SZ, &error,
+                   [&r](const QString &name, const QByteArray &data) {
+                       r.componentFiles.insert(name, regMultiStringFromData(data));
+                   });
+    }
     if (error != ERROR_SUCCESS)
         return error;
     // A path that does not lie in this root (an older build's record of the

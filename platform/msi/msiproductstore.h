@@ -84,6 +84,10 @@ public:
     // ERROR_BAD_CONFIGURATION when the record names a file, folder or cached
     // package outside the root's drive.
     static long read(const QString &productCode, MsiProductRecord *record);
+    // What of a record readFolders() gives: its texts and folders, not its
+    // thousands of files and components (left empty), for a caller that
+    // shares folders with it; the same answers, for the paths it reads.
+    static long readFolders(const QString &productCode, MsiProductRecord *record);
     // Replaces both keys of the product, in one durable registry write;
     // ERROR_BAD_PATHNAME when a path of its own lies outside the root's drive.
     static long write(const MsiProductRecord &record);
@@ -108,6 +112,10 @@ public:
 
     static QString uninstallKey(const QString &productCode);
     static QString recordKey(const QString &productCode);
+
+private:
+    // The record, whole or its texts and folders alone (readFolders).
+    static long readRecord(const QString &productCode, MsiProductRecord *record, bool whole);
 };
 
 } // namespace platform
