@@ -16,6 +16,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -261,6 +262,7 @@ struct HeldWays::Private
     // "<place>/name/name..." below it. The root's own folder is kept as the
     // Root place's top, and checked before the drive's.
     std::map<QByteArray, KeptFolder> folders;
+    std::unordered_set<int> descriptors; // of the folders kept
     // While a OneCall spans a gate call: folders forgotten meanwhile (kept
     // open until it ends), and whether the drive's top was seen standing.
     int spans = 0;
@@ -301,6 +303,7 @@ struct HeldWays::Private
 
     std::map<QByteArray, KeptFolder>::iterator erase(std::map<QByteArray, KeptFolder>::iterator it)
     {
+        descriptors.erase(it->second.folder.handle());
         if (spans > 0)
             forgotten.push_back(std::move(it->second.folder));
         return folders.erase(it);
@@ -343,6 +346,7 @@ struct HeldWays::Private
         if (!folder.isOpen() || ::fstat(folder.handle(), &st) != 0)
             return false;
         KeptFolder &kept = folders[key];
+        descriptors.insert(folder.handle());
         kept.folder = std::move(folder);
         kept.device = st.st_dev;
         kept.inode = st.st_ino;
@@ -470,13 +474,7 @@ OneCall::~OneCall()
 bool OneCall::keeps(int folder)
 {
     const HeldWays::Private *ways = t_heldWays;
-    if (!ways || folder < 0)
-        return false;
-    for (const auto &entry : ways->folders) {
-        if (entry.second.folder.handle() == folder)
-            return true;
-    }
-    return false;
+    return ways && folder >= 0 && ways->descriptors.count(folder) != 0;
 }
 
 Place placeOf(const QString &path)
