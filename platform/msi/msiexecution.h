@@ -120,7 +120,7 @@ private:
     // the call installs or removes); a record that names paths outside the
     // drive is passed over. The store's error when it cannot be read.
     // With foldersOnly, their texts and folders alone (what an install
-    // shares with them; MsiProductStore::readFolders).
+    // shares with them; MsiProductStore::readSummary).
     long otherProducts(const QStringList &excluded, QList<MsiProductRecord> *others, bool foldersOnly = false);
     long findRelatedProducts(const MsiPackage &package, MsiCommandLine *properties, QStringList *toRemove);
     bool launchConditionsHold(const MsiPackage &package, const MsiCommandLine &properties);

@@ -46,31 +46,36 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     QList<MsiJournalStep> steps;
     int backups = 0;
     // What a folder holds, listed once for the thousands of files an
-    // install puts in a few folders: a name it does not list has nothing
-    // standing at it (as a look at it would have found then), and one it
-    // lists is looked at itself. Nothing for a folder that cannot be
-    // listed (each of its names is looked at); empty for one that is
-    // missing.
-    QHash<QString, std::optional<QSet<QByteArray>>> listed;
-    auto nothingStandsAt = [&listed](const QString &path) {
+    // install or a removal acts on in a few folders: a name it does not
+    // list has nothing standing at it (as a look at it would have found
+    // then), and one it lists stands there as the kind it lists (the S_IFMT
+    // bits, no link followed). Nothing for a folder that cannot be listed
+    // (each of its names is looked at); empty for one that is missing.
+    QHash<QString, std::optional<QHash<QByteArray, mode_t>>> listed;
+    // Whether path's entry is known from its folder's listing; *type then
+    // holds its kind, 0 for nothing there.
+    auto listedEntry = [&listed](const QString &path, mode_t *type) {
         const QString folder = QFileInfo(path).path();
         auto found = listed.find(folder);
         if (found == listed.end()) {
-            std::optional<QSet<QByteArray>> names;
+            std::optional<QHash<QByteArray, mode_t>> names;
             const confined::HeldFile held = confined::openFolder(folder);
             if (held.isOpen()) {
-                QSet<QByteArray> all;
-                if (confined::list(held.handle(), [&all](const QByteArray &name, mode_t) {
-                        all.insert(name);
+                QHash<QByteArray, mode_t> all;
+                if (confined::list(held.handle(), [&all](const QByteArray &name, mode_t kind) {
+                        all.insert(name, kind);
                         return true;
                     }))
                     names = std::move(all);
             } else if (errno == ENOENT) {
-                names = QSet<QByteArray>();
+                names = QHash<QByteArray, mode_t>();
             }
             found = listed.insert(folder, names);
         }
-        return found->has_value() && !(*found)->contains(QFile::encodeName(QFileInfo(path).fileName()));
+        if (!found->has_value())
+            return false;
+        *type = (*found)->value(QFile::encodeName(QFileInfo(path).fileName()), 0);
+        return true;
     };
     auto plan = [&](MsiScript *script) -> long {
         QList<MsiScriptStep> kept;
@@ -79,7 +84,16 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
             const bool removes = step.kind == MsiScriptStep::RemoveFile
                 || step.kind == MsiScriptStep::RemoveCachedPackage || step.kind == MsiScriptStep::RemoveFolder;
             const bool looked = removes || isFileStep(step.kind);
-            const bool stands = looked && (removes || !nothingStandsAt(step.path)) && confined::statEntry(step.path, &st);
+            mode_t type = 0;
+            bool stands = false;
+            if (isFileStep(step.kind) && listedEntry(step.path, &type)) {
+                // Its kind is all that is asked of what stands there.
+                st.st_mode = type;
+                stands = type != 0;
+                errno = stands ? 0 : ENOENT;
+            } else if (looked) {
+                stands = confined::statEntry(step.path, &st);
+            }
             if (removes && !stands && errno == EACCES && confined::leadsOut(step.path)) {
                 // Behind a link that leads out of the drive (or that cannot
                 // be followed): what stands there is never touched, so the

@@ -430,7 +430,7 @@ long MsiExecution::otherProducts(const QStringList &excluded, QList<MsiProductRe
             continue;
         MsiProductRecord record;
         const long read =
-            foldersOnly ? MsiProductStore::readFolders(code, &record) : MsiProductStore::read(code, &record);
+            foldersOnly ? MsiProductStore::readSummary(code, &record) : MsiProductStore::read(code, &record);
         if (read == ERROR_SUCCESS)
             others->append(record);
         else if (read != ERROR_BAD_CONFIGURATION && read != ERROR_UNKNOWN_PRODUCT)

@@ -274,7 +274,7 @@ long MsiProductStore::read(const QString &productCode, MsiProductRecord *record)
     return readRecord(productCode, record, true);
 }
 
-long MsiProductStore::readFolders(const QString &productCode, MsiProductRecord *record)
+long MsiProductStore::readSummary(const QString &productCode, MsiProductRecord *record)
 {
     return readRecord(productCode, record, false);
 }
@@ -350,6 +350,14 @@ long MsiProductStore::update(const QStringList &removed, const QList<MsiProductR
     if (!transaction.isOpen())
         return transaction.error() != ERROR_SUCCESS ? transaction.error() : long(ERROR_REGISTRY_IO_FAILED);
     const RegKey machine = transaction.machine();
+    // First: what also drops (a rollback journal, a few MB in one value of
+    // a key beside the products') would otherwise be read through by the
+    // database's every seek among a product's thousands of rows.
+    if (also) {
+        const long result = also(machine);
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
     for (const QString &code : removed) {
         const long result = removeKeys(machine, code);
         if (result != ERROR_SUCCESS)
@@ -357,11 +365,6 @@ long MsiProductStore::update(const QStringList &removed, const QList<MsiProductR
     }
     for (const MsiProductRecord &record : records) {
         const long result = writeKeys(machine, record);
-        if (result != ERROR_SUCCESS)
-            return result;
-    }
-    if (also) {
-        const long result = also(machine);
         if (result != ERROR_SUCCESS)
             return result;
     }

@@ -84,19 +84,20 @@ public:
     // ERROR_BAD_CONFIGURATION when the record names a file, folder or cached
     // package outside the root's drive.
     static long read(const QString &productCode, MsiProductRecord *record);
-    // What of a record readFolders() gives: its texts and folders, not its
-    // thousands of files and components (left empty), for a caller that
-    // shares folders with it; the same answers, for the paths it reads.
-    static long readFolders(const QString &productCode, MsiProductRecord *record);
+    // A record's texts and folders alone, not its thousands of files and
+    // components (left empty): for a query of what it says of the product,
+    // and for an install that shares folders with it. The same answers as
+    // read(), for the paths it reads.
+    static long readSummary(const QString &productCode, MsiProductRecord *record);
     // Replaces both keys of the product, in one durable registry write;
     // ERROR_BAD_PATHNAME when a path of its own lies outside the root's drive.
     static long write(const MsiProductRecord &record);
     // Deletes both keys of the product, in one durable registry write.
     static long remove(const QString &productCode);
-    // In one durable registry write: deletes the keys of the removed
-    // products, writes the records, and runs also (when given) on
-    // HKEY_LOCAL_MACHINE opened in the same transaction. Nothing is written
-    // unless everything succeeds.
+    // In one durable registry write: runs also (when given) on
+    // HKEY_LOCAL_MACHINE opened in the same transaction, then deletes the
+    // keys of the removed products and writes the records. Nothing is
+    // written unless everything succeeds.
     static long update(const QStringList &removed, const QList<MsiProductRecord> &records,
                        const std::function<long(RegKey machine)> &also = {});
     // Product codes with the upgrade code, in the registry's key order.
@@ -114,7 +115,7 @@ public:
     static QString recordKey(const QString &productCode);
 
 private:
-    // The record, whole or its texts and folders alone (readFolders).
+    // The record, whole or its texts and folders alone (readSummary).
     static long readRecord(const QString &productCode, MsiProductRecord *record, bool whole);
 };
 

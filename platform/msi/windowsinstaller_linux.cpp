@@ -258,12 +258,13 @@ long LinuxWindowsInstaller::changeMachine(const QString &commandLine, Work work)
     return work(properties);
 }
 
-long LinuxWindowsInstaller::readProduct(const QString &productCode, long failure, MsiProductRecord *product)
+long LinuxWindowsInstaller::readProduct(const QString &productCode, long failure, MsiProductRecord *product,
+                                        bool whole)
 {
     const long recovered = recoverAbandoned(false, failure);
     if (recovered != ERROR_SUCCESS)
         return recovered;
-    return MsiProductStore::read(productCode, product);
+    return whole ? MsiProductStore::read(productCode, product) : MsiProductStore::readSummary(productCode, product);
 }
 
 long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const QString &commandLine)
@@ -402,8 +403,10 @@ long LinuxWindowsInstaller::MsiGetProductInfo(const QString &productCode, const 
 {
     if (!MsiPackage::isGuid(productCode) || property.isEmpty())
         return ERROR_INVALID_PARAMETER;
+    // What it tells is the record's texts: its thousands of files and
+    // components are not read for it.
     MsiProductRecord product;
-    const long read = readProduct(productCode, ERROR_BAD_CONFIGURATION, &product);
+    const long read = readProduct(productCode, ERROR_BAD_CONFIGURATION, &product, false);
     if (read != ERROR_SUCCESS)
         return read;
     const QStringList parts = product.version.split(QLatin1Char('.'));

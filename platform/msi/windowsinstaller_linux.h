@@ -88,7 +88,9 @@ private:
     long changeMachine(const QString &commandLine, Work work);
     // The start of a call that reads a product: what a killed run left
     // rolled back (failure when it cannot be), then the product's record.
-    long readProduct(const QString &productCode, long failure, MsiProductRecord *product);
+    // whole: every part of the record, else its texts and folders alone
+    // (MsiProductStore::readSummary).
+    long readProduct(const QString &productCode, long failure, MsiProductRecord *product, bool whole = true);
     void setErrorRecord(long code, const QString &text);
 
     QMutex m_mutex;       // guards m_settings
