@@ -187,11 +187,31 @@ long LinuxRegistry::modify(const std::map<QString, std::vector<Edit>> &edits, bo
         }
         if (!changed)
             continue;
-        // Each part of the hive is written once, as the edits left it.
+        // Each part of the hive is written once, as the edits left it. A
+        // key's subtree written whole holds the values of every key in it
+        // (a record replaced: deleted, then made again with thousands of
+        // values), which are not written again; the keys along a path are
+        // always made, for the ones above the subtree.
         std::set<std::pair<int, QString>> written;
+        QStringList wholes;
+        for (const Edit &edit : hiveEdits) {
+            if (edit.touch.kind == RegistryTouch::Subtree)
+                wholes << edit.touch.path.join(QLatin1Char('\\')).toCaseFolded();
+        }
+        const auto inWhole = [&wholes](const QString &fold, bool below) {
+            for (const QString &whole : std::as_const(wholes)) {
+                if ((!below && fold == whole) || (whole.isEmpty() ? !fold.isEmpty()
+                                                                  : fold.startsWith(whole + QLatin1Char('\\'))))
+                    return true;
+            }
+            return false;
+        };
         for (const Edit &edit : hiveEdits) {
             const QString fold = edit.touch.path.join(QLatin1Char('\\')).toCaseFolded();
             if (!written.insert({int(edit.touch.kind), fold}).second)
+                continue;
+            if ((edit.touch.kind == RegistryTouch::Values && inWhole(fold, false))
+                || (edit.touch.kind == RegistryTouch::Subtree && inWhole(fold, true)))
                 continue;
             result = m_database.write(name, h.root, edit.touch);
             if (result != ERROR_SUCCESS)

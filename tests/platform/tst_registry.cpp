@@ -316,6 +316,7 @@ private slots:
     void transactionEndedWithoutCommit_data();
     void transactionEndedWithoutCommit();
     void transactionCommitKeepsOtherWriters();
+    void subtreeMadeAgainIsStoredAsLeft();
 
 private:
     QStringList machineHive() const;
@@ -754,6 +755,56 @@ void tst_Registry::valuesSurviveReload()
     QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("langid"), nullptr, &data), long(ERROR_SUCCESS));
     QCOMPARE(data, regDwordData(1031));
     registry()->RegCloseKey(key);
+}
+
+void tst_Registry::subtreeMadeAgainIsStoredAsLeft()
+{
+    // A record replaced in one transaction: its key deleted with all below
+    // it, then made again with other values and subkeys. What is stored is
+    // what the transaction left, each row once.
+    RegKey key = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Rec\\Old"), KEY_ALL_ACCESS,
+                                        &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("gone"), REG_SZ, regStringData(QStringLiteral("1"))),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+
+    RegTransaction transaction = 0;
+    QCOMPARE(registry()->CreateTransaction(&transaction), long(ERROR_SUCCESS));
+    RegKey machine = 0;
+    QCOMPARE(registry()->RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, QString(), KEY_ALL_ACCESS, transaction, &machine),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegDeleteTree(machine, QStringLiteral("SOFTWARE\\Rec")), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegCreateKeyEx(machine, QStringLiteral("SOFTWARE\\Rec"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(key, QStringLiteral("Name"), REG_SZ, regStringData(QStringLiteral("new"))),
+             long(ERROR_SUCCESS));
+    RegKey sub = 0;
+    QCOMPARE(registry()->RegCreateKeyEx(key, QStringLiteral("Components"), KEY_ALL_ACCESS, &sub), long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValues(sub, {{QStringLiteral("{A}"), REG_SZ, regStringData(QStringLiteral("a"))},
+                                            {QStringLiteral("{B}"), REG_SZ, regStringData(QStringLiteral("b"))}}),
+             long(ERROR_SUCCESS));
+    QCOMPARE(registry()->RegSetValueEx(sub, QStringLiteral("{A}"), REG_SZ, regStringData(QStringLiteral("a2"))),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(sub);
+    registry()->RegCloseKey(key);
+    QCOMPARE(registry()->CommitTransaction(transaction), long(ERROR_SUCCESS));
+    registry()->CloseTransaction(transaction);
+    registry()->RegCloseKey(machine);
+
+    // The keys, then the values, each in the database's order.
+    const QStringList expected{QStringLiteral("SOFTWARE"), QStringLiteral("SOFTWARE\\Rec"),
+                               QStringLiteral("SOFTWARE\\Rec\\Components"), QStringLiteral("SOFTWARE\\Rec: Name = new"),
+                               QStringLiteral("SOFTWARE\\Rec\\Components: {A} = a2"),
+                               QStringLiteral("SOFTWARE\\Rec\\Components: {B} = b")};
+    QCOMPARE(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM")), expected);
+    // Read again by a stand-in that opens the database afresh.
+    setSystemRoot(m_root->path());
+    QCOMPARE(testsupport::registryValues(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Rec\\Components")),
+             QStringList({QStringLiteral("{A}=a2"), QStringLiteral("{B}=b")}));
+    QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Rec\\Old"), KEY_READ, &key),
+             long(ERROR_FILE_NOT_FOUND));
 }
 
 void tst_Registry::newDatabaseIsPutInPlaceDurably()
