@@ -115,7 +115,7 @@ MsiExecution::MsiExecution(const MsiUiRegistration &ui, MsiLog *log) : m_ui(ui),
 // The journal's own destructor drops what is left of the transaction.
 MsiExecution::~MsiExecution()
 {
-    stopExtraction();
+    endExtraction();
     endEarlySync();
 }
 
@@ -221,8 +221,8 @@ bool MsiExecution::askRetry(const QString &text, long error, long *result)
 
 long MsiExecution::run(const MsiScript &main, const MsiScript *removal, const MsiBehaviourScript &behaviour)
 {
-    // An extraction still running when the call ends early is stopped.
-    const auto extractionEnds = qScopeGuard([this] { stopExtraction(); });
+    // An extraction still running when the call ends early is waited for.
+    const auto extractionEnds = qScopeGuard([this] { endExtraction(); });
     // A script acts on many files in a few folders: each folder is walked
     // once and held, and looked at again before each use.
     const confined::HeldWays ways;

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -200,7 +199,6 @@ private:
     struct Extraction
     {
         QString staging;
-        std::atomic<bool> stop{false};
         std::thread thread;
         bool ok = false;
         QString error;
@@ -214,8 +212,10 @@ private:
     // none was extracted). The error, with its message sent, when it
     // failed.
     long awaitExtraction(MsiScript *script, QString *staging);
-    // Ends an extraction that is not waited for (before its package goes).
-    void stopExtraction();
+    // Waits for an extraction that the call, ending early, does not take
+    // (before its package goes): it goes on to its end in the folder it
+    // holds, as when it came before the planning.
+    void endExtraction();
     // Says why the files could not be extracted into staging; the result.
     long extractionFailed(MsiPackage::ExtractFailure failure, const QString &error, const QString &staging);
 };

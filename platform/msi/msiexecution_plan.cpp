@@ -194,7 +194,7 @@ long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiComma
 long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name)
 {
     MsiPackage package;
-    const auto extractionEnds = qScopeGuard([this] { stopExtraction(); });
+    const auto extractionEnds = qScopeGuard([this] { endExtraction(); });
     long result = openPackage(&package, packagePath, commandLine, name);
     if (result != ERROR_SUCCESS)
         return result;
@@ -299,7 +299,7 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
         return ERROR_INSTALL_SOURCE_ABSENT;
     }
     MsiPackage package;
-    const auto extractionEnds = qScopeGuard([this] { stopExtraction(); });
+    const auto extractionEnds = qScopeGuard([this] { endExtraction(); });
     long result = openPackage(&package, packagePath, commandLine, name);
     if (result == ERROR_SUCCESS && package.productCode().compare(product.productCode, Qt::CaseInsensitive) != 0)
         result = ERROR_INSTALL_SOURCE_ABSENT;
@@ -638,21 +638,20 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
 
 void MsiExecution::startExtraction(const MsiPackage &package, const QString &staging)
 {
-    stopExtraction();
+    endExtraction();
     m_extraction = std::make_unique<Extraction>();
     Extraction *extraction = m_extraction.get();
     extraction->staging = staging;
     extraction->thread = std::thread([extraction, &package] {
         extraction->ok = package.extractFiles(extraction->staging, &extraction->extracted, &extraction->error,
-                                              &extraction->failure, &extraction->stop);
+                                              &extraction->failure);
     });
 }
 
-void MsiExecution::stopExtraction()
+void MsiExecution::endExtraction()
 {
     if (!m_extraction)
         return;
-    m_extraction->stop = true;
     if (m_extraction->thread.joinable())
         m_extraction->thread.join();
     m_extraction.reset();

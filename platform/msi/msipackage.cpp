@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -276,8 +277,7 @@ struct ExtractContext
     ExtractWriter *writer = nullptr;
     GCabFile *pending = nullptr; // extracted, not yet handed to the writer
     QByteArray pendingName;
-    const std::atomic<bool> *stop = nullptr; // asked to end early
-    GCancellable *cancellable = nullptr;      // ends the cabinet's reads then
+    GCancellable *cancellable = nullptr; // ends the cabinet's reads once a file cannot be written
 
     ~ExtractContext() { dropPending(); }
 
@@ -309,7 +309,7 @@ struct ExtractContext
 gboolean extractCallback(GCabFile *file, gpointer userData)
 {
     auto *context = static_cast<ExtractContext *>(userData);
-    if (!context->handPending() || (context->stop && context->stop->load())) {
+    if (!context->handPending()) {
         g_cancellable_cancel(context->cancellable);
         return FALSE;
     }
@@ -665,7 +665,7 @@ QString MsiPackage::extractedName(qsizetype index)
 }
 
 bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                              ExtractFailure *failure, const std::atomic<bool> *stop) const
+                              ExtractFailure *failure) const
 {
     extracted->clear();
     ExtractFailure ignored = ExtractFailure::None;
@@ -695,7 +695,6 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     ExtractContext context;
     context.wanted = &wanted;
     context.writer = &writer;
-    context.stop = stop;
     context.cancellable = cancellable.get();
     // What went wrong, once the writer has written what it was handed: a
     // file it could not write first.
@@ -736,11 +735,9 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
         const bool handed = extracted && context.handPending();
         if (g_error_matches(cabError.error, G_IO_ERROR, G_IO_ERROR_NO_SPACE))
             return failed(ExtractFailure::DiskFull, QString());
-        if (!handed || writer.error() != 0 || (stop && stop->load()))
+        if (!handed || writer.error() != 0)
             return failed(ExtractFailure::Cabinet,
-                          stop && stop->load()
-                              ? QStringLiteral("the extraction of cabinet %1 was stopped").arg(media.cabinet)
-                              : QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text()));
+                          QStringLiteral("cannot extract cabinet %1: %2").arg(media.cabinet, cabError.text()));
     }
     if (!writer.finish())
         return failed(ExtractFailure::Cabinet, QString());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -122,10 +120,9 @@ public:
     // as it was when the extraction opened it (the file gate's walk), never
     // wherever its path leads later. failure (optional) tells why it failed:
     // a cabinet that cannot be read, a full disk, or a folder that cannot be
-    // opened (errno then). stop (optional), once set from another thread,
-    // ends the extraction early; it fails then, as for a damaged cabinet.
+    // opened (errno then).
     bool extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                      ExtractFailure *failure = nullptr, const std::atomic<bool> *stop = nullptr) const;
+                      ExtractFailure *failure = nullptr) const;
     // The name in the folder of the extraction of the File table's row at
     // index (files()).
     static QString extractedName(qsizetype index);
