@@ -181,12 +181,14 @@ void CCompletePage::initializePage()
     right->addWidget(m_detailLabel);
     if (offersRestart()) {
         m_restartNowButton->setChecked(true);
-        m_restartNowButton->show();
-        m_restartLaterButton->show();
         right->addSpacing(kTextSpacing);
         right->addWidget(m_restartNowButton);
         right->addSpacing(kTextSpacing);
         right->addWidget(m_restartLaterButton);
+        // Shown once in the column: a layout that takes a widget from
+        // another parent shows it only when the events run again.
+        m_restartNowButton->show();
+        m_restartLaterButton->show();
     } else {
         m_restartNowButton->hide();
         m_restartLaterButton->hide();
