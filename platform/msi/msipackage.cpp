@@ -322,10 +322,6 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
     return TRUE;
 }
 
-} // namespace
-
-namespace {
-
 // The database of a sealed package (its bytes can never change), kept from
 // a query of its properties to the next open of the same file: a package of
 // thousands of files takes a while to open, and it is opened for two
