@@ -186,6 +186,13 @@ bool removeTree(const QString &path);
 // reading) is got before the rename, so a call that cannot have them fails
 // with nothing renamed.
 bool rename(const QString &from, const QString &to, bool replace, Keep keep = Keep::AsWritten);
+// Renames from to to as rename() does without replacing anything, and
+// tells in *kind what it moved: the S_IFMT bits of the entry standing at
+// to right after, looked at in the folder it was renamed into (what a
+// rollback moves aside is a file or a link, and a folder that came in its
+// place goes back). When the rename was made but nothing can be looked at
+// there, *kind is 0 and the call still answers true.
+bool renameAside(const QString &from, const QString &to, mode_t *kind);
 // The same for the file held open at held alone (told by device and
 // inode), from the one folder the walk reached, as removeFile() with a
 // held file goes about it: the entry at from is moved to a fresh hidden

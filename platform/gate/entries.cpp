@@ -244,6 +244,21 @@ bool rename(const QString &from, const QString &to, bool replace, Keep keep)
     });
 }
 
+bool renameAside(const QString &from, const QString &to, mode_t *kind)
+{
+    *kind = 0;
+    return fromTo(from, to, [kind](int sourceFolder, const char *source, int folder, const char *name) {
+        if (!renameWithoutReplacing(sourceFolder, source, folder, name))
+            return -1;
+        const int saved = errno;
+        struct stat st {};
+        if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            *kind = st.st_mode & S_IFMT;
+        errno = saved;
+        return 0;
+    });
+}
+
 bool rename(const QString &from, const HeldFile &held, const QString &to, bool replace, Keep keep)
 {
     return fromTo(from, to, [&held, replace, keep](int sourceFolder, const char *source, int folder, const char *name) {

@@ -339,13 +339,13 @@ bool MsiExecution::backup(const MsiScriptStep &step, bool *stranded)
     // the execution started: a rename, never a copy, that replaces nothing
     // (on a file system that refuses RENAME_NOREPLACE, the backup is the
     // file's second name, and the first goes).
-    if (step.backup.isEmpty() || !confined::rename(step.path, step.backup, false))
+    mode_t type = 0;
+    if (step.backup.isEmpty() || !confined::renameAside(step.path, step.backup, &type))
         return false;
     // A folder that took the file's place since it was looked at is not the
     // product's: it goes back, and the step fails. Where it cannot go back,
     // it waits in the backup for the rollback to put it back.
-    mode_t type = 0;
-    if (entryAt(step.backup, &type) && S_ISDIR(type)) {
+    if (S_ISDIR(type)) {
         *stranded = !confined::rename(step.backup, step.path, false);
         errno = EISDIR;
         return false;
@@ -408,15 +408,19 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         };
         // Most often nothing stands at a file's target: it is put there at
         // once (never over anything), and only when that fails is what
-        // stands there looked at.
-        if (step.kind == MsiScriptStep::InstallFile && moveFile(step.source, step.path))
+        // stands there looked at. What the planning saw standing there (a
+        // repair's files) is moved aside first.
+        bool stranded = false;
+        bool aside = step.stood && backup(step, &stranded);
+        if (stranded)
+            return strandedFolder(step.path);
+        if (!aside && !step.stood && step.kind == MsiScriptStep::InstallFile && moveFile(step.source, step.path))
             return placed();
         // What stands at the target is moved aside, so that a rollback can
         // put it back: a file or a link, never a folder (one that came
         // there since the planning looked fails the step).
         mode_t type = 0;
-        bool stranded = false;
-        while (entryAt(step.path, &type)) {
+        while (!aside && entryAt(step.path, &type)) {
             if (S_ISDIR(type))
                 errno = EISDIR;
             else if (backup(step, &stranded))
@@ -449,8 +453,9 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
 
     case MsiScriptStep::RemoveFile:
     case MsiScriptStep::RemoveCachedPackage: {
+        // What the planning saw standing there is moved aside at once.
         mode_t type = 0;
-        if (!entryAt(step.path, &type) && errno == ENOENT)
+        if (!step.stood && !entryAt(step.path, &type) && errno == ENOENT)
             return ERROR_SUCCESS;
         if (S_ISDIR(type)) {
             // Not the product's file: a folder came in its place.
@@ -461,6 +466,12 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
         while (!backup(step, &stranded)) {
             if (stranded)
                 return strandedFolder(step.path);
+            if (errno == EISDIR) {
+                // A folder that came in its place since the planning looked,
+                // put back.
+                leaveFolder(step.path);
+                return ERROR_SUCCESS;
+            }
             if (errno == ENOENT && !entryAt(step.path, &type) && errno == ENOENT)
                 return ERROR_SUCCESS; // gone meanwhile
             // A file that cannot go (in a folder that may not be written,

@@ -45,6 +45,7 @@ struct MsiScriptStep
     QString source;          // InstallFile: the extracted file moved into place
     int sourceFile = -1;     // CachePackage: the package as the call holds it open
     QString backup;          // file steps: where what stands at path is kept
+    bool stood = false;      // file steps: the planning saw a file or a link at path
     qint64 size = 0;
     MsiProductRecord record; // RegisterProduct: the record written
     QString productCode;     // UnregisterProduct
@@ -92,7 +93,9 @@ private:
     void initialize();
     long terminate(long result);
 
-    // The work of the three calls, between INITIALIZE and TERMINATE.
+    // The work of the three calls, between INITIALIZE and TERMINATE. A
+    // removal's or a repair's product is its whole record as this call read
+    // it from the store, under the installation lock.
     long install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name);
     long remove(const MsiProductRecord &product, const MsiCommandLine &commandLine);
     long repair(const MsiProductRecord &product, const MsiCommandLine &commandLine,
@@ -177,6 +180,10 @@ private:
     MsiJournal m_journal;
     // Product records before the call, by product code (from the journal).
     QHash<QString, MsiJournalStep> m_previousRecords;
+    // The record of the product a removal or a repair acts on, as the call
+    // read it under the installation lock: the journal keeps it without a
+    // second read.
+    MsiProductRecord m_readRecord;
     // Older products a major upgrade replaces: they stay registered until
     // the new product's record is written, in the same registry write.
     QStringList m_replacedProducts;

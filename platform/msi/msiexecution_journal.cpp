@@ -44,6 +44,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
         return ERROR_INSTALL_FAILURE;
     }
     QList<MsiJournalStep> steps;
+    steps.reserve(main->steps.size() + (removal ? removal->steps.size() : 0));
     int backups = 0;
     // What a folder holds, listed once for the thousands of files an
     // install or a removal acts on in a few folders: a name it does not
@@ -79,6 +80,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     };
     auto plan = [&](MsiScript *script) -> long {
         QList<MsiScriptStep> kept;
+        kept.reserve(script->steps.size());
         for (MsiScriptStep &step : script->steps) {
             struct stat st {};
             const bool removes = step.kind == MsiScriptStep::RemoveFile
@@ -153,6 +155,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                     return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
                 }
                 step.backup = backupFolder + QStringLiteral("/b%1").arg(++backups);
+                step.stood = stands;
                 undo = MsiJournal::fileStep(step.path, step.backup, !removes && !stands);
             } else if (step.kind == MsiScriptStep::CreateFolder) {
                 // Planned for a folder that is missing or that the
@@ -160,7 +163,7 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                 undo.kind = MsiJournalStep::CreatedFolder;
             } else if (step.kind == MsiScriptStep::RemoveFolder) {
                 if (!S_ISDIR(st.st_mode)) {
-                    kept.append(step);
+                    kept.append(std::move(step));
                     continue;
                 }
                 undo.kind = MsiJournalStep::RemovedFolder;
@@ -168,13 +171,17 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                 const QString code =
                     step.kind == MsiScriptStep::RegisterProduct ? step.record.productCode : step.productCode;
                 if (m_previousRecords.contains(code)) {
-                    kept.append(step);
+                    kept.append(std::move(step));
                     continue;
                 }
                 undo = MsiJournalStep();
                 undo.kind = MsiJournalStep::Product;
                 undo.productCode = code;
-                const long read = MsiProductStore::read(code, &undo.record);
+                const bool known = !m_readRecord.productCode.isEmpty()
+                    && m_readRecord.productCode.compare(code, Qt::CaseInsensitive) == 0;
+                if (known)
+                    undo.record = m_readRecord;
+                const long read = known ? long(ERROR_SUCCESS) : MsiProductStore::read(code, &undo.record);
                 if (read != ERROR_SUCCESS && read != ERROR_UNKNOWN_PRODUCT) {
                     send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(read));
                     return read;
@@ -182,10 +189,10 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
                 undo.hadRecord = read == ERROR_SUCCESS;
                 m_previousRecords.insert(code, undo);
             }
-            steps.append(undo);
-            kept.append(step);
+            steps.append(std::move(undo));
+            kept.append(std::move(step));
         }
-        script->steps = kept;
+        script->steps = std::move(kept);
         return ERROR_SUCCESS;
     };
     if (removal) {

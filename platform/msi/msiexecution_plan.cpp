@@ -272,6 +272,7 @@ long MsiExecution::install(const QString &packagePath, const MsiCommandLine &com
 
 long MsiExecution::remove(const MsiProductRecord &product, const MsiCommandLine &commandLine)
 {
+    m_readRecord = product;
     QList<MsiProductRecord> others;
     const long read = otherProducts({product.productCode}, &others);
     if (read != ERROR_SUCCESS)
@@ -298,6 +299,7 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("The package of %1 is not available.").arg(product.productCode));
         return ERROR_INSTALL_SOURCE_ABSENT;
     }
+    m_readRecord = product;
     MsiPackage package;
     const auto extractionEnds = qScopeGuard([this] { endExtraction(); });
     long result = openPackage(&package, packagePath, commandLine, name);

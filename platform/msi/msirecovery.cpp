@@ -211,8 +211,10 @@ bool undo(const MsiJournalStep &step, QString *why, QString *blocked)
                 return failed("look for the backup of", step.path);
         }
         if (step.created) {
+            // A file step never makes a folder: one that stands there now
+            // came in its place (the step failed on it) and stays.
             if (confined::statEntry(step.path, &st)) {
-                if (!confined::removeFile(step.path))
+                if (!S_ISDIR(st.st_mode) && !confined::removeFile(step.path))
                     return failed("remove", step.path);
             } else if (errno != ENOENT) {
                 return failed("remove", step.path);

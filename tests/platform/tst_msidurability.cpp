@@ -374,6 +374,8 @@ private slots:
     void linksInsideTheDriveAreFollowed();
     void callsTouchOnlyWhatIsTheirs_data();
     void callsTouchOnlyWhatIsTheirs();
+    void aFolderThatCameAfterThePlanningStays_data();
+    void aFolderThatCameAfterThePlanningStays();
     void extractionGoesOnInTheFolderItHolds();
     void unusableRootSaysWhy_data();
     void unusableRootSaysWhy();
@@ -2005,6 +2007,65 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
     QCOMPARE(testsupport::treeBelow(drive), driveBefore);
 }
+void tst_MsiDurability::aFolderThatCameAfterThePlanningStays_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<long>("expected");
+    QTest::newRow("removal") << "remove" << "Program Files/Sample App/docs/readme.txt" << "RemoveFiles"
+                             << long(ERROR_SUCCESS);
+    QTest::newRow("repair") << "repair" << "Program Files/Sample App/docs/readme.txt" << "InstallFiles"
+                            << long(ERROR_INSTALL_FAILURE);
+    QTest::newRow("installation") << "install" << "Program Files/Sample App/app.txt" << "InstallFiles"
+                                  << long(ERROR_INSTALL_FAILURE);
+}
+
+void tst_MsiDurability::aFolderThatCameAfterThePlanningStays()
+{
+    // The planning saw the product's file (or nothing) at a name; a person's
+    // folder takes its place before the files are acted on. The folder is
+    // never moved away with the product's files: a removal leaves it, an
+    // installation or a repair fails and rolls back around it.
+    QFETCH(QString, operation);
+    QFETCH(QString, file);
+    QFETCH(QString, action);
+    QFETCH(long, expected);
+    const QString drive = m_root->filePath(QStringLiteral("drive"));
+    const bool install = operation == QLatin1String("install");
+    if (!install)
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    const QString at = drive + QLatin1Char('/') + file;
+    Answers answers;
+    bool came = false;
+    answers.onActionStart = [&](const QString &text) {
+        if (came || !text.contains(QStringLiteral(": %1.").arg(action)))
+            return;
+        QFile::remove(at);
+        came = QDir().mkpath(at) && testsupport::writeFile(at + QStringLiteral("/thesis.doc"), "a person's own");
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    long result = ERROR_SUCCESS;
+    if (install)
+        result = windowsInstaller()->MsiInstallProduct(m_v1, QString());
+    else
+        result = windowsInstaller()->MsiConfigureProductEx(
+            kProductV1, INSTALLLEVEL_DEFAULT, operation == QLatin1String("remove") ? INSTALLSTATE_ABSENT : INSTALLSTATE_DEFAULT,
+            operation == QLatin1String("repair") ? QStringLiteral("REINSTALL=ALL REINSTALLMODE=omus") : QString());
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    QVERIFY(came);
+    QCOMPARE(result, expected);
+    QCOMPARE(entryAt(at), QByteArray("<folder> thesis.doc=a person's own"));
+    if (expected != ERROR_SUCCESS)
+        QVERIFY2(answers.errors.join(QLatin1Char('\n')).contains(
+                     QStringLiteral("Error 1310. Error writing to file: %1.").arg(at)),
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    MsiProductRecord record;
+    QCOMPARE(MsiProductStore::read(kProductV1, &record),
+             operation == QLatin1String("repair") ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
+    QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/Config.Msi")));
+}
+
 void tst_MsiDurability::extractionGoesOnInTheFolderItHolds()
 {
     // The package is extracted into its staging folder as it was made, held
