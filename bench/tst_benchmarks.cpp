@@ -46,7 +46,12 @@ void tst_Benchmarks::runsToItsTable_data()
                                             QStringLiteral("silent install from the unpacked folder"),
                                             QStringLiteral("  ratio install / msiextract"),
                                             QStringLiteral("small files: 7zz x + msiextract"),
-                                            QStringLiteral("small files: silent install, payload made by 7zz")};
+                                            QStringLiteral("small files: silent install, payload made by 7zz"),
+                                            QStringLiteral("small files: silent removal (/X /S=1)"),
+                                            QStringLiteral("small files: rm -rf of the suite's folder"),
+                                            QStringLiteral("main package alone: install, us per file"),
+                                            QStringLiteral("main package alone: repair, us per file"),
+                                            QStringLiteral("main package alone: removal, us per file")};
 }
 
 void tst_Benchmarks::runsToItsTable()

@@ -12,7 +12,10 @@
 //   4 KiB by default), where the cost grows with the number of files rather
 //   than the bytes: its silent install against 7zz x + msiextract, and the
 //   system calls per file of each (counted by strace, where the machine
-//   has it).
+//   has it); its silent removal against rm -rf of the suite's folder; and
+//   its main package alone through Windows Installer (bench_msicall): the
+//   install, the repair and the removal, per file, against msiextract of
+//   the package and rm -rf of what it laid out.
 //
 // The installer carries the payload as it ships, stripped of the build's
 // debug information (when strip is there). The suites are built at run
@@ -376,8 +379,56 @@ void benchSuite(const SuiteRun &suite)
                                   msiextract(out + QStringLiteral("/payload"));
                               }};
     Measurement installSevenZip{freshRoot, [&]() { silentInstall(fromSevenZip); }};
+    // The removal of what the install laid out, by the setup and by rm of
+    // the suite's folder; and the main package alone through Windows
+    // Installer: its install, repair and removal, against msiextract of it
+    // and rm of what it laid out. Each starts from the disk synced, and a
+    // repair or removal from the package installed.
+    const QString suiteFolder = root + QStringLiteral("/drive/Program Files/Bench Suite");
+    const QString mainPackage = payload + QStringLiteral("/Packages/Marl/Setup/marl.msi");
+    const QString mainCode = packages.first().productCode();
+    auto synced = [&]() {
+        freshRoot();
+        runOrDie(QStringLiteral("sync"), {});
+    };
+    auto installedSuite = [&]() {
+        freshRoot();
+        silentInstall(fromSevenZip);
+        runOrDie(QStringLiteral("sync"), {});
+    };
+    auto msicall = [&](const QString &what, const QString &argument) {
+        runOrDie(QStringLiteral(MSICALL_PROGRAM), {what, argument}, QString(), environment);
+    };
+    auto installedMain = [&]() {
+        freshRoot();
+        msicall(QStringLiteral("install"), mainPackage);
+        runOrDie(QStringLiteral("sync"), {});
+    };
+    auto checkRemoved = [&]() {
+        if (countFiles(suiteFolder) != 0)
+            qFatal("the removal left %d files", countFiles(suiteFolder));
+    };
+    Measurement removeSetup{installedSuite, [&]() {
+                                runOrDie(fromSevenZip, {QStringLiteral("/X"), QStringLiteral("/S=1")}, QString(),
+                                         environment);
+                                checkRemoved();
+                            }};
+    Measurement removeTool{installedSuite,
+                           [&]() { runOrDie(QStringLiteral("rm"), {QStringLiteral("-rf"), suiteFolder}); }};
+    Measurement extractMain{synced, [&]() {
+                                runOrDie(QStringLiteral("msiextract"),
+                                         {QStringLiteral("-C"), out + QStringLiteral("/Marl"), mainPackage});
+                            }};
+    Measurement installMain{synced, [&]() { msicall(QStringLiteral("install"), mainPackage); }};
+    Measurement repairMain{installedMain, [&]() { msicall(QStringLiteral("repair"), mainCode); }};
+    Measurement removeMain{installedMain, [&]() {
+                               msicall(QStringLiteral("remove"), mainCode);
+                               checkRemoved();
+                           }};
+    Measurement rmMain{installedMain, [&]() { runOrDie(QStringLiteral("rm"), {QStringLiteral("-rf"), suiteFolder}); }};
     if (suite.alone) {
-        measureInTurns(suite.runs, {&sevenZipTools, &installSevenZip});
+        measureInTurns(suite.runs, {&sevenZipTools, &installSevenZip, &removeSetup, &removeTool, &extractMain,
+                                    &installMain, &repairMain, &removeMain, &rmMain});
     } else {
         // A forced unpack leaves the payload's files and the program
         // without its payload; started from there, the installer copies
@@ -407,6 +458,16 @@ void benchSuite(const SuiteRun &suite)
         std::printf("%-62s %10.1f\n", "small files: silent install, payload made by 7zz", installSevenZip.best);
         std::printf("%-62s %10.2f\n", "  ratio install / (7zz x + msiextract)",
                     installSevenZip.best / sevenZipTools.best);
+        std::printf("%-62s %10.1f\n", "small files: silent removal (/X /S=1)", removeSetup.best);
+        std::printf("%-62s %10.1f\n", "small files: rm -rf of the suite's folder", removeTool.best);
+        std::printf("%-62s %10.2f\n", "  ratio removal / install", removeSetup.best / installSevenZip.best);
+        // The main package through Windows Installer alone, per file.
+        const double perFile = 1000.0 / suite.files;
+        std::printf("%-62s %10.1f\n", "main package alone: msiextract, us per file", extractMain.best * perFile);
+        std::printf("%-62s %10.1f\n", "main package alone: install, us per file", installMain.best * perFile);
+        std::printf("%-62s %10.1f\n", "main package alone: repair, us per file", repairMain.best * perFile);
+        std::printf("%-62s %10.1f\n", "main package alone: removal, us per file", removeMain.best * perFile);
+        std::printf("%-62s %10.1f\n", "main package alone: rm -rf of its files, us per file", rmMain.best * perFile);
         // The system calls of one more run of each, per file of the suite.
         freshRoot();
         qint64 tools = systemCalls(QStringLiteral("7zz"), sevenZipArguments, environment);
