@@ -13,6 +13,7 @@
 #include "platform/gate/testseams.h"
 
 #include <atomic>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,12 +25,19 @@ namespace {
 
 std::atomic<ClimbObserver> g_climbObserver{nullptr};
 
-// The names in the folder open at fd, without "." and ".." (the gate's one
-// listing); false with errno when it cannot be listed whole.
-bool readNames(int fd, QByteArrayList *names)
+// An entry of a folder being removed, as its listing gave it.
+struct Listed
 {
-    return list(fd, [names](const QByteArray &name, mode_t) {
-        names->append(name);
+    QByteArray name;
+    mode_t kind = 0; // S_IFMT bits
+};
+
+// The entries of the folder open at fd, without "." and ".." (the gate's
+// one listing); false with errno when it cannot be listed whole.
+bool readEntries(int fd, std::vector<Listed> *entries)
+{
+    return list(fd, [entries](const QByteArray &name, mode_t kind) {
+        entries->push_back({name, kind});
         return true;
     });
 }
@@ -94,7 +102,7 @@ bool removeEntryTree(int top, const QByteArray &name)
     {
         QByteArray name; // in the folder above
         HeldFile folder; // nothing once let go
-        QByteArrayList entries;
+        std::vector<Listed> entries;
         qsizetype next = 0;
         bool whole = true; // every entry went
         dev_t dev = 0;     // what it was, once let go
@@ -110,8 +118,18 @@ bool removeEntryTree(int top, const QByteArray &name)
     };
     // Removes the entry of folder, or goes down into it when it is a
     // folder; false when it failed. The folder that holds the tree (top)
-    // is never made writable: it is not the removal's.
-    const auto enter = [&](int folder, const QByteArray &entry) {
+    // is never made writable: it is not the removal's. An entry its
+    // folder's listing gave as no folder (kind) is removed without a look
+    // first; one that is a folder now (EISDIR) is looked at.
+    const auto enter = [&](int folder, const QByteArray &entry, mode_t kind) {
+        if (kind != 0 && !S_ISDIR(kind)) {
+            const bool unlinked = folder == top ? ::unlinkat(folder, entry.constData(), 0) == 0
+                                                : unlinkIn(folder, entry.constData(), 0);
+            if (unlinked || errno == ENOENT)
+                return true;
+            if (errno != EISDIR)
+                return fail(errno);
+        }
         struct stat st {};
         if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT || fail(errno);
@@ -126,7 +144,7 @@ bool removeEntryTree(int top, const QByteArray &name)
         Level level;
         level.name = entry;
         level.folder = std::move(opened);
-        if (!readNames(level.folder.handle(), &level.entries)) {
+        if (!readEntries(level.folder.handle(), &level.entries)) {
             fail(errno);
             level.whole = false;
             level.entries.clear();
@@ -143,15 +161,15 @@ bool removeEntryTree(int top, const QByteArray &name)
         return true;
     };
 
-    if (!enter(top, name)) {
+    if (!enter(top, name, 0)) {
         errno = firstError;
         return false;
     }
     while (!levels.empty()) {
         const qsizetype here = qsizetype(levels.size()) - 1;
-        if (levels[here].next < levels[here].entries.size()) {
-            const QByteArray entry = levels[here].entries.at(levels[here].next++);
-            if (!enter(levels[here].folder.handle(), entry))
+        if (levels[here].next < qsizetype(levels[here].entries.size())) {
+            const Listed entry = levels[here].entries.at(size_t(levels[here].next++));
+            if (!enter(levels[here].folder.handle(), entry.name, entry.kind))
                 levels[here].whole = false;
             continue;
         }

@@ -60,22 +60,85 @@ QString thisProcess()
 
 namespace {
 
-QJsonObject recordToJson(const MsiProductRecord &r)
+// Appends text to json as a JSON string: quoted, with quotation marks,
+// backslashes and control characters escaped, the rest as UTF-8 (what
+// QJsonDocument reads back).
+void appendString(QByteArray &json, QStringView text)
 {
-    QJsonObject o;
-    for (const auto &text : kMsiRecordTexts)
-        o.insert(QLatin1String(text.journalName), r.*text.field);
-    for (const auto &list : kMsiRecordLists)
-        o.insert(QLatin1String(list.journalName), QJsonArray::fromStringList(r.*list.field));
-    QJsonObject components;
-    for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it)
-        components.insert(it.key(), it.value());
-    o.insert(QStringLiteral("components"), components);
-    QJsonObject componentFiles;
-    for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it)
-        componentFiles.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    o.insert(QStringLiteral("componentFiles"), componentFiles);
-    return o;
+    static const char hex[] = "0123456789abcdef";
+    json += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20) {
+            json += "\\u00";
+            json += hex[byte >> 4];
+            json += hex[byte & 0xF];
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
+
+void appendStrings(QByteArray &json, const QStringList &list)
+{
+    json += '[';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        appendString(json, list.at(i));
+    }
+    json += ']';
+}
+
+// Appends "name": to json, after a comma unless it opens its object.
+void appendName(QByteArray &json, const char *name)
+{
+    if (!json.endsWith('{'))
+        json += ',';
+    json += '"';
+    json += name;
+    json += "\":";
+}
+
+// The record as a JSON object, written as it goes: the journal of a product
+// of thousands of files holds its record whole, and an object built key by
+// key costs time that grows with the square of its keys.
+void appendRecord(QByteArray &json, const MsiProductRecord &r)
+{
+    json += '{';
+    for (const auto &text : kMsiRecordTexts) {
+        appendName(json, text.journalName);
+        appendString(json, r.*text.field);
+    }
+    for (const auto &list : kMsiRecordLists) {
+        appendName(json, list.journalName);
+        appendStrings(json, r.*list.field);
+    }
+    appendName(json, "components");
+    json += '{';
+    for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it) {
+        if (it != r.components.constBegin())
+            json += ',';
+        appendString(json, it.key());
+        json += ':';
+        appendString(json, it.value());
+    }
+    json += '}';
+    appendName(json, "componentFiles");
+    json += '{';
+    for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it) {
+        if (it != r.componentFiles.constBegin())
+            json += ',';
+        appendString(json, it.key());
+        json += ':';
+        appendStrings(json, it.value());
+    }
+    json += "}}";
 }
 
 QStringList stringList(const QJsonValue &value)
@@ -119,16 +182,26 @@ const char *kindName(MsiJournalStep::Kind kind)
 // drive.
 bool stepsToJson(const QList<MsiJournalStep> &steps, QByteArray *json, QString *refused)
 {
-    QJsonArray array;
+    QByteArray out;
+    out.reserve(steps.size() * 160);
+    out += '[';
     for (const MsiJournalStep &step : steps) {
-        QJsonObject o{{QStringLiteral("kind"), QLatin1String(kindName(step.kind))}};
+        if (out.size() > 1)
+            out += ',';
+        out += '{';
+        appendName(out, "kind");
+        out += '"';
+        out += kindName(step.kind); // a name of plain letters
+        out += '"';
         if (step.kind == MsiJournalStep::Product) {
-            o.insert(QStringLiteral("productCode"), step.productCode);
-            MsiProductRecord stored;
+            appendName(out, "productCode");
+            appendString(out, step.productCode);
             if (step.hadRecord) {
+                MsiProductRecord stored;
                 if (!MsiProductStore::toStored(step.record, &stored, refused))
                     return false;
-                o.insert(QStringLiteral("record"), recordToJson(stored));
+                appendName(out, "record");
+                appendRecord(out, stored);
             }
         } else {
             const QString path = toDrivePath(step.path);
@@ -136,7 +209,8 @@ bool stepsToJson(const QList<MsiJournalStep> &steps, QByteArray *json, QString *
                 *refused = step.path;
                 return false;
             }
-            o.insert(QStringLiteral("path"), path);
+            appendName(out, "path");
+            appendString(out, path);
         }
         if (step.kind == MsiJournalStep::File) {
             const QString backup = step.backup.isEmpty() ? QString() : toDrivePath(step.backup);
@@ -144,12 +218,15 @@ bool stepsToJson(const QList<MsiJournalStep> &steps, QByteArray *json, QString *
                 *refused = step.backup;
                 return false;
             }
-            o.insert(QStringLiteral("backup"), backup);
-            o.insert(QStringLiteral("created"), step.created);
+            appendName(out, "backup");
+            appendString(out, backup);
+            appendName(out, "created");
+            out += step.created ? "true" : "false";
         }
-        array.append(o);
+        out += '}';
     }
-    *json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    out += ']';
+    *json = std::move(out);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gate/sysroot.h"
 #include "platform/gate/testseams.h"
 #include "platform/msi/msicommandline.h"
+#include "platform/msi/msijournal.h"
 #include "platform/msi/msiproductstore.h"
 #include "platform/msi/windowsinstaller.h"
 #include "platform/registry/registry.h"
@@ -346,6 +347,7 @@ private slots:
     void workFoldersOfEndedProcessesAreRemoved_data();
     void workFoldersOfEndedProcessesAreRemoved();
     void journalThatCannotBeReadKeepsWhatItMovedAside();
+    void journalGivesBackEveryCharacter();
     void storeThatCannotBeReadIsNoUnknownProduct();
     void removalThatCannotFinishRollsBack_data();
     void removalThatCannotFinishRollsBack();
@@ -784,6 +786,60 @@ void tst_MsiDurability::journalThatCannotBeReadKeepsWhatItMovedAside()
     QVERIFY(QFileInfo::exists(backup));
     RegKeyHolder kept;
     QCOMPARE(registry()->RegOpenKeyEx(HKEY_LOCAL_MACHINE, journal, KEY_READ, kept.out()), long(ERROR_SUCCESS));
+}
+
+void tst_MsiDurability::journalGivesBackEveryCharacter()
+{
+    // A journal that a call kept (as a killed one leaves it) is rolled back
+    // by the next call from what it stored: names and texts that its text
+    // must escape come back as they were.
+    // (A path holds no backslash: its stored form is Windows's, where that
+    // parts names.)
+    const QString odd = QStringLiteral("Odd \"quoted\" \u00e9 \u2713 \U0001F600 \u2028");
+    const QString folder = m_root->filePath(QStringLiteral("drive/Program Files/")) + odd;
+    const QString file = folder + QStringLiteral("/a \"1\".txt");
+    MsiProductRecord before;
+    before.productCode = kProductV1;
+    before.productName = odd + QStringLiteral(" back\\slash \\ \n\t\x01 end");
+    before.version = QStringLiteral("1.0.0");
+    before.installLocation = folder + QLatin1Char('/');
+    before.files = {file};
+    before.folders = {folder};
+    before.components = {{QStringLiteral("{C\"1\\}"), file}};
+    before.componentFiles = {{QStringLiteral("{C\"1\\}"), {file}}};
+    QCOMPARE(MsiProductStore::write(before), long(ERROR_SUCCESS));
+    QVERIFY(testsupport::writeFile(file, "the file as it was"));
+    {
+        MsiJournal journal;
+        const QString aside = journal.backupFolderFor(file);
+        QVERIFY(!aside.isEmpty());
+        MsiJournalStep product;
+        product.kind = MsiJournalStep::Product;
+        product.productCode = kProductV1;
+        product.hadRecord = true;
+        product.record = before;
+        const MsiJournalStep replaced = MsiJournal::fileStep(file, aside + QStringLiteral("/b1"), false);
+        QCOMPARE(journal.begin({replaced, product}), long(ERROR_SUCCESS));
+        // The call's changes: the file replaced, the product gone.
+        QVERIFY(confined::rename(file, replaced.backup, false));
+        QVERIFY(testsupport::writeFile(file, "a new file"));
+        QCOMPARE(MsiProductStore::remove(kProductV1), long(ERROR_SUCCESS));
+        journal.keep();
+    }
+    DebugOutputCapture output;
+    QString value;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("InstalledProductName"), &value),
+             long(ERROR_SUCCESS));
+    QCOMPARE(value, before.productName);
+    QCOMPARE(testsupport::readFile(file), QByteArray("the file as it was"));
+    MsiProductRecord after;
+    QCOMPARE(MsiProductStore::read(kProductV1, &after), long(ERROR_SUCCESS));
+    QCOMPARE(after.files, before.files);
+    QCOMPARE(after.folders, before.folders);
+    QCOMPARE(after.installLocation, before.installLocation);
+    QCOMPARE(after.components, before.components);
+    QCOMPARE(after.componentFiles, before.componentFiles);
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
 void tst_MsiDurability::damageRegistry()
