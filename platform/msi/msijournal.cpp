@@ -68,19 +68,24 @@ void appendString(QByteArray &json, QStringView text)
     static const char hex[] = "0123456789abcdef";
     json += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    const char *const data = utf8.constData();
+    qsizetype plain = 0; // where the bytes not yet appended start
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        json.append(data + plain, i - plain);
+        plain = i + 1;
+        if (byte == '"' || byte == '\\') {
             json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
+            json += char(byte);
+        } else {
             json += "\\u00";
             json += hex[byte >> 4];
             json += hex[byte & 0xF];
-        } else {
-            json += c;
         }
     }
+    json.append(data + plain, utf8.size() - plain);
     json += '"';
 }
 
