@@ -110,6 +110,22 @@ void appendName(QByteArray &json, const char *name)
     json += "\":";
 }
 
+// Appends "name": and map as a JSON object, each value by appendValue.
+template<typename Map, typename AppendValue>
+void appendObject(QByteArray &json, const char *name, const Map &map, AppendValue appendValue)
+{
+    appendName(json, name);
+    json += '{';
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it != map.constBegin())
+            json += ',';
+        appendString(json, it.key());
+        json += ':';
+        appendValue(json, it.value());
+    }
+    json += '}';
+}
+
 // The record as a JSON object, written as it goes: the journal of a product
 // of thousands of files holds its record whole, and an object built key by
 // key costs time that grows with the square of its keys.
@@ -124,26 +140,10 @@ void appendRecord(QByteArray &json, const MsiProductRecord &r)
         appendName(json, list.journalName);
         appendStrings(json, r.*list.field);
     }
-    appendName(json, "components");
-    json += '{';
-    for (auto it = r.components.constBegin(); it != r.components.constEnd(); ++it) {
-        if (it != r.components.constBegin())
-            json += ',';
-        appendString(json, it.key());
-        json += ':';
-        appendString(json, it.value());
-    }
+    appendObject(json, "components", r.components,
+                 [](QByteArray &out, const QString &keyPath) { appendString(out, keyPath); });
+    appendObject(json, "componentFiles", r.componentFiles, appendStrings);
     json += '}';
-    appendName(json, "componentFiles");
-    json += '{';
-    for (auto it = r.componentFiles.constBegin(); it != r.componentFiles.constEnd(); ++it) {
-        if (it != r.componentFiles.constBegin())
-            json += ',';
-        appendString(json, it.key());
-        json += ':';
-        appendStrings(json, it.value());
-    }
-    json += "}}";
 }
 
 QStringList stringList(const QJsonValue &value)

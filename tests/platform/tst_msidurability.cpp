@@ -184,6 +184,17 @@ QByteArray storedJournal(const QString &id)
 
 // What stands at path, as testsupport::treeBelow() tells it, with what a
 // folder holds.
+// Runs operation: "install" of package, "remove" or "repair" of the product
+// v1.
+long runOperation(const QString &operation, const QString &package)
+{
+    if (operation == QLatin1String("install"))
+        return windowsInstaller()->MsiInstallProduct(package, QString());
+    return windowsInstaller()->MsiConfigureProductEx(
+        kProductV1, INSTALLLEVEL_DEFAULT, operation == QLatin1String("remove") ? INSTALLSTATE_ABSENT : INSTALLSTATE_DEFAULT,
+        operation == QLatin1String("repair") ? QStringLiteral("REINSTALL=ALL REINSTALLMODE=omus") : QString());
+}
+
 QByteArray entryAt(const QString &path)
 {
     const QFileInfo info(path);
@@ -2026,13 +2037,7 @@ void tst_MsiDurability::callsTouchOnlyWhatIsTheirs()
     Answers answers;
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
     DebugOutputCapture output;
-    long result = ERROR_SUCCESS;
-    if (install)
-        result = windowsInstaller()->MsiInstallProduct(package, QString());
-    else
-        result = windowsInstaller()->MsiConfigureProductEx(
-            kProductV1, INSTALLLEVEL_DEFAULT, operation == QLatin1String("remove") ? INSTALLSTATE_ABSENT : INSTALLSTATE_DEFAULT,
-            operation == QLatin1String("repair") ? QStringLiteral("REINSTALL=ALL REINSTALLMODE=omus") : QString());
+    const long result = runOperation(operation, package);
     windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
     const QString all = (answers.errors + output.lines()).join(QLatin1Char('\n'));
     QCOMPARE(result, expected);
@@ -2101,13 +2106,7 @@ void tst_MsiDurability::aFolderThatCameAfterThePlanningStays()
         came = QDir().mkpath(at) && testsupport::writeFile(at + QStringLiteral("/thesis.doc"), "a person's own");
     };
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
-    long result = ERROR_SUCCESS;
-    if (install)
-        result = windowsInstaller()->MsiInstallProduct(m_v1, QString());
-    else
-        result = windowsInstaller()->MsiConfigureProductEx(
-            kProductV1, INSTALLLEVEL_DEFAULT, operation == QLatin1String("remove") ? INSTALLSTATE_ABSENT : INSTALLSTATE_DEFAULT,
-            operation == QLatin1String("repair") ? QStringLiteral("REINSTALL=ALL REINSTALLMODE=omus") : QString());
+    const long result = runOperation(operation, m_v1);
     windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
     QVERIFY(came);
     QCOMPARE(result, expected);
