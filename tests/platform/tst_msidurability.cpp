@@ -35,6 +35,7 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -314,15 +315,22 @@ private:
                 continue;
             m_transaction = transaction;
             m_moved = work + QStringLiteral("/moved-") + id;
-            if (::rename(QFile::encodeName(transaction).constData(), QFile::encodeName(m_moved).constData()) != 0) {
-                m_failure = QStringLiteral("cannot move %1 aside: %2").arg(transaction, qt_error_string(errno));
+            // The link is made beside the folder, and the two change places
+            // in one step: the call never finds the name empty (it would
+            // make its folder there again).
+            if (!QFile::link(m_target, m_moved)) {
+                m_failure = QStringLiteral("cannot make a link at %1").arg(m_moved);
+                break;
+            }
+            if (::renameat2(AT_FDCWD, QFile::encodeName(m_moved).constData(), AT_FDCWD,
+                            QFile::encodeName(transaction).constData(), RENAME_EXCHANGE)
+                != 0) {
+                m_failure = QStringLiteral("cannot put a link in the place of %1: %2")
+                                .arg(transaction, qt_error_string(errno));
+                QFile::remove(m_moved);
                 break;
             }
             m_filesAtSwap = filesBelow(movedStaging());
-            if (!QFile::link(m_target, transaction)) {
-                m_failure = QStringLiteral("cannot put a link in the place of %1").arg(transaction);
-                break;
-            }
             m_swapped = true;
             break;
         }
