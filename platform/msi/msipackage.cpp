@@ -9,18 +9,18 @@
 #include "platform/gate/heldfile.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <memory>
-#include <thread>
-#include <mutex>
-#include <deque>
 #include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -139,7 +139,8 @@ QByteArray heldName(const confined::HeldFile &file)
 
 // Writes the files a cabinet's extraction hands over into the folder held
 // open, each new under its name, on a thread of its own while the cabinet
-// library extracts the next ones. Up to kQueued bytes wait at a time.
+// library extracts the next ones. A file is handed over while less than
+// kQueued bytes wait to be written, so that at most that and one file wait.
 class ExtractWriter
 {
 public:

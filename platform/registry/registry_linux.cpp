@@ -472,24 +472,7 @@ long LinuxRegistry::changeKey(RegKey key, const QString &subKey, quint32 rights,
 
 long LinuxRegistry::RegSetValueEx(RegKey key, const QString &valueName, quint32 type, const QByteArray &data)
 {
-    const auto tooLong = [&valueName](const QStringList &) {
-        return valueName.size() > 16383 ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
-    };
-    return changeKey(key, QString(), KEY_SET_VALUE, RegistryTouch::Values, tooLong,
-                     [valueName, type, data](Node &root, const QStringList &path, bool *changed) {
-                         Node *node = findNode(&root, path);
-                         if (!node)
-                             return ERROR_KEY_DELETED;
-                         const int index = node->valueIndex(valueName);
-                         if (index >= 0) {
-                             node->values[index].type = type;
-                             node->values[index].data = data;
-                         } else {
-                             node->appendValue({valueName, type, data});
-                         }
-                         *changed = true;
-                         return ERROR_SUCCESS;
-                     });
+    return RegSetValues(key, {{valueName, type, data}});
 }
 
 long LinuxRegistry::RegSetValues(RegKey key, const QList<Value> &values)
@@ -503,7 +486,7 @@ long LinuxRegistry::RegSetValues(RegKey key, const QList<Value> &values)
         }
         return ERROR_SUCCESS;
     };
-    // One change for them all, as RegSetValueEx makes for each.
+    // One change for them all.
     return changeKey(key, QString(), KEY_SET_VALUE, RegistryTouch::Values, tooLong,
                      [values](Node &root, const QStringList &path, bool *changed) {
                          Node *node = findNode(&root, path);
