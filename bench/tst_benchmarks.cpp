@@ -51,6 +51,7 @@ void tst_Benchmarks::runsToItsTable_data()
                                             QStringLiteral("small files: rm -rf of the suite's folder"),
                                             QStringLiteral("main package alone: install, us per file"),
                                             QStringLiteral("main package alone: repair, us per file"),
+                                            QStringLiteral("main package alone: repair of every file, us per file"),
                                             QStringLiteral("main package alone: removal, us per file")};
 }
 

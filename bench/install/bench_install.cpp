@@ -14,8 +14,9 @@
 //   system calls per file of each (counted by strace, where the machine
 //   has it); its silent removal against rm -rf of the suite's folder; and
 //   its main package alone through Windows Installer (bench_msicall): the
-//   install, the repair and the removal, per file, against msiextract of
-//   the package and rm -rf of what it laid out.
+//   install, the repair (as the setup asks it, and of every file) and the
+//   removal, per file, against msiextract of the package and rm -rf of what
+//   it laid out.
 //
 // The installer carries the payload as it ships, stripped of the build's
 // debug information (when strip is there). The suites are built at run
@@ -421,6 +422,7 @@ void benchSuite(const SuiteRun &suite)
                             }};
     Measurement installMain{synced, [&]() { msicall(QStringLiteral("install"), mainPackage); }};
     Measurement repairMain{installedMain, [&]() { msicall(QStringLiteral("repair"), mainCode); }};
+    Measurement repairAllMain{installedMain, [&]() { msicall(QStringLiteral("repair-all"), mainCode); }};
     Measurement removeMain{installedMain, [&]() {
                                msicall(QStringLiteral("remove"), mainCode);
                                checkRemoved();
@@ -428,7 +430,7 @@ void benchSuite(const SuiteRun &suite)
     Measurement rmMain{installedMain, [&]() { runOrDie(QStringLiteral("rm"), {QStringLiteral("-rf"), suiteFolder}); }};
     if (suite.alone) {
         measureInTurns(suite.runs, {&sevenZipTools, &installSevenZip, &removeSetup, &removeTool, &extractMain,
-                                    &installMain, &repairMain, &removeMain, &rmMain});
+                                    &installMain, &repairMain, &repairAllMain, &removeMain, &rmMain});
     } else {
         // A forced unpack leaves the payload's files and the program
         // without its payload; started from there, the installer copies
@@ -466,6 +468,8 @@ void benchSuite(const SuiteRun &suite)
         std::printf("%-62s %10.1f\n", "main package alone: msiextract, us per file", extractMain.best * perFile);
         std::printf("%-62s %10.1f\n", "main package alone: install, us per file", installMain.best * perFile);
         std::printf("%-62s %10.1f\n", "main package alone: repair, us per file", repairMain.best * perFile);
+        std::printf("%-62s %10.1f\n", "main package alone: repair of every file, us per file",
+                    repairAllMain.best * perFile);
         std::printf("%-62s %10.1f\n", "main package alone: removal, us per file", removeMain.best * perFile);
         std::printf("%-62s %10.1f\n", "main package alone: rm -rf of its files, us per file", rmMain.best * perFile);
         // The system calls of one more run of each, per file of the suite.

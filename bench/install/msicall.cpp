@@ -2,7 +2,12 @@
 // install, the repair and the removal of one package on their own, without
 // the setup program around them:
 //
-// bench_msicall install PACKAGE | repair PRODUCTCODE | remove PRODUCTCODE
+// bench_msicall install PACKAGE | repair PRODUCTCODE | repair-all PRODUCTCODE
+//               | remove PRODUCTCODE
+//
+// A repair is asked as the setup asks it (no reinstall mode: a file that
+// holds the package's bytes stays); repair-all lays every file out again
+// (reinstall mode "a").
 //
 // The system root is the one INSTALLER_SYSROOT names. Exits with 0 when the
 // call succeeded, else prints its result and exits with 1.
@@ -22,7 +27,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: bench_msicall install PACKAGE | repair PRODUCTCODE | remove PRODUCTCODE\n");
+        std::fprintf(stderr, "usage: bench_msicall install PACKAGE | repair PRODUCTCODE | repair-all PRODUCTCODE | "
+                             "remove PRODUCTCODE\n");
         return 2;
     }
     const QString &what = args.at(1);
@@ -31,6 +37,8 @@ int main(int argc, char *argv[])
     if (what == QLatin1String("install"))
         result = windowsInstaller()->MsiInstallProduct(argument, QString());
     else if (what == QLatin1String("repair"))
+        result = windowsInstaller()->MsiReinstallProduct(argument, REINSTALLMODE_PACKAGE);
+    else if (what == QLatin1String("repair-all"))
         result = windowsInstaller()->MsiReinstallProduct(argument, REINSTALLMODE_FILEREPLACE | REINSTALLMODE_PACKAGE);
     else if (what == QLatin1String("remove"))
         result = windowsInstaller()->MsiConfigureProductEx(argument, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,

@@ -395,6 +395,32 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
 
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
+        // A file that held the package's bytes when they were extracted (a
+        // repair's) is left as it is: nothing was written to lay it out. It
+        // is to be a file there still; anything else in its place since
+        // fails the step, as a folder does where a file is laid out.
+        while (step.same) {
+            mode_t kept = 0;
+            errno = 0;
+            const bool stands = entryAt(step.path, &kept);
+            if (stands && S_ISREG(kept))
+                break;
+            const int cause = !stands ? (errno != 0 ? errno : ENOENT) : S_ISDIR(kept) ? EISDIR : EEXIST;
+            const long error = writeErrorFromErrno(cause);
+            const QString line = QStringLiteral("%1 held the package's bytes and is no file any more: %2")
+                                     .arg(step.path, QString::fromLocal8Bit(std::strerror(cause)));
+            m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+            MsiLog::trace(line);
+            if (!askRetry(writeErrorText(step.path, error), error, &result))
+                return result;
+        }
+        if (step.same) {
+            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Keeping file: %1 (%2 bytes), which holds the "
+                                                                "package's bytes already")
+                                                     .arg(step.path)
+                                                     .arg(step.size));
+            return ERROR_SUCCESS;
+        }
         const auto placed = [this, &step] {
             m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
                                                       ? QStringLiteral("MSI (s): Caching package: %1 (%2 bytes)")

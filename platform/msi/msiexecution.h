@@ -46,6 +46,7 @@ struct MsiScriptStep
     int sourceFile = -1;     // CachePackage: the package as the call holds it open
     QString backup;          // file steps: where what stands at path is kept
     bool stood = false;      // file steps: the planning saw a file or a link at path
+    bool same = false;       // InstallFile: the file at path holds the package's bytes already
     qint64 size = 0;
     MsiProductRecord record; // RegisterProduct: the record written
     QString productCode;     // UnregisterProduct
@@ -211,13 +212,16 @@ private:
         QString error;
         MsiPackage::ExtractFailure failure = MsiPackage::ExtractFailure::None;
         QHash<QString, MsiPackage::ExtractedFile> extracted;
+        QHash<QString, QString> compare; // File key -> the installed file compared with
     };
     std::unique_ptr<Extraction> m_extraction;
-    void startExtraction(const MsiPackage &package, const QString &staging);
+    // compare: by File key, the installed file each extraction is compared
+    // with (MsiPackage::extractFiles); none when empty.
+    void startExtraction(const MsiPackage &package, const QString &staging, QHash<QString, QString> compare = {});
     // Waits for the extraction; gives each file step of script the size
-    // extracted, and staging the folder that holds the files (empty when
-    // none was extracted). The error, with its message sent, when it
-    // failed.
+    // extracted and whether its file holds those bytes already (same), and
+    // staging the folder that holds the files (empty when none was
+    // extracted). The error, with its message sent, when it failed.
     long awaitExtraction(MsiScript *script, QString *staging);
     // Waits for an extraction that the call, ending early, does not take
     // (before its package goes): it goes on to its end in the folder it

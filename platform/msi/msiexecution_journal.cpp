@@ -215,6 +215,19 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     const long extracted = awaitExtraction(main, &staging);
     if (extracted != ERROR_SUCCESS)
         return extracted;
+    // A repair leaves the files that hold the package's bytes already:
+    // their steps change nothing, so there is nothing to undo (each file
+    // step's backup is its own).
+    QSet<QString> left;
+    for (const MsiScriptStep &step : std::as_const(main->steps)) {
+        if (step.same)
+            left.insert(step.backup);
+    }
+    if (!left.isEmpty()) {
+        steps.removeIf([&left](const MsiJournalStep &undo) {
+            return undo.kind == MsiJournalStep::File && left.contains(undo.backup);
+        });
+    }
     const long written = m_journal.begin(steps);
     if (written != ERROR_SUCCESS) {
         send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, journalErrorText(written));

@@ -495,18 +495,48 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         }
     }
 
+    QHash<QString, MsiComponentRow> components;
+    for (const MsiComponentRow &component : package.components())
+        components.insert(component.id, component);
+    // Where a file of the File table goes; empty for a file without a folder.
+    auto targetOf = [&](const MsiFileRow &file) {
+        const auto component = components.constFind(file.component);
+        const QString folder = component == components.cend() ? QString() : directories.value(component->directory);
+        return folder.isEmpty() ? folder : folder + file.fileName;
+    };
+
     // The files are extracted while the rest is planned (awaitExtraction).
+    // A repair leaves a file that holds the package's bytes already, as
+    // Windows Installer leaves a current one, unless the reinstall mode
+    // asks for every file ("a"): each file is compared with the one at its
+    // target as it is extracted.
     const QString staging = workFolder(QStringLiteral("staging"));
     if (staging.isEmpty())
         return extractionFailed(MsiPackage::ExtractFailure::Folder,
                                 QStringLiteral("cannot make the work folder: %1")
                                     .arg(QString::fromLocal8Bit(std::strerror(errno))),
                                 staging);
-    startExtraction(package, staging);
-
-    QHash<QString, MsiComponentRow> components;
-    for (const MsiComponentRow &component : package.components())
-        components.insert(component.id, component);
+    // Two rows that name one target are both laid out, the last one
+    // staying, as in an install.
+    QHash<QString, QString> compare;
+    if (installed && !commandLine.value(QStringLiteral("REINSTALLMODE")).contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
+        QHash<QString, QString> keyOf;
+        keyOf.reserve(package.files().size());
+        QSet<QString> shared;
+        for (const MsiFileRow &file : package.files()) {
+            const QString target = targetOf(file);
+            if (!target.isEmpty() && keyOf.contains(target))
+                shared.insert(target);
+            else if (!target.isEmpty())
+                keyOf.insert(target, file.key);
+        }
+        compare.reserve(keyOf.size());
+        for (auto it = keyOf.cbegin(); it != keyOf.cend(); ++it) {
+            if (!shared.contains(it.key()))
+                compare.insert(it.value(), it.key());
+        }
+    }
+    startExtraction(package, staging, std::move(compare));
 
     MsiProductRecord record;
     record.productCode = package.productCode();
@@ -558,14 +588,13 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     for (qsizetype index = 0; index < package.files().size(); ++index) {
         const MsiFileRow &file = package.files().at(index);
         const MsiComponentRow component = components.value(file.component);
-        const QString folder = directories.value(component.directory);
-        if (folder.isEmpty()) {
+        MsiScriptStep step;
+        step.path = targetOf(file);
+        if (step.path.isEmpty()) {
             m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("File %1 has no component.").arg(file.key));
             return ERROR_INSTALL_PACKAGE_INVALID;
         }
-        MsiScriptStep step;
         step.kind = MsiScriptStep::InstallFile;
-        step.path = folder + file.fileName;
         // The size the File table gives until the extraction tells its own.
         step.source = staging + QLatin1Char('/') + MsiPackage::extractedName(index);
         step.size = file.size;
@@ -638,15 +667,17 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     return ERROR_SUCCESS;
 }
 
-void MsiExecution::startExtraction(const MsiPackage &package, const QString &staging)
+void MsiExecution::startExtraction(const MsiPackage &package, const QString &staging, QHash<QString, QString> compare)
 {
     endExtraction();
     m_extraction = std::make_unique<Extraction>();
     Extraction *extraction = m_extraction.get();
     extraction->staging = staging;
+    extraction->compare = std::move(compare);
     extraction->thread = std::thread([extraction, &package] {
         extraction->ok = package.extractFiles(extraction->staging, &extraction->extracted, &extraction->error,
-                                              &extraction->failure);
+                                              &extraction->failure,
+                                              extraction->compare.isEmpty() ? nullptr : &extraction->compare);
     });
 }
 
@@ -668,13 +699,17 @@ long MsiExecution::awaitExtraction(MsiScript *script, QString *staging)
         extraction->thread.join();
     if (!extraction->ok)
         return extractionFailed(extraction->failure, extraction->error, extraction->staging);
-    QHash<QString, qint64> sizes;
-    sizes.reserve(extraction->extracted.size());
+    QHash<QString, const MsiPackage::ExtractedFile *> byPath;
+    byPath.reserve(extraction->extracted.size());
     for (const MsiPackage::ExtractedFile &file : std::as_const(extraction->extracted))
-        sizes.insert(file.path, file.size);
+        byPath.insert(file.path, &file);
     for (MsiScriptStep &step : script->steps) {
-        if (step.kind == MsiScriptStep::InstallFile)
-            step.size = sizes.value(step.source, step.size);
+        const MsiPackage::ExtractedFile *file =
+            step.kind == MsiScriptStep::InstallFile ? byPath.value(step.source) : nullptr;
+        if (file) {
+            step.size = file->size;
+            step.same = file->same;
+        }
     }
     *staging = extraction->staging;
     return ERROR_SUCCESS;

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -141,11 +142,14 @@ QByteArray heldName(const confined::HeldFile &file)
 // open, each new under its name, on a thread of its own while the cabinet
 // library extracts the next ones. A file is handed over while less than
 // kQueued bytes wait to be written, so that at most that and one file wait.
+// An entry that compare names a file for is first compared with that file,
+// and not written when the file holds its bytes.
 class ExtractWriter
 {
 public:
-    explicit ExtractWriter(int folder)
+    ExtractWriter(int folder, const QHash<QString, QString> *compare)
         : m_folder(folder)
+        , m_compare(compare)
         , m_thread([this] { run(); })
     {
     }
@@ -203,8 +207,14 @@ public:
 
     int error() const { return m_error.load(); }
     const QByteArray &failedName() const { return m_failedName; }
-    // The entries written, with their sizes (after finish()).
-    const QList<std::pair<QString, qint64>> &written() const { return m_written; }
+    struct Written
+    {
+        QString entry;
+        qint64 size = 0;
+        bool same = false; // the file it was compared with holds its bytes
+    };
+    // The entries written or found the same (after finish()).
+    const QList<Written> &written() const { return m_written; }
 
 private:
     static constexpr qint64 kQueued = 32 * 1024 * 1024;
@@ -229,13 +239,14 @@ private:
             }
             gsize size = 0;
             const char *data = static_cast<const char *>(g_bytes_get_data(item.bytes, &size));
-            const bool written = m_error.load() == 0 && write(item.name, data ? data : "", qint64(size));
+            const bool same = m_error.load() == 0 && holdsAlready(item.entry, data ? data : "", qint64(size));
+            const bool written = same || (m_error.load() == 0 && write(item.name, data ? data : "", qint64(size)));
             const int cause = errno;
             const std::lock_guard lock(m_mutex);
             m_writtenBytes.push_back(item.bytes);
             m_queuedBytes -= qint64(size);
             if (written) {
-                m_written.append({item.entry, qint64(size)});
+                m_written.append({item.entry, qint64(size), same});
             } else if (m_error.load() == 0) {
                 m_failedName = item.name;
                 m_error = cause != 0 ? cause : EIO;
@@ -254,7 +265,48 @@ private:
         return file.isOpen() && confined::writeAll(file.handle(), data, size);
     }
 
+    // Whether the file compare names for entry is a plain file that holds
+    // exactly these bytes. It is opened in its folder held open (each
+    // folder is walked once), never through a link, and only read.
+    bool holdsAlready(const QString &entry, const char *data, qint64 size)
+    {
+        if (!m_compare)
+            return false;
+        const auto found = m_compare->constFind(entry);
+        if (found == m_compare->constEnd())
+            return false;
+        const QFileInfo path(*found);
+        auto folder = m_compareFolders.find(path.path());
+        if (folder == m_compareFolders.end())
+            folder = m_compareFolders.emplace(path.path(), confined::openFolder(path.path())).first;
+        if (!folder->second.isOpen())
+            return false;
+        const confined::HeldFile file(::openat(folder->second.handle(), QFile::encodeName(path.fileName()).constData(),
+                                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!file.isOpen() || ::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size)
+            return false;
+        if (m_compareBuffer.isEmpty())
+            m_compareBuffer.resize(256 * 1024);
+        qint64 offset = 0;
+        for (;;) {
+            const ssize_t read = ::read(file.handle(), m_compareBuffer.data(), size_t(m_compareBuffer.size()));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read < 0 || read > size - offset)
+                return false;
+            if (read == 0)
+                return offset == size;
+            if (std::memcmp(m_compareBuffer.constData(), data + offset, size_t(read)) != 0)
+                return false;
+            offset += read;
+        }
+    }
+
     const int m_folder;
+    const QHash<QString, QString> *m_compare;
+    std::map<QString, confined::HeldFile> m_compareFolders; // the writer's own
+    QByteArray m_compareBuffer;
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_room;
@@ -265,7 +317,7 @@ private:
     bool m_done = false;
     std::atomic<int> m_error{0}; // read by the extraction while the writer runs
     QByteArray m_failedName;     // set with m_error, read after finish()
-    QList<std::pair<QString, qint64>> m_written;
+    QList<Written> m_written;
     std::thread m_thread; // last: started once the rest is ready
 };
 
@@ -662,7 +714,7 @@ QString MsiPackage::extractedName(qsizetype index)
 }
 
 bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                              ExtractFailure *failure) const
+                              ExtractFailure *failure, const QHash<QString, QString> *compareWith) const
 {
     extracted->clear();
     ExtractFailure ignored = ExtractFailure::None;
@@ -688,7 +740,7 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     }
     const QString packageFolder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
     GObjectPtr<GCancellable> cancellable(g_cancellable_new());
-    ExtractWriter writer(target.handle());
+    ExtractWriter writer(target.handle(), compareWith);
     ExtractContext context;
     context.wanted = &wanted;
     context.writer = &writer;
@@ -738,8 +790,9 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     }
     if (!writer.finish())
         return failed(ExtractFailure::Cabinet, QString());
-    for (const auto &[key, size] : writer.written())
-        extracted->insert(key, {folder + QLatin1Char('/') + QString::fromUtf8(wanted.value(key)), size});
+    for (const ExtractWriter::Written &file : writer.written())
+        extracted->insert(file.entry, {folder + QLatin1Char('/') + QString::fromUtf8(wanted.value(file.entry)),
+                                       file.size, file.same});
     for (const MsiFileRow &file : std::as_const(m_files)) {
         if (!extracted->contains(file.key)) {
             *failure = ExtractFailure::Cabinet;

@@ -113,6 +113,7 @@ public:
     {
         QString path;
         qint64 size = 0;
+        bool same = false; // the file it was compared with holds its bytes: not written
     };
     // Extracts every file of the File table into folder (existing), each
     // under a name of its own; fills extracted by File key. The cabinets are
@@ -120,9 +121,12 @@ public:
     // as it was when the extraction opened it (the file gate's walk), never
     // wherever its path leads later. failure (optional) tells why it failed:
     // a cabinet that cannot be read, a full disk, or a folder that cannot be
-    // opened (errno then).
+    // opened (errno then). compareWith (optional) names, by File key, the
+    // file that a row's extraction is compared with: one whose bytes that
+    // file already holds is not written (ExtractedFile::same). The file is
+    // read through its folder held open, never through a link at its name.
     bool extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                      ExtractFailure *failure = nullptr) const;
+                      ExtractFailure *failure = nullptr, const QHash<QString, QString> *compareWith = nullptr) const;
     // The name in the folder of the extraction of the File table's row at
     // index (files()).
     static QString extractedName(qsizetype index);

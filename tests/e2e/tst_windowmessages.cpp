@@ -290,7 +290,8 @@ void tst_WindowMessages::cancelOnAFullDiskQuestion()
         window.setController(engine.get());
         QCOMPARE(runLoop({}, 120000), 0);
     }
-    // Studio's folder on a small disk, full once its files are back.
+    // Studio's folder on a small disk, full once its files are back,
+    // damaged: the repair lays each out again.
     const QString folder = installedFile(QStringLiteral("Studio"));
     QMap<QString, QByteArray> files;
     const QStringList names = QDir(folder).entryList(QDir::Files);
@@ -305,8 +306,10 @@ void tst_WindowMessages::cancelOnAFullDiskQuestion()
             QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value()));
         QSKIP("a tmpfs is mounted only where the tests run as root");
     }
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        it.value().prepend("damaged ");
         QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value()));
+    }
     {
         QFile filler(folder + QStringLiteral("/filler.bin"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
@@ -371,7 +374,7 @@ void tst_WindowMessages::cancelOnAFullDiskQuestion()
                  && line.contains(QLatin1String("Corvane Studio could not be repaired."))
                  && line.endsWith(QLatin1String(" (112)")),
              qPrintable(line));
-    // Rolled back: Studio as it was.
+    // Rolled back: Studio as it was, damaged.
     QCOMPARE(testsupport::readFile(folder + QStringLiteral("/studio.txt")), files.value(QStringLiteral("studio.txt")));
     QVERIFY(uninstallEntryExists(kStudioCode));
     QVERIFY(uninstallEntryExists(kCodecsCode));

@@ -24,10 +24,11 @@
 #include <QSet>
 #include <QtTest>
 
-#include <optional>
-
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -239,6 +240,8 @@ private slots:
     void removalLeavesNothing();
     void repairLaysFilesOutAgain_data();
     void repairLaysFilesOutAgain();
+    void repairLeavesWhatHoldsThePackagesBytes_data();
+    void repairLeavesWhatHoldsThePackagesBytes();
     void cancelRollsBack_data();
     void cancelRollsBack();
     void cancelDuringUpgradeKeepsOldProduct();
@@ -737,6 +740,58 @@ void tst_WindowsInstaller::repairLaysFilesOutAgain()
     // Nothing moved aside is left beside the product's files.
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{QStringLiteral("app.txt"), QStringLiteral("docs")}));
+}
+
+void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes_data()
+{
+    QTest::addColumn<QString>("mode");  // REINSTALLMODE, none when empty
+    QTest::addColumn<bool>("linked");   // app.txt is a link to a file with its bytes
+    QTest::addColumn<bool>("replaced"); // app.txt is laid out again
+
+    QTest::newRow("no reinstall mode") << QString() << false << false;
+    QTest::newRow("omus") << QStringLiteral("omus") << false << false;
+    QTest::newRow("amus: every file") << QStringLiteral("amus") << false << true;
+    // The link's target holds the package's bytes; the link does not.
+    QTest::newRow("a link to the same bytes") << QString() << true << true;
+}
+
+void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, linked);
+    QFETCH(bool, replaced);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+    const QString app = programFiles() + QStringLiteral("Sample App/app.txt");
+    const QString readme = programFiles() + QStringLiteral("Sample App/docs/readme.txt");
+    const QString copy = m_root->filePath(QStringLiteral("drive/Elsewhere/app.txt"));
+    if (linked) {
+        QVERIFY(testsupport::writeFile(copy, "app 1.0.0\n"));
+        QVERIFY(QFile::remove(app));
+        QVERIFY(QFile::link(copy, app));
+    }
+    // Damaged without a change of size.
+    QVERIFY(testsupport::writeFile(readme, "DOCUMENTATION\n"));
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(app).constData(), &before), 0);
+
+    QString commandLine = QStringLiteral("REINSTALL=ALL");
+    if (!mode.isEmpty())
+        commandLine += QStringLiteral(" REINSTALLMODE=") + mode;
+    QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
+                                                       commandLine),
+             long(ERROR_SUCCESS));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(app).constData(), &after), 0);
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(after.st_ino != before.st_ino, replaced);
+    QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(readText(readme), QStringLiteral("documentation\n"));
+    if (linked)
+        QCOMPARE(readText(copy), QStringLiteral("app 1.0.0\n"));
+    QVERIFY(m_recorder.ofKind(INSTALLMESSAGE_ERROR).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
 
 void tst_WindowsInstaller::cancelRollsBack_data()
