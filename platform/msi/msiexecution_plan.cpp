@@ -520,19 +520,21 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
     // staying, as in an install.
     QHash<QString, QString> compare;
     if (installed && !commandLine.value(QStringLiteral("REINSTALLMODE")).contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
-        QHash<QString, QString> keyOf;
+        QHash<QString, QString> keyOf; // target -> its row's key, empty for a target of two rows
         keyOf.reserve(package.files().size());
-        QSet<QString> shared;
         for (const MsiFileRow &file : package.files()) {
             const QString target = targetOf(file);
-            if (!target.isEmpty() && keyOf.contains(target))
-                shared.insert(target);
-            else if (!target.isEmpty())
+            if (target.isEmpty())
+                continue;
+            const auto found = keyOf.find(target);
+            if (found == keyOf.end())
                 keyOf.insert(target, file.key);
+            else
+                found->clear();
         }
         compare.reserve(keyOf.size());
         for (auto it = keyOf.cbegin(); it != keyOf.cend(); ++it) {
-            if (!shared.contains(it.key()))
+            if (!it.value().isEmpty())
                 compare.insert(it.value(), it.key());
         }
     }

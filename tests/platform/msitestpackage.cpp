@@ -18,6 +18,17 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
         *error = QStringLiteral("cannot write the sources to %1").arg(work);
         return QString();
     }
+    const QString appFile = QStringLiteral("<File Id=\"AppTxt\" Name=\"app.txt\" Source=\"app.txt\" KeyPath=\"yes\"/>");
+    if (spec.appTwice) {
+        const QString wxs = work + QStringLiteral("/sample.wxs");
+        const QString text = QString::fromUtf8(testsupport::readFile(wxs));
+        const QString twice = appFile + QStringLiteral("\n            <File Id=\"AppTwice\" Name=\"app.txt\" Source=\"app2.txt\"/>");
+        if (!testsupport::writeFile(work + QStringLiteral("/app2.txt"), "app, second row\n")
+            || !testsupport::writeFile(wxs, QString(text).replace(appFile, twice).toUtf8())) {
+            *error = QStringLiteral("cannot write the sources to %1").arg(work);
+            return QString();
+        }
+    }
     if (spec.extraFiles > 0) {
         QStringList names;
         for (int i = 1; i <= spec.extraFiles; ++i) {
@@ -32,9 +43,7 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
             names.append(name);
         }
         if (!testsupport::addFilesToPackageSource(
-                work + QStringLiteral("/sample.wxs"),
-                QStringLiteral("<File Id=\"AppTxt\" Name=\"app.txt\" Source=\"app.txt\" KeyPath=\"yes\"/>"), names,
-                error))
+                work + QStringLiteral("/sample.wxs"), appFile, names, error))
             return QString();
     }
     const QString output = folder + QLatin1Char('/') + fileName;

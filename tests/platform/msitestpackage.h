@@ -26,6 +26,9 @@ struct PackageSpec
     // version.
     int extraFiles = 0;
     int extraBytes = 64;
+    // A second row of app.txt's component names app.txt too, with other
+    // bytes (an install lays out both, the last one staying).
+    bool appTwice = false;
 };
 
 // Writes the sources into a new folder below folder and runs wixl there;

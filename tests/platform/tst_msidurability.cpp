@@ -61,6 +61,9 @@ int runChild(const QString &root, const QString &command, const QString &argumen
     setSystemRoot(root);
     if (command == QLatin1String("install"))
         return int(windowsInstaller()->MsiInstallProduct(argument, qEnvironmentVariable("MSI_CHILD_COMMAND_LINE")));
+    if (command == QLatin1String("repair"))
+        return int(windowsInstaller()->MsiConfigureProductEx(argument, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
+                                                             QStringLiteral("REINSTALL=ALL")));
     return int(windowsInstaller()->MsiConfigureProductEx(argument, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
                                                          QString()));
 }
@@ -402,6 +405,7 @@ private slots:
     void unusableRootSaysWhy();
     void backupsStayOnTheirFileSystem_data();
     void backupsStayOnTheirFileSystem();
+    void killedRepairPutsBackWhatItLaidOut();
     void everyCallRecoversWhatIsLeft_data();
     void everyCallRecoversWhatIsLeft();
     void copyOfARootTakenWhileItsCallRunsIsFree();
@@ -2356,6 +2360,51 @@ void tst_MsiDurability::backupsStayOnTheirFileSystem()
     QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, QString()),
              long(ERROR_SUCCESS));
     QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), 0);
+    checkInvariant();
+}
+
+void tst_MsiDurability::killedRepairPutsBackWhatItLaidOut()
+{
+    // Half the files damaged: a repair lays those out again and leaves the
+    // others. Killed halfway, it is rolled back by the next call: the files
+    // it laid out are damaged again, the ones it left were never touched.
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_v1, QString()), long(ERROR_SUCCESS));
+    QHash<QString, ino_t> intact;
+    for (int i = 1; i <= kExtraFiles; ++i) {
+        const QString file = appFolder() + QStringLiteral("extra%1.txt").arg(i);
+        if (i % 2 == 0) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+            intact.insert(file, st.st_ino);
+        } else {
+            QVERIFY(testsupport::writeFile(file, "damaged\n"));
+        }
+    }
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles / 2);
+
+    QVERIFY(testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                                   QStringLiteral("[%1]\ndelay=150\n").arg(kProductV1).toUtf8()));
+    QProcess child;
+    startChild(child, QStringLiteral("repair"), kProductV1);
+    QTRY_VERIFY_WITH_TIMEOUT(filesOfVersion(QStringLiteral("1.0.0")) >= kExtraFiles / 2 + 3, 60000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QFile::remove(m_root->filePath(QStringLiteral("msi-behaviour.ini")));
+    QVERIFY(QFileInfo(m_root->filePath(QStringLiteral("drive/Config.Msi"))).isDir());
+
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles / 2);
+    for (auto it = intact.cbegin(); it != intact.cend(); ++it) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(it.key()).constData(), &st), 0);
+        QCOMPARE(st.st_ino, it.value());
+    }
+    QCOMPARE(testsupport::readFile(appFolder() + QStringLiteral("extra1.txt")), QByteArray("damaged\n"));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+
+    QCOMPARE(runOperation(QStringLiteral("repair"), m_v1), long(ERROR_SUCCESS));
     checkInvariant();
 }
 

@@ -746,24 +746,32 @@ void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes_data()
 {
     QTest::addColumn<QString>("mode");  // REINSTALLMODE, none when empty
     QTest::addColumn<bool>("linked");   // app.txt is a link to a file with its bytes
+    QTest::addColumn<bool>("twice");    // two rows of the package name app.txt
     QTest::addColumn<bool>("replaced"); // app.txt is laid out again
 
-    QTest::newRow("no reinstall mode") << QString() << false << false;
-    QTest::newRow("omus") << QStringLiteral("omus") << false << false;
-    QTest::newRow("amus: every file") << QStringLiteral("amus") << false << true;
+    QTest::newRow("no reinstall mode") << QString() << false << false << false;
+    QTest::newRow("omus") << QStringLiteral("omus") << false << false << false;
+    QTest::newRow("amus: every file") << QStringLiteral("amus") << false << false << true;
     // The link's target holds the package's bytes; the link does not.
-    QTest::newRow("a link to the same bytes") << QString() << true << true;
+    QTest::newRow("a link to the same bytes") << QString() << true << false << true;
+    // Both rows are laid out again, as by the install: the file ends as
+    // the install left it.
+    QTest::newRow("two rows for one file") << QString() << false << true << true;
 }
 
 void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
 {
     QFETCH(QString, mode);
     QFETCH(bool, linked);
+    QFETCH(bool, twice);
     QFETCH(bool, replaced);
-    const QString package = build({}, QStringLiteral("sample.msi"));
+    msitest::PackageSpec spec;
+    spec.appTwice = twice;
+    const QString package = build(spec, QStringLiteral("sample.msi"));
     QVERIFY(!package.isEmpty());
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     const QString app = programFiles() + QStringLiteral("Sample App/app.txt");
+    const QByteArray installed = testsupport::readFile(app);
     const QString readme = programFiles() + QStringLiteral("Sample App/docs/readme.txt");
     const QString copy = m_root->filePath(QStringLiteral("drive/Elsewhere/app.txt"));
     if (linked) {
@@ -786,7 +794,7 @@ void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
     QCOMPARE(::lstat(QFile::encodeName(app).constData(), &after), 0);
     QVERIFY(S_ISREG(after.st_mode));
     QCOMPARE(after.st_ino != before.st_ino, replaced);
-    QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(testsupport::readFile(app), installed);
     QCOMPARE(readText(readme), QStringLiteral("documentation\n"));
     if (linked)
         QCOMPARE(readText(copy), QStringLiteral("app 1.0.0\n"));
