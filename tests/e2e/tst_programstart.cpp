@@ -33,8 +33,8 @@ void tst_ProgramStart::startsAndEndsOnItsOwn_data()
         << QStringList{QStringLiteral("/S=PF"), QStringLiteral("-SILENT=1")} << false << 1 << initFailed;
     // The web-update check alone shows no window either: without a
     // configuration that enables the web update, no check takes place.
-    const QString noCheck = QStringLiteral("CInstallationController::InitCommand() the check cannot take place: the web "
-                                           "update is disabled");
+    const QString noCheck =
+        QStringLiteral("CInstallationController::InitCommand() the check cannot take place: the web update is disabled");
     QTest::newRow("web-update check") << QStringList{QStringLiteral("/CHECK_WU")} << true << 2 << noCheck;
     QTest::newRow("web-update check, no display") << QStringList{QStringLiteral("/CHECK_WU")} << false << 2 << noCheck;
 }
