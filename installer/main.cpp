@@ -14,11 +14,12 @@ namespace {
 // How long the engine threads get to stop at exit.
 constexpr unsigned long kShutdownWaitMs = 20000;
 
-// A run that shows nothing (SILENT=1) needs no display: where there is none
-// and no platform is named, it takes the toolkit's offscreen platform, as a
-// script on a machine without a desktop expects. Any other run needs a
-// display, and the toolkit says so when there is none.
-void RunSilentWithoutDisplay(int argc, char *argv[])
+// A run that shows nothing (SILENT=1, or the web-update check alone) needs
+// no display: where there is none and no platform is named, it takes the
+// toolkit's offscreen platform, as a script on a machine without a desktop
+// expects. Any other run needs a display, and the toolkit says so when there
+// is none.
+void RunWindowlessWithoutDisplay(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -26,7 +27,7 @@ void RunSilentWithoutDisplay(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (CInstallationSettings::AsksForFullySilentRun(arguments))
+    if (CInstallationSettings::AsksForRunWithoutWindow(arguments))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 } // namespace
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
     // stops, while the program exits) are dropped: the run ends with the
     // result it has.
     CTerminationSignals::catchForProcessLife();
-    RunSilentWithoutDisplay(argc, argv);
+    RunWindowlessWithoutDisplay(argc, argv);
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -84,10 +84,12 @@ public:
     // Applies every argument after the program path; answers the number
     // of accepted arguments.
     int ParseCommandLine();
-    // Whether the arguments (program path first) ask for a run without any
-    // window or message (SILENT=1), read as ParseCommandLine reads them;
-    // the program asks this before it has an application object.
-    static bool AsksForFullySilentRun(const QStringList &arguments);
+    // Whether the arguments (program path first) ask for a run that shows
+    // no window or message at all: a fully silent one (SILENT=1), or the
+    // web-update check alone (CHECK_WU where no other start-up mode comes
+    // first). Read as ParseCommandLine reads them; the program asks this
+    // before it has an application object.
+    static bool AsksForRunWithoutWindow(const QStringList &arguments);
     // The language the arguments (program path first) name with LANG,
     // read as ParseCommandLine reads it, for what the run says before it
     // knows its language; -1 where they name none, and where they make the

@@ -52,18 +52,29 @@ int CInstallationSettings::ParseCommandLine()
     return accepted;
 }
 
-bool CInstallationSettings::AsksForFullySilentRun(const QStringList &arguments)
+bool CInstallationSettings::AsksForRunWithoutWindow(const QStringList &arguments)
 {
-    // The last SILENT with a value decides, as it does for the run.
+    // The last SILENT with a value decides, as it does for the run. The
+    // start-up modes are read as the run reads them: a forced uninstall, an
+    // unpack and the maintenance switch alone come before the check.
     bool silent = false;
+    CInstallationSettings settings;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString key;
         QStringList values;
         SplitArgument(arguments.at(i), key, values);
         if ((key == cmdkey::SILENT || key == cmdkey::SILENT_SHORT) && !values.isEmpty())
             silent = values.first() == QLatin1String("1");
+        else if (key == cmdkey::FORCED_UNINSTALL || key == cmdkey::UNPACK || key == cmdkey::UNPACK_SHORT
+                 || key == cmdkey::MAINTENANCE || key == cmdkey::MAINTENANCE_SHORT || key == cmdkey::CHECK_WU)
+            settings.StoreCmdLineSetting(key, values);
     }
-    return silent;
+    if (silent)
+        return true;
+    uninstallMode_t mode = UNINSTALL_MODE_NO;
+    QString unpackFolder;
+    return settings.IsCheckWebUpdateOnly() && !settings.IsForcedUninstall(mode)
+        && !settings.IsForcedUnpack(unpackFolder) && !settings.IsMaintenanceMode();
 }
 
 int CInstallationSettings::StartLanguage(const QStringList &arguments)

@@ -113,6 +113,8 @@ private slots:
     void wrongLanguageIsTraced();
     void startLanguage_data();
     void startLanguage();
+    void runWithoutWindow_data();
+    void runWithoutWindow();
 };
 
 void tst_CommandLine::cleanup()
@@ -278,6 +280,42 @@ void tst_CommandLine::startLanguage()
     QFETCH(QStringList, arguments);
     QFETCH(int, language);
     QCOMPARE(CInstallationSettings::StartLanguage(QStringList{S("installer")} + arguments), language);
+    // Nothing of the run changes: the trace stays as it was.
+    QVERIFY(!IsTraceOn());
+}
+
+void tst_CommandLine::runWithoutWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the program's path
+    QTest::addColumn<bool>("withoutWindow");
+
+    QTest::newRow("nothing") << QStringList{} << false;
+    QTest::newRow("silent") << QStringList{S("/S=1")} << true;
+    QTest::newRow("silent by its long key") << QStringList{S("-SILENT=1")} << true;
+    QTest::newRow("some pages") << QStringList{S("/S=LPF")} << false;
+    // The last SILENT with a value decides.
+    QTest::newRow("silent, then some pages") << QStringList{S("/S=1"), S("/S=PF")} << false;
+    QTest::newRow("some pages, then silent") << QStringList{S("/S=PF"), S("/SILENT=1")} << true;
+    QTest::newRow("silent without a value") << QStringList{S("/S=1"), S("/S")} << true;
+    // The web-update check alone shows nothing, whatever SILENT says; the
+    // modes that come before it in the run show their windows.
+    QTest::newRow("check") << QStringList{S("/CHECK_WU")} << true;
+    QTest::newRow("check, some pages") << QStringList{S("/S=LPF"), S("/CHECK_WU")} << true;
+    QTest::newRow("check, trace on") << QStringList{S("/TEST"), S("/CHECK_WU")} << true;
+    QTest::newRow("check, web update disabled") << QStringList{S("/CHECK_WU"), S("/D=WEBUPDATE")} << true;
+    QTest::newRow("check with a forced removal") << QStringList{S("/CHECK_WU"), S("/X")} << false;
+    QTest::newRow("check with an unpack") << QStringList{S("/U=/tmp/x"), S("/CHECK_WU")} << false;
+    QTest::newRow("check with an unpack without a folder") << QStringList{S("/U"), S("/CHECK_WU")} << true;
+    QTest::newRow("check with the maintenance switch alone") << QStringList{S("/CHECK_WU"), S("/M")} << false;
+    QTest::newRow("check with the maintenance of packages") << QStringList{S("/CHECK_WU"), S("/M=one.msi")} << true;
+    QTest::newRow("check in small letters") << QStringList{S("/check_wu")} << false;
+    QTest::newRow("check with a forced removal, silent") << QStringList{S("/X"), S("/CHECK_WU"), S("/S=1")} << true;
+}
+
+void tst_CommandLine::runWithoutWindow()
+{
+    QFETCH(QStringList, arguments);
+    QTEST(CInstallationSettings::AsksForRunWithoutWindow(QStringList{S("installer")} + arguments), "withoutWindow");
     // Nothing of the run changes: the trace stays as it was.
     QVERIFY(!IsTraceOn());
 }
