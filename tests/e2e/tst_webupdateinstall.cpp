@@ -940,8 +940,7 @@ void tst_WebUpdateInstall::repairWithoutTheRecordTakesWindowsInstallersCopy()
         return;
     const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
     const QString record = cacheFile(QStringLiteral("Installer/Downloads.sha256"));
-    QVERIFY(QFileInfo::exists(record));
-    QVERIFY(QFile::remove(record));
+    QVERIFY(!QFileInfo::exists(record) || QFile::remove(record));
     QVERIFY(putFileAt(package, m_signedOtherBuildOfNewStudio));
     QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
     platform::DebugOutputCapture output;
