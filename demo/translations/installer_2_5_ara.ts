@@ -1490,6 +1490,10 @@
         <translation>الحزمة %1 ليست التنزيل الذي تم فحصه: بايتاتها ليست التي يسجّلها %2؛ %3.</translation>
     </message>
     <message>
+        <source>a record of downloads</source>
+        <translation>سجل التنزيلات</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>لا يمكن قراءة الحزمة %1 (%2)؛ %3.</translation>

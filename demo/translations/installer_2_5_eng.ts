@@ -1490,6 +1490,10 @@
         <translation>The package %1 is not the download that was checked: its bytes are not the ones %2 records; %3.</translation>
     </message>
     <message>
+        <source>a record of downloads</source>
+        <translation>a record of downloads</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>The package %1 cannot be read (%2); %3.</translation>

@@ -1490,6 +1490,10 @@
         <translation>Das Paket %1 ist nicht der geprüfte Download: Seine Bytes sind nicht die, die %2 verzeichnet; %3.</translation>
     </message>
     <message>
+        <source>a record of downloads</source>
+        <translation>ein Verzeichnis der Downloads</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>Das Paket %1 kann nicht gelesen werden (%2); %3.</translation>

@@ -1,6 +1,7 @@
 #include "installationcontroller.h"
 
 #include "cachelayout.h"
+#include "enginetypes.h"
 #include "installationpackagehandler.h"
 #include "unpacker.h"
 
@@ -13,6 +14,7 @@
 #include "platform/session/session.h"
 #include "platform/system/diskspace.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -79,8 +81,8 @@ QByteArray DownloadDigestsText(const QMap<QString, QByteArray> &digests)
     return text;
 }
 
-// Reads the file at path whole into *bytes (bound: maxBytes); none where no
-// file stands there (*absent) or it cannot be read.
+// The file at path read whole (bound: maxBytes); none where no file stands
+// there (*absent) or it cannot be read.
 std::optional<QByteArray> ReadKept(const QString &path, qint64 maxBytes, bool *absent = nullptr)
 {
     QByteArray bytes;
@@ -88,6 +90,18 @@ std::optional<QByteArray> ReadKept(const QString &path, qint64 maxBytes, bool *a
     if (absent)
         *absent = !read && errno == ENOENT;
     return read ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
+// The record of the downloads' digests below unpackRoot, as ReadKept
+// reads it; one beyond its bound is not read, and the debug output says so.
+std::optional<QByteArray> ReadDownloadDigests(const QString &unpackRoot, bool *absent)
+{
+    const QString record = DownloadDigestsPath(unpackRoot);
+    std::optional<QByteArray> text = ReadKept(record, kMaxDownloadDigestsBytes, absent);
+    if (!text && errno == EFBIG)
+        RefuseTooLargeFile(record, kMaxDownloadDigestsBytes,
+                           QCoreApplication::translate("CInstallationController", "a record of downloads"));
+    return text;
 }
 
 } // namespace
@@ -200,7 +214,7 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
         struct stat st {};
         before.configuration = ReadKept(configuration, CUnpacker::kMaxConfigurationFileBytes);
         before.configurationMode = confined::statEntry(configuration, &st) ? (st.st_mode & 07777) : 0644;
-        before.digests = ReadKept(DownloadDigestsPath(unpackRoot), kMaxDownloadDigestsBytes, &before.noDigests);
+        before.digests = ReadDownloadDigests(unpackRoot, &before.noDigests);
     }
     QMap<QString, QByteArray> digests = ParseDownloadDigests(before.digests.value_or(QByteArray()));
     QVector<updateFileInfo_t> files;
@@ -380,25 +394,32 @@ void CInstallationController::PutBackCacheBeforeDownloads()
         }
         // What stood there comes back; where nothing did, the download goes,
         // only while its name still names it.
-        bool done = false;
+        {
+            // Its install no longer takes it.
+            QMutexLocker lock(&m_queueMutex);
+            const auto taken = m_takenDownloads.constFind(applied.file.packageNumber);
+            if (taken != m_takenDownloads.constEnd() && taken->path == applied.path)
+                m_takenDownloads.erase(taken);
+            m_downloadedFiles[applied.file.packageDirectory].removeAll(applied.file.fileName);
+        }
+        QString what;
         if (applied.previous) {
             struct stat st {};
             const int mode = ::fstat(applied.previous->handle(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
-            done = confined::copyFile(applied.previous->handle(), applied.path, mode, true, confined::Keep::Durable);
+            what = confined::copyFile(applied.previous->handle(), applied.path, mode, true, confined::Keep::Durable)
+                ? QStringLiteral("the file that stood there before is put back")
+                : QStringLiteral("the file that stood there before cannot be put back (%1)")
+                      .arg(QString::fromLocal8Bit(strerror(errno)));
+        } else if (confined::removeFile(applied.path, *applied.download) || errno == ENOENT) {
+            what = QStringLiteral("it is removed");
         } else {
-            done = applied.download && (confined::removeFile(applied.path, *applied.download) || errno == ENOENT);
+            what = errno == ESTALE ? QStringLiteral("another file stands at its name now, which stays")
+                                   : QStringLiteral("it cannot be removed (%1)")
+                                         .arg(QString::fromLocal8Bit(strerror(errno)));
         }
-        const QString error = QString::fromLocal8Bit(strerror(errno));
         platform::session()->OutputDebugString(
-            done ? QStringLiteral("CInstallationController: the download at %1 was not installed; %2.\n")
-                       .arg(applied.path,
-                            applied.previous ? QStringLiteral("the file that stood there before is put back")
-                                             : QStringLiteral("it is removed"))
-                 : QStringLiteral("CInstallationController: the download at %1 was not installed, and %2 (%3).\n")
-                       .arg(applied.path,
-                            applied.previous ? QStringLiteral("the file that stood there before cannot be put back")
-                                             : QStringLiteral("it cannot be removed"),
-                            error));
+            QStringLiteral("CInstallationController: the download at %1 was not installed; %2.\n")
+                .arg(applied.path, what));
     }
     // The configuration as it was, naming the downloads of the packages
     // installed; the record likewise. A file that could not be read before
@@ -492,7 +513,7 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
     const QString unpackRoot = GetUnpackFolder();
     const QString record = DownloadDigestsPath(unpackRoot);
     bool noRecord = false;
-    const std::optional<QByteArray> recorded = ReadKept(record, kMaxDownloadDigestsBytes, &noRecord);
+    const std::optional<QByteArray> recorded = ReadDownloadDigests(unpackRoot, &noRecord);
     if (noRecord && repair) {
         // A cache of an older version, which kept no digests: nothing tells
         // which bytes were checked, so the file is not used; Windows

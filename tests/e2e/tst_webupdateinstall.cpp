@@ -602,6 +602,10 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QVERIFY(!readFile(configuration).contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+    // Nor does it keep the download at the package's name (where nothing
+    // stood before), or a record of it.
+    QVERIFY(!QFileInfo::exists(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))));
+    QVERIFY(!QFileInfo::exists(cacheFile(QStringLiteral("Installer/Downloads.sha256"))));
 }
 
 void tst_WebUpdateInstall::cancelledInstallOfTheUpdateSaysWhatStays()
