@@ -466,9 +466,12 @@ private:
     // list that an operation is about to change.
     void WaitForWebUpdateCheck();
     bool UsesDownloadedPackages();
-    // Puts the downloaded package files in place of the cache's and has the
-    // cached configuration describe them; false, with the Windows error and
-    // the reason, when one cannot take its place.
+    // Puts the downloaded package files in place of the cache's, records the
+    // digests of their checked bytes (Installer/Downloads.sha256) and has
+    // the cached configuration describe them; false, with the Windows error
+    // and the reason, when one cannot take its place or the record or the
+    // configuration cannot be written: the cache is then put back as it was
+    // (PutBackCacheBeforeDownloads).
     bool ApplyDownloadedPackages(uint *code, QString *cause);
     // Removes the downloaded package files that have not taken their place
     // (and, with forgetTaken, forgets those that have).
