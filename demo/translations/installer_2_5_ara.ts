@@ -1494,6 +1494,11 @@
         <translation>سجل التنزيلات</translation>
     </message>
     <message>
+        <source>The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>الحزمة %1 ليست الحزمة التي فكّها هذا التشغيل، ولا تنزيلًا تم فحص بايتاته: لا يسجّل %2 شيئًا منها؛ %3.</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>لا يمكن قراءة الحزمة %1 (%2)؛ %3.</translation>

@@ -1494,6 +1494,11 @@
         <translation>a record of downloads</translation>
     </message>
     <message>
+        <source>The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 records none of it; %3.</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>The package %1 cannot be read (%2); %3.</translation>

@@ -1494,6 +1494,11 @@
         <translation>ein Verzeichnis der Downloads</translation>
     </message>
     <message>
+        <source>The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>Das Paket %1 ist weder das Paket, das dieser Lauf entpackt hat, noch ein Download, dessen Bytes geprüft wurden: %2 verzeichnet nichts davon; %3.</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>Das Paket %1 kann nicht gelesen werden (%2); %3.</translation>

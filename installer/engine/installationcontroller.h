@@ -433,9 +433,11 @@ private:
     // with the digest the cache recorded when it took its name
     // (Installer/Downloads.sha256), which its bytes must match. False where
     // that download no longer bears the maker's signature, or where its
-    // bytes are not the ones recorded, or the record names no bytes of it:
-    // the operation has then ended with that failure and its cause, which
-    // outcome ends. For a repair (repair), a cache without any record (an
+    // bytes are not the ones recorded, or the record names no bytes of it,
+    // and where a file stands at a name the configuration gives in a folder
+    // this run unpacked the payload's package into, but not at the name it
+    // unpacked: the operation has then ended with that failure and its
+    // cause, which outcome ends. For a repair (repair), a cache without any record (an
     // older version wrote it) gives no file: Windows Installer repairs from
     // its own copy of the package; an install is refused there.
     bool CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, bool repair, QString *path,

@@ -501,17 +501,40 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
     *path = UnpackedPackagePath(pkg);
     if (path->isEmpty())
         return true;
-    if (CUnpacker *unpacker = Unpacker())
+    CUnpacker *unpacker = Unpacker();
+    if (unpacker)
         checked->digest = unpacker->UnpackedDigest(*path);
-    if (!checked->digest.isEmpty() || !earlierDownload)
+    if (!checked->digest.isEmpty())
         return true;
+    const QString unpackRoot = GetUnpackFolder();
+    const QString record = DownloadDigestsPath(unpackRoot);
+    const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
+    if (!earlierDownload) {
+        // This run unpacked the payload's package into its folder, but the
+        // configuration names another file there, which nobody checked (a
+        // cached configuration changed since). A program that copies its
+        // packages from an unpacked folder has no digests, and checks the
+        // product code and version alone.
+        struct stat st {};
+        if (!unpacker || !unpacker->UnpackedInto(PackageSetupFolder(unpackRoot, pkg.packageDirectory))
+            || (!confined::statEntry(*path, &st) && errno == ENOENT))
+            return true;
+        const QString cause =
+            tr("The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 "
+               "records none of it; %3.",
+               "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of it "
+               "(nothing was repaired from it)")
+                .arg(*path, record, outcome);
+        TraceLine(QStringLiteral("CInstallationController: ") + cause);
+        SetFailureCause(code, cause);
+        EndWithFailure(code);
+        return false;
+    }
     // A download an earlier run took stays in the cache in place of the
     // payload's copy: its bytes are taken only where they are the ones whose
     // signature was checked when it came, as the cache recorded them then.
     // Its signature is checked again too, on a copy of its bytes, whose
     // digest the file must still match when it is used.
-    const QString unpackRoot = GetUnpackFolder();
-    const QString record = DownloadDigestsPath(unpackRoot);
     bool noRecord = false;
     const std::optional<QByteArray> recorded = ReadDownloadDigests(unpackRoot, &noRecord);
     if (noRecord && repair) {
@@ -528,7 +551,6 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
     }
     const QByteArray expected =
         recorded ? ParseDownloadDigests(*recorded).value(DownloadDigestKey(unpackRoot, *path)) : QByteArray();
-    const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
     QString cause;
     const confined::HeldFile held = confined::openPlain(*path);
     if (!held.isOpen())

@@ -169,16 +169,17 @@ private:
     Plant m_how;
 };
 
-// The configuration file at path with its package name studio.msi (in any
-// letter case of the key) replaced by name, stored as it was.
-bool renameStudioPackageIn(const QString &path, const QString &name)
+// The configuration file at path with the package name from (in any letter
+// case of the key) replaced by to, stored as it was.
+bool renamePackageIn(const QString &path, const QString &from, const QString &to)
 {
     QByteArray bytes = readFile(path);
     const bool bom = bytes.startsWith("\xff\xfe");
     const QByteArray body = bytes.mid(bom ? 2 : 0);
     QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(body.constData()), body.size() / 2);
     const QString before = text;
-    text.replace(QRegularExpression(QStringLiteral("(?i)(PackageName=)studio\\.msi")), QStringLiteral("\\1") + name);
+    text.replace(QRegularExpression(QStringLiteral("(?i)(PackageName=)") + QRegularExpression::escape(from)),
+                 QStringLiteral("\\1") + to);
     return text != before && testsupport::writeFile(path, testsupport::utf16le(text, bom));
 }
 
@@ -273,9 +274,10 @@ private slots:
     // Another build of Studio 2.6 that the maker signed too (the same
     // product code and version, another installed file) at the cached
     // download's name, written into it, or named by the cached
-    // configuration beside it: not the bytes that were checked when the
-    // download came, so a repair does not take it, and says which file and
-    // why.
+    // configuration beside it; and another build of the codecs named by the
+    // cached configuration beside the package the run unpacked: not the
+    // bytes that were checked when they came, so a repair does not take
+    // them, and says which file and why.
     void signedOtherBuildIsNotRepairedFrom_data();
     void signedOtherBuildIsNotRepairedFrom();
     // A cache without the record of the downloads' checked bytes (an older
@@ -319,6 +321,9 @@ private:
     QByteArray m_otherBuildOfNewStudio;
     // The same build, signed by the maker.
     QByteArray m_signedOtherBuildOfNewStudio;
+    // The payload's codecs built again under another name, signed by the
+    // maker.
+    QByteArray m_signedOtherBuildOfCodecs;
     // The payload's Studio 2.5 built again under another name.
     QByteArray m_otherBuildOfStudio;
     // The suite's setup with Studio 2.6 as its main package.
@@ -356,6 +361,14 @@ void tst_WebUpdateInstall::initTestCase()
     QVERIFY2(signingfixture::signFile(m_maker, otherBuilt, otherSigned, &error), qPrintable(error));
     m_signedOtherBuildOfNewStudio = readFile(otherSigned);
     QVERIFY(!m_signedOtherBuildOfNewStudio.isEmpty() && m_signedOtherBuildOfNewStudio != m_newStudio);
+    Package otherCodecs = codecsPackage();
+    otherCodecs.productName = QStringLiteral("Corvane Codecs, another build");
+    const QString otherCodecsBuilt = m_work.filePath(QStringLiteral("codecs-other.msi"));
+    QVERIFY2(suite.buildPackage(otherCodecs, otherCodecsBuilt, &error), qPrintable(error));
+    QVERIFY2(signingfixture::signFile(m_maker, otherCodecsBuilt, otherCodecsBuilt + QStringLiteral(".signed"), &error),
+             qPrintable(error));
+    m_signedOtherBuildOfCodecs = readFile(otherCodecsBuilt + QStringLiteral(".signed"));
+    QVERIFY(!m_signedOtherBuildOfCodecs.isEmpty());
     Package otherOlderBuild = studioPackage();
     otherOlderBuild.productName = QStringLiteral("Corvane Studio, another build");
     const QString otherOlderBuilt = m_work.filePath(QStringLiteral("studio-2.5-other.msi"));
@@ -887,41 +900,49 @@ void tst_WebUpdateInstall::failingRepairFromTheMaintenancePage(const QString &se
 
 void tst_WebUpdateInstall::signedOtherBuildIsNotRepairedFrom_data()
 {
-    QTest::addColumn<QString>("how");  // own file, in place, named by the configuration
-    QTest::addColumn<QString>("named"); // the file the cause names, below the cache
+    QTest::addColumn<QString>("how");     // own file, in place, named by the configuration
+    QTest::addColumn<QString>("package"); // the package's folder: Studio or Codecs
+    QTest::addColumn<QString>("named");   // the file the cause names, below the cache
     QTest::addColumn<QString>("because"); // in the cause, after the file's name and before the record's
-    QTest::newRow("a file of its own at the package's name")
-        << QStringLiteral("own file") << QStringLiteral("Packages/Studio/Setup/studio.msi")
+    QTest::newRow("a file of its own at the download's name")
+        << QStringLiteral("own file") << QStringLiteral("Studio") << QStringLiteral("Packages/Studio/Setup/studio.msi")
         << QStringLiteral(" is not the download that was checked: its bytes are not the ones ");
-    QTest::newRow("written into the package")
-        << QStringLiteral("in place") << QStringLiteral("Packages/Studio/Setup/studio.msi")
+    QTest::newRow("written into the download")
+        << QStringLiteral("in place") << QStringLiteral("Studio") << QStringLiteral("Packages/Studio/Setup/studio.msi")
         << QStringLiteral(" is not the download that was checked: its bytes are not the ones ");
-    QTest::newRow("beside it, named by the cached configuration")
-        << QStringLiteral("named") << QStringLiteral("Packages/Studio/Setup/other.msi")
+    QTest::newRow("beside the download, named by the cached configuration")
+        << QStringLiteral("named") << QStringLiteral("Studio") << QStringLiteral("Packages/Studio/Setup/other.msi")
         << QStringLiteral(" is not a download whose bytes were checked: ");
+    QTest::newRow("beside the payload's package, named by the cached configuration")
+        << QStringLiteral("named") << QStringLiteral("Codecs") << QStringLiteral("Packages/Codecs/Setup/other.msi")
+        << QStringLiteral(" is not the package this run unpacked, nor a download whose bytes were checked: ");
 }
 
 void tst_WebUpdateInstall::signedOtherBuildIsNotRepairedFrom()
 {
     QFETCH(QString, how);
+    QFETCH(QString, package);
     QFETCH(QString, named);
     QFETCH(QString, because);
     installWithTheUpdate();
     if (QTest::currentTestFailed())
         return;
     // The other build bears the maker's signature as the download does.
-    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const bool studio = package == QLatin1String("Studio");
+    const QByteArray other = studio ? m_signedOtherBuildOfNewStudio : m_signedOtherBuildOfCodecs;
+    const QString productCode = studio ? kStudioNew : kCodecsCode;
+    const QString installed = target(studio ? QStringLiteral("Studio/studio.txt") : QStringLiteral("Codecs/codecs.txt"));
     const QString record = cacheFile(QStringLiteral("Installer/Downloads.sha256"));
-    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kStudioNew));
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(productCode));
     if (how == QLatin1String("named")) {
-        QVERIFY(testsupport::writeFile(cacheFile(named), m_signedOtherBuildOfNewStudio));
-        QVERIFY(renameStudioPackageIn(cacheFile(QStringLiteral("Installer/Configuration.icf")),
-                                      QStringLiteral("other.msi")));
+        QVERIFY(testsupport::writeFile(cacheFile(named), other));
+        QVERIFY(renamePackageIn(cacheFile(QStringLiteral("Installer/Configuration.icf")),
+                                studio ? QStringLiteral("studio.msi") : QStringLiteral("codecs.msi"),
+                                QStringLiteral("other.msi")));
     } else {
-        QVERIFY(plantAt(package, m_signedOtherBuildOfNewStudio, how == QLatin1String("in place") ? Plant::InPlace
-                                                                                                : Plant::OwnFile));
+        QVERIFY(plantAt(cacheFile(named), other, how == QLatin1String("in place") ? Plant::InPlace : Plant::OwnFile));
     }
-    QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(QFile::remove(installed));
     QVERIFY(QFile::remove(cachedCopy));
 
     QString cause;
@@ -932,9 +953,9 @@ void tst_WebUpdateInstall::signedOtherBuildIsNotRepairedFrom()
     QVERIFY2(cause.endsWith(QStringLiteral("; nothing was repaired from it.")), qPrintable(cause));
     // Nothing of the other build was laid out, nor kept by Windows
     // Installer.
-    QVERIFY(!QFileInfo::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!QFileInfo::exists(installed));
     QVERIFY(!QFileInfo::exists(cachedCopy));
-    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY(uninstallEntryExists(productCode));
 }
 
 void tst_WebUpdateInstall::repairWithoutTheRecordTakesWindowsInstallersCopy()
