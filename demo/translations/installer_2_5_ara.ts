@@ -1475,6 +1475,30 @@
         <translation>تغيّرت الحزمة %1 منذ تنزيلها: لا تحمل توقيع الشركة المصنِّعة؛ %2.</translation>
     </message>
     <message>
+        <source>The record %1 of the downloaded packages&apos; checked bytes cannot be written (%2); nothing was installed.</source>
+        <comment>%1 = the record&apos;s file, %2 = the system&apos;s error text</comment>
+        <translation>لا يمكن كتابة السجل %1 للبايتات المفحوصة للحزم التي تم تنزيلها (%2)؛ لم يتم تثبيت أي شيء.</translation>
+    </message>
+    <message>
+        <source>The package %1 is not a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>الحزمة %1 ليست تنزيلًا تم فحص بايتاته: لا يسجّل %2 شيئًا منها؛ %3.</translation>
+    </message>
+    <message>
+        <source>The package %1 is not the download that was checked: its bytes are not the ones %2 records; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>الحزمة %1 ليست التنزيل الذي تم فحصه: بايتاتها ليست التي يسجّلها %2؛ %3.</translation>
+    </message>
+    <message>
+        <source>a record of downloads</source>
+        <translation>سجل التنزيلات</translation>
+    </message>
+    <message>
+        <source>The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>الحزمة %1 ليست الحزمة التي فكّها هذا التشغيل، ولا تنزيلًا تم فحص بايتاته: لا يسجّل %2 شيئًا منها؛ %3.</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>لا يمكن قراءة الحزمة %1 (%2)؛ %3.</translation>

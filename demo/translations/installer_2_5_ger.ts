@@ -1475,6 +1475,30 @@
         <translation>Das Paket %1 wurde seit dem Herunterladen verändert: Es trägt nicht die Signatur des Herstellers; %2.</translation>
     </message>
     <message>
+        <source>The record %1 of the downloaded packages&apos; checked bytes cannot be written (%2); nothing was installed.</source>
+        <comment>%1 = the record&apos;s file, %2 = the system&apos;s error text</comment>
+        <translation>Der Nachweis %1 der geprüften Bytes der heruntergeladenen Pakete kann nicht geschrieben werden (%2); es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>The package %1 is not a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>Das Paket %1 ist kein Download, dessen Bytes geprüft wurden: %2 verzeichnet nichts davon; %3.</translation>
+    </message>
+    <message>
+        <source>The package %1 is not the download that was checked: its bytes are not the ones %2 records; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>Das Paket %1 ist nicht der geprüfte Download: Seine Bytes sind nicht die, die %2 verzeichnet; %3.</translation>
+    </message>
+    <message>
+        <source>a record of downloads</source>
+        <translation>ein Verzeichnis der Downloads</translation>
+    </message>
+    <message>
+        <source>The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 records none of it; %3.</source>
+        <comment>%1 = the package file; %2 = the cache&apos;s record of the checked downloads; %3 = what became of it (nothing was repaired from it)</comment>
+        <translation>Das Paket %1 ist weder das Paket, das dieser Lauf entpackt hat, noch ein Download, dessen Bytes geprüft wurden: %2 verzeichnet nichts davon; %3.</translation>
+    </message>
+    <message>
         <source>The package %1 cannot be read (%2); %3.</source>
         <comment>%1 = the package file; %2 = the system's error text; %3 = what became of it</comment>
         <translation>Das Paket %1 kann nicht gelesen werden (%2); %3.</translation>

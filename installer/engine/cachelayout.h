@@ -8,6 +8,8 @@
 // names its entries:
 //
 //   Installer/Configuration.icf     the setup configuration
+//   Installer/Downloads.sha256      the digests of the downloads that
+//                                   took their names in Packages/
 //   Installer/Language/             the installer's translation catalogues
 //   Installer/Eula/                 the licence texts
 //   Installer/Graphic/              pictures for the window's style
@@ -34,6 +36,12 @@ inline constexpr QLatin1String kInstallerFolder("Installer/");
 inline constexpr QLatin1String kPackagesFolder("Packages/");
 
 inline constexpr QLatin1String kConfigurationFile("Configuration.icf");
+// One line per download that took its name below Packages/: the SHA-256
+// digest of the bytes its checks read, in 64 lower-case hex digits, two
+// spaces and the file's path below the unpack folder
+// ("Packages/<directory>/Setup/<file>"), as sha256sum writes it. A cache
+// that an older version wrote has none.
+inline constexpr QLatin1String kDownloadDigestsFile("Downloads.sha256");
 
 // Below Installer/.
 inline constexpr QLatin1String kLanguageFolder("Language/");
@@ -63,6 +71,12 @@ inline constexpr QLatin1String FolderName(QLatin1String folder)
 inline QString ConfigurationPath(const QString &root = QString())
 {
     return root + kInstallerFolder + kConfigurationFile;
+}
+
+// "Installer/Downloads.sha256" below root.
+inline QString DownloadDigestsPath(const QString &root = QString())
+{
+    return root + kInstallerFolder + kDownloadDigestsFile;
 }
 
 // "Installer/<folder>" below root, for one of the folder names above.

@@ -429,11 +429,19 @@ private:
     // download this run took for it, at the name it took; else the file
     // unpacked for it, with the digest of the bytes this run unpacked
     // there; else a download an earlier run took, whose signature is
-    // checked again now (on a copy of its bytes that nothing can change).
-    // False where that download no longer bears the maker's signature: the
-    // operation has then ended with that failure and its cause, which
-    // outcome ends.
-    bool CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path, checkedPackage_t *checked);
+    // checked again now (on a copy of its bytes that nothing can change),
+    // with the digest the cache recorded when it took its name
+    // (Installer/Downloads.sha256), which its bytes must match. False where
+    // that download no longer bears the maker's signature, or where its
+    // bytes are not the ones recorded, or the record names no bytes of it,
+    // and where a file stands at a name the configuration gives in a folder
+    // this run unpacked the payload's package into, but not at the name it
+    // unpacked: the operation has then ended with that failure and its
+    // cause, which outcome ends. For a repair (repair), a cache without any record (an
+    // older version wrote it) gives no file: Windows Installer repairs from
+    // its own copy of the package; an install is refused there.
+    bool CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, bool repair, QString *path,
+                        checkedPackage_t *checked);
     // The custom-action part of execCurrentOperation.
     void StartCustomAction();
     struct PackageRequest;
@@ -460,13 +468,24 @@ private:
     // list that an operation is about to change.
     void WaitForWebUpdateCheck();
     bool UsesDownloadedPackages();
-    // Puts the downloaded package files in place of the cache's and has the
-    // cached configuration describe them; false, with the Windows error and
-    // the reason, when one cannot take its place.
+    // Puts the downloaded package files in place of the cache's, records the
+    // digests of their checked bytes (Installer/Downloads.sha256) and has
+    // the cached configuration describe them; false, with the Windows error
+    // and the reason, when one cannot take its place or the record or the
+    // configuration cannot be written: the cache is then put back as it was
+    // (PutBackCacheBeforeDownloads).
     bool ApplyDownloadedPackages(uint *code, QString *cause);
     // Removes the downloaded package files that have not taken their place
     // (and, with forgetTaken, forgets those that have).
     void DropDownloadedPackages(bool forgetTaken = true);
+    // After a refused download (or a package refused before it was
+    // installed), or a download that could not take its place: every file
+    // that a download of this run put in the cache for a package not
+    // installed in this run gives way to what stood at its name before (the
+    // download itself goes, where nothing stood there), and the cached
+    // configuration and the digests' record are what they were before the
+    // downloads took their names, but for the packages installed.
+    void PutBackCacheBeforeDownloads();
     // At start-up: the configuration in the run's cache folder when it
     // describes what is installed and the payload's does not (an earlier
     // install took a web update of its packages). Fills cached, the folder
@@ -584,6 +603,32 @@ private:
     // number of the package each replaces: the files their installs take
     // (under m_queueMutex).
     QMap<qint32, TakenDownload> m_takenDownloads;
+    // What the downloads that took their names in this run changed in the
+    // cache, to be put back (PutBackCacheBeforeDownloads; controller thread).
+    struct AppliedDownload
+    {
+        updateFileInfo_t file;
+        QString path;
+        // The download at path, held since its checks, and the digest of
+        // the bytes they read.
+        std::shared_ptr<const platform::confined::HeldFile> download;
+        QByteArray digest;
+        // The file that stood at path before, held open; none where nothing
+        // stood there.
+        std::shared_ptr<const platform::confined::HeldFile> previous;
+    };
+    struct CacheBeforeDownloads
+    {
+        QList<AppliedDownload> applied;
+        // The cached configuration and the digests' record as they were
+        // before (read in whole; absent where no file stood there).
+        std::optional<QByteArray> configuration;
+        mode_t configurationMode = 0644;
+        std::optional<QByteArray> digests;
+        // No record stood there (as in a cache an older version wrote).
+        bool noDigests = false;
+    };
+    CacheBeforeDownloads m_cacheBeforeDownloads;
     // The install takes the downloaded packages (under m_queueMutex).
     bool m_downloadChosen = false;
     // A web-update check runs and reads the package list (under

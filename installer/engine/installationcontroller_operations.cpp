@@ -654,7 +654,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
     // other bytes than the ones checked.
     QString packagePath;
     checkedPackage_t checked;
-    if (!CheckedPackage(*pkg, tr("nothing of it was installed"), &packagePath, &checked))
+    if (!CheckedPackage(*pkg, tr("nothing of it was installed"), false, &packagePath, &checked))
         return;
     if (packagePath.isEmpty()) {
         EndWithFailure(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED);
@@ -722,7 +722,7 @@ void CInstallationController::RepairOperation(const QString &productCode)
         // checked, where it stands.
         QString packagePath;
         checkedPackage_t checked;
-        if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), &packagePath, &checked))
+        if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), true, &packagePath, &checked))
             break;
         // The package's own name for the product is read from its file,
         // which the step prepared, when the name is asked for.
@@ -885,6 +885,9 @@ void CInstallationController::operationFailed(uint ec)
     QString refusal;
     CInstallationPackageHandler *handler = PackageHandler();
     if (handler && handler->TakePackageRefusal(&refusal) == ec && !refusal.isEmpty()) {
+        // What the downloads of this run brought for packages it did not
+        // install leaves the cache, which is as it was before them.
+        PutBackCacheBeforeDownloads();
         SetFailureCause(ec, refusal);
         EndWithFailure(ec);
         return;

@@ -1,6 +1,7 @@
 #include "installationcontroller.h"
 
 #include "cachelayout.h"
+#include "enginetypes.h"
 #include "installationpackagehandler.h"
 #include "unpacker.h"
 
@@ -10,12 +11,16 @@
 #include "platform/errors.h"
 #include "platform/gate/confined.h"
 #include "platform/gate/sealedcopy.h"
+#include "platform/session/session.h"
 #include "platform/system/diskspace.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -38,6 +43,65 @@ QString DownloadedFilePath(const QString &unpackRoot, const updateFileInfo_t &fi
         || !IsSinglePathComponent(file.fileName))
         return QString();
     return PackageSetupFolder(unpackRoot, file.packageDirectory) + file.fileName;
+}
+
+// The bound of the record of the downloads' digests: a line of some 100
+// bytes for each file a download brought.
+constexpr qint64 kMaxDownloadDigestsBytes = 1 << 20;
+
+// The key of path in the record of the downloads' digests: its path below
+// the unpack folder.
+QString DownloadDigestKey(const QString &unpackRoot, const QString &path)
+{
+    return path.startsWith(unpackRoot) ? path.mid(unpackRoot.size()) : QString();
+}
+
+// The record's lines (see kDownloadDigestsFile), by key; a line of another
+// form counts for nothing.
+QMap<QString, QByteArray> ParseDownloadDigests(const QByteArray &text)
+{
+    QMap<QString, QByteArray> digests;
+    static const QByteArray hexDigits("0123456789abcdef");
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.size() <= 66 || line.mid(64, 2) != "  ")
+            continue;
+        const QByteArray hex = line.left(64);
+        if (std::any_of(hex.cbegin(), hex.cend(), [](char c) { return !hexDigits.contains(c); }))
+            continue;
+        digests.insert(QString::fromUtf8(line.mid(66)), QByteArray::fromHex(hex));
+    }
+    return digests;
+}
+
+QByteArray DownloadDigestsText(const QMap<QString, QByteArray> &digests)
+{
+    QByteArray text;
+    for (auto it = digests.cbegin(); it != digests.cend(); ++it)
+        text += it.value().toHex() + "  " + it.key().toUtf8() + '\n';
+    return text;
+}
+
+// The file at path read whole (bound: maxBytes); none where no file stands
+// there (*absent) or it cannot be read.
+std::optional<QByteArray> ReadKept(const QString &path, qint64 maxBytes, bool *absent = nullptr)
+{
+    QByteArray bytes;
+    const bool read = confined::readFile(path, &bytes, maxBytes);
+    if (absent)
+        *absent = !read && errno == ENOENT;
+    return read ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
+// The record of the downloads' digests below unpackRoot, as ReadKept
+// reads it; one beyond its bound is not read, and the debug output says so.
+std::optional<QByteArray> ReadDownloadDigests(const QString &unpackRoot, bool *absent)
+{
+    const QString record = DownloadDigestsPath(unpackRoot);
+    std::optional<QByteArray> text = ReadKept(record, kMaxDownloadDigestsBytes, absent);
+    if (!text && errno == EFBIG)
+        RefuseTooLargeFile(record, kMaxDownloadDigestsBytes,
+                           QCoreApplication::translate("CInstallationController", "a record of downloads"));
+    return text;
 }
 
 } // namespace
@@ -134,13 +198,25 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
     const QString unpackRoot = GetUnpackFolder();
     // The downloaded files waited beside the cache's files: they take their
     // names now, durably, for the cached configuration names them from here
-    // on. What took its name is what the configuration describes, even when
-    // a later one cannot take its own (the run then ends).
+    // on. When one cannot take its own, the run ends, and the cache is put
+    // back as it was.
     QMap<QString, QStringList> taken;
     {
         QMutexLocker lock(&m_queueMutex);
         taken = m_downloadedFiles;
     }
+    // What the downloads change in the cache is kept, to be put back should
+    // one be refused: the configuration, the record of the downloads'
+    // digests, and each file that stood at a name a download takes.
+    CacheBeforeDownloads &before = m_cacheBeforeDownloads;
+    if (before.applied.isEmpty()) {
+        const QString configuration = ConfigurationPath(unpackRoot);
+        struct stat st {};
+        before.configuration = ReadKept(configuration, CUnpacker::kMaxConfigurationFileBytes);
+        before.configurationMode = confined::statEntry(configuration, &st) ? (st.st_mode & 07777) : 0644;
+        before.digests = ReadDownloadDigests(unpackRoot, &before.noDigests);
+    }
+    QMap<QString, QByteArray> digests = ParseDownloadDigests(before.digests.value_or(QByteArray()));
     QVector<updateFileInfo_t> files;
     bool failed = false;
     for (const updateFileInfo_t &file : downloads) {
@@ -158,6 +234,7 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
         checkedDownload_t held = m_webUpdate.TakeDownloadedPackageFile(ready);
         const QByteArray digest = held.file.isOpen() ? confined::digestOf(held.file.handle()) : QByteArray();
         const bool unchanged = !digest.isEmpty() && digest == held.digest;
+        auto previous = std::make_shared<confined::HeldFile>(confined::openPlain(path));
         if (!unchanged || !confined::rename(ready, held.file, path, true, confined::Keep::Durable)) {
             const int error = !held.file.isOpen() ? ESTALE : errno;
             if (held.file.isOpen() && !digest.isEmpty() && !unchanged) {
@@ -187,14 +264,32 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
             break;
         }
         // Its install takes only this file, at this name, and only the bytes
-        // that were checked.
+        // that were checked; and so does a later repair, which finds their
+        // digest in the cache's record.
+        auto download = std::make_shared<const confined::HeldFile>(std::move(held.file));
+        before.applied.append({file, path, download, held.digest,
+                               previous->isOpen() ? std::shared_ptr<const confined::HeldFile>(previous) : nullptr});
+        digests.insert(DownloadDigestKey(unpackRoot, path), held.digest);
         if (file.isPackageFile && !file.isPatch) {
             QMutexLocker lock(&m_queueMutex);
-            m_takenDownloads.insert(
-                file.packageNumber,
-                {path, {std::make_shared<const confined::HeldFile>(std::move(held.file)), held.digest}});
+            m_takenDownloads.insert(file.packageNumber, {path, {download, held.digest}});
         }
         files.append(file);
+    }
+    // The record names the bytes that were checked before the configuration
+    // names the files, so that a later run never takes a download whose
+    // bytes it cannot compare.
+    const QString record = DownloadDigestsPath(unpackRoot);
+    if (!failed && !files.isEmpty()
+        && !confined::writeFile(record, DownloadDigestsText(digests), 0644, confined::Keep::Durable)) {
+        const int error = errno;
+        TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() record not written: ") + record);
+        *code = uint(platform::writeErrorFromErrno(error));
+        *cause = tr("The record %1 of the downloaded packages' checked bytes cannot be written (%2); nothing was "
+                    "installed.",
+                    "%1 = the record's file, %2 = the system's error text")
+                     .arg(record, QString::fromLocal8Bit(strerror(error)));
+        failed = true;
     }
     QMap<QString, QStringList> downloaded;
     for (const updateFileInfo_t &file : std::as_const(files)) {
@@ -248,7 +343,7 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
     // installed, and a later removal would miss them: the run ends before
     // it installs anything, with the cause.
     int error = 0;
-    if (!files.isEmpty() && !m_webUpdate.RewriteConfigurationFile(files, &error) && !failed) {
+    if (!failed && !files.isEmpty() && !m_webUpdate.RewriteConfigurationFile(files, &error)) {
         const QString configuration = ConfigurationPath(unpackRoot);
         TraceLine(QStringLiteral("CInstallationController::ApplyDownloadedPackages() cached configuration not "
                                  "rewritten: ")
@@ -262,8 +357,98 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
     }
     if (!failed)
         return true;
+    // Nothing is installed: the cache is left as it was.
+    PutBackCacheBeforeDownloads();
     DropDownloadedPackages(false);
     return false;
+}
+
+void CInstallationController::PutBackCacheBeforeDownloads()
+{
+    CacheBeforeDownloads before = std::exchange(m_cacheBeforeDownloads, CacheBeforeDownloads());
+    if (before.applied.isEmpty())
+        return;
+    CTraceScope trace(QStringLiteral("CInstallationController::PutBackCacheBeforeDownloads()"));
+    const QString unpackRoot = GetUnpackFolder();
+    // A package folder whose package this run installed keeps what the
+    // downloads brought into it.
+    QStringList installedFolders;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        for (const ProductStep &step : std::as_const(m_finishedProducts)) {
+            for (const AppliedDownload &applied : std::as_const(before.applied)) {
+                const QString folder = PackageSetupFolder(unpackRoot, applied.file.packageDirectory);
+                if (step.packagePath.startsWith(folder))
+                    installedFolders.append(folder);
+            }
+        }
+    }
+    QVector<updateFileInfo_t> kept;
+    QMap<QString, QByteArray> digests = ParseDownloadDigests(before.digests.value_or(QByteArray()));
+    for (auto it = before.applied.crbegin(); it != before.applied.crend(); ++it) {
+        const AppliedDownload &applied = *it;
+        if (installedFolders.contains(PackageSetupFolder(unpackRoot, applied.file.packageDirectory))) {
+            kept.prepend(applied.file);
+            digests.insert(DownloadDigestKey(unpackRoot, applied.path), applied.digest);
+            continue;
+        }
+        // What stood there comes back; where nothing did, the download goes,
+        // only while its name still names it.
+        {
+            // Its install no longer takes it.
+            QMutexLocker lock(&m_queueMutex);
+            const auto taken = m_takenDownloads.constFind(applied.file.packageNumber);
+            if (taken != m_takenDownloads.constEnd() && taken->path == applied.path)
+                m_takenDownloads.erase(taken);
+            m_downloadedFiles[applied.file.packageDirectory].removeAll(applied.file.fileName);
+        }
+        QString what;
+        if (applied.previous) {
+            struct stat st {};
+            const int mode = ::fstat(applied.previous->handle(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
+            what = confined::copyFile(applied.previous->handle(), applied.path, mode, true, confined::Keep::Durable)
+                ? QStringLiteral("the file that stood there before is put back")
+                : QStringLiteral("the file that stood there before cannot be put back (%1)")
+                      .arg(QString::fromLocal8Bit(strerror(errno)));
+        } else if (confined::removeFile(applied.path, *applied.download) || errno == ENOENT) {
+            what = QStringLiteral("it is removed");
+        } else {
+            what = errno == ESTALE ? QStringLiteral("another file stands at its name now, which stays")
+                                   : QStringLiteral("it cannot be removed (%1)")
+                                         .arg(QString::fromLocal8Bit(strerror(errno)));
+        }
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationController: the download at %1 was not installed; %2.\n")
+                .arg(applied.path, what));
+    }
+    // The configuration as it was, naming the downloads of the packages
+    // installed; the record likewise. A file that could not be read before
+    // is left as it is.
+    const QString configuration = ConfigurationPath(unpackRoot);
+    if (before.configuration
+        && ReadKept(configuration, CUnpacker::kMaxConfigurationFileBytes) != before.configuration) {
+        int error = 0;
+        const bool put = confined::writeFile(configuration, *before.configuration, before.configurationMode,
+                                             confined::Keep::Durable)
+            && (kept.isEmpty() || m_webUpdate.RewriteConfigurationFile(kept, &error));
+        if (!put)
+            platform::session()->OutputDebugString(
+                QStringLiteral("CInstallationController: the cached configuration %1 cannot be put back as it was "
+                               "before the downloads (%2).\n")
+                    .arg(configuration, QString::fromLocal8Bit(strerror(error != 0 ? error : errno))));
+    }
+    const QString record = DownloadDigestsPath(unpackRoot);
+    bool put = true;
+    if (before.noDigests && kept.isEmpty())
+        put = confined::removeFile(record) || errno == ENOENT;
+    else if ((before.digests || before.noDigests)
+             && ReadKept(record, kMaxDownloadDigestsBytes) != DownloadDigestsText(digests))
+        put = confined::writeFile(record, DownloadDigestsText(digests), 0644, confined::Keep::Durable);
+    if (!put)
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationController: the record %1 cannot be put back as it was before the downloads "
+                           "(%2).\n")
+                .arg(record, QString::fromLocal8Bit(strerror(errno))));
 }
 
 void CInstallationController::DropDownloadedPackages(bool forgetTaken)
@@ -297,8 +482,8 @@ void CInstallationController::DropDownloadedPackages(bool forgetTaken)
     m_takenDownloads.clear();
 }
 
-bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, QString *path,
-                                             checkedPackage_t *checked)
+bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString &outcome, bool repair,
+                                             QString *path, checkedPackage_t *checked)
 {
     *checked = checkedPackage_t();
     bool earlierDownload = false;
@@ -316,30 +501,85 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
     *path = UnpackedPackagePath(pkg);
     if (path->isEmpty())
         return true;
-    if (CUnpacker *unpacker = Unpacker())
+    CUnpacker *unpacker = Unpacker();
+    if (unpacker)
         checked->digest = unpacker->UnpackedDigest(*path);
-    if (!checked->digest.isEmpty() || !earlierDownload)
+    if (!checked->digest.isEmpty())
         return true;
+    const QString unpackRoot = GetUnpackFolder();
+    const QString record = DownloadDigestsPath(unpackRoot);
+    const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
+    if (!earlierDownload) {
+        // This run unpacked the payload's package into its folder, but the
+        // configuration names another file there, which nobody checked (a
+        // cached configuration changed since). A program that copies its
+        // packages from an unpacked folder has no digests, and checks the
+        // product code and version alone.
+        struct stat st {};
+        if (!unpacker || !unpacker->UnpackedInto(PackageSetupFolder(unpackRoot, pkg.packageDirectory))
+            || (!confined::statEntry(*path, &st) && errno == ENOENT))
+            return true;
+        const QString cause =
+            tr("The package %1 is not the package this run unpacked, nor a download whose bytes were checked: %2 "
+               "records none of it; %3.",
+               "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of it "
+               "(nothing was repaired from it)")
+                .arg(*path, record, outcome);
+        TraceLine(QStringLiteral("CInstallationController: ") + cause);
+        SetFailureCause(code, cause);
+        EndWithFailure(code);
+        return false;
+    }
     // A download an earlier run took stays in the cache in place of the
-    // payload's copy: its signature is what tells it, checked on a copy of
-    // its bytes, whose digest the file must still match when it is used.
+    // payload's copy: its bytes are taken only where they are the ones whose
+    // signature was checked when it came, as the cache recorded them then.
+    // Its signature is checked again too, on a copy of its bytes, whose
+    // digest the file must still match when it is used.
+    bool noRecord = false;
+    const std::optional<QByteArray> recorded = ReadDownloadDigests(unpackRoot, &noRecord);
+    if (noRecord && repair) {
+        // A cache of an older version, which kept no digests: nothing tells
+        // which bytes were checked, so the file is not used; Windows
+        // Installer repairs from its own copy of the package, kept as it
+        // installed it.
+        platform::session()->OutputDebugString(
+            QStringLiteral("CInstallationController: the cache records no checked bytes of the package %1 (%2 is "
+                           "missing); Windows Installer repairs from its own copy of it.\n")
+                .arg(*path, record));
+        path->clear();
+        return true;
+    }
+    const QByteArray expected =
+        recorded ? ParseDownloadDigests(*recorded).value(DownloadDigestKey(unpackRoot, *path)) : QByteArray();
+    QString cause;
     const confined::HeldFile held = confined::openPlain(*path);
     if (!held.isOpen())
         return true; // nothing to check: the call says what it finds there
     QByteArray digest;
     const confined::HeldFile copy = confined::sealedCopy(held.handle(), &digest);
-    if (copy.isOpen() && m_utils.IsSignedByManufacturer(copy.path())) {
-        checked->digest = digest;
+    if (!copy.isOpen())
+        cause = tr("The package %1 cannot be read (%2); %3.",
+                   "%1 = the package file; %2 = the system's error text; %3 = what became of it")
+                    .arg(*path, QString::fromLocal8Bit(strerror(errno)), outcome);
+    else if (!m_utils.IsSignedByManufacturer(copy.path()))
+        cause = tr("The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.",
+                   "%1 = the package file; %2 = what became of it (nothing of it was installed)")
+                    .arg(*path, outcome);
+    else if (expected.isEmpty())
+        cause = tr("The package %1 is not a download whose bytes were checked: %2 records none of it; %3.",
+                   "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of "
+                   "it (nothing was repaired from it)")
+                    .arg(*path, record, outcome);
+    else if (digest != expected)
+        cause = tr("The package %1 is not the download that was checked: its bytes are not the ones %2 records; "
+                   "%3.",
+                   "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of "
+                   "it (nothing was repaired from it)")
+                    .arg(*path, record, outcome);
+    if (cause.isEmpty()) {
+        checked->digest = expected;
         return true;
     }
-    const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
-    const QString cause = copy.isOpen()
-        ? tr("The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.",
-             "%1 = the package file; %2 = what became of it (nothing of it was installed)")
-              .arg(*path, outcome)
-        : tr("The package %1 cannot be read (%2); %3.",
-             "%1 = the package file; %2 = the system's error text; %3 = what became of it")
-              .arg(*path, QString::fromLocal8Bit(strerror(errno)), outcome);
     TraceLine(QStringLiteral("CInstallationController: ") + cause);
     SetFailureCause(code, cause);
     EndWithFailure(code);

@@ -603,6 +603,17 @@ QByteArray CUnpacker::UnpackedDigest(const QString &path) const
     return m_unpackedDigests.value(QDir::cleanPath(path));
 }
 
+bool CUnpacker::UnpackedInto(const QString &folder) const
+{
+    const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
+    QMutexLocker lock(&m_keptLock);
+    for (auto it = m_unpackedDigests.cbegin(); it != m_unpackedDigests.cend(); ++it) {
+        if (it.key().startsWith(prefix) && it.key().indexOf(QLatin1Char('/'), prefix.size()) < 0)
+            return true;
+    }
+    return false;
+}
+
 int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)
 {
     const QStringList kept = intoCache ? KeptFiles() : QStringList();

@@ -119,6 +119,9 @@ public:
     // still holds them. Kept in memory, where nothing that can write to the
     // cache can change it.
     QByteArray UnpackedDigest(const QString &path) const;
+    // Whether an extraction into the unpack cache by this run put a file
+    // directly in folder (one with a digest, see UnpackedDigest).
+    bool UnpackedInto(const QString &folder) const;
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. The copy is made from the file
     // held open since the start (see ProgramFileProblem), whatever stands

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,46 +86,77 @@ bool putFileAt(const QString &path, const QByteArray &bytes)
         && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
+// Writes bytes into the file at path in place: the same file, other bytes
+// (as "cat other > path" does); with append, after the bytes it holds.
+bool writeInPlace(const QString &path, const QByteArray &bytes, bool append = false)
+{
+    QFile file(path);
+    return file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
+// How the bytes come to the package's name: another file with them takes
+// the name, or they are written into the file there, over its bytes or
+// after them.
+enum class Plant { OwnFile, InPlace, Appended };
+
+bool plantAt(const QString &path, const QByteArray &bytes, Plant how)
+{
+    switch (how) {
+    case Plant::OwnFile:
+        return putFileAt(path, bytes);
+    case Plant::InPlace:
+        return writeInPlace(path, bytes);
+    case Plant::Appended:
+        return writeInPlace(path, bytes, true);
+    }
+    return false;
+}
+
 // The real package handler; but before the install of the package whose
-// file is named name, another file with bytes takes that name.
+// file is named name, bytes come to that name (how).
 class PlantingHandler : public CInstallationPackageHandler
 {
 public:
-    PlantingHandler(QString name, QByteArray bytes)
+    PlantingHandler(QString name, QByteArray bytes, Plant how)
         : CInstallationPackageHandler(nullptr, true)
         , m_name(std::move(name))
         , m_bytes(std::move(bytes))
+        , m_how(how)
     {
     }
     bool InstallPackage(const QString &packagePath, const QString &installDir, const QString &installerExeDir,
                         const QString &installerExePath, const QString &commandLine, const QString &transforms,
                         const QString &logFile) override
     {
-        if (QFileInfo(packagePath).fileName() == m_name && planted.isEmpty() && putFileAt(packagePath, m_bytes))
+        if (QFileInfo(packagePath).fileName() == m_name && planted.isEmpty() && plantAt(packagePath, m_bytes, m_how))
             planted = packagePath;
         return CInstallationPackageHandler::InstallPackage(packagePath, installDir, installerExeDir,
                                                            installerExePath, commandLine, transforms, logFile);
     }
 
-    QString planted; // where the file was put
+    QString planted; // where the bytes were put
 
 private:
     QString m_name;
     QByteArray m_bytes;
+    Plant m_how;
 };
 
 class PlantingFactory : public testsupport::PayloadFactory
 {
 public:
-    PlantingFactory(const QString &program, const QStringList &arguments, QString name, QByteArray bytes)
+    PlantingFactory(const QString &program, const QStringList &arguments, QString name, QByteArray bytes,
+                    Plant how = Plant::OwnFile)
         : PayloadFactory(program, arguments)
         , m_name(std::move(name))
         , m_bytes(std::move(bytes))
+        , m_how(how)
     {
     }
     std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
     {
-        auto created = std::make_unique<PlantingHandler>(m_name, m_bytes);
+        auto created = std::make_unique<PlantingHandler>(m_name, m_bytes, m_how);
         handler = created.get();
         return created;
     }
@@ -134,15 +166,21 @@ public:
 private:
     QString m_name;
     QByteArray m_bytes;
+    Plant m_how;
 };
 
-// Writes bytes into the file at path in place: the same file, other bytes
-// (as "cat other > path" does); with append, after the bytes it holds.
-bool writeInPlace(const QString &path, const QByteArray &bytes, bool append = false)
+// The configuration file at path with the package name from (in any letter
+// case of the key) replaced by to, stored as it was.
+bool renamePackageIn(const QString &path, const QString &from, const QString &to)
 {
-    QFile file(path);
-    return file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
+    QByteArray bytes = readFile(path);
+    const bool bom = bytes.startsWith("\xff\xfe");
+    const QByteArray body = bytes.mid(bom ? 2 : 0);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(body.constData()), body.size() / 2);
+    const QString before = text;
+    text.replace(QRegularExpression(QStringLiteral("(?i)(PackageName=)") + QRegularExpression::escape(from)),
+                 QStringLiteral("\\1") + to);
+    return text != before && testsupport::writeFile(path, testsupport::utf16le(text, bom));
 }
 
 // The stand-in, but once it is handed the package named name, another
@@ -233,6 +271,26 @@ private slots:
     // Another build of Studio 2.6 written into the cached download after
     // the install: a later repair does not take it, and says why.
     void changedDownloadIsNotRepairedFrom();
+    // Another build of Studio 2.6 that the maker signed too (the same
+    // product code and version, another installed file) at the cached
+    // download's name, written into it, or named by the cached
+    // configuration beside it; and another build of the codecs named by the
+    // cached configuration beside the package the run unpacked: not the
+    // bytes that were checked when they came, so a repair does not take
+    // them, and says which file and why.
+    void signedOtherBuildIsNotRepairedFrom_data();
+    void signedOtherBuildIsNotRepairedFrom();
+    // A cache without the record of the downloads' checked bytes (an older
+    // version wrote it): a repair does not take the cached download (here
+    // another signed build), and Windows Installer repairs from its own
+    // copy.
+    void repairWithoutTheRecordTakesWindowsInstallersCopy();
+    // Other bytes written into the download after it took its name, before
+    // its install: refused, and the cache, its configuration and the record
+    // of the downloads are what they were before the download took its
+    // name.
+    void refusedDownloadLeavesTheCacheAsItWas_data();
+    void refusedDownloadLeavesTheCacheAsItWas();
     // Another build of the payload's Studio 2.5 (the same product code and
     // version, other bytes) put at the unpacked package's name before its
     // install: not what the unpack wrote, so refused.
@@ -249,6 +307,10 @@ private:
                                    const std::function<void()> &beforeAccept = {});
     // Walks the window of setup through a repair from the maintenance page.
     void repairFromTheMaintenancePage(const QString &setup);
+    // The same for a repair that fails: the completion page says so, the
+    // run ends with 1, and its failure is 1620, whose cause is *cause; the
+    // window's last line carries it.
+    void failingRepairFromTheMaintenancePage(const QString &setup, QString *cause);
     void verifyNothingLeft();
 
     std::unique_ptr<ScriptedHttpServer> m_server;
@@ -257,6 +319,11 @@ private:
     // Studio 2.6 built again under another name: the same product code and
     // version, other bytes (and another installed file), not signed.
     QByteArray m_otherBuildOfNewStudio;
+    // The same build, signed by the maker.
+    QByteArray m_signedOtherBuildOfNewStudio;
+    // The payload's codecs built again under another name, signed by the
+    // maker.
+    QByteArray m_signedOtherBuildOfCodecs;
     // The payload's Studio 2.5 built again under another name.
     QByteArray m_otherBuildOfStudio;
     // The suite's setup with Studio 2.6 as its main package.
@@ -290,6 +357,18 @@ void tst_WebUpdateInstall::initTestCase()
     QVERIFY2(suite.buildPackage(otherBuild, otherBuilt, &error), qPrintable(error));
     m_otherBuildOfNewStudio = readFile(otherBuilt);
     QVERIFY(!m_otherBuildOfNewStudio.isEmpty() && m_otherBuildOfNewStudio != m_newStudio);
+    const QString otherSigned = otherBuilt + QStringLiteral(".signed");
+    QVERIFY2(signingfixture::signFile(m_maker, otherBuilt, otherSigned, &error), qPrintable(error));
+    m_signedOtherBuildOfNewStudio = readFile(otherSigned);
+    QVERIFY(!m_signedOtherBuildOfNewStudio.isEmpty() && m_signedOtherBuildOfNewStudio != m_newStudio);
+    Package otherCodecs = codecsPackage();
+    otherCodecs.productName = QStringLiteral("Corvane Codecs, another build");
+    const QString otherCodecsBuilt = m_work.filePath(QStringLiteral("codecs-other.msi"));
+    QVERIFY2(suite.buildPackage(otherCodecs, otherCodecsBuilt, &error), qPrintable(error));
+    QVERIFY2(signingfixture::signFile(m_maker, otherCodecsBuilt, otherCodecsBuilt + QStringLiteral(".signed"), &error),
+             qPrintable(error));
+    m_signedOtherBuildOfCodecs = readFile(otherCodecsBuilt + QStringLiteral(".signed"));
+    QVERIFY(!m_signedOtherBuildOfCodecs.isEmpty());
     Package otherOlderBuild = studioPackage();
     otherOlderBuild.productName = QStringLiteral("Corvane Studio, another build");
     const QString otherOlderBuilt = m_work.filePath(QStringLiteral("studio-2.5-other.msi"));
@@ -536,6 +615,10 @@ void tst_WebUpdateInstall::failedRewriteOfTheConfigurationEndsTheRun()
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QVERIFY(!readFile(configuration).contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+    // Nor does it keep the download at the package's name (where nothing
+    // stood before), or a record of it.
+    QVERIFY(!QFileInfo::exists(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"))));
+    QVERIFY(!QFileInfo::exists(cacheFile(QStringLiteral("Installer/Downloads.sha256"))));
 }
 
 void tst_WebUpdateInstall::cancelledInstallOfTheUpdateSaysWhatStays()
@@ -778,7 +861,23 @@ void tst_WebUpdateInstall::changedDownloadIsNotRepairedFrom()
     QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
     QVERIFY(QFile::remove(cachedCopy));
 
-    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(cacheFile(QStringLiteral("setup")))));
+    // The run says which file, and why; nothing of it is installed, nor
+    // kept by Windows Installer.
+    QString cause;
+    failingRepairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")), &cause);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(cause.contains(package + QStringLiteral(" changed since it was downloaded: it does not bear the maker's "
+                                                     "signature; nothing was repaired from it.")),
+             qPrintable(cause));
+    QVERIFY(!QFileInfo::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY(!QFileInfo::exists(cachedCopy));
+    QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+}
+
+void tst_WebUpdateInstall::failingRepairFromTheMaintenancePage(const QString &setup, QString *cause)
+{
+    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(setup)));
     CInstallerMainWindow window;
     BoxAnswerer answerer;
     platform::DebugOutputCapture output;
@@ -793,19 +892,154 @@ void tst_WebUpdateInstall::changedDownloadIsNotRepairedFrom()
     window.setController(engine.get());
     QCOMPARE(walk.run(), 1);
     QCOMPARE(walk.stepsDone(), walk.stepCount());
-    // The run says which file, and why; nothing of it is installed, nor
-    // kept by Windows Installer.
-    QString cause;
-    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QVERIFY2(cause.contains(package + QStringLiteral(" changed since it was downloaded: it does not bear the maker's "
-                                                     "signature; nothing was repaired from it.")),
-             qPrintable(cause));
+    QCOMPARE(engine->GetFailureCause(cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
     QVERIFY(!said.isEmpty());
-    QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
-    QVERIFY(!QFileInfo::exists(target(QStringLiteral("Studio/studio.txt"))));
+    QVERIFY2(said.last().contains(*cause), qPrintable(said.join(QLatin1Char('\n'))));
+}
+
+void tst_WebUpdateInstall::signedOtherBuildIsNotRepairedFrom_data()
+{
+    QTest::addColumn<QString>("how");     // own file, in place, named by the configuration
+    QTest::addColumn<QString>("package"); // the package's folder: Studio or Codecs
+    QTest::addColumn<QString>("named");   // the file the cause names, below the cache
+    QTest::addColumn<QString>("because"); // in the cause, after the file's name and before the record's
+    QTest::newRow("a file of its own at the download's name")
+        << QStringLiteral("own file") << QStringLiteral("Studio") << QStringLiteral("Packages/Studio/Setup/studio.msi")
+        << QStringLiteral(" is not the download that was checked: its bytes are not the ones ");
+    QTest::newRow("written into the download")
+        << QStringLiteral("in place") << QStringLiteral("Studio") << QStringLiteral("Packages/Studio/Setup/studio.msi")
+        << QStringLiteral(" is not the download that was checked: its bytes are not the ones ");
+    QTest::newRow("beside the download, named by the cached configuration")
+        << QStringLiteral("named") << QStringLiteral("Studio") << QStringLiteral("Packages/Studio/Setup/other.msi")
+        << QStringLiteral(" is not a download whose bytes were checked: ");
+    QTest::newRow("beside the payload's package, named by the cached configuration")
+        << QStringLiteral("named") << QStringLiteral("Codecs") << QStringLiteral("Packages/Codecs/Setup/other.msi")
+        << QStringLiteral(" is not the package this run unpacked, nor a download whose bytes were checked: ");
+}
+
+void tst_WebUpdateInstall::signedOtherBuildIsNotRepairedFrom()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, package);
+    QFETCH(QString, named);
+    QFETCH(QString, because);
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    // The other build bears the maker's signature as the download does.
+    const bool studio = package == QLatin1String("Studio");
+    const QByteArray other = studio ? m_signedOtherBuildOfNewStudio : m_signedOtherBuildOfCodecs;
+    const QString productCode = studio ? kStudioNew : kCodecsCode;
+    const QString installed = target(studio ? QStringLiteral("Studio/studio.txt") : QStringLiteral("Codecs/codecs.txt"));
+    const QString record = cacheFile(QStringLiteral("Installer/Downloads.sha256"));
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(productCode));
+    if (how == QLatin1String("named")) {
+        QVERIFY(testsupport::writeFile(cacheFile(named), other));
+        QVERIFY(renamePackageIn(cacheFile(QStringLiteral("Installer/Configuration.icf")),
+                                studio ? QStringLiteral("studio.msi") : QStringLiteral("codecs.msi"),
+                                QStringLiteral("other.msi")));
+    } else {
+        QVERIFY(plantAt(cacheFile(named), other, how == QLatin1String("in place") ? Plant::InPlace : Plant::OwnFile));
+    }
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(QFile::remove(cachedCopy));
+
+    QString cause;
+    failingRepairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")), &cause);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(cause.contains(cacheFile(named) + because + record), qPrintable(cause));
+    QVERIFY2(cause.endsWith(QStringLiteral("; nothing was repaired from it.")), qPrintable(cause));
+    // Nothing of the other build was laid out, nor kept by Windows
+    // Installer.
+    QVERIFY(!QFileInfo::exists(installed));
     QVERIFY(!QFileInfo::exists(cachedCopy));
+    QVERIFY(uninstallEntryExists(productCode));
+}
+
+void tst_WebUpdateInstall::repairWithoutTheRecordTakesWindowsInstallersCopy()
+{
+    installWithTheUpdate();
+    if (QTest::currentTestFailed())
+        return;
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QString record = cacheFile(QStringLiteral("Installer/Downloads.sha256"));
+    QVERIFY(!QFileInfo::exists(record) || QFile::remove(record));
+    QVERIFY(putFileAt(package, m_signedOtherBuildOfNewStudio));
+    QVERIFY(QFile::remove(target(QStringLiteral("Studio/studio.txt"))));
+    platform::DebugOutputCapture output;
+    repairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")));
+    if (QTest::currentTestFailed())
+        return;
+    // What the download brought, from Windows Installer's copy; not the
+    // other build.
+    QCOMPARE(readFile(target(QStringLiteral("Studio/studio.txt"))), QByteArray("Corvane Studio 2.6.0\n"));
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
+    QVERIFY2(output.lines().contains(QStringLiteral("CInstallationController: the cache records no checked bytes of "
+                                                    "the package %1 (%2 is missing); Windows Installer repairs from "
+                                                    "its own copy of it.")
+                                         .arg(package, record)),
+             qPrintable(output.lines().join(QLatin1Char('\n'))));
+}
+
+void tst_WebUpdateInstall::refusedDownloadLeavesTheCacheAsItWas_data()
+{
+    QTest::addColumn<bool>("appended");
+    QTest::addColumn<bool>("stoodThere"); // the payload's package stood at its name before the run
+    QTest::newRow("another build written into it") << false << false;
+    QTest::newRow("a byte added to it") << true << false;
+    QTest::newRow("another build written into it, over the payload's package") << false << true;
+}
+
+void tst_WebUpdateInstall::refusedDownloadLeavesTheCacheAsItWas()
+{
+    QFETCH(bool, appended);
+    QFETCH(bool, stoodThere);
+    if (stoodThere) {
+        const QByteArray payloadStudio =
+            readFile(m_work.filePath(QStringLiteral("suite/payload/Packages/Studio/Setup/studio.msi")));
+        QVERIFY(!payloadStudio.isEmpty());
+        QVERIFY(testsupport::writeFile(cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi")), payloadStudio));
+    }
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QString configuration = cacheFile(QStringLiteral("Installer/Configuration.icf"));
+    const QString record = cacheFile(QStringLiteral("Installer/Downloads.sha256"));
+    auto factory = std::make_unique<PlantingFactory>(m_program, QStringList{QStringLiteral("/S=WLPF")},
+                                                     QStringLiteral("studio.msi"),
+                                                     appended ? QByteArray("x") : m_signedOtherBuildOfNewStudio,
+                                                     appended ? Plant::Appended : Plant::InPlace);
+    PlantingFactory *planting = factory.get();
+    auto engine = ControllerPtr(new CInstallationController(std::move(factory)));
+    BoxAnswerer answerer;
+    int code = -1;
+    // The cache as it is while the download waits, checked.
+    QByteArray configurationBefore;
+    bool packageBefore = true;
+    QByteArray packageBytesBefore;
+    bool recordBefore = true;
+    walkTheDownloadingInstall(engine.get(), CCompletePage::RESULT_FAILED, &code, [&] {
+        configurationBefore = readFile(configuration);
+        packageBefore = QFileInfo::exists(package);
+        packageBytesBefore = readFile(package);
+        recordBefore = QFileInfo::exists(record);
+    });
+    QCOMPARE(code, 1);
+    QCOMPARE(planting->handler->planted, package);
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QVERIFY2(cause.contains(package + QStringLiteral(" changed since it was checked")), qPrintable(cause));
+    QVERIFY(!uninstallEntryExists(kStudioNew));
+    QVERIFY(!uninstallEntryExists(kCodecsCode));
+    // Nothing of the refused download stays in the cache.
+    QVERIFY(!configurationBefore.isEmpty());
+    QVERIFY(!configurationBefore.contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudioNew, false)));
+    QCOMPARE(readFile(configuration), configurationBefore);
+    QCOMPARE(packageBefore, stoodThere);
+    QCOMPARE(QFileInfo::exists(package), packageBefore);
+    if (packageBefore)
+        QCOMPARE(readFile(package), packageBytesBefore);
+    QCOMPARE(QFileInfo::exists(record), recordBefore);
 }
 
 void tst_WebUpdateInstall::anotherBuildOfThePayloadsPackageIsNotInstalled()

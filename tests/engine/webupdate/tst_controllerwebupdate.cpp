@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <atomic>
@@ -488,6 +489,15 @@ void tst_ControllerWebUpdate::packageUpdateIsInstalled()
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".ready")));
     if (noReplace)
         QVERIFY(noReplace->refused() > 0);
+    // The cache records the digest of the download's checked bytes, by the
+    // package's path below the cache folder; a download not taken is not
+    // recorded.
+    const QString record = unpackRoot() + QStringLiteral("Installer/Downloads.sha256");
+    if (signedPackage)
+        QCOMPARE(readFile(record), QCryptographicHash::hash(m_newStudio, QCryptographicHash::Sha256).toHex()
+                                       + "  Packages/Studio/Setup/studio.msi\n");
+    else
+        QVERIFY(!QFileInfo::exists(record));
 }
 
 void tst_ControllerWebUpdate::cancelEndsTheDownload()
