@@ -266,6 +266,30 @@ public:
     QByteArray aside() const { return g_aside; }
 };
 
+// While it lives, it is the observer of the second names given where the
+// file system refuses RENAME_NOREPLACE (setSecondNameObserver): the first
+// time, it renames the file at other over the name the entry still has, as
+// another process may.
+QByteArray g_other;
+bool g_otherPut = false;
+class SecondNameObserver
+{
+public:
+    explicit SecondNameObserver(const QByteArray &other)
+    {
+        g_other = other;
+        g_otherPut = false;
+        confined::setSecondNameObserver([](int folder, const char *name) {
+            if (!g_otherPut)
+                g_otherPut = ::renameat(AT_FDCWD, g_other.constData(), folder, name) == 0;
+        });
+    }
+    ~SecondNameObserver() { confined::setSecondNameObserver(nullptr); }
+    SecondNameObserver(const SecondNameObserver &) = delete;
+    SecondNameObserver &operator=(const SecondNameObserver &) = delete;
+    bool put() const { return g_otherPut; }
+};
+
 // Puts a third file ("third") at the name that a held call just moved
 // aside, as another process may.
 void putThirdAtTheName(int folder, const char *name, const char *aside)
@@ -572,6 +596,9 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace_data()
     QTest::addColumn<bool>("targetTaken"); // a file stands at the new name
     QTest::addColumn<int>("error");        // 0: the call acts
     QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0;
+    // Another file is renamed over the first name once the entry has its
+    // second one: it keeps that name.
+    QTest::newRow("a file, another put at its name meanwhile") << "rename, another meanwhile" << "file" << false << 0;
     QTest::newRow("a link") << "rename" << "link" << false << 0;
     QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST;
     // No second name for a folder: refused, nothing moved.
@@ -607,10 +634,17 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         QVERIFY(testsupport::writeFile(to, "taken"));
     const confined::HeldFile held = entry == QLatin1String("file") ? confined::openPlain(from) : confined::HeldFile();
 
+    const bool another = call == QLatin1String("rename, another meanwhile");
+    std::optional<SecondNameObserver> putting;
+    if (another) {
+        QVERIFY(testsupport::writeFile(folder + QStringLiteral("/other"), "other"));
+        putting.emplace(QFile::encodeName(folder + QStringLiteral("/other")));
+    }
+
     testsupport::NoReplaceRefused noReplace;
     errno = 0;
     bool acted = false;
-    if (call == QLatin1String("rename"))
+    if (call == QLatin1String("rename") || another)
         acted = confined::rename(from, to, false);
     else if (call == QLatin1String("rename durable"))
         acted = confined::rename(from, to, false, confined::Keep::Durable);
@@ -630,6 +664,12 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         QCOMPARE(answered, error);
     // What stood at the new name stays; what moved is there alone.
     QStringList expected;
+    if (putting) {
+        QVERIFY(putting->put());
+        putting.reset();
+        QCOMPARE(testsupport::readFile(from), QByteArray("other"));
+        expected << QStringLiteral("setup.exe.part");
+    }
     if (targetTaken) {
         QCOMPARE(testsupport::readFile(to), QByteArray("taken"));
         expected << QStringLiteral("setup.exe");
