@@ -2019,7 +2019,8 @@ void tst_Confined::heldWaysMeetWhatReplacedAFolder()
     QVERIFY(QDir().rename(drive(moved), away));
     plant(hazard, drive(moved));
     // A rename makes no folder: the way to Cache is there in what stands.
-    if (call == QLatin1String("rename") && (hazard == QLatin1String("folder") || hazard == QLatin1String("link inside"))) {
+    const bool standsAFolder = hazard == QLatin1String("folder") || hazard == QLatin1String("link inside");
+    if (call == QLatin1String("rename") && standsAFolder) {
         const QString standing =
             hazard == QLatin1String("folder") ? drive(moved) : QFileInfo(drive(moved)).symLinkTarget();
         QVERIFY(QDir().mkpath(standing + QFileInfo(second).path().mid(drive(moved).size())));
