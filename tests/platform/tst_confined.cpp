@@ -1975,8 +1975,8 @@ void tst_Confined::heldWaysMeetWhatReplacedAFolder_data()
         const bool remove = call == QLatin1String("remove");
         for (const QString &moved : {QStringLiteral("ProgramData/Cache"), QStringLiteral("ProgramData"), QString()}) {
             const QString at = QStringLiteral(" (%1, %2)").arg(call, moved.isEmpty() ? QStringLiteral("drive") : moved);
-            // drive/ is never reached through a link, nor looked for where
-            // it is not.
+            // drive/ itself is never reached through a link, nor made by a
+            // call.
             const bool drive = moved.isEmpty();
             QTest::newRow(qPrintable(QStringLiteral("link out") + at))
                 << call << moved << "link out" << (drive ? ENOTDIR : EACCES);
