@@ -185,6 +185,13 @@ public:
     // made and nothing filled: those still empty are removed.
     bool Shutdown(unsigned long msecs);
 
+    // For tests alone: called on the controller's thread when a step is
+    // about to wait for the thread that unpacks ahead before it takes a
+    // package (TakeUnpackedAhead), so that a test may let a held unpack end
+    // only then; nullptr for none.
+    using UnpackAheadWaitObserver = void (*)();
+    static void SetUnpackAheadWaitObserver(UnpackAheadWaitObserver observer);
+
 signals:
     void operationTypeDetected(CInstallationController::operationType type);
     void silentModeDetected(installerSilentMode_t silentMode);

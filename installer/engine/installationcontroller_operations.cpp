@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint kProgressRange = 10000;
 
+std::atomic<CInstallationController::UnpackAheadWaitObserver> g_unpackAheadWaitObserver{nullptr};
+
 // A Windows Installer property value in double quotes, embedded quotes
 // doubled, so that the value cannot end early and add properties.
 QString QuotedValue(const QString &value)
@@ -557,8 +559,11 @@ std::optional<int> CInstallationController::TakeUnpackedAhead(const QString &pac
     QMutexLocker lock(&m_unpackAheadMutex);
     if (!m_unpackAheadFolders.contains(packageDirectory))
         return std::nullopt;
-    if (m_unpackAhead.joinable())
+    if (m_unpackAhead.joinable()) {
+        if (const UnpackAheadWaitObserver observer = g_unpackAheadWaitObserver.load())
+            observer();
         m_unpackAhead.join();
+    }
     // One that was not reached (a failure or a stop before it) is
     // unpacked by its own step.
     const auto found = m_unpackAheadResults.constFind(packageDirectory);
@@ -566,6 +571,11 @@ std::optional<int> CInstallationController::TakeUnpackedAhead(const QString &pac
         return std::nullopt;
     m_unpackAheadFolders.removeAll(packageDirectory);
     return found.value();
+}
+
+void CInstallationController::SetUnpackAheadWaitObserver(UnpackAheadWaitObserver observer)
+{
+    g_unpackAheadWaitObserver.store(observer);
 }
 
 void CInstallationController::StopUnpackAhead(bool forget)

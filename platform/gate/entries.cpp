@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<RenameCall> g_renameCall{nullptr};
 std::atomic<AsideObserver> g_asideObserver{nullptr};
+std::atomic<SecondNameObserver> g_secondNameObserver{nullptr};
 
 // The gate's rename: renameat2(2), or the tests' call in its place.
 int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
@@ -221,6 +222,8 @@ bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, cons
             errno = EOPNOTSUPP;
         return false;
     }
+    if (const SecondNameObserver observer = g_secondNameObserver.load())
+        observer(fromFolder, from);
     struct stat linked {};
     if (::fstatat(toFolder, to, &linked, AT_SYMLINK_NOFOLLOW) == 0)
         dropName(fromFolder, from, linked);
@@ -235,6 +238,11 @@ void setRenameCall(RenameCall call)
 void setAsideObserver(AsideObserver observer)
 {
     g_asideObserver.store(observer);
+}
+
+void setSecondNameObserver(SecondNameObserver observer)
+{
+    g_secondNameObserver.store(observer);
 }
 
 bool rename(const QString &from, const QString &to, bool replace, Keep keep)

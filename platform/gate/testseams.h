@@ -8,8 +8,9 @@
 // gate's place at a few points, to watch or to fail what a real disk, a
 // real file system and a real race seldom show. Only the gate's files that
 // keep the points include it (durability.cpp, the sync; removal.cpp, the
-// tree removal; listing.cpp, the folder listing; entries.cpp, the rename
-// and the held calls' move aside); no other product code does.
+// tree removal; listing.cpp, the folder listing; entries.cpp, the rename,
+// the held calls' move aside and a rename's second name); no other product
+// code does.
 namespace platform {
 namespace confined {
 
@@ -54,6 +55,14 @@ void setRenameCall(RenameCall call);
 // entry at name meanwhile, as another process may.
 using AsideObserver = void (*)(int folder, const char *name, const char *aside);
 void setAsideObserver(AsideObserver observer);
+
+// Called once a rename that may replace nothing gave the entry its new
+// name as a second name, on a file system that refuses RENAME_NOREPLACE
+// (renameWithoutReplacing), before it takes the first name, name of
+// folder, away; nullptr for none. A test may put another entry at name
+// meanwhile, as another process may.
+using SecondNameObserver = void (*)(int folder, const char *name);
+void setSecondNameObserver(SecondNameObserver observer);
 
 } // namespace confined
 } // namespace platform

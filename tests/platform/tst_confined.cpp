@@ -266,6 +266,30 @@ public:
     QByteArray aside() const { return g_aside; }
 };
 
+// While it lives, it is the observer of the second names given where the
+// file system refuses RENAME_NOREPLACE (setSecondNameObserver): the first
+// time, it renames the file at other over the name the entry still has, as
+// another process may.
+QByteArray g_other;
+bool g_otherPut = false;
+class SecondNameObserver
+{
+public:
+    explicit SecondNameObserver(const QByteArray &other)
+    {
+        g_other = other;
+        g_otherPut = false;
+        confined::setSecondNameObserver([](int folder, const char *name) {
+            if (!g_otherPut)
+                g_otherPut = ::renameat(AT_FDCWD, g_other.constData(), folder, name) == 0;
+        });
+    }
+    ~SecondNameObserver() { confined::setSecondNameObserver(nullptr); }
+    SecondNameObserver(const SecondNameObserver &) = delete;
+    SecondNameObserver &operator=(const SecondNameObserver &) = delete;
+    bool put() const { return g_otherPut; }
+};
+
 // Puts a third file ("third") at the name that a held call just moved
 // aside, as another process may.
 void putThirdAtTheName(int folder, const char *name, const char *aside)
@@ -572,6 +596,9 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace_data()
     QTest::addColumn<bool>("targetTaken"); // a file stands at the new name
     QTest::addColumn<int>("error");        // 0: the call acts
     QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0;
+    // Another file is renamed over the first name once the entry has its
+    // second one: it keeps that name.
+    QTest::newRow("a file, another put at its name meanwhile") << "rename, another meanwhile" << "file" << false << 0;
     QTest::newRow("a link") << "rename" << "link" << false << 0;
     QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST;
     // No second name for a folder: refused, nothing moved.
@@ -607,10 +634,17 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         QVERIFY(testsupport::writeFile(to, "taken"));
     const confined::HeldFile held = entry == QLatin1String("file") ? confined::openPlain(from) : confined::HeldFile();
 
+    const bool another = call == QLatin1String("rename, another meanwhile");
+    std::optional<SecondNameObserver> putting;
+    if (another) {
+        QVERIFY(testsupport::writeFile(folder + QStringLiteral("/other"), "other"));
+        putting.emplace(QFile::encodeName(folder + QStringLiteral("/other")));
+    }
+
     testsupport::NoReplaceRefused noReplace;
     errno = 0;
     bool acted = false;
-    if (call == QLatin1String("rename"))
+    if (call == QLatin1String("rename") || another)
         acted = confined::rename(from, to, false);
     else if (call == QLatin1String("rename durable"))
         acted = confined::rename(from, to, false, confined::Keep::Durable);
@@ -630,6 +664,12 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         QCOMPARE(answered, error);
     // What stood at the new name stays; what moved is there alone.
     QStringList expected;
+    if (putting) {
+        QVERIFY(putting->put());
+        putting.reset();
+        QCOMPARE(testsupport::readFile(from), QByteArray("other"));
+        expected << QStringLiteral("setup.exe.part");
+    }
     if (targetTaken) {
         QCOMPARE(testsupport::readFile(to), QByteArray("taken"));
         expected << QStringLiteral("setup.exe");
@@ -1926,17 +1966,28 @@ void tst_Confined::heldWaysMeetWhatReplacedAFolder_data()
     QTest::addColumn<QString>("hazard"); // what then stands at its name
     QTest::addColumn<int>("error");      // 0: the call acts on what stands there now
 
-    for (const QString &call : {QStringLiteral("write"), QStringLiteral("remove")}) {
+    // A rename comes from a folder of the root's own that is held as well:
+    // one call that acts in two folders. drive/ itself moved (""): the
+    // root's folders kept go with the drive's, while the rename still acts
+    // in its first folder.
+    for (const QString &call : {QStringLiteral("write"), QStringLiteral("remove"), QStringLiteral("rename")}) {
         const bool write = call == QLatin1String("write");
-        for (const QString &moved : {QStringLiteral("ProgramData/Cache"), QStringLiteral("ProgramData")}) {
-            const QString at = QStringLiteral(" (%1, %2)").arg(call, moved);
-            QTest::newRow(qPrintable(QStringLiteral("link out") + at)) << call << moved << "link out" << EACCES;
-            QTest::newRow(qPrintable(QStringLiteral("link inside") + at))
-                << call << moved << "link inside" << (write ? 0 : ENOENT);
+        const bool remove = call == QLatin1String("remove");
+        for (const QString &moved : {QStringLiteral("ProgramData/Cache"), QStringLiteral("ProgramData"), QString()}) {
+            const QString at = QStringLiteral(" (%1, %2)").arg(call, moved.isEmpty() ? QStringLiteral("drive") : moved);
+            // drive/ itself is never reached through a link, nor made by a
+            // call.
+            const bool drive = moved.isEmpty();
+            QTest::newRow(qPrintable(QStringLiteral("link out") + at))
+                << call << moved << "link out" << (drive ? ENOTDIR : EACCES);
+            if (!drive) {
+                QTest::newRow(qPrintable(QStringLiteral("link inside") + at))
+                    << call << moved << "link inside" << (remove ? ENOENT : 0);
+            }
             QTest::newRow(qPrintable(QStringLiteral("another folder") + at))
-                << call << moved << "folder" << (write ? 0 : ENOENT);
+                << call << moved << "folder" << (remove ? ENOENT : 0);
             QTest::newRow(qPrintable(QStringLiteral("nothing") + at))
-                << call << moved << "nothing" << (write ? 0 : ENOENT);
+                << call << moved << "nothing" << (write && !drive ? 0 : ENOENT);
         }
     }
 }
@@ -1945,13 +1996,15 @@ void tst_Confined::heldWaysMeetWhatReplacedAFolder()
 {
     // While folders are held (a script's execution), a folder on a held
     // way that was moved away and replaced is met as any walk meets it:
-    // the call never acts in the folder it held.
+    // the call never acts in the folder it held, and the ways below it
+    // are let go of with it.
     QFETCH(QString, call);
     QFETCH(QString, moved);
     QFETCH(QString, hazard);
     QFETCH(int, error);
     const QString first = drive(QStringLiteral("ProgramData/Cache/first.log"));
     const QString second = drive(QStringLiteral("ProgramData/Cache/second.log"));
+    const QString source = m_root->filePath(QStringLiteral("Staging/second.log"));
     const QString away = drive(moved) + QStringLiteral("-moved");
     const QString secondAway = away + second.mid(drive(moved).size());
 
@@ -1959,23 +2012,46 @@ void tst_Confined::heldWaysMeetWhatReplacedAFolder()
     QVERIFY(confined::writeFile(first, "first"));
     if (call == QLatin1String("remove"))
         QVERIFY(confined::writeFile(second, "second"));
+    if (call == QLatin1String("rename"))
+        QVERIFY(confined::writeFile(source, "second"));
     struct stat st {};
     QVERIFY(confined::statEntry(first, &st)); // the way is held
     QVERIFY(QDir().rename(drive(moved), away));
     plant(hazard, drive(moved));
+    // A rename makes no folder: the way to Cache is there in what stands.
+    const bool standsAFolder = hazard == QLatin1String("folder") || hazard == QLatin1String("link inside");
+    if (call == QLatin1String("rename") && standsAFolder) {
+        const QString standing =
+            hazard == QLatin1String("folder") ? drive(moved) : QFileInfo(drive(moved)).symLinkTarget();
+        QVERIFY(QDir().mkpath(standing + QFileInfo(second).path().mid(drive(moved).size())));
+    }
 
     errno = 0;
-    const bool acted = call == QLatin1String("write") ? confined::writeFile(second, "second")
-                                                      : confined::removeFile(second);
+    bool acted = false;
+    if (call == QLatin1String("write"))
+        acted = confined::writeFile(second, "second");
+    else if (call == QLatin1String("remove"))
+        acted = confined::removeFile(second);
+    else
+        acted = confined::rename(source, second, false);
     QCOMPARE(acted ? 0 : errno, error);
-    if (call == QLatin1String("write")) {
+    if (call == QLatin1String("remove")) {
+        QCOMPARE(testsupport::readFile(secondAway), QByteArray("second"));
+    } else {
         QVERIFY(!QFileInfo::exists(secondAway));
         if (error == 0)
             QCOMPARE(testsupport::readFile(second), QByteArray("second"));
-    } else {
-        QCOMPARE(testsupport::readFile(secondAway), QByteArray("second"));
     }
+    if (call == QLatin1String("rename"))
+        QCOMPARE(QFileInfo::exists(source), !acted);
     QCOMPARE(testsupport::readFile(away + first.mid(drive(moved).size())), QByteArray("first"));
+    // Nothing of what was moved away is held any more.
+    const QString movedAway = QFileInfo(away).canonicalFilePath();
+    QVERIFY(!movedAway.isEmpty());
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd);
+        QVERIFY2(target != movedAway && !target.startsWith(movedAway + QLatin1Char('/')), qPrintable(target));
+    }
     checkOutsideUntouched();
 }
 

@@ -28,7 +28,9 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -1532,9 +1534,12 @@ void tst_WindowsInstaller::repairReadsTheHeldPackage()
 
 void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled_data()
 {
-    QTest::addColumn<bool>("sealed"); // a sealed copy, or the file itself rewritten after the queries
-    QTest::newRow("a sealed copy") << true;
-    QTest::newRow("a file rewritten in place") << false;
+    QTest::addColumn<bool>("sealed");    // a sealed copy, or the file itself rewritten after the queries
+    QTest::addColumn<bool>("writtenTo"); // the sealed copy written to through its path after the queries
+    QTest::newRow("a sealed copy") << true << false;
+    QTest::newRow("a file rewritten in place") << false << false;
+    // Its path reaches the copy itself, from this process or another.
+    QTest::newRow("a sealed copy written to through its path") << true << true;
 }
 
 void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled()
@@ -1543,6 +1548,7 @@ void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled()
     // is opened once for both, a file that can change is read again, as it
     // is when it is installed.
     QFETCH(bool, sealed);
+    QFETCH(bool, writtenTo);
     const QString first = build({}, QStringLiteral("first.msi"));
     msitest::PackageSpec v2;
     v2.productCode = kProductV2;
@@ -1572,6 +1578,17 @@ void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled()
         QVERIFY(file.open(QIODevice::WriteOnly)); // truncated in place: the same file
         const QByteArray bytes = testsupport::readFile(second);
         QCOMPARE(file.write(bytes), bytes.size());
+    }
+    if (writtenTo) {
+        // The other build's bytes over the copy's, from its first byte: no
+        // write reaches the copy.
+        const QByteArray bytes = testsupport::readFile(second);
+        const int fd = ::open(QFile::encodeName(held.path()).constData(), O_WRONLY | O_CLOEXEC);
+        const ssize_t written = fd >= 0 ? ::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(written, ssize_t(-1));
+        QCOMPARE(confined::digestOf(held.handle()), confined::digestOf(confined::openPlain(first).handle()));
     }
     QCOMPARE(windowsInstaller()->MsiInstallProductFrom({&held, given}, QString()), long(ERROR_SUCCESS));
     const QString installed = sealed ? kProductV1 : kProductV2;

@@ -36,6 +36,10 @@
 
 namespace {
 
+// Set once a step waited for the unpack ahead (see
+// CInstallationController::SetUnpackAheadWaitObserver).
+std::atomic<bool> g_aheadWaited{false};
+
 const QString kMain = QStringLiteral("{11111111-0000-4000-8000-000000000001}");
 const QString kCodecs = QStringLiteral("{11111111-0000-4000-8000-000000000002}");
 const QString kTools = QStringLiteral("{11111111-0000-4000-8000-000000000003}");
@@ -902,14 +906,18 @@ void tst_ControllerOperations::packageFilesBeforeTheirOwnAction()
 void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls_data()
 {
     QTest::addColumn<QString>("failUnpack");
+    QTest::addColumn<QString>("slowUnpack");    // unpacked ahead until its step waits for it
     QTest::addColumn<QStringList>("installed"); // the handler's install requests
-    QTest::newRow("every package unpacks")
-        << QString() << QStringList{QStringLiteral("install studio.msi"), QStringLiteral("install codecs.msi"),
-                                    QStringLiteral("install tools.msi")};
+    const QStringList all{QStringLiteral("install studio.msi"), QStringLiteral("install codecs.msi"),
+                          QStringLiteral("install tools.msi")};
+    QTest::newRow("every package unpacks") << QString() << QString() << all;
     // The failure ends the step of the package that failed, after the
     // one that ran meanwhile was installed; nothing later is unpacked.
     QTest::newRow("a later package fails to unpack")
-        << QStringLiteral("Codecs") << QStringList{QStringLiteral("install studio.msi")};
+        << QStringLiteral("Codecs") << QString() << QStringList{QStringLiteral("install studio.msi")};
+    // Its step comes while it is still unpacked: the step waits for it,
+    // and takes it as unpacked then.
+    QTest::newRow("a later package still unpacks when its step comes") << QString() << QStringLiteral("Codecs") << all;
 }
 
 void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
@@ -917,10 +925,30 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     // From a payload, the packages of later steps are unpacked while the
     // first one installs, each before its own step asks for it.
     QFETCH(QString, failUnpack);
+    QFETCH(QString, slowUnpack);
     QFETCH(QStringList, installed);
+    g_aheadWaited = false;
+    CInstallationController::SetUnpackAheadWaitObserver([] { g_aheadWaited = true; });
+    const auto noObserver = qScopeGuard([] { CInstallationController::SetUnpackAheadWaitObserver(nullptr); });
+    std::atomic<bool> slowed{false};
+    std::atomic<bool> takenWhileSlow{false};
     Run run = startRun(baseConfiguration(), {}, {}, {}, [&](Factory &factory) {
         factory.packed = true;
         factory.failUnpack = failUnpack;
+        // The slow unpack ends once a step waits for the unpack ahead (or
+        // after ten seconds, when none does); its package must not have
+        // been handed over by then.
+        factory.onUnpack = [&slowed, &takenWhileSlow, slowUnpack, recorded = &factory](const QString &folder) {
+            if (folder != slowUnpack || slowed.exchange(true))
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            while (!g_aheadWaited && waited.elapsed() < 10000)
+                QThread::msleep(1);
+            const RecordingHandler *handler = recorded->handler;
+            const QString step = QStringLiteral("install %1.msi").arg(folder.toLower());
+            takenWhileSlow = handler && handler->steps().contains(step);
+        };
     });
     // From a payload, the resources are unpacked first, then the checks
     // tell the operation.
@@ -932,6 +960,8 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     QCOMPARE(ended.count(), failUnpack.isEmpty() ? 1 : 0);
     if (!failUnpack.isEmpty())
         QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_WRITE_FAULT));
+    QCOMPARE(slowed.load(), !slowUnpack.isEmpty());
+    QVERIFY(!takenWhileSlow);
 
     QStringList requests;
     for (const QString &step : run.factory->handler.load()->steps()) {

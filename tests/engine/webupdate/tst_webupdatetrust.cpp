@@ -54,12 +54,16 @@ const QString kSoundPackUpgrade = QStringLiteral("{8E3B2C4D-5F60-4718-A293-B4C5D
 
 // The trust service, which moves another file over the download's .part
 // when the download's signature is first checked: the file at the name is
-// then not the one that was written and checked.
+// then not the one that was written and checked. With inPlace, the other
+// file's bytes are written into the download's own file instead.
 class SwappingTrust : public platform::Trust
 {
 public:
-    SwappingTrust(const QString &part, const QString &other)
-        : m_real(platform::trust()), m_part(QFile::encodeName(part)), m_other(QFile::encodeName(other))
+    SwappingTrust(const QString &part, const QString &other, bool inPlace = false)
+        : m_real(platform::trust())
+        , m_part(QFile::encodeName(part))
+        , m_other(QFile::encodeName(other))
+        , m_inPlace(inPlace)
     {
         platform::setTrust(this);
     }
@@ -67,7 +71,7 @@ public:
     platform::HRESULT WinVerifyTrust(const QString &filePath, platform::CertificateContext *signer) override
     {
         if (!m_swapped && QFile::exists(QFile::decodeName(m_part)))
-            m_swapped = std::rename(m_other.constData(), m_part.constData()) == 0;
+            m_swapped = m_inPlace ? rewrite() : std::rename(m_other.constData(), m_part.constData()) == 0;
         return m_real->WinVerifyTrust(filePath, signer);
     }
     QString CertGetNameString(const platform::CertificateContext &certificate, quint32 type) override
@@ -77,9 +81,18 @@ public:
     bool swapped() const { return m_swapped; }
 
 private:
+    // Truncated and written in place: the same file.
+    bool rewrite() const
+    {
+        const QByteArray bytes = readFile(QFile::decodeName(m_other));
+        QFile part(QFile::decodeName(m_part));
+        return !bytes.isEmpty() && part.open(QIODevice::WriteOnly) && part.write(bytes) == bytes.size();
+    }
+
     platform::Trust *m_real;
     QByteArray m_part;
     QByteArray m_other;
+    bool m_inPlace;
     std::atomic<bool> m_swapped{false};
 };
 
@@ -214,6 +227,11 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims_data()
     // (the older version) is put at its .part before it is put in place.
     QTest::newRow("the claimed package, another one put at its name before it is taken")
         << "studio 2.6, swapped" << int(CWebUpdateCore::DOWNLOAD_WRITE_FAILED) << "MoveFile() failed";
+    // The claimed package unsigned; the maker's build of it is written into
+    // the download's file while its signature is checked: what is checked
+    // is the copy of what came, which is refused.
+    QTest::newRow("the claimed package unsigned, the maker's written into its file while it is checked")
+        << "studio 2.6 unsigned, rewritten" << int(CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) << "signature check failed";
 }
 
 void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
@@ -224,7 +242,10 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     const bool patch = served.startsWith(QLatin1String("patch"));
     QByteArray body;
     QString describedUpgrade = kStudioUpgrade;
-    if (served.startsWith(QLatin1String("studio 2.6"))) {
+    const bool rewrite = served.endsWith(QLatin1String("rewritten"));
+    if (rewrite) {
+        body = unsignedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
+    } else if (served.startsWith(QLatin1String("studio 2.6"))) {
         body = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.6.0"));
         if (served.endsWith(QLatin1String("UpgradeCode")))
             describedUpgrade = kSoundPackUpgrade;
@@ -272,16 +293,17 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     std::optional<SwappingTrust> swapping;
     const bool swap = served.endsWith(QLatin1String("swapped"));
     QByteArray otherBody;
-    if (swap) {
-        const QString other = cacheFile(QStringLiteral("Packages/Studio/Setup/older.msi"));
-        otherBody = signedPackage(kStudioNew, kStudioUpgrade, QStringLiteral("2.5.0"));
+    if (swap || rewrite) {
+        const QString other = cacheFile(QStringLiteral("Packages/Studio/Setup/%1.msi")
+                                            .arg(swap ? QStringLiteral("older") : QStringLiteral("signed")));
+        otherBody = signedPackage(kStudioNew, kStudioUpgrade, swap ? QStringLiteral("2.5.0") : QStringLiteral("2.6.0"));
         QVERIFY(testsupport::writeFile(other, otherBody));
-        swapping.emplace(target + QStringLiteral(".part"), other);
+        swapping.emplace(target + QStringLiteral(".part"), other, rewrite);
     }
     platform::DebugOutputCapture output;
     int result = -1;
     QVERIFY(runDownload(&result));
-    if (swap) {
+    if (swapping) {
         QVERIFY(swapping->swapped());
         swapping.reset();
     }
@@ -304,7 +326,7 @@ void tst_WebUpdateTrust::downloadMustBeWhatItClaims()
     QVERIFY(readFile(cacheFile(QStringLiteral("Installer/Configuration.icf")))
                 .contains(testsupport::utf16le(QStringLiteral("ProductCode=") + kStudio, false)));
     const QString lines = output.lines().join(QLatin1Char('\n'));
-    QVERIFY2((swap || lines.contains(QLatin1String("is not what it claims"))) && lines.contains(mismatch),
+    QVERIFY2((swap || rewrite || lines.contains(QLatin1String("is not what it claims"))) && lines.contains(mismatch),
              qPrintable(lines));
 }
 
