@@ -165,13 +165,13 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
                 *cause = tr("The file at %1 changed since it was checked: its bytes are not the ones whose "
                             "signature was checked; it was not installed, and neither was anything else.",
                             "%1 = the file")
-                             .arg(ready);
+                             .arg(CInstallationPackageHandler::ShownPath(ready));
             } else if (error == ESTALE) {
                 *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
                 *cause = tr("The file at %1 is not the download that was checked; it was not installed, and "
                             "neither was anything else.",
                             "%1 = the file")
-                             .arg(ready);
+                             .arg(CInstallationPackageHandler::ShownPath(ready));
             } else {
                 *code = uint(platform::writeErrorFromErrno(error));
                 *cause = tr("The downloaded file %1 cannot take its place at %2 (%3).",
@@ -328,6 +328,7 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
         return true; // nothing to check: the call says what it finds there
     QByteArray digest;
     const confined::HeldFile copy = confined::sealedCopy(held.handle(), &digest);
+    const int copyError = errno;
     if (copy.isOpen() && m_utils.IsSignedByManufacturer(copy.path())) {
         checked->digest = digest;
         return true;
@@ -336,10 +337,10 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
     const QString cause = copy.isOpen()
         ? tr("The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.",
              "%1 = the package file; %2 = what became of it (nothing of it was installed)")
-              .arg(*path, outcome)
+              .arg(CInstallationPackageHandler::ShownPath(*path), outcome)
         : tr("The package %1 cannot be read (%2); %3.",
              "%1 = the package file; %2 = the system's error text; %3 = what became of it")
-              .arg(*path, QString::fromLocal8Bit(strerror(errno)), outcome);
+              .arg(CInstallationPackageHandler::ShownPath(*path), QString::fromLocal8Bit(strerror(copyError)), outcome);
     TraceLine(QStringLiteral("CInstallationController: ") + cause);
     SetFailureCause(code, cause);
     EndWithFailure(code);
