@@ -5,8 +5,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -110,7 +108,7 @@ bool CMarlTextBrowser::hasKeyboardLinks() const
 
 void CMarlTextBrowser::changeEvent(QEvent *event)
 {
-    CMarlScrollingText<QTextBrowser>::changeEvent(event);
+    QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         d->followLayoutDirection(this);
 }

@@ -2,10 +2,10 @@
 
 #include "installerstyle.h"
 #include "installerwizard.h"
-#include "widgets/marlscrollingcolumn.h"
 
 #include "engine/outcomewords.h"
 #include "widgets/marlradiobutton.h"
+#include "widgets/marlscrollingcolumn.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
