@@ -257,8 +257,7 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
                                           "is not a Windows Installer package of %1 (error %2)",
                                           "%1 = the name of the product the configuration names, and its version; "
                                           "%2 = the error code")
-                  .arg(withVersion(expectedName, request.expectedVersion))
-                  .arg(result);
+                  .arg(withVersion(expectedName, request.expectedVersion), QString::number(result));
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID, what);
     }
     // A configuration that gives no version names none to compare with.
