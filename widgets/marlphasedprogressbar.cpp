@@ -3,9 +3,70 @@
 #include "widgets/marlphasedprogressbar_p.h"
 #include "widgets/marlstylevalues.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
+
+namespace {
+
+// What a screen reader gets of the bar: a progress bar named by its current
+// phase ("2. Repair/Uninstall"), which is also its value; a name set on the
+// bar comes first. The number of the phase is its numeric value.
+class PhasedProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit PhasedProgressBarAccessible(CMarlPhasedProgressBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name: {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? currentPhase() : name;
+        }
+        case QAccessible::Value:
+            return currentPhase();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    CMarlPhasedProgressBar *bar() const { return static_cast<CMarlPhasedProgressBar *>(widget()); }
+    QString currentPhase() const
+    {
+        if (bar()->value() < bar()->minimum())
+            return QString();
+        return bar()->phaseText(bar()->value() - bar()->minimum());
+    }
+};
+
+QAccessibleInterface *phasedProgressBarAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("CMarlPhasedProgressBar") && object && object->isWidgetType())
+        return new PhasedProgressBarAccessible(static_cast<CMarlPhasedProgressBar *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 void CMarlPhasedProgressBarPrivate::measurePhaseTexts()
 {
@@ -20,6 +81,13 @@ CMarlPhasedProgressBar::CMarlPhasedProgressBar(QWidget *parent)
     : QProgressBar(parent)
     , d(std::make_unique<CMarlPhasedProgressBarPrivate>(this))
 {
+    static const bool accessible = (QAccessible::installFactory(phasedProgressBarAccessible), true);
+    Q_UNUSED(accessible)
+    // The name is the current phase: a screen reader hears the new one.
+    connect(this, &QProgressBar::valueChanged, this, [this] {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    });
     connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
     // The style makes room for the phase labels only while the bar has a
     // value in its range (its toolkit text is empty before): ask layouts

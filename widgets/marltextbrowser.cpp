@@ -5,8 +5,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -35,7 +33,7 @@ public:
 };
 
 CMarlTextBrowser::CMarlTextBrowser(QWidget *parent)
-    : QTextBrowser(parent)
+    : CMarlScrollingText<QTextBrowser>(parent)
     , d(std::make_unique<CMarlTextBrowserPrivate>(this))
 {
     viewport()->setAutoFillBackground(false);
@@ -84,14 +82,9 @@ void CMarlTextBrowser::setAutoResizeLimit(int height)
         followDocument();
 }
 
-bool CMarlTextBrowser::scrolls() const
-{
-    return verticalScrollBar()->maximum() > verticalScrollBar()->minimum();
-}
-
 void CMarlTextBrowser::updateKeyboardStop()
 {
-    setFocusPolicy(hasKeyboardLinks() || scrolls() ? Qt::StrongFocus : Qt::NoFocus);
+    setKeyboardStop(hasKeyboardLinks() || scrolls());
 }
 
 void CMarlTextBrowser::followDocument()
@@ -118,19 +111,6 @@ void CMarlTextBrowser::changeEvent(QEvent *event)
     QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         d->followLayoutDirection(this);
-}
-
-void CMarlTextBrowser::keyPressEvent(QKeyEvent *event)
-{
-    const bool toEdge = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (toEdge && isReadOnly() && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
-        QScrollBar *bar = verticalScrollBar();
-        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
-        event->accept();
-        return;
-    }
-    QTextBrowser::keyPressEvent(event);
 }
 
 void CMarlTextBrowser::focusInEvent(QFocusEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/marlscrollingtext.h"
+
 #include <QTextBrowser>
 
 #include <memory>
@@ -10,15 +12,17 @@ class CMarlTextBrowserPrivate;
 // on, it grows and shrinks with its document (document height plus the
 // frame) instead of scrolling; the width is left to the layout.
 //
-// It has no cursor and, in the message box, no frame to show the keyboard
-// focus: focus that Tab brings marks the first link at once (Shift+Tab the
-// last), as the following Tabs mark the next ones.
+// It has no cursor. A text longer than it shows scrolls as every long text
+// of the widget set (CMarlScrollingText): the keys, and the frame over its
+// edges once the keyboard has moved in the window. Focus that Tab brings
+// marks the first link at once (Shift+Tab the last), as the following Tabs
+// mark the next ones.
 //
 // Its paragraphs take the widget's layout direction (the run's language's),
 // not the direction of their first letters: a right-to-left message that
 // begins with an English word still reads from the right. A paragraph that
 // names its own direction (HTML's dir) keeps it.
-class CMarlTextBrowser : public QTextBrowser
+class CMarlTextBrowser : public CMarlScrollingText<QTextBrowser>
 {
     Q_OBJECT
     Q_PROPERTY(QString com_corvane_qstyleRole READ qstyleRole CONSTANT)
@@ -37,8 +41,6 @@ public:
     // default, for no limit); a longer document scrolls.
     int autoResizeLimit() const;
     void setAutoResizeLimit(int height);
-    // Whether the document is longer than the browser shows.
-    bool scrolls() const;
 
     // Whether the document holds a link that the keyboard can reach.
     bool hasKeyboardLinks() const;
@@ -49,9 +51,6 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    // Home and End (with Ctrl or without) scroll to the text's start and
-    // end, as the page keys and the arrows scroll through it.
-    void keyPressEvent(QKeyEvent *event) override;
     // Tab and Shift+Tab go from link to link, and on to the next widget
     // after the last one (the first one going back).
     bool focusNextPrevChild(bool next) override;

@@ -1538,14 +1538,24 @@
         <translation>لا يمكن فتحها (%1)</translation>
     </message>
     <message>
-        <source>is not a Windows Installer package of the configuration's %1 (error %2)</source>
-        <comment>%1 = the product code and version the configuration names; %2 = the error code</comment>
-        <translation>ليست حزمة Windows Installer لـ %1 المذكور في التكوين (الخطأ %2)</translation>
+        <source>is not a Windows Installer package (error %1)</source>
+        <comment>%1 = the error code</comment>
+        <translation>ليست حزمة Windows Installer (الخطأ %1)</translation>
     </message>
     <message>
-        <source>is %1 %2, not the %3 the configuration names</source>
-        <comment>%1 = the package's product code, %2 = its version, %3 = the product code and version the configuration names</comment>
-        <translation>هي %1 %2، وليست %3 الذي يذكره التكوين</translation>
+        <source>is not a Windows Installer package of %1 (error %2)</source>
+        <comment>%1 = the name of the product the configuration names, and its version; %2 = the error code</comment>
+        <translation>ليست حزمة Windows Installer لـ %1 (الخطأ %2)</translation>
+    </message>
+    <message>
+        <source>is %1, not the product the configuration names</source>
+        <comment>%1 = the name of the package&apos;s product and its version</comment>
+        <translation>هي %1، وليست المنتج الذي يذكره التكوين</translation>
+    </message>
+    <message>
+        <source>is %1, not %2 as the configuration names</source>
+        <comment>%1 = the name of the package&apos;s product and its version; %2 = the name of the product the configuration names, and its version</comment>
+        <translation>هي %1، وليست %2 الذي يذكره التكوين</translation>
     </message>
     <message>
         <source>is not the download whose signature was checked: another file took its name</source>

@@ -1538,14 +1538,24 @@
         <translation>kann nicht geöffnet werden (%1)</translation>
     </message>
     <message>
-        <source>is not a Windows Installer package of the configuration's %1 (error %2)</source>
-        <comment>%1 = the product code and version the configuration names; %2 = the error code</comment>
-        <translation>ist kein Windows-Installer-Paket des in der Konfiguration genannten %1 (Fehler %2)</translation>
+        <source>is not a Windows Installer package (error %1)</source>
+        <comment>%1 = the error code</comment>
+        <translation>ist kein Windows-Installer-Paket (Fehler %1)</translation>
     </message>
     <message>
-        <source>is %1 %2, not the %3 the configuration names</source>
-        <comment>%1 = the package's product code, %2 = its version, %3 = the product code and version the configuration names</comment>
-        <translation>ist %1 %2, nicht das in der Konfiguration genannte %3</translation>
+        <source>is not a Windows Installer package of %1 (error %2)</source>
+        <comment>%1 = the name of the product the configuration names, and its version; %2 = the error code</comment>
+        <translation>ist kein Windows-Installer-Paket von %1 (Fehler %2)</translation>
+    </message>
+    <message>
+        <source>is %1, not the product the configuration names</source>
+        <comment>%1 = the name of the package&apos;s product and its version</comment>
+        <translation>ist %1, nicht das in der Konfiguration genannte Produkt</translation>
+    </message>
+    <message>
+        <source>is %1, not %2 as the configuration names</source>
+        <comment>%1 = the name of the package&apos;s product and its version; %2 = the name of the product the configuration names, and its version</comment>
+        <translation>ist %1, nicht %2, wie die Konfiguration es nennt</translation>
     </message>
     <message>
         <source>is not the download whose signature was checked: another file took its name</source>

@@ -242,13 +242,13 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
                 *cause = tr("The file at %1 changed since it was checked: its bytes are not the ones whose "
                             "signature was checked; it was not installed, and neither was anything else.",
                             "%1 = the file")
-                             .arg(ready);
+                             .arg(CInstallationPackageHandler::ShownPath(ready));
             } else if (error == ESTALE) {
                 *code = platform::ERROR_INSTALL_PACKAGE_INVALID;
                 *cause = tr("The file at %1 is not the download that was checked; it was not installed, and "
                             "neither was anything else.",
                             "%1 = the file")
-                             .arg(ready);
+                             .arg(CInstallationPackageHandler::ShownPath(ready));
             } else {
                 *code = uint(platform::writeErrorFromErrno(error));
                 *cause = tr("The downloaded file %1 cannot take its place at %2 (%3).",
@@ -288,7 +288,7 @@ bool CInstallationController::ApplyDownloadedPackages(uint *code, QString *cause
         *cause = tr("The record %1 of the downloaded packages' checked bytes cannot be written (%2); nothing was "
                     "installed.",
                     "%1 = the record's file, %2 = the system's error text")
-                     .arg(record, QString::fromLocal8Bit(strerror(error)));
+                     .arg(CInstallationPackageHandler::ShownPath(record), QString::fromLocal8Bit(strerror(error)));
         failed = true;
     }
     QMap<QString, QStringList> downloaded;
@@ -508,6 +508,9 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
         return true;
     const QString unpackRoot = GetUnpackFolder();
     const QString record = DownloadDigestsPath(unpackRoot);
+    // What the causes name, as Windows names the files.
+    const QString shown = CInstallationPackageHandler::ShownPath(*path);
+    const QString shownRecord = CInstallationPackageHandler::ShownPath(record);
     const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
     if (!earlierDownload) {
         // This run unpacked the payload's package into its folder, but the
@@ -524,7 +527,7 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
                "records none of it; %3.",
                "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of it "
                "(nothing was repaired from it)")
-                .arg(*path, record, outcome);
+                .arg(shown, shownRecord, outcome);
         TraceLine(QStringLiteral("CInstallationController: ") + cause);
         SetFailureCause(code, cause);
         EndWithFailure(code);
@@ -557,25 +560,26 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
         return true; // nothing to check: the call says what it finds there
     QByteArray digest;
     const confined::HeldFile copy = confined::sealedCopy(held.handle(), &digest);
+    const int copyError = errno;
     if (!copy.isOpen())
         cause = tr("The package %1 cannot be read (%2); %3.",
                    "%1 = the package file; %2 = the system's error text; %3 = what became of it")
-                    .arg(*path, QString::fromLocal8Bit(strerror(errno)), outcome);
+                    .arg(shown, QString::fromLocal8Bit(strerror(copyError)), outcome);
     else if (!m_utils.IsSignedByManufacturer(copy.path()))
         cause = tr("The package %1 changed since it was downloaded: it does not bear the maker's signature; %2.",
                    "%1 = the package file; %2 = what became of it (nothing of it was installed)")
-                    .arg(*path, outcome);
+                    .arg(shown, outcome);
     else if (expected.isEmpty())
         cause = tr("The package %1 is not a download whose bytes were checked: %2 records none of it; %3.",
                    "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of "
                    "it (nothing was repaired from it)")
-                    .arg(*path, record, outcome);
+                    .arg(shown, shownRecord, outcome);
     else if (digest != expected)
         cause = tr("The package %1 is not the download that was checked: its bytes are not the ones %2 records; "
                    "%3.",
                    "%1 = the package file; %2 = the cache's record of the checked downloads; %3 = what became of "
                    "it (nothing was repaired from it)")
-                    .arg(*path, record, outcome);
+                    .arg(shown, shownRecord, outcome);
     if (cause.isEmpty()) {
         checked->digest = expected;
         return true;

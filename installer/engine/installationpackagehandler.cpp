@@ -6,6 +6,7 @@
 #include "config/sharedconstants.h"
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/gate/sysroot.h"
 #include "platform/msi/windowsinstaller.h"
 
 #include <QDeadlineTimer>
@@ -151,6 +152,12 @@ void CInstallationPackageHandler::ExpectRepairPackage(const QString &packagePath
         request.checked = std::move(checked);
         request.repairPackagePath = packagePath;
     });
+}
+
+QString CInstallationPackageHandler::ShownPath(const QString &path)
+{
+    const QString drive = platform::toDrivePath(path);
+    return drive.isEmpty() ? path : drive;
 }
 
 uint CInstallationPackageHandler::TakePackageRefusal(QString *cause)

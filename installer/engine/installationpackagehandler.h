@@ -104,6 +104,10 @@ public:
     // (see ExpectPackage); clears them. 0, and cause untouched, when there
     // was none.
     uint TakePackageRefusal(QString *cause);
+    // A package's path as a refusal names it: a file of the root's drive as
+    // Windows names it ("C:\ProgramData\..."), as Windows Installer's own
+    // messages name the suite's files; any other path as it stands.
+    static QString ShownPath(const QString &path);
     // false, and nothing started, for an empty packagePath.
     virtual bool InstallPackage(const QString &packagePath, const QString &installDir,
                                 const QString &installerExeDir, const QString &installerExePath,

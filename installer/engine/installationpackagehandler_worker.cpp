@@ -194,16 +194,13 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
             QCoreApplication::translate("CInstallationPackageHandler", "The package %1 %2; %3.",
                                         "%1 = the package file; %2 = what is wrong with it; %3 = what became of it "
                                         "(nothing of it was installed)")
-                .arg(path, what, outcome);
+                .arg(CInstallationPackageHandler::ShownPath(path), what, outcome);
         TraceLine(QStringLiteral("CInstallationPackageHandler: ") + cause);
         QMutexLocker lock(&m_mutex);
         m_refusalCode = code;
         m_refusal = cause;
         return code;
     };
-    const QString described = request.expectedVersion.isEmpty()
-        ? request.expectedProductCode
-        : request.expectedProductCode + QLatin1Char(' ') + request.expectedVersion;
     *held = confined::openPlain(path);
     if (!held->isOpen())
         return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
@@ -226,26 +223,60 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
     long result = msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductCode"), &productCode);
     if (result == platform::ERROR_SUCCESS)
         result = msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductVersion"), &version);
-    if (result != platform::ERROR_SUCCESS)
-        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                      QCoreApplication::translate("CInstallationPackageHandler",
-                                                  "is not a Windows Installer package of the configuration's %1 "
-                                                  "(error %2)",
-                                                  "%1 = the product code and version the configuration names; %2 = "
-                                                  "the error code")
-                          .arg(described)
-                          .arg(result));
-    const bool sameProduct = productCode.compare(request.expectedProductCode, Qt::CaseInsensitive) == 0;
+    const bool sameProduct =
+        result == platform::ERROR_SUCCESS && productCode.compare(request.expectedProductCode, Qt::CaseInsensitive) == 0;
+    // A refusal names the products by the names a person knows them by: the
+    // package's product by the package's own name for it (its code where it
+    // has none), and the configuration's product by the name Windows
+    // Installer has for it installed, else by the one its other version at
+    // the package's name gives it; where nothing names it, the refusal says
+    // what the package is without it. Looked up for a refusal only.
+    QString packageName;
+    QString expectedName;
+    const auto lookUpNames = [&] {
+        if (result == platform::ERROR_SUCCESS
+            && (msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductName"), &packageName)
+                    != platform::ERROR_SUCCESS
+                || packageName.isEmpty()))
+            packageName = productCode;
+        if (msi->MsiGetProductInfo(request.expectedProductCode, QStringLiteral("InstalledProductName"), &expectedName)
+                != platform::ERROR_SUCCESS
+            || expectedName.isEmpty())
+            expectedName = sameProduct ? packageName : QString();
+    };
+    const auto withVersion = [](const QString &name, const QString &itsVersion) {
+        return itsVersion.isEmpty() ? name : name + QLatin1Char(' ') + itsVersion;
+    };
+    if (result != platform::ERROR_SUCCESS) {
+        lookUpNames();
+        const QString what = expectedName.isEmpty()
+            ? QCoreApplication::translate("CInstallationPackageHandler",
+                                          "is not a Windows Installer package (error %1)", "%1 = the error code")
+                  .arg(result)
+            : QCoreApplication::translate("CInstallationPackageHandler",
+                                          "is not a Windows Installer package of %1 (error %2)",
+                                          "%1 = the name of the product the configuration names, and its version; "
+                                          "%2 = the error code")
+                  .arg(withVersion(expectedName, request.expectedVersion), QString::number(result));
+        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID, what);
+    }
     // A configuration that gives no version names none to compare with.
     const bool sameVersion = request.expectedVersion.isEmpty()
         || CInstallationPackageHandler::CompareVersionStrings(request.expectedVersion, version) == 0;
-    if (!sameProduct || !sameVersion)
-        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                      QCoreApplication::translate("CInstallationPackageHandler",
-                                                  "is %1 %2, not the %3 the configuration names",
-                                                  "%1 = the package's product code, %2 = its version, %3 = the product "
-                                                  "code and version the configuration names")
-                          .arg(productCode, version, described));
+    if (!sameProduct || !sameVersion) {
+        lookUpNames();
+        const QString what = expectedName.isEmpty()
+            // Another product than the configuration's, which is not
+            // installed: nothing else names that one.
+            ? QCoreApplication::translate("CInstallationPackageHandler", "is %1, not the product the configuration names",
+                                          "%1 = the name of the package's product and its version")
+                  .arg(withVersion(packageName, version))
+            : QCoreApplication::translate("CInstallationPackageHandler", "is %1, not %2 as the configuration names",
+                                          "%1 = the name of the package's product and its version; %2 = the name "
+                                          "of the product the configuration names, and its version")
+                  .arg(withVersion(packageName, version), withVersion(expectedName, request.expectedVersion));
+        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID, what);
+    }
     // A download is taken only as the very file its signature was checked
     // on, which has been held since.
     if (request.checked.download) {

@@ -2,10 +2,10 @@
 
 #include "installerstyle.h"
 #include "installerwizard.h"
-#include "scrollingcolumn.h"
 
 #include "engine/outcomewords.h"
 #include "widgets/marlradiobutton.h"
+#include "widgets/marlscrollingcolumn.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -48,7 +48,7 @@ CCompletePage::CCompletePage(CInstallerWizard *wizard, bool showSteps, int stepI
     m_restartLaterButton->hide();
     // What happened, what stays and what to do can take more lines than
     // the page has room for in a long language: that column scrolls.
-    m_textColumn = new CScrollingColumn(this);
+    m_textColumn = new CMarlScrollingColumn(this);
     retranslate();
     m_mainLayout = new QHBoxLayout;
     m_mainLayout->setContentsMargins(0, kTopMargin, 0, 0);
@@ -137,6 +137,8 @@ void CCompletePage::retranslate()
                                          m_startedByUpdater);
     }
     m_texts = texts;
+    // The column that scrolls is named by the title that heads it.
+    m_textColumn->setAccessibleName(texts.title);
     const QStringList product{COutcomeWords::ProductName()};
     showText(m_titleLabel, texts.title, product);
     showText(m_messageLabel, texts.message, product);

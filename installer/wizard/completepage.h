@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class CMarlRadioButton;
-class CScrollingColumn;
+class CMarlScrollingColumn;
 class QHBoxLayout;
 class QLabel;
 
@@ -53,7 +53,7 @@ public:
     CMarlRadioButton *restartLaterButton() const { return m_restartLaterButton; }
     // The column of the texts beside the splitter, which scrolls where they
     // need more room than the page has.
-    CScrollingColumn *textColumn() const { return m_textColumn; }
+    CMarlScrollingColumn *textColumn() const { return m_textColumn; }
 
     void retranslate() override;
     void buttonLayout(QList<int> &items) override;
@@ -79,7 +79,7 @@ private:
     CMarlRadioButton *m_restartLaterButton = nullptr;
     int m_result = RESULT_SUCCEEDED;
     QHBoxLayout *m_mainLayout = nullptr;
-    CScrollingColumn *m_textColumn = nullptr;
+    CMarlScrollingColumn *m_textColumn = nullptr;
     bool m_startedByUpdater = false;
     operationOutcome_t m_outcome;
     COutcomeWords::pageTexts_t m_texts;

@@ -187,6 +187,8 @@ private:
     bool operationEndedOnCompletionPage() const;
     // The window's close button, Alt+F4 and Escape.
     void closeRequested();
+    // The exit code of a run closed while no operation runs.
+    int closingExitCode() const;
     void endRun(int exitCode);
     // Cancels a running download when the wizard has left its page.
     void endDownloadOffItsPage(int currentId);

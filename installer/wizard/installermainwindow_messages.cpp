@@ -419,8 +419,8 @@ void CInstallerMainWindow::closeRequested()
     // closing the window asks whether to close it. The check's end leaves
     // the question open: it is not about the check.
     if (m_state == STATE_WU_CHECK && isWelcomePageCurrent()) {
-        if (confirm(tr("Cancel installation?"), tr("Are you sure you want to close the application?"), false))
-            endRun(EXIT_CANCELLED);
+        if (confirm(tr("Close the application?"), tr("Are you sure you want to close the application?"), false))
+            endRun(closingExitCode());
         return;
     }
     cancelClicked();
@@ -447,12 +447,10 @@ void CInstallerMainWindow::cancelClicked()
         [[fallthrough]];
     case STATE_IDLE:
     case STATE_TEASER_UPDATE:
-        // On the maintenance page nothing is installed or cancelled: the
-        // question is whether to close the program.
-        if (confirm(m_wizard && m_wizard->currentId() == PAGE_MAINTENANCE ? tr("Close the application?")
-                                                                         : tr("Cancel installation?"),
-                    tr("Are you sure you want to close the application?")))
-            endRun(EXIT_CANCELLED);
+        // Nothing runs that a close would cancel: the question, headed as
+        // what it asks, is whether to close the program.
+        if (confirm(tr("Close the application?"), tr("Are you sure you want to close the application?")))
+            endRun(closingExitCode());
         return;
     case STATE_CANCELLING:
         // The engine is rolling back: the run ends when it reports the end.
@@ -516,12 +514,20 @@ void CInstallerMainWindow::terminateRun()
     }
     if (m_state == STATE_DOWNLOAD && m_controller)
         m_controller->CancelOperation();
+    endRun(closingExitCode());
+}
+
+int CInstallerMainWindow::closingExitCode() const
+{
+    // Closed by the window, by Escape or by a signal, a run in which no
+    // operation runs ends alike: with the result of the operation that
+    // ended (the user may have gone Back from its completion page), else
+    // as cancelled, or as not checked before the web-update check answered.
     if (m_operationStarted)
-        endRun(m_runResult);
-    else if (m_operationType == CInstallationController::OPERATION_WEB_UPDATE_CHECK)
-        endRun(EXIT_NOT_CHECKED);
-    else
-        endRun(EXIT_CANCELLED);
+        return m_runResult;
+    if (m_operationType == CInstallationController::OPERATION_WEB_UPDATE_CHECK)
+        return EXIT_NOT_CHECKED;
+    return EXIT_CANCELLED;
 }
 
 void CInstallerMainWindow::operationFinished()

@@ -8,6 +8,7 @@
 #include "engine/installerutils.h"
 #include "platform/gate/confined.h"
 #include "widgets/marlmessagebox.h"
+#include "widgets/marlscrollingtext.h"
 #include "widgets/marlstylevalues.h"
 
 #include <QCoreApplication>
@@ -44,11 +45,11 @@ constexpr qint64 kMaxLicencePictureBytes = 1024 * 1024;
 // The licence text and what it shows (its pictures) are read through the
 // file gate: only plain files within their bound, and nothing that stands
 // in their place (a fifo, a device) makes the page wait. What cannot be
-// read shows nothing.
-class CLicenceBrowser : public QTextBrowser
+// read shows nothing. It scrolls as every long text of the widget set.
+class CLicenceBrowser : public CMarlScrollingText<QTextBrowser>
 {
 public:
-    using QTextBrowser::QTextBrowser;
+    using CMarlScrollingText<QTextBrowser>::CMarlScrollingText;
 
     QVariant loadResource(int type, const QUrl &name) override
     {
@@ -226,6 +227,8 @@ void CLicensePage::retranslate()
                              "agreement to be able to install %1.",
                              "%1 = Name of the product")
                               .arg(QLatin1String(kProductName)));
+    // The text is named by the words that head it.
+    m_browser->setAccessibleName(m_introLabel->text());
     m_saveLabel->setText(QStringLiteral("<a href=\".\" style=\"text-decoration:none\">%1</a>")
                              .arg(tr("Save as text file").toHtmlEscaped()));
 }

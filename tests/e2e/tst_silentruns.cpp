@@ -418,7 +418,7 @@ void tst_SilentRuns::packageOtherThanConfiguredIsRefused_data()
     QTest::addColumn<QString>("configuration");
     QTest::addColumn<QString>("cacheFolder"); // the unpack root's folder: the main package's code
     QTest::addColumn<bool>("studioInstalled");
-    QTest::addColumn<QString>("line");       // @CACHE@: the unpack root
+    QTest::addColumn<QString>("line");       // @CACHE@: the unpack root, as Windows names it
 
     const QString failed = QStringLiteral("CInstallerMainWindow: Corvane Marl Suite: Installation operation failed. "
                                           "This installation package could not be opened. Contact the application "
@@ -429,21 +429,19 @@ void tst_SilentRuns::packageOtherThanConfiguredIsRefused_data()
     QTest::newRow("the main package's product code")
         << configuration << otherCode << false
         << failed
-               + QStringLiteral("The package @CACHE@Packages/Studio/Setup/studio.msi is %1 2.5.0, not the %2 2.5.0 "
-                                "the configuration names; nothing of it was installed. (1620)")
-                     .arg(kStudioCode, otherCode);
+               + QStringLiteral("The package @CACHE@Packages\\Studio\\Setup\\studio.msi is Corvane Studio 2.5.0, not "
+                                "the product the configuration names; nothing of it was installed. (1620)");
     configuration = twoPackageConfiguration();
     configuration.replace(QStringLiteral("VERSION=1.2.0"), QStringLiteral("VERSION=1.3.0"));
     QTest::newRow("the second package's version")
         << configuration << kStudioCode << true
         << failed
-               + QStringLiteral("The package @CACHE@Packages/Codecs/Setup/codecs.msi is %1 1.2.0, not the %1 1.3.0 "
-                                "the configuration names; nothing of it was installed. Corvane Marl Suite was not "
-                                "completely installed. These parts stay installed on your computer: Corvane Studio. "
-                                "Corvane Codecs could not be installed. To complete Corvane Marl Suite, start the "
-                                "setup again and choose Repair; to remove it, choose Uninstall or start the setup "
-                                "with /X /S=1. (1620)")
-                     .arg(kCodecsCode);
+               + QStringLiteral("The package @CACHE@Packages\\Codecs\\Setup\\codecs.msi is Corvane Codecs 1.2.0, not "
+                                "Corvane Codecs 1.3.0 as the configuration names; nothing of it was installed. "
+                                "Corvane Marl Suite was not completely installed. These parts stay installed on your "
+                                "computer: Corvane Studio. Corvane Codecs could not be installed. To complete Corvane "
+                                "Marl Suite, start the setup again and choose Repair; to remove it, choose Uninstall "
+                                "or start the setup with /X /S=1. (1620)");
 }
 
 void tst_SilentRuns::packageOtherThanConfiguredIsRefused()
@@ -456,9 +454,9 @@ void tst_SilentRuns::packageOtherThanConfiguredIsRefused()
     const QString setup = suiteInstaller(QStringLiteral("other-") + QString::number(qHash(configuration)),
                                          configuration, &error);
     QVERIFY2(!setup.isEmpty(), qPrintable(error));
-    const QString cache =
-        m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + cacheFolder + QLatin1Char('/'));
-    line.replace(QStringLiteral("@CACHE@"), cache);
+    // The refusal names the package in the drive-letter form.
+    line.replace(QStringLiteral("@CACHE@"),
+                 QStringLiteral("C:\\ProgramData\\MarlInstallerCache\\") + cacheFolder + QLatin1Char('\\'));
 
     const RunResult result = run(setup, m_root->path(), {QStringLiteral("/S=1")});
     QVERIFY(result.finished);

@@ -29,6 +29,7 @@
 #include "forwardinginstaller.h"
 
 #include "platform/errors.h"
+#include "platform/gate/sysroot.h"
 #include "platform/gate/testseams.h"
 #include "platform/msi/windowsinstaller.h"
 #include "platform/session/session.h"
@@ -705,7 +706,7 @@ void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled_data()
         << QStringLiteral("Packages/Studio/Setup/studio.msi.ready") << changed;
     QTest::newRow("at the package's name, before its install")
         << QStringLiteral("package") << QStringLiteral("payload") << QStringLiteral("Packages/Studio/Setup/studio.msi")
-        << QStringLiteral(" is %1 2.5.0, not the %2 2.6.0").arg(kStudioCode, kStudioNew);
+        << QStringLiteral(" is Corvane Studio 2.5.0, not the product the configuration names");
 }
 
 void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled()
@@ -748,7 +749,8 @@ void tst_WebUpdateInstall::fileAtACheckedPackagesNameIsNotInstalled()
     // The run says which file, and why.
     QString cause;
     QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QVERIFY2(cause.contains(cacheFile(named) + because), qPrintable(cause));
+    // The file as Windows names it ("C:\ProgramData\...").
+    QVERIFY2(cause.contains(platform::toDrivePath(cacheFile(named)) + because), qPrintable(cause));
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
     QVERIFY(!said.isEmpty());
     QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
@@ -792,7 +794,8 @@ void tst_WebUpdateInstall::anotherBuildAtTheTakenNameIsNotInstalled()
     QVERIFY(!said.isEmpty());
     QString cause;
     QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QVERIFY2(cause.contains(package + QStringLiteral(" is not the download whose signature was checked")),
+    QVERIFY2(cause.contains(platform::toDrivePath(package)
+                            + QStringLiteral(" is not the download whose signature was checked")),
              qPrintable(cause));
     QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));
     // Neither build is installed, nor the package after them.
@@ -867,8 +870,10 @@ void tst_WebUpdateInstall::changedDownloadIsNotRepairedFrom()
     failingRepairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")), &cause);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(cause.contains(package + QStringLiteral(" changed since it was downloaded: it does not bear the maker's "
-                                                     "signature; nothing was repaired from it.")),
+    // The file as Windows names it ("C:\\ProgramData\\...").
+    QVERIFY2(cause.contains(platform::toDrivePath(package)
+                            + QStringLiteral(" changed since it was downloaded: it does not bear the maker's "
+                                             "signature; nothing was repaired from it.")),
              qPrintable(cause));
     QVERIFY(!QFileInfo::exists(target(QStringLiteral("Studio/studio.txt"))));
     QVERIFY(!QFileInfo::exists(cachedCopy));
@@ -949,7 +954,8 @@ void tst_WebUpdateInstall::signedOtherBuildIsNotRepairedFrom()
     failingRepairFromTheMaintenancePage(cacheFile(QStringLiteral("setup")), &cause);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(cause.contains(cacheFile(named) + because + record), qPrintable(cause));
+    QVERIFY2(cause.contains(platform::toDrivePath(cacheFile(named)) + because + platform::toDrivePath(record)),
+             qPrintable(cause));
     QVERIFY2(cause.endsWith(QStringLiteral("; nothing was repaired from it.")), qPrintable(cause));
     // Nothing of the other build was laid out, nor kept by Windows
     // Installer.
@@ -1065,7 +1071,7 @@ void tst_WebUpdateInstall::anotherBuildOfThePayloadsPackageIsNotInstalled()
     QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
     QCOMPARE(cause, QStringLiteral("The package %1 changed since it was checked: its bytes are not the ones that "
                                    "were checked; nothing of it was installed.")
-                        .arg(package));
+                        .arg(platform::toDrivePath(package)));
     const QStringList said = output.lines().filter(QStringLiteral("CInstallerMainWindow: "));
     QVERIFY(!said.isEmpty());
     QVERIFY2(said.last().contains(cause), qPrintable(said.join(QLatin1Char('\n'))));

@@ -191,6 +191,8 @@ private slots:
     void screenReaderTree_data();
     void screenReaderTree();
     void screenReaderPressesAButton();
+    void textWithTheKeyboard_data();
+    void textWithTheKeyboard();
     void defaultAndPositiveButtons();
     void textsFollowTheTranslator();
     void bottomFrameHeightFromTheStyle();
@@ -583,10 +585,12 @@ void tst_MarlMessageBox::longTextScrollsOnItsScreen()
     // A screen reader reads it whole.
     QCOMPARE(accessibleText(text), lines.join(QLatin1Char('\n')));
 
-    // A short text again: the box shrinks, and Tab passes the text.
+    // A short text again: the box shrinks, and Tab passes the text; the
+    // keyboard it had goes on to the button.
     box.setText(QStringLiteral("Short."));
     QTRY_VERIFY(!text->scrolls());
     QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+    QTRY_COMPARE(QApplication::focusWidget(), box.button(QMessageBox::Ok));
 }
 
 // A plain text keeps its paths and the names the caller gives each in one
@@ -782,6 +786,58 @@ void tst_MarlMessageBox::screenReaderTree()
         QVERIFY(pushButton->actionInterface());
         QVERIFY(pushButton->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
+}
+
+void tst_MarlMessageBox::textWithTheKeyboard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1 of a message far longer than any screen is high.").arg(i);
+    QTest::newRow("a text to scroll") << lines.join(QLatin1Char('\n')) << int(Qt::PlainText);
+    QTest::newRow("a text with a link")
+        << QStringLiteral("Download it from <a href=\"https://example.com/\">the maker</a>.") << int(Qt::RichText);
+}
+
+// Tab brings the keyboard to the text: the text alone has the focus for a
+// screen reader, named by what it says, and it shows that it has the
+// keyboard as every stop does.
+void tst_MarlMessageBox::textWithTheKeyboard()
+{
+    QFETCH(QString, text);
+    QFETCH(int, format);
+
+    CMarlMessageBox box(CMarlMessageBox::Critical, QStringLiteral("Header"), QString(), QMessageBox::Ok, 1);
+    box.setTextFormat(Qt::TextFormat(format));
+    box.setText(text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    CMarlTextBrowser *browser = body(box);
+    QTRY_VERIFY(browser->focusPolicy() & Qt::TabFocus);
+    box.button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(box.button(QMessageBox::Ok)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(browser->hasFocus());
+
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
+    QList<QAccessibleInterface *> focused;
+    for (QAccessibleInterface *below : subtree(face)) {
+        if (below->state().focused)
+            focused << below;
+    }
+    QCOMPARE(focused.size(), 1);
+    QCOMPARE(focused.first()->object(), browser);
+    QVERIFY(!browser->accessibleName().isEmpty());
+    QCOMPARE(focused.first()->text(QAccessible::Name), browser->accessibleName());
+
+    // The frame that shows the keyboard, in the highlight's colour, over
+    // the edge of the text's margin.
+    const QImage shown = browser->grab().toImage();
+    const QColor cue = browser->palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(QColor(shown.pixel(1, shown.height() / 2)), cue);
+    QCOMPARE(QColor(shown.pixel(shown.width() / 2, 1)), cue);
 }
 
 // A screen reader presses a button as a click would: the box closes with

@@ -733,7 +733,7 @@ void tst_InstallerMessages::questionsDefaultToNo_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("header");
 
-    QTest::newRow("close the application") << QString() << QStringLiteral("Cancel installation?");
+    QTest::newRow("close the application") << QString() << QStringLiteral("Close the application?");
     QTest::newRow("close on the maintenance page") << QStringLiteral("maintenance")
                                                    << QStringLiteral("Close the application?");
     QTest::newRow("cancel the install") << QStringLiteral("install") << QStringLiteral("Cancel installation?");

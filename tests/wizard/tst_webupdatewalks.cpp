@@ -460,7 +460,7 @@ void tst_WebUpdateWalks::keyboardOnTheDownloadPage()
     QCOMPARE(walk.run(30000), int(CInstallerMainWindow::EXIT_CANCELLED));
     QCOMPARE(walk.stepsDone(), walk.stepCount());
     QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Close the application?"));
     QCOMPARE(m_server->requestCount(QStringLiteral("/dl/studio.msi")), 1);
 }
 
@@ -510,7 +510,7 @@ void tst_WebUpdateWalks::leavingTheDownloadPageEndsTheDownload()
     QCOMPARE(walk.run(30000), int(CInstallerMainWindow::EXIT_CANCELLED));
     QCOMPARE(walk.stepsDone(), walk.stepCount());
     QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
+    QCOMPARE(answerer.boxes.first().header, QStringLiteral("Close the application?"));
 }
 
 void tst_WebUpdateWalks::downloadAgainAfterAFailure()

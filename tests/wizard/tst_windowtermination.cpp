@@ -349,27 +349,50 @@ void tst_WindowTermination::openInstallerQuestionIsCancelled()
 void tst_WindowTermination::withoutARunningOperation_data()
 {
     QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("close"); // signal, window (its close button) or Escape
     QTest::addColumn<int>("exitCode");
 
     // Before an operation started the run ends as cancelled; after one ended
-    // it ends with that operation's result, without the finishing actions.
-    QTest::newRow("before the operation") << QStringLiteral("before") << int(CInstallerMainWindow::EXIT_CANCELLED);
-    QTest::newRow("after a finished install") << QStringLiteral("finished")
-                                              << int(CInstallerMainWindow::EXIT_SUCCEEDED);
-    QTest::newRow("after a failed install") << QStringLiteral("failed") << int(CInstallerMainWindow::EXIT_FAILED);
+    // it ends with that operation's result, without the finishing actions,
+    // however it is closed: also back from the completion page, where the
+    // window asks first.
+    const QStringList closes{QStringLiteral("signal"), QStringLiteral("window"), QStringLiteral("Escape")};
+    for (const QString &close : closes) {
+        QTest::addRow("before the operation, %s", qPrintable(close))
+            << QStringLiteral("before") << close << int(CInstallerMainWindow::EXIT_CANCELLED);
+    }
+    QTest::newRow("after a finished install, signal")
+        << QStringLiteral("finished") << QStringLiteral("signal") << int(CInstallerMainWindow::EXIT_SUCCEEDED);
+    QTest::newRow("after a failed install, signal")
+        << QStringLiteral("failed") << QStringLiteral("signal") << int(CInstallerMainWindow::EXIT_FAILED);
+    for (const QString &close : closes) {
+        QTest::addRow("back after a failed removal, %s", qPrintable(close))
+            << QStringLiteral("failed uninstall, back") << close << int(CInstallerMainWindow::EXIT_FAILED);
+        QTest::addRow("back after a failed repair, %s", qPrintable(close))
+            << QStringLiteral("failed repair, back") << close << int(CInstallerMainWindow::EXIT_FAILED);
+    }
 }
 
 void tst_WindowTermination::withoutARunningOperation()
 {
     QFETCH(QString, moment);
+    QFETCH(QString, close);
     QFETCH(int, exitCode);
 
+    const bool maintenance = moment.endsWith(QLatin1String(", back"));
     Script script;
-    if (moment == QLatin1String("failed"))
+    if (moment == QLatin1String("failed")) {
         script.results.insert(QStringLiteral("studio.msi"), 1603);
+    } else if (maintenance) {
+        script.suiteInstalled = true;
+        script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
+        // Removal starts with the last package, repair with the first.
+        script.results.insert(moment.startsWith(QLatin1String("failed repair")) ? kMainCode : kCodecsCode, 1603);
+    }
     Factory *factory = nullptr;
     auto controller = makeController(script, &factory);
-    // The failure's message is answered; nothing else may ask.
+    // The failure's message is answered OK, the question whether to close
+    // Yes (the first button of each); nothing else may ask.
     BoxAnswerer answerer;
     int result = 0;
     {
@@ -381,24 +404,50 @@ void tst_WindowTermination::withoutARunningOperation()
         if (moment != QLatin1String("before")) {
             ThreadSafeSignalSpy ends(controller.get(), &CInstallationController::installEnd);
             ThreadSafeSignalSpy failures(controller.get(), &CInstallationController::fatalError);
-            window.startOperation();
+            if (moment.startsWith(QLatin1String("failed repair")))
+                window.initRepair();
+            else if (moment.startsWith(QLatin1String("failed uninstall")))
+                window.initUninstall();
+            else
+                window.startOperation();
             // The operation has ended (its failure answered); the run waits
             // for Finish.
             QCOMPARE(runLoop([&] {
                          return (!ends.isEmpty() || !failures.isEmpty())
                              && window.busyState() == CInstallerMainWindow::STATE_IDLE
+                             && (!maintenance || window.wizard()->currentId() == PAGE_COMPLETE)
                              && !QApplication::activeModalWidget();
                      }),
                      StoppedByTest);
         }
-        ::raise(SIGTERM);
+        if (maintenance) {
+            window.wizard()->backClicked();
+            QCOMPARE(window.wizard()->currentId(), int(PAGE_MAINTENANCE));
+        }
+        if (close == QLatin1String("signal")) {
+            ::raise(SIGTERM);
+        } else if (close == QLatin1String("window")) {
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+        } else {
+            QTimer::singleShot(0, &window, [&window] {
+                QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+                QTest::keyClick(target, Qt::Key_Escape);
+            });
+        }
         result = runLoop();
         // Finish would have hidden the window before starting the suite's
         // programs.
         QVERIFY(window.isVisible());
     }
     QCOMPARE(result, exitCode);
-    QCOMPARE(answerer.boxes.size(), moment == QLatin1String("failed") ? 1 : 0);
+    // The failure's message, then the question whether to close where the
+    // window or Escape closes it.
+    const int failureBoxes = moment == QLatin1String("before") || moment == QLatin1String("finished") ? 0 : 1;
+    QCOMPARE(answerer.boxes.size(), failureBoxes + (close == QLatin1String("signal") ? 0 : 1));
+    if (close != QLatin1String("signal")) {
+        QCOMPARE(answerer.boxes.last().header, QStringLiteral("Close the application?"));
+        QCOMPARE(answerer.boxes.last().text, QStringLiteral("Are you sure you want to close the application?"));
+    }
     QCOMPARE(factory->handler.load()->steps().isEmpty(), moment == QLatin1String("before"));
 }
 

@@ -463,7 +463,7 @@ void tst_WizardKeyboard::closingWhileTheCheckRuns()
     });
     walk.step(QStringLiteral("asked"),
               [&] { return answerer.boxes.size() == 1 && !openBox() && window.isActiveWindow(); }, [&] {
-        QCOMPARE(answerer.boxes.first().header, QStringLiteral("Cancel installation?"));
+        QCOMPARE(answerer.boxes.first().header, QStringLiteral("Close the application?"));
         QCOMPARE(answerer.boxes.first().text, QStringLiteral("Are you sure you want to close the application?"));
         QCOMPARE(window.wizard()->currentId(), int(PAGE_WELCOME));
         QCOMPARE(window.busyState(), CInstallerMainWindow::STATE_WU_CHECK);
@@ -647,10 +647,9 @@ void tst_WizardKeyboard::everyStopShowsItsFocus()
     });
     walk.step(QStringLiteral("question"), [] { return activeBox() != nullptr; }, [&] {
         CMarlMessageBox *box = activeBox();
-        // On the maintenance page the question is about closing the
-        // program: there is no installation to cancel.
-        QCOMPARE(box->header(), maintenance ? QStringLiteral("Close the application?")
-                                            : QStringLiteral("Cancel installation?"));
+        // Nothing runs that the close would cancel: the question is about
+        // closing the program, on every page.
+        QCOMPARE(box->header(), QStringLiteral("Close the application?"));
         if (where == -1) {
             QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::No));
             tabAroundShowingEveryStop({box->button(QMessageBox::Yes), box->button(QMessageBox::No)});

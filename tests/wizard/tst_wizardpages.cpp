@@ -16,6 +16,7 @@
 #include "widgets/marlgradientbutton.h"
 #include "widgets/marllistview.h"
 #include "widgets/marlmessagebox.h"
+#include "widgets/marlphasedprogressbar.h"
 #include "widgets/marlprogressbar.h"
 #include "widgets/marlradiobutton.h"
 #include "widgets/marltextruns.h"
@@ -31,6 +32,8 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -172,6 +175,9 @@ private slots:
     void languageWithoutCurrentRow();
     void screenReaderFindsThePageShown_data();
     void screenReaderFindsThePageShown();
+    void scrollingTextWithTheKeyboard_data();
+    void scrollingTextWithTheKeyboard();
+    void stepBarNamesTheCurrentStep();
 
     void downloadTimeLeft_data();
     void downloadTimeLeft();
@@ -1297,6 +1303,96 @@ void tst_WizardPages::screenReaderFindsThePageShown()
     QCOMPARE(list->child(1)->state().invisible, leave);
     QCOMPARE(list->child(1)->state().focused, listHasFocus);
     QCOMPARE(list->indexOfChild(list->child(1)), 1);
+}
+
+void tst_WizardPages::scrollingTextWithTheKeyboard_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("licence") << QStringLiteral("licence");
+    QTest::newRow("completion page") << QStringLiteral("completion");
+}
+
+// Tab brings the keyboard to a text longer than its room: that text alone
+// has the focus for a screen reader, named by what heads it, and it shows
+// that it has the keyboard.
+void tst_WizardPages::scrollingTextWithTheKeyboard()
+{
+    QFETCH(QString, page);
+
+    QAbstractScrollArea *text = nullptr;
+    QString heading;
+    if (page == QLatin1String("licence")) {
+        QByteArray terms;
+        for (int i = 1; i <= 80; ++i)
+            terms += "<p>Term " + QByteArray::number(i) + " of an agreement far longer than the page.</p>";
+        writeEula(QStringLiteral("Licence_eng.htm"), terms);
+        CLicensePage *licence = showLicencePage(2057, QStringLiteral("eng"));
+        text = licence->browser();
+        heading = QStringLiteral("Read the following licence agreement carefully. You need to accept the terms of "
+                                 "the agreement to be able to install Corvane Marl Suite.");
+    } else {
+        operationOutcome_t outcome;
+        outcome.operation = operationTypes_t::OPERATION_INSTALL;
+        for (int i = 1; i <= 40; ++i)
+            outcome.finished << QStringLiteral("Corvane Marl Part %1").arg(i);
+        outcome.interrupted = QStringLiteral("Corvane Marl Codecs");
+        auto *complete = new CCompletePage(m_wizard, true, 0, false, false);
+        m_wizard->setPage(PAGE_COMPLETE, complete);
+        complete->setOutcome(outcome);
+        complete->setResult(CCompletePage::RESULT_FAILED);
+        showHost();
+        // The column of its texts.
+        text = complete->findChild<QScrollArea *>();
+        QVERIFY(text);
+        heading = complete->titleText();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    QTRY_VERIFY(text->verticalScrollBar()->maximum() > text->verticalScrollBar()->minimum());
+
+    m_wizard->button(Buttons::CancelButton)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!text->hasFocus());
+    for (int i = 0; i < 10 && !text->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(text->hasFocus());
+
+    Found found;
+    findBelow(QAccessible::queryAccessibleInterface(m_host.get()), found);
+    QStringList focused;
+    for (QAccessibleInterface *face : std::as_const(found.focused))
+        focused << QStringLiteral("%1 \"%2\"").arg(face->object()->metaObject()->className(),
+                                                   face->text(QAccessible::Name));
+    QCOMPARE(focused, QStringList{QStringLiteral("%1 \"%2\"").arg(text->metaObject()->className(), heading)});
+
+    // The frame that shows the keyboard, in the highlight's colour, along
+    // the text's left edge: beside the text or over its margin.
+    const QImage shown = text->grab().toImage();
+    const int edge = text->viewport()->geometry().left();
+    const QColor cue = text->palette().color(QPalette::Active, QPalette::Highlight);
+    const int middle = shown.height() / 2;
+    QVERIFY(QColor(shown.pixel(qMax(0, edge - 1), middle)) == cue || QColor(shown.pixel(edge + 1, middle)) == cue);
+}
+
+// The step bar says which step is current: it is named by that step, as it
+// shows it.
+void tst_WizardPages::stepBarNamesTheCurrentStep()
+{
+    m_wizard->setPage(PAGE_WELCOME, new TestPage(m_wizard, 1, true, 0, false, nullptr));
+    m_wizard->setPage(PAGE_LICENSE, new TestPage(m_wizard, 1, true, 1, false, nullptr));
+    m_wizard->setSteps({QStringLiteral("Get started"), QStringLiteral("Licence"), QStringLiteral("Install"),
+                        QStringLiteral("Finish")});
+    showHost();
+    auto *bar = m_wizard->findChild<CMarlPhasedProgressBar *>();
+    QVERIFY(bar && bar->isVisible());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ProgressBar);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("1. Get started"));
+    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("1. Get started"));
+
+    m_wizard->nextClicked();
+    QCOMPARE(m_wizard->currentId(), int(PAGE_LICENSE));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("2. Licence"));
+    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("2. Licence"));
 }
 
 void tst_WizardPages::languageWithoutCurrentRow()

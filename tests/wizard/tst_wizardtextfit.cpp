@@ -10,7 +10,6 @@
 #include "wizard/installerstyle.h"
 #include "wizard/installerwizard.h"
 #include "wizard/progresspage.h"
-#include "wizard/scrollingcolumn.h"
 #include "wizard/welcomepage.h"
 
 #include "engine/outcomewords.h"
@@ -21,6 +20,7 @@
 #include "widgets/marloverlappinglabel.h"
 #include "widgets/marlphasedprogressbar.h"
 #include "widgets/marlradiobutton.h"
+#include "widgets/marlscrollingcolumn.h"
 #include "widgets/marltextbrowser.h"
 #include "widgets/marltextruns.h"
 
@@ -422,7 +422,7 @@ void tst_WizardTextFit::composedOutcomesFit()
         QVERIFY2(spoken.contains(MarlTextRuns::withoutRunMarks(text)), qPrintable(shortText(text)));
 
     // Where the texts scroll, the keyboard scrolls them to their end.
-    CScrollingColumn *column = complete->textColumn();
+    CMarlScrollingColumn *column = complete->textColumn();
     if (column->scrolls()) {
         column->setFocus(Qt::TabFocusReason);
         QVERIFY(column->hasFocus());
@@ -432,6 +432,11 @@ void tst_WizardTextFit::composedOutcomesFit()
         QCOMPARE(column->verticalScrollBar()->value(), column->verticalScrollBar()->minimum());
         QTest::keyClick(column, Qt::Key_PageDown);
         QVERIFY(column->verticalScrollBar()->value() > column->verticalScrollBar()->minimum());
+        // With Ctrl too, as in every long text.
+        QTest::keyClick(column, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(column->verticalScrollBar()->value(), column->verticalScrollBar()->minimum());
+        QTest::keyClick(column, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(column->verticalScrollBar()->value(), column->verticalScrollBar()->maximum());
     }
 
     // A failure's message, over the page and alone (a run that shows

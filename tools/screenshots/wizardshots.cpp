@@ -52,6 +52,11 @@
 //                   script puts a plain file where the unpack cache's
 //                   Packages folder stands); it comes before any language
 //                   is chosen
+//   refusedpackage  an install (without the web) whose codecs package is
+//                   written over with other bytes while Studio installs:
+//                   the refusal's message and the completion page
+//   licencekeyboard the licence text once Tab has brought the keyboard to
+//                   it, then the question that closing the window asks there
 // A suffix -german or -arabic runs a scenario in that language: the install
 // scenarios ask for it on the command line, maintenance and newer take the
 // language the suite was installed in; the pictures' names end with it.
@@ -63,6 +68,7 @@
 #include "wizard/installermainwindow.h"
 #include "wizard/installerwizard.h"
 #include "wizard/languagepage.h"
+#include "wizard/licensepage.h"
 #include "wizard/maintenancepage.h"
 #include "wizard/progresspage.h"
 #include "wizard/teaserwidget.h"
@@ -85,9 +91,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <cstdio>
@@ -474,6 +482,68 @@ void partial(Script &script, CInstallerMainWindow &window, Shooter &shot)
                    CMarlWizardButtons::ExitButton);
 }
 
+// While Studio installs, another program writes over the codecs package in
+// the unpack cache: the install refuses it, and says so in its message and
+// on the completion page.
+void refusedPackage(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    writeBehaviour(QStringLiteral("[%1]\ndelay=3000\n").arg(kStudioCode));
+    startInstallWithoutTheWeb(script, window, shot);
+    const QString cache = platform::systemRootPath(QStringLiteral("drive/ProgramData/MarlInstallerCache/%1/Packages/")
+                                                       .arg(kStudioCode));
+    const QStringList codecs{cache + QStringLiteral("Codecs64/Setup/MarlCodecs64.msi"),
+                             cache + QStringLiteral("Codecs32/Setup/MarlCodecs32.msi")};
+    script.wait(
+        [&window, codecs] {
+            return currentId(window) == PAGE_PROGRESS
+                && (QFileInfo::exists(codecs.at(0)) || QFileInfo::exists(codecs.at(1)));
+        },
+        [codecs] {
+            for (const QString &path : codecs) {
+                QFile file(path);
+                if (file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    file.write("not a package\n");
+            }
+        },
+        0);
+    // The message, then its text with the keyboard (Tab from OK) where it
+    // is longer than the box shows.
+    script.wait([] { return QApplication::activeModalWidget() != nullptr; }, [&shot] {
+        shot.shoot(QStringLiteral("31-refused-package-message"));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    });
+    onBox(script, shot, QStringLiteral("31-refused-package-message-keyboard"));
+    onCompletePage(script, window, shot, QStringLiteral("32-complete-refused-package"),
+                   CMarlWizardButtons::ExitButton);
+}
+
+// The licence text with the keyboard (Tab from the buttons), then the
+// question that closing the window asks on the licence page.
+void licenceKeyboard(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
+    script.wait(
+        [&] {
+            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
+            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
+        },
+        [&] { press(window, CMarlWizardButtons::NextButton); });
+    script.wait([&] { return currentId(window) == PAGE_LICENSE && window.isActiveWindow(); }, [&] {
+        QWidget *text = pageOf<CLicensePage>(window, PAGE_LICENSE)->browser();
+        window.wizard()->button(CMarlWizardButtons::CancelButton)->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 10 && !text->hasFocus(); ++i) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        }
+    });
+    script.wait([&] { return currentId(window) == PAGE_LICENSE; }, [&] {
+        shot.shoot(QStringLiteral("33-licence-keyboard"));
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+    });
+    onBox(script, shot, QStringLiteral("34-licence-close-question"), QMessageBox::Yes);
+}
+
 // The codecs are removed, then Studio's removal fails: the failure's
 // message, then the completion page that names what went and what stays.
 void failedRemoval(Script &script, CInstallerMainWindow &window, Shooter &shot)
@@ -616,7 +686,7 @@ int main(int argc, char *argv[])
     if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: wizardshots <install|arabic|german|maintenance|offline|downloadfailed|fullupdate|newer|"
                              "partial|repairrestart|failedremoval|cancelledinstall|missingrepair|cancelledremoval|"
-                             "errorsonly|languagefailed|refused>"
+                             "errorsonly|languagefailed|refused|refusedpackage|licencekeyboard>"
                              "[-german|-arabic] <demo setup> <output folder>\n");
         return 2;
     }
@@ -692,6 +762,10 @@ int main(int argc, char *argv[])
             languageFailed(script, window, shot);
         else if (scenario == QLatin1String("refused"))
             refused(script, shot);
+        else if (scenario == QLatin1String("refusedpackage"))
+            refusedPackage(script, window, shot);
+        else if (scenario == QLatin1String("licencekeyboard"))
+            licenceKeyboard(script, window, shot);
         else {
             std::fprintf(stderr, "wizardshots: unknown scenario %s\n", qPrintable(arguments.at(1)));
             return 2;

@@ -349,48 +349,76 @@ void tst_PackageHandlerStandIn::otherFileIsRefused_data()
 {
     QTest::addColumn<QString>("at");         // what stands at the package's name: v2, v1.1, text, none
     QTest::addColumn<QString>("language");   // the catalogue of the run: eng, ger, ara
+    QTest::addColumn<bool>("installed");     // the configuration's product is installed already
+    QTest::addColumn<bool>("inDrive");       // the package lies in the root's drive (else elsewhere)
     QTest::addColumn<uint>("code");
-    QTest::addColumn<QString>("cause");      // @ the package's file
+    QTest::addColumn<QString>("cause");      // @ the package's file as the refusal names it
 
+    // The products are named as a person knows them, never by their codes:
+    // the package's by its own name, the configuration's by the name it
+    // has installed, or by its other version's; without either, the refusal
+    // says what the package is without naming it.
     QTest::newRow("another product")
-        << QStringLiteral("v2") << QStringLiteral("eng") << 1620u
-        << QStringLiteral("The package @ is %1 2.0.0, not the %2 1.0.0 the configuration names; nothing of it was "
-                          "installed.")
-               .arg(kProductV2, kProductV1);
+        << QStringLiteral("v2") << QStringLiteral("eng") << false << false << 1620u
+        << QStringLiteral("The package @ is Sample App 2.0.0, not the product the configuration names; nothing of "
+                          "it was installed.");
+    QTest::newRow("another product, the configuration's installed")
+        << QStringLiteral("v2") << QStringLiteral("eng") << true << false << 1620u
+        << QStringLiteral("The package @ is Sample App 2.0.0, not Sample App 1.0.0 as the configuration names; "
+                          "nothing of it was installed.");
     QTest::newRow("another version of the product")
-        << QStringLiteral("v1.1") << QStringLiteral("eng") << 1620u
-        << QStringLiteral("The package @ is %1 1.1.0, not the %1 1.0.0 the configuration names; nothing of it was "
-                          "installed.")
-               .arg(kProductV1);
+        << QStringLiteral("v1.1") << QStringLiteral("eng") << false << false << 1620u
+        << QStringLiteral("The package @ is Sample App 1.1.0, not Sample App 1.0.0 as the configuration names; "
+                          "nothing of it was installed.");
     QTest::newRow("no package at all")
-        << QStringLiteral("text") << QStringLiteral("eng") << 1620u
-        << QStringLiteral("The package @ is not a Windows Installer package of the configuration's %1 1.0.0 (error "
-                          "1619); nothing of it was installed.")
-               .arg(kProductV1);
+        << QStringLiteral("text") << QStringLiteral("eng") << false << false << 1620u
+        << QStringLiteral("The package @ is not a Windows Installer package (error 1619); nothing of it was "
+                          "installed.");
+    QTest::newRow("no package at all, the product installed")
+        << QStringLiteral("text") << QStringLiteral("eng") << true << false << 1620u
+        << QStringLiteral("The package @ is not a Windows Installer package of Sample App 1.0.0 (error 1619); "
+                          "nothing of it was installed.");
+    // A file of the root's drive is named as Windows names it.
+    QTest::newRow("no package at all, in the drive")
+        << QStringLiteral("text") << QStringLiteral("eng") << false << true << 1620u
+        << QStringLiteral("The package @ is not a Windows Installer package (error 1619); nothing of it was "
+                          "installed.");
     QTest::newRow("nothing there")
-        << QStringLiteral("none") << QStringLiteral("eng") << 1619u
+        << QStringLiteral("none") << QStringLiteral("eng") << false << false << 1619u
+        << QStringLiteral("The package @ cannot be opened (No such file or directory); nothing of it was installed.");
+    QTest::newRow("nothing there, in the drive")
+        << QStringLiteral("none") << QStringLiteral("eng") << false << true << 1619u
         << QStringLiteral("The package @ cannot be opened (No such file or directory); nothing of it was installed.");
     // In the run's language, but for the system's own error text.
     QTest::newRow("another version of the product, German")
-        << QStringLiteral("v1.1") << QStringLiteral("ger") << 1620u
-        << QStringLiteral("Das Paket @ ist %1 1.1.0, nicht das in der Konfiguration genannte %1 1.0.0; nichts davon "
-                          "wurde installiert.")
-               .arg(kProductV1);
+        << QStringLiteral("v1.1") << QStringLiteral("ger") << false << false << 1620u
+        << QStringLiteral("Das Paket @ ist Sample App 1.1.0, nicht Sample App 1.0.0, wie die Konfiguration es "
+                          "nennt; nichts davon wurde installiert.");
+    QTest::newRow("another product, German")
+        << QStringLiteral("v2") << QStringLiteral("ger") << false << false << 1620u
+        << QStringLiteral("Das Paket @ ist Sample App 2.0.0, nicht das in der Konfiguration genannte Produkt; "
+                          "nichts davon wurde installiert.");
     QTest::newRow("no package at all, German")
-        << QStringLiteral("text") << QStringLiteral("ger") << 1620u
-        << QStringLiteral("Das Paket @ ist kein Windows-Installer-Paket des in der Konfiguration genannten %1 1.0.0 "
-                          "(Fehler 1619); nichts davon wurde installiert.")
-               .arg(kProductV1);
+        << QStringLiteral("text") << QStringLiteral("ger") << false << false << 1620u
+        << QStringLiteral("Das Paket @ ist kein Windows-Installer-Paket (Fehler 1619); nichts davon wurde "
+                          "installiert.");
+    QTest::newRow("no package at all, the product installed, German")
+        << QStringLiteral("text") << QStringLiteral("ger") << true << false << 1620u
+        << QStringLiteral("Das Paket @ ist kein Windows-Installer-Paket von Sample App 1.0.0 (Fehler 1619); "
+                          "nichts davon wurde installiert.");
     QTest::newRow("nothing there, German")
-        << QStringLiteral("none") << QStringLiteral("ger") << 1619u
+        << QStringLiteral("none") << QStringLiteral("ger") << false << false << 1619u
         << QStringLiteral("Das Paket @ kann nicht geöffnet werden (No such file or directory); nichts davon wurde "
                           "installiert.");
     QTest::newRow("another version of the product, Arabic")
-        << QStringLiteral("v1.1") << QStringLiteral("ara") << 1620u
-        << QStringLiteral("الحزمة @ هي %1 1.1.0، وليست %1 1.0.0 الذي يذكره التكوين؛ لم يتم تثبيت أي شيء منها.")
-               .arg(kProductV1);
+        << QStringLiteral("v1.1") << QStringLiteral("ara") << false << false << 1620u
+        << QStringLiteral("الحزمة @ هي Sample App 1.1.0، وليست Sample App 1.0.0 الذي يذكره التكوين؛ لم يتم تثبيت "
+                          "أي شيء منها.");
+    QTest::newRow("no package at all, Arabic")
+        << QStringLiteral("text") << QStringLiteral("ara") << false << true << 1620u
+        << QStringLiteral("الحزمة @ ليست حزمة Windows Installer (الخطأ 1619)؛ لم يتم تثبيت أي شيء منها.");
     QTest::newRow("nothing there, Arabic")
-        << QStringLiteral("none") << QStringLiteral("ara") << 1619u
+        << QStringLiteral("none") << QStringLiteral("ara") << false << false << 1619u
         << QStringLiteral("الحزمة @ لا يمكن فتحها (No such file or directory)؛ لم يتم تثبيت أي شيء منها.");
 }
 
@@ -398,13 +426,28 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
 {
     QFETCH(QString, at);
     QFETCH(QString, language);
+    QFETCH(bool, installed);
+    QFETCH(bool, inDrive);
     QFETCH(uint, code);
     QFETCH(QString, cause);
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(TEST_CATALOGUE_DIR "/installer_2_5_%1.qm").arg(language)));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     const auto english = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
-    const QString package = m_packages->filePath(QStringLiteral("sample.msi"));
+    if (installed) {
+        // The configuration's product, installed from a package of its own.
+        QSignalSpy done(m_receiver.get(), &Receiver::finish);
+        install(build({}, QStringLiteral("installed.msi")));
+        QTRY_COMPARE(done.count(), 1);
+    }
+    QString package = m_packages->filePath(QStringLiteral("sample.msi"));
+    QString shown = package;
+    if (inDrive) {
+        // Where the unpack cache keeps packages.
+        QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("drive/ProgramData/Cache"))));
+        package = m_root->filePath(QStringLiteral("drive/ProgramData/Cache/sample.msi"));
+        shown = QStringLiteral("C:\\ProgramData\\Cache\\sample.msi");
+    }
     msitest::PackageSpec spec;
     if (at == QLatin1String("v2")) {
         spec.productCode = kProductV2;
@@ -426,19 +469,19 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
     QCOMPARE(failed.at(0).at(0).toUInt(), code);
     QString refusal;
     QCOMPARE(m_handler->TakePackageRefusal(&refusal), code);
-    QCOMPARE(refusal, cause.replace(QLatin1Char('@'), package));
+    QCOMPARE(refusal, cause.replace(QLatin1Char('@'), shown));
     // Taken once.
     QCOMPARE(m_handler->TakePackageRefusal(&refusal), 0u);
     // Windows Installer never saw it.
     QCOMPARE(resets.count(), 0);
     QCOMPARE(finished.count(), 0);
-    QVERIFY(!QFileInfo::exists(folder()));
+    QCOMPARE(QFileInfo::exists(folder()), installed);
     QList<installedProductInfo_t> products;
-    QVERIFY(!m_handler->GetInstalledProduct(kUpgrade, products));
+    QCOMPARE(m_handler->GetInstalledProduct(kUpgrade, products), installed);
 
     // What was expected holds for that install alone: the next one, given
     // nothing to expect, hands its package over as it is named.
-    if (at == QLatin1String("v2") || at == QLatin1String("v1.1")) {
+    if (!installed && (at == QLatin1String("v2") || at == QLatin1String("v1.1"))) {
         install(package);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(m_handler->GetInstalledProduct(kUpgrade, products));

@@ -639,7 +639,8 @@ void tst_ControllerWebUpdate::fileAtTheWaitingNameIsNotInstalled()
              qPrintable(log->entries.join(QStringLiteral(", "))));
     QString refusal;
     QCOMPARE(controller->GetFailureCause(&refusal), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QCOMPARE(refusal, cause.replace(QLatin1Char('@'), ready));
+    // The file as Windows names it ("C:\ProgramData\...").
+    QCOMPARE(refusal, cause.replace(QLatin1Char('@'), platform::toDrivePath(ready)));
     QVERIFY(!uninstallEntryExists(kStudioNew));
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
