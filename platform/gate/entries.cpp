@@ -56,29 +56,10 @@ bool noReplaceUnknown(int error)
 }
 
 // Moves the entry name of folder to a fresh hidden name in it made for the
-// file numbered inode (aside), replacing nothing; false with errno (ENOENT
-// when nothing stands there). Nobody foresees that name: where the file
-// system has no RENAME_NOREPLACE, a look that finds nothing at it just
-// before a plain rename will do.
+// file numbered inode (aside), replacing nothing (moveToHiddenName).
 bool moveAside(int folder, const char *name, ino_t inode, QByteArray *aside)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *aside = freshHiddenName(name, inode);
-        if (renameAt(folder, name, folder, aside->constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno == EEXIST)
-            continue;
-        if (!noReplaceUnknown(errno))
-            return false;
-        struct stat st {};
-        if (::fstatat(folder, aside->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            continue;
-        if (errno != ENOENT)
-            return false;
-        return renameAt(folder, name, folder, aside->constData(), 0) == 0;
-    }
-    errno = EEXIST;
-    return false;
+    return moveToHiddenName(folder, name, name, inode, aside);
 }
 
 // Takes the name name of folder away from the entry linked, which has
@@ -94,9 +75,7 @@ void dropName(int folder, const char *name, const struct stat &linked)
     QByteArray hidden;
     if (moveAside(folder, name, linked.st_ino, &hidden)) {
         struct stat st {};
-        // The same entry: the same file system and inode.
-        const bool same = ::fstatat(folder, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && st.st_dev == linked.st_dev && st.st_ino == linked.st_ino;
+        const bool same = ::fstatat(folder, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, linked);
         if (same || ::linkat(folder, hidden.constData(), folder, name, 0) == 0)
             ::unlinkat(folder, hidden.constData(), 0);
     }
@@ -179,6 +158,8 @@ int renameHeldEntry(int sourceFolder, const char *source, int folder, const char
     return keep == Keep::AsWritten || syncToDisk(sync.handle()) ? 0 : -1;
 }
 
+} // namespace
+
 // Removes the file held at held, standing at name of folder (see
 // removeFile with a held file): moved aside first, looked at there, then
 // removed from there; anything else moved aside is put back (ESTALE).
@@ -196,7 +177,29 @@ int removeHeldEntry(int folder, const char *name, const HeldFile &held)
     return 0;
 }
 
-} // namespace
+bool moveToHiddenName(int folder, const char *from, const QByteArray &beside, ino_t inode, QByteArray *hidden)
+{
+    // Nobody foresees the name: where the file system has no
+    // RENAME_NOREPLACE, a look that finds nothing at it just before a
+    // plain rename will do.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *hidden = freshHiddenName(beside, inode);
+        if (renameAt(folder, from, folder, hidden->constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (!noReplaceUnknown(errno))
+            return false;
+        struct stat st {};
+        if (::fstatat(folder, hidden->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (errno != ENOENT)
+            return false;
+        return renameAt(folder, from, folder, hidden->constData(), 0) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
 
 bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
 {

@@ -201,11 +201,18 @@ QString uriOf(const QByteArray &name, const char *mode, const char *layer)
         + QStringLiteral("&vfs=") + QLatin1String(layer);
 }
 
+// The files SQLite keeps beside a database of the folder.
+void removeCompanions(int folder, const QByteArray &name)
+{
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        ::unlinkat(folder, (name + suffix).constData(), 0);
+}
+
 // A database of the folder and the files SQLite keeps beside it.
 void removeWithCompanions(int folder, const QByteArray &name)
 {
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlinkat(folder, (name + suffix).constData(), 0);
+    ::unlinkat(folder, name.constData(), 0);
+    removeCompanions(folder, name);
 }
 
 } // namespace
@@ -643,7 +650,7 @@ long RegistryDatabase::Private::createFile()
 // "registry.db.new-<pid>".
 void RegistryDatabase::Private::removeLeftovers()
 {
-    confined::removeLeftovers(folder.handle(), removeWithCompanions);
+    confined::removeLeftovers(folder.handle(), removeCompanions);
     const QByteArray prefix = QByteArray(kDatabaseName) + ".new-";
     QByteArrayList leftovers;
     confined::list(folder.handle(), [&prefix, &leftovers](const QByteArray &name, mode_t) {

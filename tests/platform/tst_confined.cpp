@@ -1291,6 +1291,20 @@ void tst_Confined::leftoversAreTheProgramsOwnAlone_data()
             << where << "took the name" << false << false;
     QTest::newRow("a file that took the name, no RENAME_NOREPLACE") << "cache" << "took the name" << true << false;
     QTest::newRow("a new file still being written") << "root" << "under way" << false << false;
+    // A killed write's hidden name, made before its file had an inode,
+    // with another file moved to it: the name was made for the file that
+    // was killed, not for this one.
+    for (const char *where : {"cache", "Temp/installer-0a1b2c3d4e5f"})
+        QTest::addRow("%s: a person's file moved to a killed write's hidden name", where)
+            << where << "moved to a killed write's name" << false << false;
+    QTest::newRow("a person's file moved to a killed write's hidden name, no RENAME_NOREPLACE")
+        << "cache" << "moved to a killed write's name" << true << false;
+    // Another file put at a leftover's name once the tidy looked at the
+    // leftover: the leftover goes, and the file put there stays.
+    for (const bool refused : {false, true})
+        QTest::addRow("a file put at a leftover's name while the tidy removes it%s",
+                      refused ? ", no RENAME_NOREPLACE" : "")
+            << "cache" << "put at the name during the tidy" << refused << true;
 }
 
 void tst_Confined::leftoversAreTheProgramsOwnAlone()
@@ -1332,6 +1346,16 @@ void tst_Confined::leftoversAreTheProgramsOwnAlone()
         leftover = folder + QStringLiteral("/.setup.exe.new-00112233445566778899aabbccddeeff");
         content = "mine";
         QVERIFY(testsupport::writeFile(leftover, content));
+    } else if (left == QLatin1String("moved to a killed write's name")) {
+        leftover = testsupport::leftoverOfAKilledWrite(folder, "setup.exe");
+        QVERIFY(!leftover.isEmpty());
+        const QString mine = folder + QStringLiteral("/mine");
+        content = "mine";
+        QVERIFY(testsupport::writeFile(mine, content));
+        QVERIFY(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(leftover).constData()) == 0);
+    } else if (left == QLatin1String("put at the name during the tidy")) {
+        leftover = testsupport::leftoverOfAKilledWrite(folder, "setup.exe");
+        content = "half";
     } else if (left == QLatin1String("took the name")) {
         // The held file at its name; another file moved over it while the
         // held rename syncs it, so that the other file is what is moved
@@ -1359,15 +1383,31 @@ void tst_Confined::leftoversAreTheProgramsOwnAlone()
     }
     QVERIFY2(QFileInfo(leftover).fileName().startsWith(QLatin1Char('.')), qPrintable(leftover));
     QVERIFY2(QFileInfo::exists(leftover), qPrintable(leftover));
-    noReplace.reset();
+    if (left != QLatin1String("put at the name during the tidy"))
+        noReplace.reset();
 
     // The next start: the root prepared again, the cache folder and the
     // download's folder tidied as a run tidies them.
     setSystemRoot(m_root->path());
     systemRoot();
+    std::optional<AsideObserver> third;
+    if (left == QLatin1String("put at the name during the tidy"))
+        third.emplace(putThirdAtTheName);
     QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Cache"))));
     if (where.startsWith(QLatin1String("Temp")))
         QVERIFY(confined::removeLeftovers(folder));
+    if (third) {
+        // What was removed is the leftover, moved aside first; what was
+        // put at its name stands there, and nothing else is left.
+        QVERIFY(third->seen());
+        QCOMPARE(testsupport::readFile(leftover), QByteArray("third"));
+        QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + QFile::decodeName(third->aside())));
+        QCOMPARE(hiddenNamesIn(folder), QStringList{QFileInfo(leftover).fileName()});
+        third.reset();
+        noReplace.reset();
+        checkOutsideUntouched();
+        return;
+    }
     QCOMPARE(!QFileInfo::exists(leftover), taken);
     if (!taken && !content.isEmpty())
         QCOMPARE(testsupport::readFile(leftover), content);
