@@ -266,6 +266,14 @@ bool isOwnHiddenName(const QByteArray &name, ino_t inode);
 // before a plain rename. False with errno (ENOENT when nothing stands at
 // from) (entries.cpp).
 bool moveToHiddenName(int folder, const char *from, const QByteArray &beside, ino_t inode, QByteArray *hidden);
+// The gate's rename: renameat2(2), or the tests' call in its place
+// (testseams.h); every rename of the gate is made through it
+// (entries.cpp).
+int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags);
+// The gate's hard link: linkat(2), or the tests' call in its place
+// (testseams.h); every hard link of the gate is made through it
+// (entries.cpp).
+int linkAt(int fromFolder, const char *from, int toFolder, const char *to, int flags);
 // Removes the file held at held, standing at name of folder, as
 // removeFile() with a held file does: moved aside to a fresh hidden name
 // made for it first, looked at there, and removed from there; anything

@@ -6,9 +6,10 @@
 // name aside, to a fresh hidden name in the same folder made for the held
 // file, and looks at it there: only what was moved can be what is renamed
 // or removed, so an entry put at the name at any moment is never the one
-// acted on. Every rename of the gate is made here, through renameAt(); one
-// that may replace nothing takes another way where the file system
-// refuses RENAME_NOREPLACE (renameWithoutReplacing).
+// acted on. Every rename of the gate goes through renameAt() here (a new
+// file's rename into place, newfile.cpp, too), and every hard link
+// through linkAt(); one that may replace nothing takes another way where
+// the file system refuses RENAME_NOREPLACE (renameWithoutReplacing).
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -26,15 +27,8 @@ namespace confined {
 namespace {
 
 std::atomic<RenameCall> g_renameCall{nullptr};
+std::atomic<LinkCall> g_linkCall{nullptr};
 std::atomic<AsideObserver> g_asideObserver{nullptr};
-
-// The gate's rename: renameat2(2), or the tests' call in its place.
-int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
-{
-    if (const RenameCall call = g_renameCall.load())
-        return call(fromFolder, from, toFolder, to, flags);
-    return ::renameat2(fromFolder, from, toFolder, to, flags);
-}
 
 // Syncs the entry name of folder as it stands (a plain file or a folder;
 // a link has no bytes of its own), never waiting on anything else.
@@ -76,7 +70,7 @@ void dropName(int folder, const char *name, const struct stat &linked)
     if (moveAside(folder, name, linked.st_ino, &hidden)) {
         struct stat st {};
         const bool same = ::fstatat(folder, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, linked);
-        if (same || ::linkat(folder, hidden.constData(), folder, name, 0) == 0)
+        if (same || linkAt(folder, hidden.constData(), folder, name, 0) == 0)
             ::unlinkat(folder, hidden.constData(), 0);
     }
     errno = error;
@@ -160,6 +154,20 @@ int renameHeldEntry(int sourceFolder, const char *source, int folder, const char
 
 } // namespace
 
+int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    if (const RenameCall call = g_renameCall.load())
+        return call(fromFolder, from, toFolder, to, flags);
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int linkAt(int fromFolder, const char *from, int toFolder, const char *to, int flags)
+{
+    if (const LinkCall call = g_linkCall.load())
+        return call(fromFolder, from, toFolder, to, flags);
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
 // Removes the file held at held, standing at name of folder (see
 // removeFile with a held file): moved aside first, looked at there, then
 // removed from there; anything else moved aside is put back (ESTALE).
@@ -214,7 +222,7 @@ bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, cons
     int made = -1;
     struct stat st {};
     for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
-        made = ::linkat(fromFolder, from, toFolder, to, 0);
+        made = linkAt(fromFolder, from, toFolder, to, 0);
         if (made != 0 && (errno != ENOENT || ::fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) != 0))
             break;
     }
@@ -233,6 +241,11 @@ bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, cons
 void setRenameCall(RenameCall call)
 {
     g_renameCall.store(call);
+}
+
+void setLinkCall(LinkCall call)
+{
+    g_linkCall.store(call);
 }
 
 void setAsideObserver(AsideObserver observer)
@@ -279,7 +292,7 @@ bool removeFile(const QString &path, const HeldFile &held)
 bool link(const QString &from, const QString &to)
 {
     return fromTo(from, to, [](int sourceFolder, const char *source, int folder, const char *name) {
-        return ::linkat(sourceFolder, source, folder, name, 0);
+        return linkAt(sourceFolder, source, folder, name, 0);
     });
 }
 

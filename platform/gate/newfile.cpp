@@ -86,6 +86,46 @@ QByteArray freshNonce()
     return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kNonceDigits, '0');
 }
 
+// Copies every byte of the file open at in, from its first, to the file
+// open at out (at out's offset), each part charged (see setWriteCharge)
+// with charged; in's offset stays where it was. False with errno.
+bool copyBytes(int in, int out, bool charged)
+{
+    off_t offset = 0;
+    bool kernelCopy = true;
+    char buffer[1 << 16];
+    for (;;) {
+        if (kernelCopy) {
+            constexpr qint64 kChunk = qint64(1) << 24;
+            const ssize_t n = ::copy_file_range(in, &offset, out, nullptr, std::size_t(kChunk), 0);
+            if (n > 0) {
+                // Charged once written: a copy past the limit fails and
+                // leaves nothing, as on a full disk.
+                if (charged && !charge(n))
+                    return false;
+                continue;
+            }
+            if (n == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                kernelCopy = false;
+                continue;
+            }
+            return false;
+        }
+        const ssize_t n = ::pread(in, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        offset += n;
+        if (!writeParts(out, buffer, n, charged))
+            return false;
+    }
+}
+
 } // namespace
 
 bool writeUncharged(int fd, const char *data, qint64 size)
@@ -150,49 +190,7 @@ bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
     const mode_t permissions = mode < 0 ? (st.st_mode & 07777) : mode_t(mode);
     if (!out.open(target, permissions) || ::fchmod(out.handle(), permissions) != 0)
         return false;
-    // Read at an offset of our own: the descriptor's stays where it was.
-    off_t offset = 0;
-    bool ok = true;
-    bool kernelCopy = true;
-    char buffer[1 << 16];
-    for (;;) {
-        if (kernelCopy) {
-            constexpr qint64 kChunk = qint64(1) << 24;
-            const ssize_t n = ::copy_file_range(in, &offset, out.handle(), nullptr, std::size_t(kChunk), 0);
-            if (n > 0) {
-                // Charged once written: a copy past the limit fails and
-                // leaves nothing, as on a full disk.
-                if (!charge(n)) {
-                    ok = false;
-                    break;
-                }
-                continue;
-            }
-            if (n == 0)
-                break;
-            if (errno == EINTR)
-                continue;
-            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-                kernelCopy = false;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        const ssize_t n = ::pread(in, buffer, sizeof buffer, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        offset += n;
-        if (!out.write(buffer, n)) {
-            ok = false;
-            break;
-        }
-    }
-    return ok && out.commit(replace, keep);
+    return copyBytes(in, out.handle(), true) && out.commit(replace, keep);
 }
 
 // What a new file holds: its folder and itself, open from making to the
@@ -206,6 +204,11 @@ public:
     bool rename(bool replace);
     // Gives the unnamed file a fresh hidden name.
     bool nameHidden();
+    // Where the file system gives no file a second name (no hard links),
+    // so that the unnamed file cannot be named: its bytes, mode and
+    // offset go to a file made by name (make), synced with durable, which
+    // takes its place.
+    bool nameByCopy(bool durable);
     // Picks fresh hidden names made for the file numbered inode until take
     // makes one (false with EEXIST when one stands already).
     bool takeHiddenName(ino_t inode, const std::function<bool(const QByteArray &)> &take);
@@ -293,7 +296,7 @@ bool NewFile::Private::rename(bool replace)
     const int at = folder.handle();
     if (!replace)
         return renameWithoutReplacing(at, hidden.constData(), at, name.constData());
-    return ::renameat(at, hidden.constData(), at, name.constData()) == 0;
+    return renameAt(at, hidden.constData(), at, name.constData(), 0) == 0;
 }
 
 bool NewFile::Private::nameHidden()
@@ -303,8 +306,34 @@ bool NewFile::Private::nameHidden()
     if (!descriptorPath(file.handle(), self, sizeof self) || ::fstat(file.handle(), &st) != 0)
         return false;
     return takeHiddenName(st.st_ino, [this, &self](const QByteArray &fresh) {
-        return ::linkat(AT_FDCWD, self, folder.handle(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
+        return linkAt(AT_FDCWD, self, folder.handle(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
     });
+}
+
+bool NewFile::Private::nameByCopy(bool durable)
+{
+    HeldFile unnamed = std::move(file);
+    // Read through a descriptor of its own: it was made for writing.
+    char self[32];
+    const HeldFile bytes(descriptorPath(unnamed.handle(), self, sizeof self) ? ::open(self, O_RDONLY | O_CLOEXEC) : -1);
+    struct stat st {};
+    const off_t at = ::lseek(unnamed.handle(), 0, SEEK_CUR);
+    if (!bytes.isOpen() || at < 0 || ::fstat(unnamed.handle(), &st) != 0 || !make(st.st_mode & 07777, true)) {
+        const int error = errno;
+        file = std::move(unnamed);
+        errno = error;
+        return false;
+    }
+    // The bytes were charged when they were written.
+    if (::fchmod(file.handle(), st.st_mode & 07777) == 0 && copyBytes(bytes.handle(), file.handle(), false)
+        && ::lseek(file.handle(), at, SEEK_SET) == at && (!durable || syncToDisk(file.handle())))
+        return true;
+    const int error = errno;
+    removeHeldEntry(folder.handle(), hidden.constData(), file);
+    hidden.clear();
+    file = std::move(unnamed);
+    errno = error;
+    return false;
 }
 
 NewFile::NewFile()
@@ -395,7 +424,8 @@ bool NewFile::commit(bool replace, Keep keep)
             return false;
     }
     // Named first under a fresh hidden name, then renamed over the target.
-    if (d->hidden.isEmpty() && !d->nameHidden())
+    if (d->hidden.isEmpty() && !d->nameHidden()
+        && !((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && d->nameByCopy(keep == Keep::Durable)))
         return false;
     if (!d->rename(replace))
         return false;

@@ -174,9 +174,12 @@ bool sameContents(const struct stat &a, const struct stat &b)
         && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The system's text for error, with why and what to do where the root's
+// file system cannot rename without replacing (a new database is put in
+// place so).
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return fileSystemErrorText(error);
 }
 
 // Why a file of the store with more than one name is not used.

@@ -571,16 +571,30 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace_data()
     QTest::addColumn<QString>("entry");    // what is renamed: a file, a link, a folder
     QTest::addColumn<bool>("targetTaken"); // a file stands at the new name
     QTest::addColumn<int>("error");        // 0: the call acts
-    QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0;
-    QTest::newRow("a link") << "rename" << "link" << false << 0;
-    QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST;
+    QTest::addColumn<QString>("refused");  // what the file system refuses
+    const QString noReplace = QStringLiteral("RENAME_NOREPLACE");
+    QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0 << noReplace;
+    QTest::newRow("a link") << "rename" << "link" << false << 0 << noReplace;
+    QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST << noReplace;
     // No second name for a folder: refused, nothing moved.
-    QTest::newRow("a folder") << "rename" << "folder" << false << EOPNOTSUPP;
-    QTest::newRow("a held file") << "held rename" << "file" << false << 0;
-    QTest::newRow("a held file where one stands") << "held rename" << "file" << true << EEXIST;
-    QTest::newRow("a held file removed") << "held removal" << "file" << false << 0;
-    QTest::newRow("a new file") << "new file" << "file" << false << 0;
-    QTest::newRow("a new file where one stands") << "new file" << "file" << true << EEXIST;
+    QTest::newRow("a folder") << "rename" << "folder" << false << EOPNOTSUPP << noReplace;
+    QTest::newRow("a held file") << "held rename" << "file" << false << 0 << noReplace;
+    QTest::newRow("a held file where one stands") << "held rename" << "file" << true << EEXIST << noReplace;
+    QTest::newRow("a held file removed") << "held removal" << "file" << false << 0 << noReplace;
+    QTest::newRow("a new file") << "new file" << "file" << false << 0 << noReplace;
+    QTest::newRow("a new file where one stands") << "new file" << "file" << true << EEXIST << noReplace;
+    // A file system without hard links: a new file made without a name
+    // cannot be given one, and is written again under a name of its own;
+    // where it may replace nothing and RENAME_NOREPLACE is refused too,
+    // it is refused for that cause (EOPNOTSUPP), never "access denied",
+    // and leaves nothing.
+    const QString neither = QStringLiteral("RENAME_NOREPLACE and hard links");
+    const QString links = QStringLiteral("hard links");
+    QTest::newRow("a new file, no hard links") << "new file" << "file" << false << 0 << links;
+    QTest::newRow("a new file over what stands, no hard links") << "new file over" << "file" << true << 0 << links;
+    QTest::newRow("a new file over what stands, neither")
+        << "new file over" << "file" << true << 0 << neither;
+    QTest::newRow("a new file, neither") << "new file" << "file" << false << EOPNOTSUPP << neither;
 }
 
 void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
@@ -593,6 +607,7 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
     QFETCH(QString, entry);
     QFETCH(bool, targetTaken);
     QFETCH(int, error);
+    QFETCH(QString, refused);
     const QString folder = drive(QStringLiteral("Temp/Moves"));
     const QString from = folder + QStringLiteral("/setup.exe.part");
     const QString to = folder + QStringLiteral("/setup.exe");
@@ -607,7 +622,12 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         QVERIFY(testsupport::writeFile(to, "taken"));
     const confined::HeldFile held = entry == QLatin1String("file") ? confined::openPlain(from) : confined::HeldFile();
 
-    testsupport::NoReplaceRefused noReplace;
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused.startsWith(QLatin1String("RENAME_NOREPLACE")))
+        noReplace.emplace();
+    std::optional<testsupport::HardLinksRefused> noLinks;
+    if (refused.endsWith(QLatin1String("hard links")))
+        noLinks.emplace();
     errno = 0;
     bool acted = false;
     if (call == QLatin1String("rename"))
@@ -620,17 +640,24 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         acted = confined::removeFile(from, held);
     else {
         confined::NewFile file;
-        acted = file.open(to) && file.write("moved") && file.commit(false, confined::Keep::Durable);
+        acted = file.open(to) && file.write("moved")
+            && file.commit(call == QLatin1String("new file over"), confined::Keep::Durable);
         QVERIFY(confined::removeFile(from));
     }
     const int answered = errno;
-    QVERIFY(noReplace.refused() > 0);
+    noLinks.reset();
+    if (noReplace && call != QLatin1String("new file over"))
+        QVERIFY(noReplace->refused() > 0);
     QCOMPARE(acted, error == 0);
     if (!acted)
         QCOMPARE(answered, error);
-    // What stood at the new name stays; what moved is there alone.
+    // What stood at the new name stays (but for a new file put over it);
+    // what moved is there alone.
     QStringList expected;
-    if (targetTaken) {
+    if (targetTaken && call == QLatin1String("new file over")) {
+        QCOMPARE(testsupport::readFile(to), QByteArray("moved"));
+        expected << QStringLiteral("setup.exe");
+    } else if (targetTaken) {
         QCOMPARE(testsupport::readFile(to), QByteArray("taken"));
         expected << QStringLiteral("setup.exe");
     } else if (acted && call != QLatin1String("held removal")) {
@@ -640,7 +667,7 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         else
             QCOMPARE(testsupport::readFile(to), QByteArray("moved"));
     }
-    if (!acted && call != QLatin1String("new file"))
+    if (!acted && !call.startsWith(QLatin1String("new file")))
         expected << QStringLiteral("setup.exe.part");
     expected.sort();
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), expected);
