@@ -12,6 +12,7 @@
 #include "msitestpatch.h"
 #include "forwardingregistry.h"
 #include "testsupport.h"
+#include "threadsrefused.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,53 +29,11 @@
 #include <memory>
 #include <optional>
 
-#include <atomic>
-
-#include <dlfcn.h>
-#include <pthread.h>
 #include <sys/stat.h>
 
 using namespace platform;
 
 namespace {
-
-// While set, the system refuses every thread this program starts, as it
-// does where threads or memory run short (EAGAIN): pthread_create below
-// stands in for the C library's, in this program alone, and counts the
-// threads it refused.
-std::atomic<bool> g_refuseThreads{false};
-std::atomic<int> g_refusedThreads{0};
-
-} // namespace
-
-extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
-                              void *argument)
-{
-    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
-    static const auto create = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
-    if (g_refuseThreads.load()) {
-        ++g_refusedThreads;
-        return EAGAIN;
-    }
-    return create(thread, attributes, start, argument);
-}
-
-namespace {
-
-// While it lives, the system refuses every thread (see pthread_create).
-class ThreadsRefused
-{
-public:
-    ThreadsRefused()
-    {
-        g_refusedThreads = 0;
-        g_refuseThreads = true;
-    }
-    ~ThreadsRefused() { g_refuseThreads = false; }
-    ThreadsRefused(const ThreadsRefused &) = delete;
-    ThreadsRefused &operator=(const ThreadsRefused &) = delete;
-    int refused() const { return g_refusedThreads.load(); }
-};
 
 // Every file and folder below folder, by relative path.
 QStringList entriesBelow(const QString &folder)
@@ -1283,7 +1242,7 @@ void tst_WindowsInstaller::threadsTheSystemRefusesLeaveTheWorkHere()
     long result = -1;
     int refused = 0;
     {
-        const ThreadsRefused threads;
+        const testsupport::ThreadsRefused threads;
         if (operation == QLatin1String("install"))
             result = windowsInstaller()->MsiInstallProduct(package, QString());
         else

@@ -18,6 +18,7 @@
 
 #include "testsupport.h"
 #include "threadsafespy.h"
+#include "threadsrefused.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -903,13 +904,17 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls_data()
 {
     QTest::addColumn<QString>("failUnpack");
     QTest::addColumn<QStringList>("installed"); // the handler's install requests
-    QTest::newRow("every package unpacks")
-        << QString() << QStringList{QStringLiteral("install studio.msi"), QStringLiteral("install codecs.msi"),
-                                    QStringLiteral("install tools.msi")};
+    QTest::addColumn<bool>("noThread");         // the system refuses the thread to unpack ahead on
+    const QStringList all{QStringLiteral("install studio.msi"), QStringLiteral("install codecs.msi"),
+                          QStringLiteral("install tools.msi")};
+    QTest::newRow("every package unpacks") << QString() << all << false;
     // The failure ends the step of the package that failed, after the
     // one that ran meanwhile was installed; nothing later is unpacked.
     QTest::newRow("a later package fails to unpack")
-        << QStringLiteral("Codecs") << QStringList{QStringLiteral("install studio.msi")};
+        << QStringLiteral("Codecs") << QStringList{QStringLiteral("install studio.msi")} << false;
+    // No thread to be had: each step unpacks its own package, on the
+    // controller's thread, and the operation goes on.
+    QTest::newRow("no thread to unpack ahead on") << QString() << all << true;
 }
 
 void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
@@ -918,9 +923,17 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     // first one installs, each before its own step asks for it.
     QFETCH(QString, failUnpack);
     QFETCH(QStringList, installed);
+    QFETCH(bool, noThread);
     Run run = startRun(baseConfiguration(), {}, {}, {}, [&](Factory &factory) {
         factory.packed = true;
         factory.failUnpack = failUnpack;
+        // The next thread the controller starts once the first package is
+        // unpacked (on its thread) is the one to unpack the later ones on.
+        if (noThread)
+            factory.onUnpack = [](const QString &folder) {
+                if (folder == QLatin1String("Studio"))
+                    testsupport::refuseNextThreadStartHere();
+            };
     });
     // From a payload, the resources are unpacked first, then the checks
     // tell the operation.
@@ -951,11 +964,22 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     // thread; the later ones on another, once the first was handed over,
     // and before their own steps.
     QVERIFY(!unpacks.at(0).stepsBefore.contains(QStringLiteral("install studio.msi")));
+    const auto install = [](const Factory::Unpack &unpack) {
+        return QStringLiteral("install ") + unpack.folder.toLower() + QStringLiteral(".msi");
+    };
     for (qsizetype i = 1; i < unpacks.size(); ++i) {
+        QVERIFY(!unpacks.at(i).stepsBefore.contains(install(unpacks.at(i))));
+        if (noThread) {
+            // By its own step, once the one before was installed.
+            QVERIFY(unpacks.at(i).stepsBefore.contains(install(unpacks.at(i - 1))));
+            continue;
+        }
         QVERIFY(unpacks.at(i).thread != unpacks.at(0).thread);
         QVERIFY(unpacks.at(i).stepsBefore.contains(QStringLiteral("install studio.msi")));
         QVERIFY(!unpacks.at(i).stepsBefore.contains(QStringLiteral("install codecs.msi")));
     }
+    if (noThread)
+        QCOMPARE(testsupport::refusedThreadStarts(), 1);
 }
 
 void tst_ControllerOperations::cancelWhileALaterPackageUnpacks()
