@@ -240,8 +240,7 @@ namespace {
 struct KeptFolder
 {
     HeldFile folder;
-    dev_t device = 0;
-    ino_t inode = 0;
+    struct stat was {}; // the folder when it was kept: its device and inode tell it
     // Where it is kept, the folder kept above it (none for a place's top)
     // and its name there. Whatever is kept below a folder goes with it.
     QByteArray key;
@@ -313,7 +312,7 @@ struct HeldWays::Private
     {
         struct stat st {};
         return ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
-            && st.st_dev == kept.device && st.st_ino == kept.inode;
+            && sameFile(st, kept.was);
     }
 
     // Whether the top of place stands where it was kept: drive/ in the
@@ -348,8 +347,7 @@ struct HeldWays::Private
         KeptFolder &kept = folders[key];
         descriptors.insert(folder.handle());
         kept.folder = std::move(folder);
-        kept.device = st.st_dev;
-        kept.inode = st.st_ino;
+        kept.was = st;
         kept.key = key;
         kept.above = above;
         kept.name = name;

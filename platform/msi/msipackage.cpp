@@ -401,8 +401,7 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
 // taken by the open that uses it.
 struct KeptDatabase
 {
-    dev_t device = 0;
-    ino_t inode = 0;
+    struct stat file {}; // its device and inode tell it
     LibmsiDatabase *db = nullptr; // a reference of its own
 };
 QBasicMutex g_keptMutex;
@@ -411,7 +410,7 @@ KeptDatabase g_kept;
 LibmsiDatabase *takeKeptDatabase(const struct stat &file)
 {
     const QMutexLocker lock(&g_keptMutex);
-    if (!g_kept.db || g_kept.device != file.st_dev || g_kept.inode != file.st_ino)
+    if (!g_kept.db || !confined::sameFile(g_kept.file, file))
         return nullptr;
     LibmsiDatabase *db = g_kept.db;
     g_kept = KeptDatabase();
@@ -424,7 +423,7 @@ void keepDatabase(const struct stat &file, LibmsiDatabase *db)
     {
         const QMutexLocker lock(&g_keptMutex);
         dropped = g_kept.db;
-        g_kept = {file.st_dev, file.st_ino, LIBMSI_DATABASE(g_object_ref(db))};
+        g_kept = {file, LIBMSI_DATABASE(g_object_ref(db))};
     }
     if (dropped)
         g_object_unref(dropped);
