@@ -24,8 +24,9 @@
 // The rule, by where a path lies (its text, cleaned of "." and ".."):
 //
 // - In drive/: the folders on the way are opened one name at a time, from
-//   drive/ down, each relative to the one before (openat), so nothing can
-//   be swapped between a check and the use. A link on the way is followed
+//   drive/ down, each relative to the one before (openat), so a folder on
+//   the way is the one opened and looked at, whatever comes to stand at
+//   its name afterwards. A link on the way is followed
 //   only while it stays in the drive: a relative one may not climb above
 //   drive/, an absolute one must name a place in drive/. A way that would
 //   leave the drive fails with EACCES (leadsOut() tells it), and a link

@@ -1,9 +1,12 @@
 // The walk: every gate call finds the entry it acts on by opening the
 // folders on its way one name at a time, each relative to the one before,
-// from the top of the path's place (drive/, the root, or /). Nothing can be
-// swapped in between a check and the use. In drive/ a link on the way is
-// followed only while it stays in the drive; in the root no link is ever
-// followed; outside the root the way is walked as the system walks it.
+// from the top of the path's place (drive/, the root, or /). Each folder
+// is then used through the descriptor it was opened and looked at with,
+// never found again by its name: a folder put at a name on the way after
+// the walk passed it is not the one used. The last name is acted on as it
+// stands when the call acts on it. In drive/ a link on the way is followed
+// only while it stays in the drive; in the root no link is ever followed;
+// outside the root the way is walked as the system walks it.
 
 #include "platform/gate/confined_p.h"
 
