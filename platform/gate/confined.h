@@ -46,8 +46,10 @@
 //   (a fifo or a device there never makes a read wait): a folder fails with
 //   EISDIR, a link with ELOOP, anything else with EINVAL;
 // - a file is written anew: made in its folder without a name (O_TMPFILE;
-//   where the file system has none, under a fresh hidden name), held open
-//   from making to the end, given a fresh name once written, then renamed
+//   where the file system has none, by name and moved at once to a fresh
+//   hidden name made for it), held open from making to the end, given a
+//   fresh name once written (where the file system has no hard links, its
+//   bytes are written again to a file made by name), then renamed
 //   over what stands at its name, so a link there is replaced and never
 //   written through; a folder there stays, and the write fails with
 //   EISDIR;

@@ -1,8 +1,8 @@
 // New files. A file is written anew: made without a name in its folder
-// (or, where the file system has no such files, under a fresh hidden name
-// there), held open from making to the end, and put in place by a rename
-// over what stands at its name, so that a link there is replaced and never
-// written through. The bytes written here (NewFile::write, writeFile,
+// (or, where the file system has no such files, by name and moved at once
+// to a fresh hidden name there made for it), held open from making to the
+// end, and put in place by a rename over what stands at its name, so that
+// a link there is replaced and never written through. The bytes written here (NewFile::write, writeFile,
 // copyFile, writeAll) are charged to the disk's write limit, but for a new
 // file opened in a folder held open (NewFile::open(int, ...)); what a
 // caller writes itself through handle() is not. A durable new file is
