@@ -9,6 +9,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/threadstart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -542,7 +543,7 @@ void CInstallationController::StartUnpackAhead()
     m_unpackAheadFolders += folders;
     m_unpackAheadStop = false;
     TraceLine(QStringLiteral("CInstallationController: unpacking ahead: ") + folders.join(QLatin1Char(',')));
-    m_unpackAhead = std::thread([this, unpacker, folders] {
+    const bool started = platform::startThread(&m_unpackAhead, [this, unpacker, folders] {
         for (const QString &folder : folders) {
             if (m_unpackAheadStop)
                 break;
@@ -552,6 +553,13 @@ void CInstallationController::StartUnpackAhead()
                 break;
         }
     });
+    if (!started) {
+        // No thread to be had: each step unpacks its own package, on this
+        // thread, as where nothing is unpacked ahead.
+        TraceLine(QStringLiteral("CInstallationController: no thread to unpack ahead; each step unpacks its own"));
+        for (const QString &folder : std::as_const(folders))
+            m_unpackAheadFolders.removeAll(folder);
+    }
 }
 
 std::optional<int> CInstallationController::TakeUnpackedAhead(const QString &packageDirectory)

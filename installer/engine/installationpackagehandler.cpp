@@ -64,6 +64,11 @@ CInstallationPackageHandler::CInstallationPackageHandler(QObject *owner, bool ms
     CPackageHandlerWorker *worker = m_worker;
     m_thread = QThread::create([worker] { worker->Run(); });
     m_thread->start();
+    // A thread the system would not start is neither running nor finished.
+    m_servedHere = !m_thread->isRunning() && !m_thread->isFinished();
+    if (m_servedHere)
+        TraceLine(QStringLiteral("CInstallationPackageHandler: no thread for the installations; each is served on "
+                                 "the thread that asks for it"));
 }
 
 CInstallationPackageHandler::~CInstallationPackageHandler()
@@ -134,6 +139,8 @@ void CInstallationPackageHandler::SendRequest(unsigned request, const QString &t
         pending.commandLine = line;
     });
     m_worker->Signal(kind);
+    if (m_servedHere)
+        m_worker->ServeSignalled();
 }
 
 void CInstallationPackageHandler::ExpectPackage(const QString &productCode, const QString &version,
@@ -219,6 +226,8 @@ bool CInstallationPackageHandler::ExecCA(customActionInfo_t action)
     const QString line = CustomActionCommandLine(action);
     m_worker->Update([&line](pendingRequest_t &request) { request.commandLine = line; });
     m_worker->Signal(CPackageHandlerWorker::REQUEST_CUSTOM_ACTION);
+    if (m_servedHere)
+        m_worker->ServeSignalled();
     return trace.Return(true);
 }
 

@@ -278,6 +278,9 @@ private:
     // in time (it is then left to finish on its own).
     CPackageHandlerWorker *m_worker = nullptr;
     QThread *m_thread = nullptr;
+    // The system would not start the worker's thread: each request is
+    // served on the thread that makes it (ServeSignalled).
+    bool m_servedHere = false;
     // Queries run on the controller thread and, for the start-up checks, on
     // the GUI thread.
     std::atomic<long> m_queryFailure{0};

@@ -77,6 +77,10 @@ public:
     void Signal(request_t request);
     // The worker thread's loop; returns after the quit request.
     void Run();
+    // Serves every request signalled on the calling thread, and returns
+    // once none is left: where the system would not start the worker's
+    // thread, the handler's own requests are served so, as they come.
+    void ServeSignalled();
     // Stops the loop: quit request, cancel of the running call, and no more
     // waiting for an answer to a question.
     void Quit();
@@ -107,6 +111,10 @@ signals:
     void rebootRequested();
 
 private:
+    // Serves the next request signalled, waiting for one with wait; false
+    // once it served the quit request, or without wait when none is
+    // signalled.
+    bool Serve(bool wait);
     void InstallPackage(const pendingRequest_t &request);
     // Opens the package at path that the request expects (held) and copies
     // its bytes where nothing can change them (sealed); answers 0 when it

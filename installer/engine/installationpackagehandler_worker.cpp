@@ -67,10 +67,22 @@ bool CPackageHandlerWorker::IsCancelled()
 
 void CPackageHandlerWorker::Run()
 {
+    while (Serve(true)) {
+    }
+}
+
+void CPackageHandlerWorker::ServeSignalled()
+{
+    while (Serve(false)) {
+    }
+}
+
+bool CPackageHandlerWorker::Serve(bool wait)
+{
     // Served in this order when several requests are signalled at once.
     static const request_t order[] = {REQUEST_INSTALL, REQUEST_UNINSTALL, REQUEST_REPAIR, REQUEST_QUIT,
                                       REQUEST_CUSTOM_ACTION};
-    while (true) {
+    {
         request_t request = REQUEST_QUIT;
         pendingRequest_t pending;
         {
@@ -78,6 +90,8 @@ void CPackageHandlerWorker::Run()
             // Abandoned programs that ended meanwhile are collected between
             // requests and, while the worker is idle, at intervals.
             ReapAbandoned();
+            if (m_signalled == 0 && !wait)
+                return false;
             while (m_signalled == 0) {
                 if (m_abandoned.empty()) {
                     m_wake.wait(&m_mutex);
@@ -119,9 +133,10 @@ void CPackageHandlerWorker::Run()
             // Programs still running are not stopped or waited for: they
             // pass to the system when the installer ends.
             ReapAbandoned();
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void CPackageHandlerWorker::EnableLogging(const pendingRequest_t &request)

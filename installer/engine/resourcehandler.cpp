@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -252,8 +253,9 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
     auto job = std::make_shared<CopyJob>();
     job->handler = this;
     const QString copyTarget = m_copyTarget;
+    std::function<void()> copy;
     if (packageFolder.isEmpty()) {
-        m_copyThread.reset(QThread::create([job, root, copyTarget]() {
+        copy = [job, root, copyTarget]() {
             bool ok = true;
             for (QLatin1String folder : kResourceFolders) {
                 const QString relative = InstallerFolder(QString(), folder);
@@ -267,23 +269,30 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
             QMutexLocker lock(&job->mutex);
             if (job->handler)
                 emit job->handler->resourceFilesCopied(ok);
-        }));
+        };
     } else {
         QString sourceFolder = root;
         QString targetFolder = copyTarget;
         AppendPackageFolder(sourceFolder, packageFolder);
         AppendPackageFolder(targetFolder, packageFolder);
-        m_copyThread.reset(QThread::create([job, sourceFolder, targetFolder]() {
+        copy = [job, sourceFolder, targetFolder]() {
             for (QLatin1String sub : {kLanguageFolder, kGraphicFolder}) {
                 const QString relative = sub;
                 struct stat source {};
                 if (entryAt(sourceFolder + relative, &source) && S_ISDIR(source.st_mode))
                     copyTree(sourceFolder + relative, targetFolder + relative, &job->stop, confined::Keep::Durable);
             }
-        }));
+        };
     }
     m_copyJob = job;
+    m_copyThread.reset(QThread::create(copy));
     m_copyThread->start();
+    // A thread the system would not start is neither running nor
+    // finished: the copy is made here, and ends before the call returns.
+    if (!m_copyThread->isRunning() && !m_copyThread->isFinished()) {
+        TraceLine(QStringLiteral("CResourceHandler: no thread to copy on; copied on this one"));
+        copy();
+    }
     return trace.Return(COPY_STARTED);
 }
 

@@ -1,6 +1,7 @@
 #include "webrequest.h"
 
 #include "config/sharedconstants.h"
+#include "platform/threadstart.h"
 
 #include <QMutexLocker>
 
@@ -226,13 +227,13 @@ platform::HINTERNET CWebRequestTracker::OpenSession(int group, const QDeadlineTi
     {
         QMutexLocker lock(&m_mutex);
         // A cancel that came meanwhile holds for this session too.
-        if (!(m_cancelled & group)) {
+        // A deadline needs the watch's thread: where the system will not
+        // start one, the request is not made, as without a connection.
+        if (!(m_cancelled & group)
+            && (deadline.isForever() || m_watch.joinable() || platform::startThread(&m_watch, [this] { Watch(); }))) {
             m_entries.append({session, group, deadline});
-            if (!deadline.isForever()) {
-                if (!m_watch.joinable())
-                    m_watch = std::thread([this] { Watch(); });
+            if (!deadline.isForever())
                 m_changed.wakeAll();
-            }
             return session;
         }
     }

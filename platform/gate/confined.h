@@ -24,8 +24,9 @@
 // The rule, by where a path lies (its text, cleaned of "." and ".."):
 //
 // - In drive/: the folders on the way are opened one name at a time, from
-//   drive/ down, each relative to the one before (openat), so nothing can
-//   be swapped between a check and the use. A link on the way is followed
+//   drive/ down, each relative to the one before (openat), so a folder on
+//   the way is the one opened and looked at, whatever comes to stand at
+//   its name afterwards. A link on the way is followed
 //   only while it stays in the drive: a relative one may not climb above
 //   drive/, an absolute one must name a place in drive/. A way that would
 //   leave the drive fails with EACCES (leadsOut() tells it), and a link
@@ -45,8 +46,10 @@
 //   (a fifo or a device there never makes a read wait): a folder fails with
 //   EISDIR, a link with ELOOP, anything else with EINVAL;
 // - a file is written anew: made in its folder without a name (O_TMPFILE;
-//   where the file system has none, under a fresh hidden name), held open
-//   from making to the end, given a fresh name once written, then renamed
+//   where the file system has none, by name and moved at once to a fresh
+//   hidden name made for it), held open from making to the end, given a
+//   fresh name once written (where the file system has no hard links, its
+//   bytes are written again to a file made by name), then renamed
 //   over what stands at its name, so a link there is replaced and never
 //   written through; a folder there stays, and the write fails with
 //   EISDIR;
@@ -304,10 +307,11 @@ QString linkLeadingOut(const QString &path);
 
 // A file written anew: made without a name in the folder that holds path
 // (its folders made when missing; where the file system cannot make a file
-// without a name, under a fresh hidden name ".<name>.new-" with a nonce and
-// a check), written, then put in place by commit(), which names it under
-// such a hidden name, made for it, and renames that over what stands at
-// path. Until then nothing at path changes, and a file that is discarded
+// without a name, at a name of its own, ".<name>.making-" and a nonce,
+// then at once moved to a fresh hidden name ".<name>.new-" with a nonce and
+// a check made for it), written, then put in place by commit(), which
+// names it under such a hidden name, made for it, and renames that over
+// what stands at path. Until then nothing at path changes, and a file that is discarded
 // leaves nothing behind. A process killed inside commit(), or while the
 // file has its hidden name, leaves that name: removeLeftovers() takes it
 // away where the program owns the folder (the suite's unpack cache folder
@@ -365,15 +369,22 @@ private:
 // (".<name>.new-" with its nonce and check). A file of anyone else stays,
 // whatever its name: one named like a hidden name, one that came to stand
 // at a hidden name made for another file, and the hidden names of an
-// older build (".<name>.new-" and a few hex digits without a check), which
-// cannot be told from a person's file. A NewFile of a running process
-// holds its own, and that one stays. False with errno when a folder
+// older build (".<name>.new-" and a few hex digits without a check, or a
+// check made before the file had an inode), which cannot be told from a
+// person's file; so does a ".<name>.making-" name, which a process killed
+// between making a file by name and moving it to its hidden name leaves. A NewFile of a running process
+// holds its own, and that one stays. Each leftover is removed as a held
+// removal removes its file: moved aside to a hidden name made for it,
+// looked at there, and removed from there, so that an entry put at its
+// name at any moment is never the one removed. False with errno when a folder
 // cannot be listed whole (the first failure's; the rest are still looked
 // at); a folder missing is nothing to remove.
 bool removeLeftovers(const QString &path);
 // The same in the folder the caller holds open at folder alone (a place
-// to walk from will do): each leftover is handed to remove (while no
-// writer can take it up), or unlinked when remove is empty. False with
+// to walk from will do). Each leftover is removed as a held removal
+// removes its file (moved aside to a hidden name made for it, looked at
+// there, removed from there), while no writer can take it up; its name is
+// then handed to remove, for what a writer kept beside it. False with
 // errno when the folder cannot be listed whole.
 bool removeLeftovers(int folder, const std::function<void(int folder, const QByteArray &name)> &remove = {});
 

@@ -245,18 +245,41 @@ inline bool isHeldEntry(int folder, const char *name, const HeldFile &held)
 
 // ---- Names not in place yet (newfile.cpp, entries.cpp) ----
 
-// A fresh hidden name beside name, made for the file numbered inode (0 for
-// a file to be made at it): ".<name>.new-" with a nonce nobody foresees
-// and a check of the name, the nonce and inode (newfile.cpp). It is the
-// name a new file has before it is put in place, and the one an entry is
-// moved aside to by a held rename or removal, or by a rename that cannot
-// replace nothing in one step (entries.cpp). A process that ends between
-// two steps leaves it.
+// A fresh hidden name beside name, made for the file numbered inode:
+// ".<name>.new-" with a nonce nobody foresees and a check of the name, the
+// nonce and inode (newfile.cpp). It is the name a new file has before it
+// is put in place, and the one an entry is moved aside to by a held rename
+// or removal, or by a rename that cannot replace nothing in one step
+// (entries.cpp). A name is minted only for a file that stands already,
+// whose inode is known: never for inode 0. A process that ends between two
+// steps leaves it.
 QByteArray freshHiddenName(const QByteArray &name, ino_t inode);
-// Whether name is a hidden name made for the file numbered inode, or for a
-// file made at it: what removeLeftovers() takes away. Another file that
-// came to stand at the name is not one it was made for.
+// Whether name is a hidden name made for the file numbered inode: what
+// removeLeftovers() takes away. Another file that came to stand at the
+// name is not one it was made for, and no name is made for inode 0 (an
+// older build's name for a file not made yet is no name of its own).
 bool isOwnHiddenName(const QByteArray &name, ino_t inode);
+// Moves the entry from of folder to a fresh hidden name beside the name
+// beside (freshHiddenName), made for the file numbered inode, replacing
+// nothing; the name in *hidden. Where the file system refuses
+// RENAME_NOREPLACE, a look that finds nothing at the fresh name just
+// before a plain rename. False with errno (ENOENT when nothing stands at
+// from) (entries.cpp).
+bool moveToHiddenName(int folder, const char *from, const QByteArray &beside, ino_t inode, QByteArray *hidden);
+// The gate's rename: renameat2(2), or the tests' call in its place
+// (testseams.h); every rename of the gate is made through it
+// (entries.cpp).
+int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags);
+// The gate's hard link: linkat(2), or the tests' call in its place
+// (testseams.h); every hard link of the gate is made through it
+// (entries.cpp).
+int linkAt(int fromFolder, const char *from, int toFolder, const char *to, int flags);
+// Removes the file held at held, standing at name of folder, as
+// removeFile() with a held file does: moved aside to a fresh hidden name
+// made for it first, looked at there, and removed from there; anything
+// else moved aside is put back (ESTALE). -1 with errno, else 0
+// (entries.cpp).
+int removeHeldEntry(int folder, const char *name, const HeldFile &held);
 // Renames from in fromFolder to to in toFolder only where nothing stands
 // at to (EEXIST); the one such rename of the gate (entries.cpp). On a file
 // system that refuses RENAME_NOREPLACE (EINVAL from NFS, CIFS and several

@@ -6,9 +6,10 @@
 // name aside, to a fresh hidden name in the same folder made for the held
 // file, and looks at it there: only what was moved can be what is renamed
 // or removed, so an entry put at the name at any moment is never the one
-// acted on. Every rename of the gate is made here, through renameAt(); one
-// that may replace nothing takes another way where the file system
-// refuses RENAME_NOREPLACE (renameWithoutReplacing).
+// acted on. Every rename of the gate goes through renameAt() here (a new
+// file's rename into place, newfile.cpp, too), and every hard link
+// through linkAt(); one that may replace nothing takes another way where
+// the file system refuses RENAME_NOREPLACE (renameWithoutReplacing).
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
@@ -26,16 +27,9 @@ namespace confined {
 namespace {
 
 std::atomic<RenameCall> g_renameCall{nullptr};
+std::atomic<LinkCall> g_linkCall{nullptr};
 std::atomic<AsideObserver> g_asideObserver{nullptr};
 std::atomic<SecondNameObserver> g_secondNameObserver{nullptr};
-
-// The gate's rename: renameat2(2), or the tests' call in its place.
-int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
-{
-    if (const RenameCall call = g_renameCall.load())
-        return call(fromFolder, from, toFolder, to, flags);
-    return ::renameat2(fromFolder, from, toFolder, to, flags);
-}
 
 // Syncs the entry name of folder as it stands (a plain file or a folder;
 // a link has no bytes of its own), never waiting on anything else.
@@ -57,29 +51,10 @@ bool noReplaceUnknown(int error)
 }
 
 // Moves the entry name of folder to a fresh hidden name in it made for the
-// file numbered inode (aside), replacing nothing; false with errno (ENOENT
-// when nothing stands there). Nobody foresees that name: where the file
-// system has no RENAME_NOREPLACE, a look that finds nothing at it just
-// before a plain rename will do.
+// file numbered inode (aside), replacing nothing (moveToHiddenName).
 bool moveAside(int folder, const char *name, ino_t inode, QByteArray *aside)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *aside = freshHiddenName(name, inode);
-        if (renameAt(folder, name, folder, aside->constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno == EEXIST)
-            continue;
-        if (!noReplaceUnknown(errno))
-            return false;
-        struct stat st {};
-        if (::fstatat(folder, aside->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            continue;
-        if (errno != ENOENT)
-            return false;
-        return renameAt(folder, name, folder, aside->constData(), 0) == 0;
-    }
-    errno = EEXIST;
-    return false;
+    return moveToHiddenName(folder, name, name, inode, aside);
 }
 
 // Takes the name name of folder away from the entry linked, which has
@@ -95,10 +70,8 @@ void dropName(int folder, const char *name, const struct stat &linked)
     QByteArray hidden;
     if (moveAside(folder, name, linked.st_ino, &hidden)) {
         struct stat st {};
-        // The same entry: the same file system and inode.
-        const bool same = ::fstatat(folder, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && st.st_dev == linked.st_dev && st.st_ino == linked.st_ino;
-        if (same || ::linkat(folder, hidden.constData(), folder, name, 0) == 0)
+        const bool same = ::fstatat(folder, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, linked);
+        if (same || linkAt(folder, hidden.constData(), folder, name, 0) == 0)
             ::unlinkat(folder, hidden.constData(), 0);
     }
     errno = error;
@@ -180,6 +153,22 @@ int renameHeldEntry(int sourceFolder, const char *source, int folder, const char
     return keep == Keep::AsWritten || syncToDisk(sync.handle()) ? 0 : -1;
 }
 
+} // namespace
+
+int renameAt(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    if (const RenameCall call = g_renameCall.load())
+        return call(fromFolder, from, toFolder, to, flags);
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int linkAt(int fromFolder, const char *from, int toFolder, const char *to, int flags)
+{
+    if (const LinkCall call = g_linkCall.load())
+        return call(fromFolder, from, toFolder, to, flags);
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
 // Removes the file held at held, standing at name of folder (see
 // removeFile with a held file): moved aside first, looked at there, then
 // removed from there; anything else moved aside is put back (ESTALE).
@@ -197,7 +186,29 @@ int removeHeldEntry(int folder, const char *name, const HeldFile &held)
     return 0;
 }
 
-} // namespace
+bool moveToHiddenName(int folder, const char *from, const QByteArray &beside, ino_t inode, QByteArray *hidden)
+{
+    // Nobody foresees the name: where the file system has no
+    // RENAME_NOREPLACE, a look that finds nothing at it just before a
+    // plain rename will do.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *hidden = freshHiddenName(beside, inode);
+        if (renameAt(folder, from, folder, hidden->constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (!noReplaceUnknown(errno))
+            return false;
+        struct stat st {};
+        if (::fstatat(folder, hidden->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (errno != ENOENT)
+            return false;
+        return renameAt(folder, from, folder, hidden->constData(), 0) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
 
 bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
 {
@@ -212,7 +223,7 @@ bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, cons
     int made = -1;
     struct stat st {};
     for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
-        made = ::linkat(fromFolder, from, toFolder, to, 0);
+        made = linkAt(fromFolder, from, toFolder, to, 0);
         if (made != 0 && (errno != ENOENT || ::fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) != 0))
             break;
     }
@@ -233,6 +244,11 @@ bool renameWithoutReplacing(int fromFolder, const char *from, int toFolder, cons
 void setRenameCall(RenameCall call)
 {
     g_renameCall.store(call);
+}
+
+void setLinkCall(LinkCall call)
+{
+    g_linkCall.store(call);
 }
 
 void setAsideObserver(AsideObserver observer)
@@ -284,7 +300,7 @@ bool removeFile(const QString &path, const HeldFile &held)
 bool link(const QString &from, const QString &to)
 {
     return fromTo(from, to, [](int sourceFolder, const char *source, int folder, const char *name) {
-        return ::linkat(sourceFolder, source, folder, name, 0);
+        return linkAt(sourceFolder, source, folder, name, 0);
     });
 }
 

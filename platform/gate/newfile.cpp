@@ -1,8 +1,8 @@
 // New files. A file is written anew: made without a name in its folder
-// (or, where the file system has no such files, under a fresh hidden name
-// there), held open from making to the end, and put in place by a rename
-// over what stands at its name, so that a link there is replaced and never
-// written through. The bytes written here (NewFile::write, writeFile,
+// (or, where the file system has no such files, by name and moved at once
+// to a fresh hidden name there made for it), held open from making to the
+// end, and put in place by a rename over what stands at its name, so that
+// a link there is replaced and never written through. The bytes written here (NewFile::write, writeFile,
 // copyFile, writeAll) are charged to the disk's write limit, but for a new
 // file opened in a folder held open (NewFile::open(int, ...)); what a
 // caller writes itself through handle() is not. A durable new file is
@@ -60,8 +60,11 @@ bool writeParts(int fd, const char *data, qint64 size, bool charged)
 // A hidden name: ".<name>.new-" and 32 lower-case hex digits, a nonce drawn
 // from the system's random source (nobody foresees the name) and a check,
 // a digest of the name up to it and of the number (inode) of the file the
-// name was made for, 0 for a file made at the name before it had one.
+// name was made for. A file made by name is made first at a name of
+// another spelling (".<name>.making-" and a nonce) and moved to its
+// hidden name once its inode is known.
 const QByteArray kHiddenMarker = QByteArrayLiteral(".new-");
+const QByteArray kMakingMarker = QByteArrayLiteral(".making-");
 constexpr qsizetype kNonceDigits = 16;
 constexpr qsizetype kCheckDigits = 16;
 
@@ -77,6 +80,52 @@ QByteArray hiddenNameCheck(const QByteArray &head, quint64 inode)
     return hash.result().left(kCheckDigits / 2).toHex();
 }
 
+// A nonce of kNonceDigits hex digits from the system's random source.
+QByteArray freshNonce()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kNonceDigits, '0');
+}
+
+// Copies every byte of the file open at in, from its first, to the file
+// open at out (at out's offset), each part charged (see setWriteCharge)
+// with charged; in's offset stays where it was. False with errno.
+bool copyBytes(int in, int out, bool charged)
+{
+    off_t offset = 0;
+    bool kernelCopy = true;
+    char buffer[1 << 16];
+    for (;;) {
+        if (kernelCopy) {
+            constexpr qint64 kChunk = qint64(1) << 24;
+            const ssize_t n = ::copy_file_range(in, &offset, out, nullptr, std::size_t(kChunk), 0);
+            if (n > 0) {
+                // Charged once written: a copy past the limit fails and
+                // leaves nothing, as on a full disk.
+                if (charged && !charge(n))
+                    return false;
+                continue;
+            }
+            if (n == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                kernelCopy = false;
+                continue;
+            }
+            return false;
+        }
+        const ssize_t n = ::pread(in, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        offset += n;
+        if (!writeParts(out, buffer, n, charged))
+            return false;
+    }
+}
+
 } // namespace
 
 bool writeUncharged(int fd, const char *data, qint64 size)
@@ -86,9 +135,7 @@ bool writeUncharged(int fd, const char *data, qint64 size)
 
 QByteArray freshHiddenName(const QByteArray &name, ino_t inode)
 {
-    const QByteArray nonce =
-        QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kNonceDigits, '0');
-    const QByteArray head = "." + name.left(64) + kHiddenMarker + nonce;
+    const QByteArray head = "." + name.left(64) + kHiddenMarker + freshNonce();
     return head + hiddenNameCheck(head, quint64(inode));
 }
 
@@ -96,7 +143,7 @@ bool isOwnHiddenName(const QByteArray &name, ino_t inode)
 {
     const qsizetype at = name.lastIndexOf(kHiddenMarker);
     const qsizetype digits = at + kHiddenMarker.size();
-    if (!name.startsWith('.') || at < 2 || name.size() - digits != kNonceDigits + kCheckDigits)
+    if (inode == 0 || !name.startsWith('.') || at < 2 || name.size() - digits != kNonceDigits + kCheckDigits)
         return false;
     for (qsizetype i = digits; i < name.size(); ++i) {
         const char c = name.at(i);
@@ -105,7 +152,7 @@ bool isOwnHiddenName(const QByteArray &name, ino_t inode)
     }
     const QByteArray head = name.chopped(kCheckDigits);
     const QByteArray check = name.right(kCheckDigits);
-    return check == hiddenNameCheck(head, quint64(inode)) || check == hiddenNameCheck(head, 0);
+    return check == hiddenNameCheck(head, quint64(inode));
 }
 
 bool writeAll(int fd, const char *data, qint64 size)
@@ -143,49 +190,7 @@ bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
     const mode_t permissions = mode < 0 ? (st.st_mode & 07777) : mode_t(mode);
     if (!out.open(target, permissions) || ::fchmod(out.handle(), permissions) != 0)
         return false;
-    // Read at an offset of our own: the descriptor's stays where it was.
-    off_t offset = 0;
-    bool ok = true;
-    bool kernelCopy = true;
-    char buffer[1 << 16];
-    for (;;) {
-        if (kernelCopy) {
-            constexpr qint64 kChunk = qint64(1) << 24;
-            const ssize_t n = ::copy_file_range(in, &offset, out.handle(), nullptr, std::size_t(kChunk), 0);
-            if (n > 0) {
-                // Charged once written: a copy past the limit fails and
-                // leaves nothing, as on a full disk.
-                if (!charge(n)) {
-                    ok = false;
-                    break;
-                }
-                continue;
-            }
-            if (n == 0)
-                break;
-            if (errno == EINTR)
-                continue;
-            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-                kernelCopy = false;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        const ssize_t n = ::pread(in, buffer, sizeof buffer, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        offset += n;
-        if (!out.write(buffer, n)) {
-            ok = false;
-            break;
-        }
-    }
-    return ok && out.commit(replace, keep);
+    return copyBytes(in, out.handle(), true) && out.commit(replace, keep);
 }
 
 // What a new file holds: its folder and itself, open from making to the
@@ -199,9 +204,13 @@ public:
     bool rename(bool replace);
     // Gives the unnamed file a fresh hidden name.
     bool nameHidden();
-    // Picks fresh hidden names made for the file numbered inode (0: one
-    // made at the name) until take makes one (false with EEXIST when one
-    // stands already).
+    // Where the file system gives no file a second name (no hard links),
+    // so that the unnamed file cannot be named: its bytes, mode and
+    // offset go to a file made by name (make), synced with durable, which
+    // takes its place.
+    bool nameByCopy(bool durable);
+    // Picks fresh hidden names made for the file numbered inode until take
+    // makes one (false with EEXIST when one stands already).
     bool takeHiddenName(ino_t inode, const std::function<bool(const QByteArray &)> &take);
 
     HeldFile folder;
@@ -241,33 +250,42 @@ bool NewFile::Private::make(mode_t mode, bool named)
             return true;
         file.reset();
     }
+    // Made by name: first at a name of its own that the tidy never takes
+    // (there is no file to check a name against before the file is made),
+    // locked, then moved to a hidden name made for it, where the tidy
+    // finds it locked. A process killed in between leaves that first name,
+    // which stays as a person's file would.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const bool made = takeHiddenName(0, [this, mode](const QByteArray &fresh) {
-            file.reset(::openat(folder.handle(), fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                mode));
-            return file.isOpen();
-        });
-        if (!made)
-            return false;
-        // Locked, then still at its name: a removal of leftovers that took
-        // it before the lock was taken is the only one that can have.
-        struct stat held {};
-        struct stat standing {};
-        const bool locked = ::flock(file.handle(), LOCK_EX) == 0;
-        const int error = errno;
-        const bool atName = ::fstat(file.handle(), &held) == 0
-            && ::fstatat(folder.handle(), hidden.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0
-            && sameFile(held, standing);
-        if (locked && atName)
-            return true;
-        if (atName)
-            ::unlinkat(folder.handle(), hidden.constData(), 0);
-        file.reset();
-        hidden.clear();
-        if (!locked) {
-            errno = error;
+        const QByteArray making = "." + name.left(64) + kMakingMarker + freshNonce();
+        file.reset(::openat(folder.handle(), making.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            mode));
+        if (!file.isOpen()) {
+            if (errno == EEXIST)
+                continue;
             return false;
         }
+        struct stat held {};
+        const bool ready = ::flock(file.handle(), LOCK_EX) == 0 && ::fstat(file.handle(), &held) == 0;
+        if (ready && moveToHiddenName(folder.handle(), making.constData(), name, held.st_ino, &hidden)) {
+            // Still the file made: another entry put at the first name
+            // meanwhile is what was moved, and keeps a hidden name that
+            // was not made for it.
+            struct stat standing {};
+            if (::fstatat(folder.handle(), hidden.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+                && sameFile(held, standing))
+                return true;
+            hidden.clear();
+            file.reset();
+            continue;
+        }
+        const int error = errno;
+        hidden.clear();
+        // Taken away again as a held removal takes a file: only the file
+        // made, never another put at its first name meanwhile.
+        removeHeldEntry(folder.handle(), making.constData(), file);
+        file.reset();
+        errno = error;
+        return false;
     }
     errno = EAGAIN;
     return false;
@@ -278,7 +296,7 @@ bool NewFile::Private::rename(bool replace)
     const int at = folder.handle();
     if (!replace)
         return renameWithoutReplacing(at, hidden.constData(), at, name.constData());
-    return ::renameat(at, hidden.constData(), at, name.constData()) == 0;
+    return renameAt(at, hidden.constData(), at, name.constData(), 0) == 0;
 }
 
 bool NewFile::Private::nameHidden()
@@ -288,8 +306,34 @@ bool NewFile::Private::nameHidden()
     if (!descriptorPath(file.handle(), self, sizeof self) || ::fstat(file.handle(), &st) != 0)
         return false;
     return takeHiddenName(st.st_ino, [this, &self](const QByteArray &fresh) {
-        return ::linkat(AT_FDCWD, self, folder.handle(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
+        return linkAt(AT_FDCWD, self, folder.handle(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
     });
+}
+
+bool NewFile::Private::nameByCopy(bool durable)
+{
+    HeldFile unnamed = std::move(file);
+    // Read through a descriptor of its own: it was made for writing.
+    char self[32];
+    const HeldFile bytes(descriptorPath(unnamed.handle(), self, sizeof self) ? ::open(self, O_RDONLY | O_CLOEXEC) : -1);
+    struct stat st {};
+    const off_t at = ::lseek(unnamed.handle(), 0, SEEK_CUR);
+    if (!bytes.isOpen() || at < 0 || ::fstat(unnamed.handle(), &st) != 0 || !make(st.st_mode & 07777, true)) {
+        const int error = errno;
+        file = std::move(unnamed);
+        errno = error;
+        return false;
+    }
+    // The bytes were charged when they were written.
+    if (::fchmod(file.handle(), st.st_mode & 07777) == 0 && copyBytes(bytes.handle(), file.handle(), false)
+        && ::lseek(file.handle(), at, SEEK_SET) == at && (!durable || syncToDisk(file.handle())))
+        return true;
+    const int error = errno;
+    removeHeldEntry(folder.handle(), hidden.constData(), file);
+    hidden.clear();
+    file = std::move(unnamed);
+    errno = error;
+    return false;
 }
 
 NewFile::NewFile()
@@ -380,7 +424,8 @@ bool NewFile::commit(bool replace, Keep keep)
             return false;
     }
     // Named first under a fresh hidden name, then renamed over the target.
-    if (d->hidden.isEmpty() && !d->nameHidden())
+    if (d->hidden.isEmpty() && !d->nameHidden()
+        && !((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && d->nameByCopy(keep == Keep::Durable)))
         return false;
     if (!d->rename(replace))
         return false;
@@ -406,24 +451,22 @@ void NewFile::close()
 
 namespace {
 
-// Whether the hidden name in folder is a leftover, and hands it to remove
-// then, while it is locked: no writer can take it up meanwhile. A leftover
-// is a plain file whose name was made for it (isOwnHiddenName) and that no
-// writer holds.
+// Whether the hidden name in folder is a leftover, and removes it then,
+// while it is locked (no writer can take it up meanwhile), as a held
+// removal removes the file it holds: moved aside first, looked at there,
+// and removed from there, so that another entry put at the name at any
+// moment is never the one removed; then hands its name to remove. A
+// leftover is a plain file whose name was made for it (isOwnHiddenName)
+// and that no writer holds.
 void removeIfLeft(int folder, const QByteArray &name, const std::function<void(int, const QByteArray &)> &remove)
 {
     const HeldFile held(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    struct stat named {};
     if (!held.isOpen() || ::fstat(held.handle(), &st) != 0 || !S_ISREG(st.st_mode)
         || !isOwnHiddenName(name, st.st_ino) || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0)
         return;
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, st))
-        return;
-    if (remove)
+    if (removeHeldEntry(folder, name.constData(), held) == 0 && remove)
         remove(folder, name);
-    else
-        ::unlinkat(folder, name.constData(), 0);
 }
 
 // The names in the folder held at fd (a place to walk from will do) that

@@ -105,8 +105,7 @@ bool removeEntryTree(int top, const QByteArray &name)
         std::vector<Listed> entries;
         qsizetype next = 0;
         bool whole = true; // every entry went
-        dev_t dev = 0;     // what it was, once let go
-        ino_t ino = 0;
+        struct stat was {}; // what it was, once let go
     };
     std::vector<Level> levels;
     qsizetype firstHeld = 0; // levels from here on are held open
@@ -152,10 +151,7 @@ bool removeEntryTree(int top, const QByteArray &name)
         levels.push_back(std::move(level));
         if (qsizetype(levels.size()) - firstHeld > kHeldFolders) {
             Level &oldest = levels[firstHeld++];
-            struct stat held {};
-            ::fstat(oldest.folder.handle(), &held);
-            oldest.dev = held.st_dev;
-            oldest.ino = held.st_ino;
+            ::fstat(oldest.folder.handle(), &oldest.was);
             oldest.folder.close();
         }
         return true;
@@ -188,7 +184,7 @@ bool removeEntryTree(int top, const QByteArray &name)
                     errno = firstError;
                     return false;
                 }
-                if (st.st_dev != parent.dev || st.st_ino != parent.ino) {
+                if (!sameFile(st, parent.was)) {
                     fail(ESTALE); // moved meanwhile: what is above now is another folder
                     errno = firstError;
                     return false;

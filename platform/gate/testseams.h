@@ -9,8 +9,8 @@
 // real file system and a real race seldom show. Only the gate's files that
 // keep the points include it (durability.cpp, the sync; removal.cpp, the
 // tree removal; listing.cpp, the folder listing; entries.cpp, the rename,
-// the held calls' move aside and a rename's second name); no other product
-// code does.
+// the hard link, the held calls' move aside and a rename's second name); no
+// other product code does.
 namespace platform {
 namespace confined {
 
@@ -42,12 +42,20 @@ using ListingCall = ssize_t (*)(int fd, void *buffer, std::size_t size);
 void setListingCall(ListingCall call);
 
 // The call every rename of the gate makes (renameWithoutReplacing, rename,
-// the held calls' moves aside and put-backs), in place of renameat2(2),
-// answering as it does; nullptr for renameat2(2) itself. A test may answer
-// EINVAL to RENAME_NOREPLACE, as NFS, CIFS and several FUSE file systems
-// do.
+// the held calls' moves aside and put-backs, a new file's rename into
+// place), in place of renameat2(2), answering as it does; nullptr for
+// renameat2(2) itself. A test may answer EINVAL to RENAME_NOREPLACE, as
+// NFS, CIFS and several FUSE file systems do.
 using RenameCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags);
 void setRenameCall(RenameCall call);
+
+// The call every hard link of the gate makes (link, the name a new file
+// made without one is given, and renameWithoutReplacing's second name and
+// put-back), in place of linkat(2), answering as it does; nullptr for
+// linkat(2) itself. A test may answer EPERM, as a file system without hard
+// links does (FAT, exFAT, several FUSE file systems).
+using LinkCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to, int flags);
+void setLinkCall(LinkCall call);
 
 // Called once a held rename or removal (rename and removeFile with a held
 // file) moved the entry at name of folder aside to the hidden name aside,

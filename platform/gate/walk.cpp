@@ -1,9 +1,12 @@
 // The walk: every gate call finds the entry it acts on by opening the
 // folders on its way one name at a time, each relative to the one before,
-// from the top of the path's place (drive/, the root, or /). Nothing can be
-// swapped in between a check and the use. In drive/ a link on the way is
-// followed only while it stays in the drive; in the root no link is ever
-// followed; outside the root the way is walked as the system walks it.
+// from the top of the path's place (drive/, the root, or /). Each folder
+// is then used through the descriptor it was opened and looked at with,
+// never found again by its name: a folder put at a name on the way after
+// the walk passed it is not the one used. The last name is acted on as it
+// stands when the call acts on it. In drive/ a link on the way is followed
+// only while it stays in the drive; in the root no link is ever followed;
+// outside the root the way is walked as the system walks it.
 
 #include "platform/gate/confined_p.h"
 
@@ -240,8 +243,7 @@ namespace {
 struct KeptFolder
 {
     HeldFile folder;
-    dev_t device = 0;
-    ino_t inode = 0;
+    struct stat was {}; // the folder when it was kept: its device and inode tell it
     // Where it is kept, the folder kept above it (none for a place's top)
     // and its name there. Whatever is kept below a folder goes with it.
     QByteArray key;
@@ -313,7 +315,7 @@ struct HeldWays::Private
     {
         struct stat st {};
         return ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
-            && st.st_dev == kept.device && st.st_ino == kept.inode;
+            && sameFile(st, kept.was);
     }
 
     // Whether the top of place stands where it was kept: drive/ in the
@@ -348,8 +350,7 @@ struct HeldWays::Private
         KeptFolder &kept = folders[key];
         descriptors.insert(folder.handle());
         kept.folder = std::move(folder);
-        kept.device = st.st_dev;
-        kept.inode = st.st_ino;
+        kept.was = st;
         kept.key = key;
         kept.above = above;
         kept.name = name;

@@ -6,7 +6,9 @@
 #include "platform/msi/msibehaviour.h"
 #include "platform/msi/msilog.h"
 #include "platform/msi/msipackage.h"
+#include "platform/registry/registry.h"
 #include "platform/system/diskspace.h"
+#include "platform/system/refusaltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,12 +95,7 @@ bool entryAt(const QString &path, mode_t *type)
 // replacing nor give a file a second name (EOPNOTSUPP).
 QString asideFailure(const QString &path, const char *what, int error)
 {
-    QString line = QStringLiteral("%1 cannot %2: %3")
-                       .arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(error)));
-    if (error == EOPNOTSUPP)
-        line += QStringLiteral(" (its file system renames a file only over what stands at the new name, and has no "
-                               "hard links; keep the system root on a file system that has either)");
-    return line;
+    return QStringLiteral("%1 cannot %2: %3").arg(path, QLatin1String(what), fileSystemErrorText(error));
 }
 
 } // namespace
@@ -201,9 +198,13 @@ QString MsiExecution::writeErrorText(const QString &path, long error)
 
 QString MsiExecution::journalErrorText(long error)
 {
+    // A registry database that cannot be used says why, and what to do
+    // (a root on a file system that cannot hold one, say).
+    const QString problem = registry()->storeProblem();
     return QStringLiteral("Error 1402. Could not open key: %1.")
                .arg(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WindowsInstallerStandIn\\Journal"))
-        + (error == ERROR_DISK_FULL ? systemErrorSuffix(error) : QStringLiteral(" System error %1.").arg(error));
+        + (error == ERROR_DISK_FULL ? systemErrorSuffix(error) : QStringLiteral(" System error %1.").arg(error))
+        + (problem.isEmpty() ? QString() : QLatin1Char(' ') + problem);
 }
 
 bool MsiExecution::askRetry(const QString &text, long error, long *result)

@@ -6,6 +6,7 @@
 #include "platform/msi/msilog.h"
 #include "platform/system/refusaltext.h"
 #include "platform/system/diskspace.h"
+#include "platform/threadstart.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -254,7 +255,9 @@ void MsiExecution::startEarlySync(const QString &folder)
         return;
     // Its answer counts for nothing: the commit syncs again, and that one
     // says whether the files are on the disk.
-    m_earlySync = std::thread([folder = std::move(held)] { confined::syncFileSystem(folder.handle()); });
+    // Where no thread can be had, synced here.
+    const auto folderHeld = std::make_shared<confined::HeldFile>(std::move(held));
+    m_earlySync = startOrRunHere([folderHeld] { confined::syncFileSystem(folderHeld->handle()); });
 }
 
 void MsiExecution::endEarlySync()

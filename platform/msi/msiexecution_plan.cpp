@@ -8,6 +8,7 @@
 #include "platform/msi/msilog.h"
 #include "platform/msi/msipackage.h"
 #include "platform/system/diskspace.h"
+#include "platform/threadstart.h"
 #include "platform/system/system.h"
 
 #include <QDate>
@@ -676,7 +677,9 @@ void MsiExecution::startExtraction(const MsiPackage &package, const QString &sta
     Extraction *extraction = m_extraction.get();
     extraction->staging = staging;
     extraction->compare = std::move(compare);
-    extraction->thread = std::thread([extraction, &package] {
+    // Where no thread can be had, extracted here before the script is
+    // planned.
+    extraction->thread = startOrRunHere([extraction, &package] {
         extraction->ok = package.extractFiles(extraction->staging, &extraction->extracted, &extraction->error,
                                               &extraction->failure,
                                               extraction->compare.isEmpty() ? nullptr : &extraction->compare);

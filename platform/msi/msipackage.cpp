@@ -7,6 +7,7 @@
 
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
+#include "platform/threadstart.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,11 +148,13 @@ QByteArray heldName(const confined::HeldFile &file)
 class ExtractWriter
 {
 public:
+    // Where no thread can be had, each file handed over is written on
+    // the extraction's thread as it comes (hand()).
     ExtractWriter(int folder, const QHash<QString, QString> *compare)
         : m_folder(folder)
         , m_compare(compare)
-        , m_thread([this] { run(); })
     {
+        startThread(&m_thread, [this] { run(); });
     }
     ~ExtractWriter() { finish(); }
     ExtractWriter(const ExtractWriter &) = delete;
@@ -180,6 +183,11 @@ public:
             }
             written.swap(m_writtenBytes);
         }
+        // No writer's thread: written here, at once (its bytes are let go
+        // of at the next hand-over, or by finish()).
+        if (handed && !m_thread.joinable())
+            while (writeNext(false)) {
+            }
         // Let go of here, on the thread that made them.
         for (GBytes *done : written)
             g_bytes_unref(done);
@@ -227,13 +235,22 @@ private:
 
     void run()
     {
-        for (;;) {
+        while (writeNext(true)) {
+        }
+    }
+
+    // Writes the next file queued; with wait, waits for one first. False
+    // when none is queued (waiting: once finish() was called).
+    bool writeNext(bool wait)
+    {
+        {
             Item item;
             {
                 std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [this] { return !m_queue.empty() || m_done; });
+                if (wait)
+                    m_work.wait(lock, [this] { return !m_queue.empty() || m_done; });
                 if (m_queue.empty())
-                    return;
+                    return false;
                 item = std::move(m_queue.front());
                 m_queue.pop_front();
             }
@@ -254,6 +271,7 @@ private:
             if (m_full)
                 m_room.notify_one();
         }
+        return true;
     }
 
     bool write(const QByteArray &name, const char *data, qint64 size)
@@ -318,7 +336,7 @@ private:
     std::atomic<int> m_error{0}; // read by the extraction while the writer runs
     QByteArray m_failedName;     // set with m_error, read after finish()
     QList<Written> m_written;
-    std::thread m_thread; // last: started once the rest is ready
+    std::thread m_thread; // none where the system would not start one
 };
 
 // The files are extracted into memory one at a time: when the cabinet
@@ -383,8 +401,7 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
 // taken by the open that uses it.
 struct KeptDatabase
 {
-    dev_t device = 0;
-    ino_t inode = 0;
+    struct stat file {}; // its device and inode tell it
     LibmsiDatabase *db = nullptr; // a reference of its own
 };
 QBasicMutex g_keptMutex;
@@ -393,7 +410,7 @@ KeptDatabase g_kept;
 LibmsiDatabase *takeKeptDatabase(const struct stat &file)
 {
     const QMutexLocker lock(&g_keptMutex);
-    if (!g_kept.db || g_kept.device != file.st_dev || g_kept.inode != file.st_ino)
+    if (!g_kept.db || !confined::sameFile(g_kept.file, file))
         return nullptr;
     LibmsiDatabase *db = g_kept.db;
     g_kept = KeptDatabase();
@@ -406,7 +423,7 @@ void keepDatabase(const struct stat &file, LibmsiDatabase *db)
     {
         const QMutexLocker lock(&g_keptMutex);
         dropped = g_kept.db;
-        g_kept = {file.st_dev, file.st_ino, LIBMSI_DATABASE(g_object_ref(db))};
+        g_kept = {file, LIBMSI_DATABASE(g_object_ref(db))};
     }
     if (dropped)
         g_object_unref(dropped);

@@ -174,9 +174,12 @@ bool sameContents(const struct stat &a, const struct stat &b)
         && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The system's text for error, with why and what to do where the root's
+// file system cannot rename without replacing (a new database is put in
+// place so).
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return fileSystemErrorText(error);
 }
 
 // Why a file of the store with more than one name is not used.
@@ -201,11 +204,18 @@ QString uriOf(const QByteArray &name, const char *mode, const char *layer)
         + QStringLiteral("&vfs=") + QLatin1String(layer);
 }
 
+// The files SQLite keeps beside a database of the folder.
+void removeCompanions(int folder, const QByteArray &name)
+{
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        ::unlinkat(folder, (name + suffix).constData(), 0);
+}
+
 // A database of the folder and the files SQLite keeps beside it.
 void removeWithCompanions(int folder, const QByteArray &name)
 {
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlinkat(folder, (name + suffix).constData(), 0);
+    ::unlinkat(folder, name.constData(), 0);
+    removeCompanions(folder, name);
 }
 
 } // namespace
@@ -643,7 +653,7 @@ long RegistryDatabase::Private::createFile()
 // "registry.db.new-<pid>".
 void RegistryDatabase::Private::removeLeftovers()
 {
-    confined::removeLeftovers(folder.handle(), removeWithCompanions);
+    confined::removeLeftovers(folder.handle(), removeCompanions);
     const QByteArray prefix = QByteArray(kDatabaseName) + ".new-";
     QByteArrayList leftovers;
     confined::list(folder.handle(), [&prefix, &leftovers](const QByteArray &name, mode_t) {

@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -378,6 +381,15 @@ QString notPlainFileText(const QString &path, mode_t mode, const QString &afterw
 {
     const Composer composer = english();
     return composer.notPlainFile(path, int(mode), composer.removal(afterwards));
+}
+
+QString fileSystemErrorText(int error)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EOPNOTSUPP)
+        text += QStringLiteral(" (its file system renames a file only over what stands at the new name, and has no "
+                               "hard links; keep the system root on a file system that has either)");
+    return text;
 }
 
 QString folderRemedy(const QString &path)

@@ -39,6 +39,15 @@ QString refusalText(const QString &path, const QString &wrong, const QString &re
 // itself; wrong and remedy come in those words already.
 QString refusalText(const QString &path, const QString &wrong, const QString &remedy, RefusalWords words);
 
+// The system's text for error, and where the root's file system lacks
+// what the gate needs to rename without replacing (EOPNOTSUPP: neither
+// RENAME_NOREPLACE nor hard links), why and what to do: "Operation not
+// supported (its file system renames a file only over what stands at the
+// new name, and has no hard links; keep the system root on a file system
+// that has either)". One text for every refusal of that cause, a fresh
+// root's (its registry database) as an existing one's.
+QString fileSystemErrorText(int error);
+
 // What an entry is, in words ("a plain file", "a fifo", "a folder", "a
 // symbolic link").
 QString entryKind(mode_t mode);

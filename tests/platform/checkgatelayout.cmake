@@ -43,7 +43,10 @@
 #   like the held file (...HeldFile) is a second held file;
 # - every sync to the disk (fsync, fdatasync, syncfs, sync_file_range,
 #   msync, sync(), a file opened with O_SYNC or O_DSYNC) takes the gate's
-#   one sync path (durability.cpp), which the tests' seam watches.
+#   one sync path (durability.cpp), which the tests' seam watches;
+# - two files' identity (device and inode) is compared by the held file's
+#   one function (sameFile, heldfile.h) alone: nowhere else is an inode
+#   (st_ino) compared with == or != to anything but a number.
 #
 # The sources (C and C++ files of any spelling) are read as text without
 # their comments (and, for the search for a close, without the text of
@@ -300,6 +303,16 @@ foreach(file IN LISTS product)
             problem("A sync to the disk beside the gate's one sync path" "${file}" "${CMAKE_MATCH_2}")
         elseif(text MATCHES "(^|[^A-Za-z0-9_.>:])(::)?sync[ \t\n]*\\(|(SYS_|__NR_)sync([^A-Za-z0-9_]|$)")
             problem("A sync to the disk beside the gate's one sync path" "${file}" "sync")
+        endif()
+    endif()
+
+    # File identity compared by hand: an inode on either side of == or !=,
+    # but for a number (an inode of 0 is none).
+    if(NOT file MATCHES "${heldFileHome}" AND text MATCHES "st_ino")
+        set(member "(${name}(\\.|->)|\\)(\\.|->))*")
+        if(text MATCHES "st_ino[ \t\n]*[!=]=[ \t\n]*([^ \t\n0-9]|[0-9]+[A-Za-z_.(])"
+           OR text MATCHES "[A-Za-z0-9_)][ \t\n]*[!=]=[ \t\n]*(::)?${member}st_ino([^A-Za-z0-9_]|$)")
+            problem("File identity compared beside the held file's one comparison" "${file}" "st_ino")
         endif()
     endif()
 

@@ -211,6 +211,32 @@ bool Planted::sync() { return confined::syncToDisk(m_fd); }
 void saved(QSettings &settings) { settings.sync(); m_sync = true; }
 ]=])
 
+# ---- File identity is compared by the held file's one function ----
+set(identity "File identity compared beside the held file's one comparison")
+fault(identityByHand "${identity}"
+    platform/gate/planted.cpp [=[
+bool same(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+]=])
+fault(identityKeptApart "${identity}"
+    platform/msi/planted.cpp [=[
+bool stands(const struct stat &st, const Kept &kept) { return st.st_ino != kept.inode || st.st_dev != kept.device; }
+]=])
+fault(identityKeptOnTheLeft "${identity}"
+    platform/registry/planted.cpp [=[
+bool taken(const struct stat &file) { return g_kept.db && g_kept.inode == file.st_ino; }
+]=])
+fault(identityThroughPointers "${identity}"
+    platform/gate/planted.cpp [=[
+bool same(const struct stat *a, const struct stat *b) { return a->st_ino==b->st_ino; }
+]=])
+fault(identityByItsFunction ""
+    platform/msi/planted.cpp [=[
+// Compared as st_ino == st_ino would be, by the one function.
+bool same(const struct stat &a, const struct stat &b) { return confined::sameFile(a, b); }
+bool sealed(const struct stat &st) { return st.st_ino != 0; }
+QByteArray name(const struct stat &st) { return QByteArray::number(quint64(st.st_ino)); }
+]=])
+
 # ---- A descriptor is closed by the held file alone ----
 set(closed "A descriptor closed outside the gate's held file")
 fault(heldDescriptor "${closed}"

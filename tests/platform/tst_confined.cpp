@@ -595,19 +595,34 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace_data()
     QTest::addColumn<QString>("entry");    // what is renamed: a file, a link, a folder
     QTest::addColumn<bool>("targetTaken"); // a file stands at the new name
     QTest::addColumn<int>("error");        // 0: the call acts
-    QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0;
+    QTest::addColumn<QString>("refused");  // what the file system refuses
+    const QString noReplace = QStringLiteral("RENAME_NOREPLACE");
+    QTest::newRow("a file, durable") << "rename durable" << "file" << false << 0 << noReplace;
     // Another file is renamed over the first name once the entry has its
     // second one: it keeps that name.
-    QTest::newRow("a file, another put at its name meanwhile") << "rename, another meanwhile" << "file" << false << 0;
-    QTest::newRow("a link") << "rename" << "link" << false << 0;
-    QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST;
+    QTest::newRow("a file, another put at its name meanwhile")
+        << "rename, another meanwhile" << "file" << false << 0 << noReplace;
+    QTest::newRow("a link") << "rename" << "link" << false << 0 << noReplace;
+    QTest::newRow("a file where one stands") << "rename" << "file" << true << EEXIST << noReplace;
     // No second name for a folder: refused, nothing moved.
-    QTest::newRow("a folder") << "rename" << "folder" << false << EOPNOTSUPP;
-    QTest::newRow("a held file") << "held rename" << "file" << false << 0;
-    QTest::newRow("a held file where one stands") << "held rename" << "file" << true << EEXIST;
-    QTest::newRow("a held file removed") << "held removal" << "file" << false << 0;
-    QTest::newRow("a new file") << "new file" << "file" << false << 0;
-    QTest::newRow("a new file where one stands") << "new file" << "file" << true << EEXIST;
+    QTest::newRow("a folder") << "rename" << "folder" << false << EOPNOTSUPP << noReplace;
+    QTest::newRow("a held file") << "held rename" << "file" << false << 0 << noReplace;
+    QTest::newRow("a held file where one stands") << "held rename" << "file" << true << EEXIST << noReplace;
+    QTest::newRow("a held file removed") << "held removal" << "file" << false << 0 << noReplace;
+    QTest::newRow("a new file") << "new file" << "file" << false << 0 << noReplace;
+    QTest::newRow("a new file where one stands") << "new file" << "file" << true << EEXIST << noReplace;
+    // A file system without hard links: a new file made without a name
+    // cannot be given one, and is written again under a name of its own;
+    // where it may replace nothing and RENAME_NOREPLACE is refused too,
+    // it is refused for that cause (EOPNOTSUPP), never "access denied",
+    // and leaves nothing.
+    const QString neither = QStringLiteral("RENAME_NOREPLACE and hard links");
+    const QString links = QStringLiteral("hard links");
+    QTest::newRow("a new file, no hard links") << "new file" << "file" << false << 0 << links;
+    QTest::newRow("a new file over what stands, no hard links") << "new file over" << "file" << true << 0 << links;
+    QTest::newRow("a new file over what stands, neither")
+        << "new file over" << "file" << true << 0 << neither;
+    QTest::newRow("a new file, neither") << "new file" << "file" << false << EOPNOTSUPP << neither;
 }
 
 void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
@@ -620,6 +635,7 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
     QFETCH(QString, entry);
     QFETCH(bool, targetTaken);
     QFETCH(int, error);
+    QFETCH(QString, refused);
     const QString folder = drive(QStringLiteral("Temp/Moves"));
     const QString from = folder + QStringLiteral("/setup.exe.part");
     const QString to = folder + QStringLiteral("/setup.exe");
@@ -641,7 +657,12 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         putting.emplace(QFile::encodeName(folder + QStringLiteral("/other")));
     }
 
-    testsupport::NoReplaceRefused noReplace;
+    std::optional<testsupport::NoReplaceRefused> noReplace;
+    if (refused.startsWith(QLatin1String("RENAME_NOREPLACE")))
+        noReplace.emplace();
+    std::optional<testsupport::HardLinksRefused> noLinks;
+    if (refused.endsWith(QLatin1String("hard links")))
+        noLinks.emplace();
     errno = 0;
     bool acted = false;
     if (call == QLatin1String("rename") || another)
@@ -654,15 +675,19 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         acted = confined::removeFile(from, held);
     else {
         confined::NewFile file;
-        acted = file.open(to) && file.write("moved") && file.commit(false, confined::Keep::Durable);
+        acted = file.open(to) && file.write("moved")
+            && file.commit(call == QLatin1String("new file over"), confined::Keep::Durable);
         QVERIFY(confined::removeFile(from));
     }
     const int answered = errno;
-    QVERIFY(noReplace.refused() > 0);
+    noLinks.reset();
+    if (noReplace && call != QLatin1String("new file over"))
+        QVERIFY(noReplace->refused() > 0);
     QCOMPARE(acted, error == 0);
     if (!acted)
         QCOMPARE(answered, error);
-    // What stood at the new name stays; what moved is there alone.
+    // What stood at the new name stays (but for a new file put over it);
+    // what moved is there alone.
     QStringList expected;
     if (putting) {
         QVERIFY(putting->put());
@@ -670,7 +695,10 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         QCOMPARE(testsupport::readFile(from), QByteArray("other"));
         expected << QStringLiteral("setup.exe.part");
     }
-    if (targetTaken) {
+    if (targetTaken && call == QLatin1String("new file over")) {
+        QCOMPARE(testsupport::readFile(to), QByteArray("moved"));
+        expected << QStringLiteral("setup.exe");
+    } else if (targetTaken) {
         QCOMPARE(testsupport::readFile(to), QByteArray("taken"));
         expected << QStringLiteral("setup.exe");
     } else if (acted && call != QLatin1String("held removal")) {
@@ -680,7 +708,7 @@ void tst_Confined::renamesWhereTheFileSystemRefusesNoReplace()
         else
             QCOMPARE(testsupport::readFile(to), QByteArray("moved"));
     }
-    if (!acted && call != QLatin1String("new file"))
+    if (!acted && !call.startsWith(QLatin1String("new file")))
         expected << QStringLiteral("setup.exe.part");
     expected.sort();
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), expected);
@@ -1331,6 +1359,20 @@ void tst_Confined::leftoversAreTheProgramsOwnAlone_data()
             << where << "took the name" << false << false;
     QTest::newRow("a file that took the name, no RENAME_NOREPLACE") << "cache" << "took the name" << true << false;
     QTest::newRow("a new file still being written") << "root" << "under way" << false << false;
+    // A killed write's hidden name, made before its file had an inode,
+    // with another file moved to it: the name was made for the file that
+    // was killed, not for this one.
+    for (const char *where : {"cache", "Temp/installer-0a1b2c3d4e5f"})
+        QTest::addRow("%s: a person's file moved to a killed write's hidden name", where)
+            << where << "moved to a killed write's name" << false << false;
+    QTest::newRow("a person's file moved to a killed write's hidden name, no RENAME_NOREPLACE")
+        << "cache" << "moved to a killed write's name" << true << false;
+    // Another file put at a leftover's name once the tidy looked at the
+    // leftover: the leftover goes, and the file put there stays.
+    for (const bool refused : {false, true})
+        QTest::addRow("a file put at a leftover's name while the tidy removes it%s",
+                      refused ? ", no RENAME_NOREPLACE" : "")
+            << "cache" << "put at the name during the tidy" << refused << true;
 }
 
 void tst_Confined::leftoversAreTheProgramsOwnAlone()
@@ -1372,6 +1414,16 @@ void tst_Confined::leftoversAreTheProgramsOwnAlone()
         leftover = folder + QStringLiteral("/.setup.exe.new-00112233445566778899aabbccddeeff");
         content = "mine";
         QVERIFY(testsupport::writeFile(leftover, content));
+    } else if (left == QLatin1String("moved to a killed write's name")) {
+        leftover = testsupport::leftoverOfAKilledWrite(folder, "setup.exe");
+        QVERIFY(!leftover.isEmpty());
+        const QString mine = folder + QStringLiteral("/mine");
+        content = "mine";
+        QVERIFY(testsupport::writeFile(mine, content));
+        QVERIFY(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(leftover).constData()) == 0);
+    } else if (left == QLatin1String("put at the name during the tidy")) {
+        leftover = testsupport::leftoverOfAKilledWrite(folder, "setup.exe");
+        content = "half";
     } else if (left == QLatin1String("took the name")) {
         // The held file at its name; another file moved over it while the
         // held rename syncs it, so that the other file is what is moved
@@ -1399,15 +1451,31 @@ void tst_Confined::leftoversAreTheProgramsOwnAlone()
     }
     QVERIFY2(QFileInfo(leftover).fileName().startsWith(QLatin1Char('.')), qPrintable(leftover));
     QVERIFY2(QFileInfo::exists(leftover), qPrintable(leftover));
-    noReplace.reset();
+    if (left != QLatin1String("put at the name during the tidy"))
+        noReplace.reset();
 
     // The next start: the root prepared again, the cache folder and the
     // download's folder tidied as a run tidies them.
     setSystemRoot(m_root->path());
     systemRoot();
+    std::optional<AsideObserver> third;
+    if (left == QLatin1String("put at the name during the tidy"))
+        third.emplace(putThirdAtTheName);
     QVERIFY(confined::removeLeftovers(drive(QStringLiteral("ProgramData/Cache"))));
     if (where.startsWith(QLatin1String("Temp")))
         QVERIFY(confined::removeLeftovers(folder));
+    if (third) {
+        // What was removed is the leftover, moved aside first; what was
+        // put at its name stands there, and nothing else is left.
+        QVERIFY(third->seen());
+        QCOMPARE(testsupport::readFile(leftover), QByteArray("third"));
+        QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + QFile::decodeName(third->aside())));
+        QCOMPARE(hiddenNamesIn(folder), QStringList{QFileInfo(leftover).fileName()});
+        third.reset();
+        noReplace.reset();
+        checkOutsideUntouched();
+        return;
+    }
     QCOMPARE(!QFileInfo::exists(leftover), taken);
     if (!taken && !content.isEmpty())
         QCOMPARE(testsupport::readFile(leftover), content);

@@ -307,6 +307,7 @@ private slots:
     void olderHiveIsSetAsideByARename();
     void storeThatCannotBeWrittenIsNotOpened_data();
     void storeThatCannotBeWrittenIsNotOpened();
+    void newDatabaseThatCannotBePutInPlaceSaysWhy();
     void storeFileBesideNoDatabaseIsTold_data();
     void storeFileBesideNoDatabaseIsTold();
     void fileLayerOpensNoFileWithAnotherName_data();
@@ -1587,6 +1588,44 @@ void tst_Registry::storeThatCannotBeWrittenIsNotOpened()
     QCOMPARE(registry()->RegQueryValueEx(key, QStringLiteral("v"), nullptr, &data), long(ERROR_SUCCESS));
     QCOMPARE(regStringFromData(data), QStringLiteral("kept"));
     registry()->RegCloseKey(key);
+}
+
+void tst_Registry::newDatabaseThatCannotBePutInPlaceSaysWhy()
+{
+    // A fresh root on a file system with neither RENAME_NOREPLACE nor hard
+    // links: the new database cannot be put in place without replacing
+    // what may stand there. The call fails (1016) and says the true cause
+    // and what to do, as a run on an existing root there does; nothing is
+    // left in the registry folder.
+    const QString folder = m_root->filePath(QStringLiteral("registry"));
+    RegKey key = 0;
+    long created = -1;
+    QString problem;
+    QStringList said;
+    {
+        testsupport::NoReplaceRefused noReplace;
+        testsupport::HardLinksRefused noLinks;
+        DebugOutputCapture output;
+        created = registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS,
+                                             &key);
+        problem = registry()->storeProblem();
+        said = output.lines();
+    }
+    QCOMPARE(created, long(ERROR_REGISTRY_IO_FAILED));
+    const QString why = QStringLiteral("Operation not supported (its file system renames a file only over what "
+                                       "stands at the new name, and has no hard links; keep the system root on a "
+                                       "file system that has either)");
+    QVERIFY2(problem.contains(why), qPrintable(problem));
+    const QStringList lines = said.filter(QStringLiteral("Registry: ")).filter(why);
+    QVERIFY2(lines.size() == 1, qPrintable(said.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+
+    // Where the file system can, the database is made.
+    QCOMPARE(registry()->RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\New"), KEY_ALL_ACCESS, &key),
+             long(ERROR_SUCCESS));
+    registry()->RegCloseKey(key);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/registry.db")));
 }
 
 void tst_Registry::storeFileBesideNoDatabaseIsTold_data()

@@ -12,6 +12,7 @@
 #include "msitestpatch.h"
 #include "forwardingregistry.h"
 #include "testsupport.h"
+#include "threadsrefused.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -261,6 +262,8 @@ private slots:
     void propertiesOfAFile_data();
     void propertiesOfAFile();
     void largeFilesArriveWhole();
+    void threadsTheSystemRefusesLeaveTheWorkHere_data();
+    void threadsTheSystemRefusesLeaveTheWorkHere();
     void sharedComponentsStayWithTheirLastProduct_data();
     void sharedComponentsStayWithTheirLastProduct();
     void upgradeLeavesWhatAnotherProductHolds_data();
@@ -1212,6 +1215,49 @@ void tst_WindowsInstaller::largeFilesArriveWhole()
                                             + QStringLiteral(".msi"));
     QCOMPARE(bytes(cached), bytes(package));
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+}
+
+void tst_WindowsInstaller::threadsTheSystemRefusesLeaveTheWorkHere_data()
+{
+    QTest::addColumn<QString>("operation");
+    // More than 64 files: the files are extracted while the script is
+    // planned, written by a writer of their own, and synced early.
+    QTest::newRow("install") << "install";
+    QTest::newRow("repair of every file") << "repair";
+}
+
+void tst_WindowsInstaller::threadsTheSystemRefusesLeaveTheWorkHere()
+{
+    // Where the system will not start a thread, the work is done on the
+    // calling thread: the call answers as it would, and its files are
+    // what it would make. No refusal ends the program.
+    QFETCH(QString, operation);
+    msitest::PackageSpec spec;
+    spec.extraFiles = 100;
+    const QString package = build(spec, QStringLiteral("many.msi"));
+    QVERIFY(!package.isEmpty());
+    const QString folder = programFiles() + QStringLiteral("Sample App/");
+    if (operation != QLatin1String("install")) {
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+        QVERIFY(testsupport::writeFile(folder + QStringLiteral("extra7.txt"), "damaged"));
+    }
+    long result = -1;
+    int refused = 0;
+    {
+        const testsupport::ThreadsRefused threads;
+        if (operation == QLatin1String("install"))
+            result = windowsInstaller()->MsiInstallProduct(package, QString());
+        else
+            result = windowsInstaller()->MsiConfigureProductEx(
+                kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT, QStringLiteral("REINSTALL=ALL REINSTALLMODE=amus"));
+        refused = threads.refused();
+    }
+    QCOMPARE(result, long(ERROR_SUCCESS));
+    QVERIFY(m_recorder.ofKind(INSTALLMESSAGE_ERROR).isEmpty());
+    QVERIFY(refused > 0);
+    QCOMPARE(readText(folder + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("extra*.txt")}, QDir::Files).size(), spec.extraFiles);
+    QCOMPARE(testsupport::readFile(folder + QStringLiteral("extra7.txt")).left(16), QByteArray("extra7.txt of 1."));
 }
 
 void tst_WindowsInstaller::sharedComponentsStayWithTheirLastProduct_data()

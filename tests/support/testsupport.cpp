@@ -557,6 +557,26 @@ int NoReplaceRefused::refused() const
     return g_noReplaceRefused.load();
 }
 
+namespace {
+
+int linkRefused(int, const char *, int, const char *, int)
+{
+    errno = EPERM;
+    return -1;
+}
+
+} // namespace
+
+HardLinksRefused::HardLinksRefused()
+{
+    platform::confined::setLinkCall(linkRefused);
+}
+
+HardLinksRefused::~HardLinksRefused()
+{
+    platform::confined::setLinkCall(nullptr);
+}
+
 SyncRecorder::SyncRecorder(bool failFiles, bool failFolders)
 {
     {

@@ -202,4 +202,17 @@ public:
     int refused() const;
 };
 
+// While it lives, every hard link of the file gate meets a file system
+// without hard links (FAT, exFAT, several FUSE file systems: EPERM),
+// through the seam platform::confined::setLinkCall of
+// platform/gate/testseams.h.
+class HardLinksRefused
+{
+public:
+    HardLinksRefused();
+    ~HardLinksRefused();
+    HardLinksRefused(const HardLinksRefused &) = delete;
+    HardLinksRefused &operator=(const HardLinksRefused &) = delete;
+};
+
 } // namespace testsupport

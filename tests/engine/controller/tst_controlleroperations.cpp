@@ -18,6 +18,7 @@
 
 #include "testsupport.h"
 #include "threadsafespy.h"
+#include "threadsrefused.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -908,16 +909,21 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls_data()
     QTest::addColumn<QString>("failUnpack");
     QTest::addColumn<QString>("slowUnpack");    // unpacked ahead until its step waits for it
     QTest::addColumn<QStringList>("installed"); // the handler's install requests
+    QTest::addColumn<bool>("noThread");         // the system refuses the thread to unpack ahead on
     const QStringList all{QStringLiteral("install studio.msi"), QStringLiteral("install codecs.msi"),
                           QStringLiteral("install tools.msi")};
-    QTest::newRow("every package unpacks") << QString() << QString() << all;
+    QTest::newRow("every package unpacks") << QString() << QString() << all << false;
     // The failure ends the step of the package that failed, after the
     // one that ran meanwhile was installed; nothing later is unpacked.
     QTest::newRow("a later package fails to unpack")
-        << QStringLiteral("Codecs") << QString() << QStringList{QStringLiteral("install studio.msi")};
+        << QStringLiteral("Codecs") << QString() << QStringList{QStringLiteral("install studio.msi")} << false;
     // Its step comes while it is still unpacked: the step waits for it,
     // and takes it as unpacked then.
-    QTest::newRow("a later package still unpacks when its step comes") << QString() << QStringLiteral("Codecs") << all;
+    QTest::newRow("a later package still unpacks when its step comes")
+        << QString() << QStringLiteral("Codecs") << all << false;
+    // No thread to be had: each step unpacks its own package, on the
+    // controller's thread, and the operation goes on.
+    QTest::newRow("no thread to unpack ahead on") << QString() << QString() << all << true;
 }
 
 void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
@@ -927,6 +933,7 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     QFETCH(QString, failUnpack);
     QFETCH(QString, slowUnpack);
     QFETCH(QStringList, installed);
+    QFETCH(bool, noThread);
     g_aheadWaited = false;
     CInstallationController::SetUnpackAheadWaitObserver([] { g_aheadWaited = true; });
     const auto noObserver = qScopeGuard([] { CInstallationController::SetUnpackAheadWaitObserver(nullptr); });
@@ -935,10 +942,15 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     Run run = startRun(baseConfiguration(), {}, {}, {}, [&](Factory &factory) {
         factory.packed = true;
         factory.failUnpack = failUnpack;
-        // The slow unpack ends once a step waits for the unpack ahead (or
-        // after ten seconds, when none does); its package must not have
-        // been handed over by then.
-        factory.onUnpack = [&slowed, &takenWhileSlow, slowUnpack, recorded = &factory](const QString &folder) {
+        // Without a thread: the next thread the controller starts once the
+        // first package is unpacked (on its thread) is the one to unpack
+        // the later ones on. A slow unpack ends once a step waits for the
+        // unpack ahead (or after ten seconds, when none does); its package
+        // must not have been handed over by then.
+        factory.onUnpack = [&slowed, &takenWhileSlow, slowUnpack, noThread,
+                            recorded = &factory](const QString &folder) {
+            if (noThread && folder == QLatin1String("Studio"))
+                testsupport::refuseNextThreadStartHere();
             if (folder != slowUnpack || slowed.exchange(true))
                 return;
             QElapsedTimer waited;
@@ -981,11 +993,22 @@ void tst_ControllerOperations::laterPackagesUnpackWhileOneInstalls()
     // thread; the later ones on another, once the first was handed over,
     // and before their own steps.
     QVERIFY(!unpacks.at(0).stepsBefore.contains(QStringLiteral("install studio.msi")));
+    const auto install = [](const Factory::Unpack &unpack) {
+        return QStringLiteral("install ") + unpack.folder.toLower() + QStringLiteral(".msi");
+    };
     for (qsizetype i = 1; i < unpacks.size(); ++i) {
+        QVERIFY(!unpacks.at(i).stepsBefore.contains(install(unpacks.at(i))));
+        if (noThread) {
+            // By its own step, once the one before was installed.
+            QVERIFY(unpacks.at(i).stepsBefore.contains(install(unpacks.at(i - 1))));
+            continue;
+        }
         QVERIFY(unpacks.at(i).thread != unpacks.at(0).thread);
         QVERIFY(unpacks.at(i).stepsBefore.contains(QStringLiteral("install studio.msi")));
         QVERIFY(!unpacks.at(i).stepsBefore.contains(QStringLiteral("install codecs.msi")));
     }
+    if (noThread)
+        QCOMPARE(testsupport::refusedThreadStarts(), 1);
 }
 
 void tst_ControllerOperations::cancelWhileALaterPackageUnpacks()

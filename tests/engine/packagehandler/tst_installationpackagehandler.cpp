@@ -9,6 +9,7 @@
 #include "platform/msi/windowsinstaller.h"
 
 #include "testsupport.h"
+#include "threadsrefused.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,7 @@ private slots:
     void resultMapping_data();
     void resultMapping();
     void workerServesNextRequestAfterFailure();
+    void requestsAreServedWhereNoThreadCanBeHad();
     void loggingPerRequest();
     void cancelBeforeRequestIsForgotten();
     void cancelReachesNextProgressMessage();
@@ -430,6 +432,34 @@ void tst_InstallationPackageHandler::workerServesNextRequestAfterFailure()
     const auto operations = m_fake->operations();
     QCOMPARE(operations.size(), 2);
     QCOMPARE(operations.at(1).arguments.at(0), QStringLiteral("/b.msi"));
+}
+
+void tst_InstallationPackageHandler::requestsAreServedWhereNoThreadCanBeHad()
+{
+    // The system will not start the worker's thread: each request is
+    // served on the thread that makes it, before the call returns, and
+    // answers as it would.
+    m_receiver.reset();
+    m_handler.reset();
+    int refused = 0;
+    {
+        const testsupport::ThreadsRefused threads;
+        m_handler = std::make_unique<CInstallationPackageHandler>(nullptr, true);
+        refused = threads.refused();
+    }
+    QVERIFY(refused > 0);
+    m_receiver = std::make_unique<Receiver>(m_handler.get());
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    m_fake->queueResult(ERROR_INSTALL_FAILURE);
+    m_handler->InstallPackage(QStringLiteral("/a.msi"), QString(), QString(), QString(), QString(), QString(), QString());
+    QCOMPARE(failed.count(), 1);
+    m_handler->UninstallPackage(QStringLiteral("{P}"), QString(), QString(), QString(), QString());
+    QCOMPARE(finished.count(), 1);
+    const auto operations = m_fake->operations();
+    QCOMPARE(operations.size(), 2);
+    QCOMPARE(operations.at(0).arguments.at(0), QStringLiteral("/a.msi"));
+    QCOMPARE(operations.at(1).arguments.at(0), QStringLiteral("{P}"));
 }
 
 void tst_InstallationPackageHandler::loggingPerRequest()

@@ -4,12 +4,15 @@
 #include "programfileunpacker.h"
 #include "platform/registry/registry.h"
 #include "testsupport.h"
+#include "threadsrefused.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -132,14 +135,22 @@ void tst_ResourceHandler::resourceCopy_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("blockedFolder");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("all four folders") << kResourceFolders << QString() << true;
+    QTest::addColumn<bool>("noThread"); // the system refuses the copy's thread
+    QTest::newRow("all four folders") << kResourceFolders << QString() << true << false;
     QStringList noTeasers = kResourceFolders;
     noTeasers.removeLast();
     // A folder the suite does not have is nothing to copy.
-    QTest::newRow("no teasers in the suite") << noTeasers << QString() << true;
+    QTest::newRow("no teasers in the suite") << noTeasers << QString() << true << false;
     // Any folder that cannot be copied counts, not only the last one.
-    QTest::newRow("licence texts cannot be written") << kResourceFolders << QStringLiteral("Installer/Eula") << false;
-    QTest::newRow("teasers cannot be written") << kResourceFolders << QStringLiteral("Installer/Teasers") << false;
+    QTest::newRow("licence texts cannot be written")
+        << kResourceFolders << QStringLiteral("Installer/Eula") << false << false;
+    QTest::newRow("teasers cannot be written")
+        << kResourceFolders << QStringLiteral("Installer/Teasers") << false << false;
+    // No thread to be had: the copy is made on the calling thread, and
+    // reported as any.
+    QTest::newRow("all four folders, no thread to copy on") << kResourceFolders << QString() << true << true;
+    QTest::newRow("teasers cannot be written, no thread to copy on")
+        << kResourceFolders << QStringLiteral("Installer/Teasers") << false << true;
 }
 
 void tst_ResourceHandler::resourceCopy()
@@ -147,6 +158,7 @@ void tst_ResourceHandler::resourceCopy()
     QFETCH(QStringList, present);
     QFETCH(QString, blockedFolder);
     QFETCH(bool, ok);
+    QFETCH(bool, noThread);
 
     writeResources(present);
     // A file where the folder should go makes that folder's copy fail.
@@ -159,7 +171,14 @@ void tst_ResourceHandler::resourceCopy()
     QList<bool> reports;
     connect(&handler, &CResourceHandler::resourceFilesCopied, this, [&reports](bool r) { reports.append(r); });
 
-    QCOMPARE(handler.StartResourceCopy(0, target().chopped(1), QString()), 0);
+    {
+        std::optional<testsupport::ThreadsRefused> threads;
+        if (noThread)
+            threads.emplace();
+        QCOMPARE(handler.StartResourceCopy(0, target().chopped(1), QString()), 0);
+        if (threads)
+            QVERIFY(threads->refused() > 0);
+    }
     QTRY_COMPARE(reports.size(), 1);
     QCOMPARE(reports.first(), ok);
     for (const QString &folder : std::as_const(present)) {

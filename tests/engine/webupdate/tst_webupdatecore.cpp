@@ -5,6 +5,7 @@
 // cancel, short bodies, create failures, the private installer folder), the
 // rewrite after a download, the teasers, the estimate, and the stop.
 
+#include "engine/webrequest.h"
 #include "engine/webupdatecore.h"
 
 #include "config/installationsettings.h"
@@ -21,6 +22,7 @@
 #include "signingfixture.h"
 #include "suitefixture.h"
 #include "testsupport.h"
+#include "threadsrefused.h"
 #include "webupdateclientfixture.h"
 #include "webupdatefixture.h"
 
@@ -149,6 +151,7 @@ private slots:
     void cleanup();
 
     void disabledMakesNoRequest();
+    void requestWithoutAThreadToWatchItIsNotMade();
     void installerCheck_data();
     void installerCheck();
     void languageInstaller_data();
@@ -257,6 +260,27 @@ void tst_WebUpdateCore::start(const QStringList &configuration, const QString &l
 
 // ---------------------------------------------------------------------------
 // The check
+
+void tst_WebUpdateCore::requestWithoutAThreadToWatchItIsNotMade()
+{
+    // A request's deadline is watched on a thread of its own: where the
+    // system will not start one, the request is not made (no session), as
+    // without a connection, and the program goes on.
+    CWebRequestTracker tracker;
+    platform::HINTERNET session = 0;
+    int refused = 0;
+    {
+        const testsupport::ThreadsRefused threads;
+        session = tracker.OpenSession(1, QDeadlineTimer(20000));
+        refused = threads.refused();
+    }
+    QVERIFY(refused > 0);
+    QCOMPARE(session, platform::HINTERNET(0));
+    // Once one can be had, it is made.
+    session = tracker.OpenSession(1, QDeadlineTimer(20000));
+    QVERIFY(session != 0);
+    tracker.CloseSession(session);
+}
 
 void tst_WebUpdateCore::disabledMakesNoRequest()
 {
