@@ -397,6 +397,7 @@ private slots:
     void cachedPackageIsTheOneInstalled();
     void folderMovedAwayAndBackIsNamed_data();
     void folderMovedAwayAndBackIsNamed();
+    void rollbackIsIncompleteOnlyWhenItIs();
     void fullDiskRollsBackAndSaysSo_data();
     void fullDiskRollsBackAndSaysSo();
     void recoveryActsOnlyInsideTheRoot_data();
@@ -1237,6 +1238,58 @@ void tst_MsiDurability::folderMovedAwayAndBackIsNamed()
         QCOMPARE(registered, repair ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
         QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
     }
+}
+
+void tst_MsiDurability::rollbackIsIncompleteOnlyWhenItIs()
+{
+    // A removal of many files is cancelled; while its rollback puts them
+    // back, another program moves their folder away for a moment: the
+    // files of that moment go back at the rollback's end, and nothing says
+    // it is incomplete. (A rollback kept by what stays in the way says so:
+    // failedUndoInRollbackKeepsTheJournal.)
+    const QByteArray folder = QFile::encodeName(appFolder().chopped(1));
+    const QByteArray away = folder + ".away";
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_large, QString()), long(ERROR_SUCCESS));
+
+    Answers answers;
+    bool rollingBack = false;
+    int steps = 0;
+    int moved = 0;
+    answers.onActionStart = [&](const QString &text) {
+        if (text.contains(QLatin1String(": Rollback."))) {
+            rollingBack = true;
+            steps = 0;
+        }
+    };
+    answers.onIncrement = [&]() {
+        ++steps;
+        if (!rollingBack)
+            return steps >= 100 ? int(IDCANCEL) : int(IDOK);
+        if ((steps == 5 && moved == 0) || (steps == 40 && moved == 1)) {
+            if (::rename((moved == 0 ? folder : away).constData(), (moved == 0 ? away : folder).constData()) == 0)
+                ++moved;
+        }
+        return int(IDOK);
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    const long result = windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT,
+                                                                  INSTALLSTATE_ABSENT, QString());
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    QCOMPARE(moved, 2);
+    // Every file is back when the call ends: the cancel is its result, and
+    // no journal is kept.
+    QCOMPARE(result, long(ERROR_INSTALL_USEREXIT));
+    QVERIFY2(answers.errors.filter(QStringLiteral("The rollback is not complete")).isEmpty(),
+             qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    QVERIFY(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                .filter(QRegularExpression(QStringLiteral("Journal\\\\[^\\\\:]+$")))
+                .isEmpty());
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(away)));
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+    checkInvariant();
 }
 
 void tst_MsiDurability::fullDiskRollsBackAndSaysSo_data()
