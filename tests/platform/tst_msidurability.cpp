@@ -177,6 +177,93 @@ int refuseTheEarlySyncAlone(int fd)
     return ::fsync(fd);
 }
 
+// While it lives, the drive of a root lies on a disk that cannot hold what
+// is written to it: an ext4 file system on a loop device whose image lies,
+// sparse, on a tmpfs too small for it. Its writes are taken in (the file
+// system has room), and their writeback to the disk fails (ENOSPC), told to
+// the first sync that asks. Windows Installer's cache, a tmpfs of its own
+// with room, keeps the cached package. Set up only where the tests run as
+// root with loop devices, mkfs.ext4 and losetup; why not, otherwise.
+class FailingDisk
+{
+public:
+    explicit FailingDisk(const QString &root)
+        : m_drive(QDir(root).filePath(QStringLiteral("drive")))
+    {
+        m_why = setUp(root);
+    }
+    ~FailingDisk()
+    {
+        for (auto it = m_mounts.crbegin(); it != m_mounts.crend(); ++it)
+            ::umount2(it->constData(), MNT_DETACH);
+        if (!m_device.isEmpty())
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+    }
+    FailingDisk(const FailingDisk &) = delete;
+    FailingDisk &operator=(const FailingDisk &) = delete;
+    // Empty once the drive lies on the failing disk.
+    QString whyNot() const { return m_why; }
+
+private:
+    bool mount(const QString &source, const QString &target, const char *type, const char *options)
+    {
+        const QByteArray at = QFile::encodeName(target);
+        if (::mount(QFile::encodeName(source).constData(), at.constData(), type, MS_NOSUID | MS_NODEV, options) != 0)
+            return false;
+        m_mounts.append(at);
+        return true;
+    }
+    static bool run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return true;
+    }
+    QString setUp(const QString &root)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("a loop device is set up only where the tests run as root");
+        if (!run(QStringLiteral("losetup"), {QStringLiteral("-f")}))
+            return QStringLiteral("no free loop device here (losetup -f)");
+        const QString image = QDir(root).filePath(QStringLiteral("image"));
+        const QString before = m_drive + QStringLiteral(".before");
+        if (!QDir().mkpath(image) || !mount(QStringLiteral("tmpfs"), image, "tmpfs", "size=8m"))
+            return QStringLiteral("no tmpfs can be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        QFile file(image + QStringLiteral("/disk.img"));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(64) << 20))
+            return QStringLiteral("no image file can be made on the tmpfs");
+        file.close();
+        if (!run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), file.fileName()}, &m_device)
+            || m_device.isEmpty())
+            return QStringLiteral("the image cannot be set up on a loop device");
+        if (!run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-O"), QStringLiteral("^has_journal"), QStringLiteral("-E"), QStringLiteral("lazy_itable_init=0"), m_device}))
+            return QStringLiteral("no ext4 file system can be made on the loop device");
+        // The drive's entries move onto the disk, whose file system then
+        // stands at the drive's name.
+        if (!QDir().rename(m_drive, before) || !QDir().mkpath(m_drive))
+            return QStringLiteral("the drive cannot be moved aside");
+        if (!mount(m_device, m_drive, "ext4", nullptr))
+            return QStringLiteral("the loop device cannot be mounted (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), before + QStringLiteral("/."), m_drive}))
+            return QStringLiteral("the drive's entries cannot be copied onto the disk");
+        const QString cache = m_drive + QStringLiteral("/Windows/Installer");
+        if (!QDir().mkpath(cache) || !mount(QStringLiteral("tmpfs"), cache, "tmpfs", "size=64m"))
+            return QStringLiteral("no tmpfs can be mounted for the cache");
+        // What was written so far is on the disk.
+        ::sync();
+        return QString();
+    }
+
+    QString m_drive;
+    QString m_device;
+    QByteArrayList m_mounts;
+    QString m_why;
+};
+
 const QString kJournals = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal\\");
 
 // Writes a journal as a process that no longer runs left it.
@@ -1088,15 +1175,20 @@ void tst_MsiDurability::cachedPackageIsTheOneInstalled()
 void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord_data()
 {
     QTest::addColumn<bool>("large");
-    QTest::addColumn<bool>("early"); // only the early sync of the extracted files fails
+    // What fails: "first folder sync" once the files stand, "early sync"
+    // alone, or "disk", the disk the drive lies on.
+    QTest::addColumn<QString>("fault");
     // Up to 64 files are synced one by one, then their folders; more with
     // one sync of their file system.
-    QTest::newRow("a few files, one by one") << false << false;
-    QTest::newRow("many files, with their file system") << true << false;
+    QTest::newRow("a few files, one by one") << false << "first folder sync";
+    QTest::newRow("many files, with their file system") << true << "first folder sync";
     // Many files extracted are synced early, on a thread of their own,
     // while they are laid out: that sync alone fails, and every sync of
     // the commit, told of the error no more, answers 0.
-    QTest::newRow("many files, only their early sync fails") << true << true;
+    QTest::newRow("many files, only their early sync fails") << true << "early sync";
+    // The same on a disk: the writeback of the extracted files fails for
+    // want of room under the file system, which tells the first sync.
+    QTest::newRow("many files, on a disk that cannot hold them") << true << "disk";
 }
 
 void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord()
@@ -1104,7 +1196,15 @@ void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord()
     // A sync of what holds the product's files that fails: the product is
     // not recorded, and nothing of it stays.
     QFETCH(bool, large);
-    QFETCH(bool, early);
+    QFETCH(QString, fault);
+    const bool early = fault == QLatin1String("early sync");
+    const bool disk = fault == QLatin1String("disk");
+    std::optional<FailingDisk> failing;
+    if (disk) {
+        failing.emplace(m_root->path());
+        if (!failing->whyNot().isEmpty())
+            QSKIP(qPrintable(failing->whyNot()));
+    }
     g_lastFile = appFolder() + (large ? QStringLiteral("extra%1.txt").arg(kLargeFiles - 2)
                                       : QStringLiteral("extra%1.txt").arg(kExtraFiles));
     g_cacheFolder = m_root->filePath(QStringLiteral("drive/Windows/Installer"));
@@ -1112,13 +1212,25 @@ void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord()
     g_testThread = std::this_thread::get_id();
     Answers answers;
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
-    confined::setSyncCall(early ? refuseTheEarlySyncAlone : refuseFirstSyncOnceTheFilesStand);
+    if (!disk)
+        confined::setSyncCall(early ? refuseTheEarlySyncAlone : refuseFirstSyncOnceTheFilesStand);
     const long result = windowsInstaller()->MsiInstallProduct(large ? m_large : m_v1, QString());
     confined::setSyncCall(nullptr);
-    QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
-    QCOMPARE(g_refusedSyncs.load() > 0, true);
-    QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310")).size() == 1,
-             qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    if (disk) {
+        // Which sync meets the disk's error first (the early one, or a
+        // folder's the gate syncs once it made it) is the system's to
+        // choose, and so is the error (EIO, ENOSPC): the call fails all the
+        // same, and says why.
+        QVERIFY2(result == long(ERROR_INSTALL_FAILURE) || result == long(ERROR_DISK_FULL),
+                 qPrintable(QString::number(result)));
+        QVERIFY2(!answers.errors.filter(QRegularExpression(QStringLiteral("^Error 13[01][03]\\. "))).isEmpty(),
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
+        QCOMPARE(g_refusedSyncs.load() > 0, true);
+        QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310")).size() == 1,
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    }
     // The files' own folder is named, not the work folder they came from.
     if (early)
         QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310. Error writing to file: %1.").arg(appFolder().chopped(1)))
