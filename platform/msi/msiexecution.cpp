@@ -566,14 +566,14 @@ bool MsiExecution::rollback()
     // does not stop the others, and the journal, which undoes them all
     // again safely, stays then.
     // The files the call laid out where nothing stood are looked at again
-    // once the rollback removed them; not one whose backup holds what came
-    // there meanwhile (that is put back).
+    // once the rollback removed them; not one whose step did not run, nor
+    // one whose backup holds what came there meanwhile (that is put back).
     QStringList laidOut;
     {
         FolderListings backups;
         for (const MsiJournalStep &step : m_journal.steps()) {
             mode_t type = 0;
-            if (step.kind == MsiJournalStep::File && step.created
+            if (step.kind == MsiJournalStep::File && step.created && m_placedFiles.contains(step.path)
                 && (step.backup.isEmpty() || (backups.entry(step.backup, &type) && type == 0)))
                 laidOut.append(step.path);
         }
