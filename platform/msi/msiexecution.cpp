@@ -561,10 +561,6 @@ bool MsiExecution::rollback()
         m_journal.finish();
         return false;
     }
-    // Every step of the journal is undone, as the recovery undoes a
-    // journal that a call which did not end left: a step that cannot be
-    // does not stop the others, and the journal, which undoes them all
-    // again safely, stays then.
     // The files the call laid out where nothing stood are looked at again
     // once the rollback removed them; not one whose step did not run, nor
     // one whose backup holds what came there meanwhile (that is put back).
@@ -578,6 +574,10 @@ bool MsiExecution::rollback()
                 laidOut.append(step.path);
         }
     }
+    // Every step of the journal is undone, as the recovery undoes a
+    // journal that a call which did not end left: a step that cannot be
+    // does not stop the others, and the journal, which undoes them all
+    // again safely, stays then.
     QString failure;
     QString blocked;
     const long result = m_journal.rollBack([this] { progressIncrement(1); }, &failure, &blocked);

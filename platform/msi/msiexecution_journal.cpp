@@ -416,10 +416,9 @@ long MsiExecution::filesOfRemovedStand()
                                                  .arg(path));
     MsiLog::trace(line);
     send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-         QStringLiteral("Error 1310. Error writing to file: %1. %2 files of the product stand at their paths after "
-                        "they were removed (%3): another program moved a folder that holds them while the removal "
-                        "ran. Nothing is removed; close that program and remove the product again.")
-             .arg(standing.constFirst())
+         QStringLiteral("%1 files of the product stand at their paths after they were removed (%2): another "
+                        "program moved a folder that holds them while the removal ran. Nothing is removed; close "
+                        "that program and remove the product again.")
              .arg(standing.size())
              .arg(namedFiles(standing)));
     return ERROR_INSTALL_FAILURE;
