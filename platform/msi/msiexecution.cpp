@@ -396,6 +396,7 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
 
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
+        m_placedFiles.insert(step.path);
         // A file that held the package's bytes when they were extracted (a
         // repair's) is left as it is: nothing was written to lay it out. It
         // is to be a file there still; anything else in its place since
@@ -480,6 +481,8 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
 
     case MsiScriptStep::RemoveFile:
     case MsiScriptStep::RemoveCachedPackage: {
+        // Looked at again before the records change (filesOfRemovedStand).
+        m_removedFiles.append(step.path);
         // What the planning saw standing there is moved aside at once.
         mode_t type = 0;
         if (!step.stood && !entryAt(step.path, &type) && errno == ENOENT)
@@ -559,6 +562,19 @@ bool MsiExecution::rollback()
         m_journal.finish();
         return false;
     }
+    // The files the call laid out where nothing stood are looked at again
+    // once the rollback removed them; not one whose step did not run, nor
+    // one whose backup holds what came there meanwhile (that is put back).
+    QStringList laidOut;
+    {
+        FolderListings backups;
+        for (const MsiJournalStep &step : m_journal.steps()) {
+            mode_t type = 0;
+            if (step.kind == MsiJournalStep::File && step.created && m_placedFiles.contains(step.path)
+                && (step.backup.isEmpty() || (backups.entry(step.backup, &type) && type == 0)))
+                laidOut.append(step.path);
+        }
+    }
     // Every step of the journal is undone, as the recovery undoes a
     // journal that a call which did not end left: a step that cannot be
     // does not stop the others, and the journal, which undoes them all
@@ -568,8 +584,30 @@ bool MsiExecution::rollback()
     const long result = m_journal.rollBack([this] { progressIncrement(1); }, &failure, &blocked);
     if (m_journal.steps().isEmpty())
         progressIncrement(1);
+    // A folder moved away while the rollback removed what the call laid
+    // out in it keeps those files, and brings them back with it: they are
+    // named, with what to do.
+    const QStringList staying = filesStandingAt(laidOut);
+    if (!staying.isEmpty()) {
+        const QString line = QStringLiteral("%1 files the installation transaction %2 laid out stand at their paths "
+                                            "after its rollback: %3; a folder that holds them was moved while the "
+                                            "rollback ran")
+                                 .arg(staying.size())
+                                 .arg(m_journal.id(), namedFiles(staying));
+        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line + QLatin1Char('.'));
+        for (const QString &path : staying)
+            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): File laid out stays after the rollback: %1")
+                                                     .arg(path));
+        MsiLog::trace(line);
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             QStringLiteral("The rollback leaves %1 files of the package at their paths (%2): another program moved "
+                            "a folder that holds them while the rollback ran. They were not there before; remove "
+                            "them.")
+                 .arg(staying.size())
+                 .arg(namedFiles(staying)));
+    }
     if (result == ERROR_SUCCESS)
-        return true;
+        return staying.isEmpty();
     const QString line = QStringLiteral("the rollback of the installation transaction %1 is incomplete: %2; the "
                                         "transaction is kept for the next call")
                              .arg(m_journal.id(), failure);

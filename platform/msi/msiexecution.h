@@ -5,13 +5,18 @@
 #include "platform/msi/msiproductstore.h"
 #include "platform/msi/windowsinstaller.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <sys/types.h>
 
 namespace platform {
 
@@ -154,7 +159,9 @@ private:
     void leaveFolder(const QString &path);
     // Undoes what the execution did and puts the product records back, as
     // the recovery does (MsiJournal::rollBack); false when something could
-    // not be put back (the journal is kept for the next call then).
+    // not be put back (the journal is kept for the next call then), or when
+    // files the call laid out stand at their paths after it (a folder that
+    // holds them was moved away and back meanwhile): they are named.
     bool rollback();
     // Ends the transaction: drops what is left of the journal (its product
     // write dropped it already); the registry's error when it cannot.
@@ -166,6 +173,31 @@ private:
     // Makes the files and folders the execution wrote durable (the commit
     // point of a product); the path that failed in failed.
     bool syncWritten(QString *failed);
+    // What the folders of many paths hold, each folder listed once through
+    // the gate: a name it does not list has nothing standing at it (as a
+    // look at it would have found then), and one it lists stands there as
+    // the kind it lists (the S_IFMT bits, no link followed). A folder that
+    // cannot be listed is told apart (entry answers false for its names);
+    // one that is missing lists nothing.
+    class FolderListings
+    {
+    public:
+        // Whether path's entry is known from its folder's listing; *type
+        // then holds its kind, 0 for nothing there.
+        bool entry(const QString &path, mode_t *type);
+
+    private:
+        QHash<QString, std::optional<QHash<QByteArray, mode_t>>> m_listed;
+    };
+    // Of paths, those at which a file (or a link) stands, each folder
+    // listed once.
+    static QStringList filesStandingAt(const QStringList &paths);
+    // The first ten of paths, and how many more, for a line.
+    static QString namedFiles(const QStringList &paths);
+    // Before the records change: a file the call removed that stands at its
+    // path again fails the call (named, with what to do); ERROR_SUCCESS
+    // when none does.
+    long filesOfRemovedStand();
     // Asks whether to retry a step that could not be done: true to try
     // again, otherwise result holds the call's result (error: the Windows
     // error behind the failure).
@@ -189,14 +221,26 @@ private:
     // the new product's record is written, in the same registry write.
     QStringList m_replacedProducts;
     QStringList m_writtenFiles;   // files laid out, to be synced
+    QStringList m_removedFiles;   // files the removal steps took, or found gone
+    QSet<QString> m_placedFiles;  // files the file steps laid out or kept
     QStringList m_touchedFolders; // folders whose entries changed
     QStringList m_createdFolders; // folders this call made or took over, parents first
     bool m_committed = false;     // the journal was dropped with a product write
     // Many files extracted: their bytes start on their way to the disk at
     // once, on a thread of its own (one sync of their file system) while
     // the script lays them out; the commit's own sync, which the product's
-    // record waits for, then finds little left. Joined before that sync.
+    // record waits for, then finds little left. Joined before that sync,
+    // which counts its answer: a file system tells a write error once, to
+    // the first sync that asks, so an error this one met is told to no
+    // later one.
     std::thread m_earlySync;
+    int m_earlySyncError = 0;   // its errno, 0 while it answered none (set by its thread, read once joined)
+    dev_t m_earlySyncDevice = 0; // the file system it synced
+    QString m_earlySyncFolder;   // the folder it synced through
+    // A sync of the execution's files answered an error: their bytes may
+    // never reach the disk, and a sync again would answer 0 for them, so
+    // the commit fails without a retry.
+    bool m_syncFailed = false;
     void startEarlySync(const QString &folder);
     void endEarlySync();
 

@@ -37,6 +37,60 @@ bool isFileStep(MsiScriptStep::Kind kind)
 
 } // namespace
 
+bool MsiExecution::FolderListings::entry(const QString &path, mode_t *type)
+{
+    const QString folder = QFileInfo(path).path();
+    auto found = m_listed.find(folder);
+    if (found == m_listed.end()) {
+        std::optional<QHash<QByteArray, mode_t>> names;
+        const confined::HeldFile held = confined::openFolder(folder);
+        if (held.isOpen()) {
+            QHash<QByteArray, mode_t> all;
+            if (confined::list(held.handle(), [&all](const QByteArray &name, mode_t kind) {
+                    all.insert(name, kind);
+                    return true;
+                }))
+                names = std::move(all);
+        } else if (errno == ENOENT) {
+            names = QHash<QByteArray, mode_t>();
+        }
+        found = m_listed.insert(folder, names);
+    }
+    if (!found->has_value())
+        return false;
+    *type = (*found)->value(QFile::encodeName(QFileInfo(path).fileName()), 0);
+    return true;
+}
+
+QStringList MsiExecution::filesStandingAt(const QStringList &paths)
+{
+    // A folder at a file's path is no file of the product's (a removal
+    // leaves it, see leaveFolder).
+    FolderListings listings;
+    QStringList standing;
+    for (const QString &path : paths) {
+        mode_t type = 0;
+        if (!listings.entry(path, &type)) {
+            struct stat st {};
+            if (!confined::statEntry(path, &st))
+                continue;
+            type = st.st_mode & S_IFMT;
+        }
+        if (type != 0 && !S_ISDIR(type))
+            standing.append(path);
+    }
+    return standing;
+}
+
+QString MsiExecution::namedFiles(const QStringList &paths)
+{
+    constexpr qsizetype kNamed = 10;
+    QString named = paths.mid(0, kNamed).join(QStringLiteral(", "));
+    if (paths.size() > kNamed)
+        named += QStringLiteral(" and %1 more").arg(paths.size() - kNamed);
+    return named;
+}
+
 long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
 {
     const QString folder = m_journal.folder();
@@ -48,37 +102,10 @@ long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
     steps.reserve(main->steps.size() + (removal ? removal->steps.size() : 0));
     int backups = 0;
     // What a folder holds, listed once for the thousands of files an
-    // install or a removal acts on in a few folders: a name it does not
-    // list has nothing standing at it (as a look at it would have found
-    // then), and one it lists stands there as the kind it lists (the S_IFMT
-    // bits, no link followed). Nothing for a folder that cannot be listed
-    // (each of its names is looked at); empty for one that is missing.
-    QHash<QString, std::optional<QHash<QByteArray, mode_t>>> listed;
-    // Whether path's entry is known from its folder's listing; *type then
-    // holds its kind, 0 for nothing there.
-    auto listedEntry = [&listed](const QString &path, mode_t *type) {
-        const QString folder = QFileInfo(path).path();
-        auto found = listed.find(folder);
-        if (found == listed.end()) {
-            std::optional<QHash<QByteArray, mode_t>> names;
-            const confined::HeldFile held = confined::openFolder(folder);
-            if (held.isOpen()) {
-                QHash<QByteArray, mode_t> all;
-                if (confined::list(held.handle(), [&all](const QByteArray &name, mode_t kind) {
-                        all.insert(name, kind);
-                        return true;
-                    }))
-                    names = std::move(all);
-            } else if (errno == ENOENT) {
-                names = QHash<QByteArray, mode_t>();
-            }
-            found = listed.insert(folder, names);
-        }
-        if (!found->has_value())
-            return false;
-        *type = (*found)->value(QFile::encodeName(QFileInfo(path).fileName()), 0);
-        return true;
-    };
+    // install or a removal acts on in a few folders (each name of a folder
+    // that cannot be listed is looked at).
+    FolderListings listings;
+    auto listedEntry = [&listings](const QString &path, mode_t *type) { return listings.entry(path, type); };
     auto plan = [&](MsiScript *script) -> long {
         QList<MsiScriptStep> kept;
         kept.reserve(script->steps.size());
@@ -253,11 +280,20 @@ void MsiExecution::startEarlySync(const QString &folder)
     confined::list(held.handle(), [&files](const QByteArray &, mode_t) { return ++files < kEarlyFrom; });
     if (files < kEarlyFrom)
         return;
-    // Its answer counts for nothing: the commit syncs again, and that one
-    // says whether the files are on the disk.
-    // Where no thread can be had, synced here.
+    // Its answer is the commit's as much as the commit's own sync: a write
+    // error it is told is told to no later sync (see syncWritten). Where no
+    // thread can be had, synced here.
+    struct stat st {};
+    if (::fstat(held.handle(), &st) != 0)
+        return;
+    m_earlySyncError = 0;
+    m_earlySyncDevice = st.st_dev;
+    m_earlySyncFolder = folder;
     const auto folderHeld = std::make_shared<confined::HeldFile>(std::move(held));
-    m_earlySync = startOrRunHere([folderHeld] { confined::syncFileSystem(folderHeld->handle()); });
+    m_earlySync = startOrRunHere([this, folderHeld] {
+        if (!confined::syncFileSystem(folderHeld->handle()))
+            m_earlySyncError = errno != 0 ? errno : EIO;
+    });
 }
 
 void MsiExecution::endEarlySync()
@@ -273,6 +309,25 @@ bool MsiExecution::syncWritten(QString *failed)
     QStringList folders = m_touchedFolders;
     folders.append(m_journal.workFolders());
     folders.removeDuplicates();
+    // A write error the early sync was told is the commit's: no sync after
+    // it hears of it again. Named by the first folder on its file system of
+    // the files laid out (else of those the call touched).
+    if (m_earlySyncError != 0) {
+        m_syncFailed = true;
+        *failed = m_earlySyncFolder;
+        QStringList named = folders;
+        if (!m_writtenFiles.isEmpty())
+            named.prepend(QFileInfo(m_writtenFiles.constFirst()).path());
+        for (const QString &folder : std::as_const(named)) {
+            struct stat st {};
+            if (confined::statEntry(folder, &st) && st.st_dev == m_earlySyncDevice) {
+                *failed = folder;
+                break;
+            }
+        }
+        errno = m_earlySyncError;
+        return false;
+    }
     // Many files: one sync of each file system that holds their folders
     // (every written file lies in a folder touched) writes them all, their
     // bytes and their names, at a cost that does not grow with the files.
@@ -291,6 +346,7 @@ bool MsiExecution::syncWritten(QString *failed)
             if (synced.contains(st.st_dev))
                 continue;
             if (!confined::syncFileSystem(held.handle())) {
+                m_syncFailed = true;
                 *failed = folder;
                 return false;
             }
@@ -316,6 +372,7 @@ bool MsiExecution::syncWritten(QString *failed)
         }
         for (const auto &[file, path] : opened) {
             if (!confined::syncToDisk(file.handle())) {
+                m_syncFailed = true;
                 *failed = path;
                 return false;
             }
@@ -330,6 +387,7 @@ bool MsiExecution::syncWritten(QString *failed)
             return false;
         }
         if (!confined::syncToDisk(held.handle())) {
+            m_syncFailed = true;
             *failed = folder;
             return false;
         }
@@ -337,14 +395,64 @@ bool MsiExecution::syncWritten(QString *failed)
     return true;
 }
 
+long MsiExecution::filesOfRemovedStand()
+{
+    // A file the call removed, or found gone, that stands at its path again
+    // (a folder that holds it was moved away while the removal looked, and
+    // back), and that the call did not lay out itself.
+    QStringList paths;
+    for (const QString &path : std::as_const(m_removedFiles)) {
+        if (!m_placedFiles.contains(path))
+            paths.append(path);
+    }
+    const QStringList standing = filesStandingAt(paths);
+    if (standing.isEmpty())
+        return ERROR_SUCCESS;
+    const QString line = QStringLiteral("%1 files of the removed product stand at their paths after the removal: %2; "
+                                        "a folder that holds them was moved while the removal ran, and the removal is "
+                                        "rolled back")
+                             .arg(standing.size())
+                             .arg(namedFiles(standing));
+    m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+    for (const QString &path : standing)
+        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): File of the removed product still stands: %1")
+                                                 .arg(path));
+    MsiLog::trace(line);
+    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+         QStringLiteral("%1 files of the product stand at their paths after they were removed (%2): another "
+                        "program moved a folder that holds them while the removal ran. Nothing is removed; close "
+                        "that program and remove the product again.")
+             .arg(standing.size())
+             .arg(namedFiles(standing)));
+    return ERROR_INSTALL_FAILURE;
+}
+
 long MsiExecution::commitRecords(const QStringList &removed, const QList<MsiProductRecord> &records,
                                  const QString &productCode)
 {
     long result = ERROR_SUCCESS;
+    // What the call removed is gone before the records say so.
+    const long stands = filesOfRemovedStand();
+    if (stands != ERROR_SUCCESS)
+        return stands;
     QString unsynced;
     while (!syncWritten(&unsynced)) {
-        const long error = writeErrorFromErrno(errno);
-        if (!askRetry(QStringLiteral("Error 1310. Error writing to file: %1.").arg(unsynced), error, &result))
+        const int cause = errno;
+        const long error = writeErrorFromErrno(cause);
+        const QString text = QStringLiteral("Error 1310. Error writing to file: %1.").arg(unsynced);
+        if (m_syncFailed) {
+            // A sync answered an error: what it wrote may not be on the
+            // disk, and a sync again answers 0 all the same. The product is
+            // not recorded; the call fails and is rolled back.
+            const QString line = QStringLiteral("a sync of the files written in %1 failed: %2; the product is not "
+                                                "recorded")
+                                     .arg(unsynced, QString::fromLocal8Bit(std::strerror(cause)));
+            m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+            MsiLog::trace(line);
+            send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, text + systemErrorSuffix(error));
+            return error == ERROR_DISK_FULL ? error : long(ERROR_INSTALL_FAILURE);
+        }
+        if (!askRetry(text, error, &result))
             return result;
     }
     long written = ERROR_SUCCESS;

@@ -276,22 +276,33 @@ long rollBackSteps(const QString &id, const QList<MsiJournalStep> &steps, const 
     // (undo is safe to run again).
     long result = ERROR_SUCCESS;
     int count = 0;
-    for (qsizetype i = steps.size() - 1; i >= 0; --i) {
-        QString failure;
-        QString folder;
-        if (steps.at(i).kind != MsiJournalStep::Product) {
-            if (undo(steps.at(i), &failure, &folder)) {
-                ++count;
-            } else if (result == ERROR_SUCCESS) {
-                *why = failure;
-                if (blocked)
-                    *blocked = folder;
-                result = writeErrorFromErrno(errno);
+    auto undoAll = [&](const std::function<void()> &tick) {
+        result = ERROR_SUCCESS;
+        count = 0;
+        for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+            QString failure;
+            QString folder;
+            if (steps.at(i).kind != MsiJournalStep::Product) {
+                if (undo(steps.at(i), &failure, &folder)) {
+                    ++count;
+                } else if (result == ERROR_SUCCESS) {
+                    *why = failure;
+                    if (blocked)
+                        *blocked = folder;
+                    result = writeErrorFromErrno(errno);
+                }
             }
+            if (tick)
+                tick();
         }
-        if (progress)
-            progress();
-    }
+    };
+    undoAll(progress);
+    // A step that could not be undone in its turn (a folder on its way was
+    // away for a moment, as another program moved it) is tried again, in
+    // a second pass over every step as the next call would make: what the
+    // rollback answers is what stands at its end.
+    if (result != ERROR_SUCCESS)
+        undoAll({});
     if (undone)
         *undone = count;
     if (result != ERROR_SUCCESS)

@@ -159,6 +159,111 @@ int refuseFirstSyncOnceTheFilesStand(int fd)
     return ::fsync(fd);
 }
 
+// The seam's sync for filesAreOnTheDiskBeforeTheirRecord's early row: the
+// first sync of a work folder made on a thread other than the test's (the
+// early sync of the many files extracted there) fails with EIO, as a
+// write error is told once, to the first sync that asks; every other sync
+// syncs and answers 0.
+std::thread::id g_testThread;
+int refuseTheEarlySyncAlone(int fd)
+{
+    struct stat st {};
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    if (std::this_thread::get_id() != g_testThread && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)
+        && path.contains(QLatin1String("/Config.Msi/")) && g_refusedSyncs++ == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+// While it lives, the drive of a root lies on a disk that cannot hold what
+// is written to it: an ext4 file system on a loop device whose image lies,
+// sparse, on a tmpfs too small for it. Its writes are taken in (the file
+// system has room), and their writeback to the disk fails (ENOSPC), told to
+// the first sync that asks. Windows Installer's cache, a tmpfs of its own
+// with room, keeps the cached package. Set up only where the tests run as
+// root with loop devices, mkfs.ext4 and losetup; why not, otherwise.
+class FailingDisk
+{
+public:
+    explicit FailingDisk(const QString &root)
+        : m_drive(QDir(root).filePath(QStringLiteral("drive")))
+    {
+        m_why = setUp(root);
+    }
+    ~FailingDisk()
+    {
+        for (auto it = m_mounts.crbegin(); it != m_mounts.crend(); ++it)
+            ::umount2(it->constData(), MNT_DETACH);
+        if (!m_device.isEmpty())
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+    }
+    FailingDisk(const FailingDisk &) = delete;
+    FailingDisk &operator=(const FailingDisk &) = delete;
+    // Empty once the drive lies on the failing disk.
+    QString whyNot() const { return m_why; }
+
+private:
+    bool mount(const QString &source, const QString &target, const char *type, const char *options)
+    {
+        const QByteArray at = QFile::encodeName(target);
+        if (::mount(QFile::encodeName(source).constData(), at.constData(), type, MS_NOSUID | MS_NODEV, options) != 0)
+            return false;
+        m_mounts.append(at);
+        return true;
+    }
+    static bool run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return true;
+    }
+    QString setUp(const QString &root)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("a loop device is set up only where the tests run as root");
+        if (!run(QStringLiteral("losetup"), {QStringLiteral("-f")}))
+            return QStringLiteral("no free loop device here (losetup -f)");
+        const QString image = QDir(root).filePath(QStringLiteral("image"));
+        const QString before = m_drive + QStringLiteral(".before");
+        if (!QDir().mkpath(image) || !mount(QStringLiteral("tmpfs"), image, "tmpfs", "size=8m"))
+            return QStringLiteral("no tmpfs can be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        QFile file(image + QStringLiteral("/disk.img"));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(64) << 20))
+            return QStringLiteral("no image file can be made on the tmpfs");
+        file.close();
+        if (!run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), file.fileName()}, &m_device)
+            || m_device.isEmpty())
+            return QStringLiteral("the image cannot be set up on a loop device");
+        if (!run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-O"), QStringLiteral("^has_journal"), QStringLiteral("-E"), QStringLiteral("lazy_itable_init=0"), m_device}))
+            return QStringLiteral("no ext4 file system can be made on the loop device");
+        // The drive's entries move onto the disk, whose file system then
+        // stands at the drive's name.
+        if (!QDir().rename(m_drive, before) || !QDir().mkpath(m_drive))
+            return QStringLiteral("the drive cannot be moved aside");
+        if (!mount(m_device, m_drive, "ext4", nullptr))
+            return QStringLiteral("the loop device cannot be mounted (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), before + QStringLiteral("/."), m_drive}))
+            return QStringLiteral("the drive's entries cannot be copied onto the disk");
+        const QString cache = m_drive + QStringLiteral("/Windows/Installer");
+        if (!QDir().mkpath(cache) || !mount(QStringLiteral("tmpfs"), cache, "tmpfs", "size=64m"))
+            return QStringLiteral("no tmpfs can be mounted for the cache");
+        // What was written so far is on the disk.
+        ::sync();
+        return QString();
+    }
+
+    QString m_drive;
+    QString m_device;
+    QByteArrayList m_mounts;
+    QString m_why;
+};
+
 const QString kJournals = QStringLiteral("SOFTWARE\\WindowsInstallerStandIn\\Journal\\");
 
 // Writes a journal as a process that no longer runs left it.
@@ -377,6 +482,9 @@ private slots:
     void filesAreOnTheDiskBeforeTheirRecord();
     void cachedPackageIsTheOneInstalled_data();
     void cachedPackageIsTheOneInstalled();
+    void folderMovedAwayAndBackIsNamed_data();
+    void folderMovedAwayAndBackIsNamed();
+    void rollbackIsIncompleteOnlyWhenItIs();
     void fullDiskRollsBackAndSaysSo_data();
     void fullDiskRollsBackAndSaysSo();
     void recoveryActsOnlyInsideTheRoot_data();
@@ -1067,34 +1175,232 @@ void tst_MsiDurability::cachedPackageIsTheOneInstalled()
 void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord_data()
 {
     QTest::addColumn<bool>("large");
+    // What fails: "first folder sync" once the files stand, "early sync"
+    // alone, or "disk", the disk the drive lies on.
+    QTest::addColumn<QString>("fault");
     // Up to 64 files are synced one by one, then their folders; more with
     // one sync of their file system.
-    QTest::newRow("a few files, one by one") << false;
-    QTest::newRow("many files, with their file system") << true;
+    QTest::newRow("a few files, one by one") << false << "first folder sync";
+    QTest::newRow("many files, with their file system") << true << "first folder sync";
+    // Many files extracted are synced early, on a thread of their own,
+    // while they are laid out: that sync alone fails, and every sync of
+    // the commit, told of the error no more, answers 0.
+    QTest::newRow("many files, only their early sync fails") << true << "early sync";
+    // The same on a disk: the writeback of the extracted files fails for
+    // want of room under the file system, which tells the first sync.
+    QTest::newRow("many files, on a disk that cannot hold them") << true << "disk";
 }
 
 void tst_MsiDurability::filesAreOnTheDiskBeforeTheirRecord()
 {
-    // A sync of what holds the product's files, once they stand in place,
-    // that fails: the product is not recorded, and nothing of it stays.
+    // A sync of what holds the product's files that fails: the product is
+    // not recorded, and nothing of it stays.
     QFETCH(bool, large);
+    QFETCH(QString, fault);
+    const bool early = fault == QLatin1String("early sync");
+    const bool disk = fault == QLatin1String("disk");
+    std::optional<FailingDisk> failing;
+    if (disk) {
+        failing.emplace(m_root->path());
+        if (!failing->whyNot().isEmpty())
+            QSKIP(qPrintable(failing->whyNot()));
+    }
     g_lastFile = appFolder() + (large ? QStringLiteral("extra%1.txt").arg(kLargeFiles - 2)
                                       : QStringLiteral("extra%1.txt").arg(kExtraFiles));
     g_cacheFolder = m_root->filePath(QStringLiteral("drive/Windows/Installer"));
     g_refusedSyncs = 0;
+    g_testThread = std::this_thread::get_id();
     Answers answers;
     windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
-    confined::setSyncCall(refuseFirstSyncOnceTheFilesStand);
+    if (!disk)
+        confined::setSyncCall(early ? refuseTheEarlySyncAlone : refuseFirstSyncOnceTheFilesStand);
     const long result = windowsInstaller()->MsiInstallProduct(large ? m_large : m_v1, QString());
     confined::setSyncCall(nullptr);
-    QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
-    QCOMPARE(g_refusedSyncs.load() > 0, true);
-    QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310")).size() == 1,
-             qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    if (disk) {
+        // Which sync meets the disk's error first (the early one, or a
+        // folder's the gate syncs once it made it) is the system's to
+        // choose, and so is the error (EIO, ENOSPC): the call fails all the
+        // same, and says why.
+        QVERIFY2(result == long(ERROR_INSTALL_FAILURE) || result == long(ERROR_DISK_FULL),
+                 qPrintable(QString::number(result)));
+        QVERIFY2(!answers.errors.filter(QRegularExpression(QStringLiteral("^Error 13[01][03]\\. "))).isEmpty(),
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
+        QCOMPARE(g_refusedSyncs.load() > 0, true);
+        QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310")).size() == 1,
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    }
+    // The files' own folder is named, not the work folder they came from.
+    if (early)
+        QVERIFY2(answers.errors.filter(QStringLiteral("Error 1310. Error writing to file: %1.").arg(appFolder().chopped(1)))
+                         .size() == 1
+                     && answers.errors.filter(QStringLiteral("Config.Msi")).isEmpty(),
+                 qPrintable(answers.errors.join(QLatin1Char('\n'))));
     QString version;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
              long(ERROR_UNKNOWN_PRODUCT));
     QVERIFY(!QFileInfo::exists(g_lastFile));
+    checkInvariant();
+}
+
+void tst_MsiDurability::folderMovedAwayAndBackIsNamed_data()
+{
+    QTest::addColumn<QString>("call");  // "remove", "install" or "repair"
+    // The step counts (the progress of the call's execution, or of its
+    // rollback) at which another program moves the product's folder away
+    // and back; it is back in place before the call ends.
+    QTest::addColumn<QList<int>>("moves");
+
+    // While a removal of many files runs, the folder that holds them goes
+    // away and comes back, twice: the files of those moments are not
+    // there to be removed, and stand at their paths again at its end.
+    QTest::newRow("removal") << "remove" << QList<int>{10, 40, 60, 90};
+    // A cancelled install and a cancelled repair: while their rollback
+    // removes the files they laid out, the folder is away, and comes back
+    // with some of them.
+    QTest::newRow("install's rollback") << "install" << QList<int>{5, 60};
+    QTest::newRow("repair's rollback") << "repair" << QList<int>{5, 40};
+}
+
+void tst_MsiDurability::folderMovedAwayAndBackIsNamed()
+{
+    QFETCH(QString, call);
+    QFETCH(QList<int>, moves);
+    const bool removal = call == QLatin1String("remove");
+    const bool repair = call == QLatin1String("repair");
+    const QByteArray folder = QFile::encodeName(appFolder().chopped(1));
+    const QByteArray away = folder + ".away";
+    if (call != QLatin1String("install"))
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(m_large, QString()), long(ERROR_SUCCESS));
+    // A repair lays out the files that are missing.
+    for (int i = 1; repair && i <= 100; ++i)
+        QVERIFY(QFile::remove(appFolder() + QStringLiteral("extra%1.txt").arg(i)));
+
+    Answers answers;
+    bool rollingBack = false;
+    int steps = 0;
+    int moved = 0;
+    answers.onActionStart = [&](const QString &text) {
+        if (text.contains(QLatin1String(": Rollback."))) {
+            rollingBack = true;
+            steps = 0;
+        }
+    };
+    answers.onIncrement = [&]() {
+        // The call's own steps, or (cancelled then) its rollback's.
+        if (removal || rollingBack) {
+            ++steps;
+            if (moved < moves.size() && steps == moves.at(moved)) {
+                const bool back = moved % 2 == 1;
+                if (::rename((back ? away : folder).constData(), (back ? folder : away).constData()) == 0)
+                    ++moved;
+            }
+            return int(IDOK);
+        }
+        // An install or a repair is cancelled once it laid out most of its
+        // files.
+        return ++steps >= 100 ? int(IDCANCEL) : int(IDOK);
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    long result = ERROR_SUCCESS;
+    if (removal)
+        result = windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                           QString());
+    else if (repair)
+        result = windowsInstaller()->MsiReinstallProduct(kProductV1, REINSTALLMODE_PACKAGE);
+    else
+        result = windowsInstaller()->MsiInstallProduct(m_large, QString());
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    QCOMPARE(moved, moves.size());
+    QVERIFY(QFileInfo(appFolder()).isDir());
+
+    // The call fails, and says which files stand where the product had them.
+    QCOMPARE(result, long(ERROR_INSTALL_FAILURE));
+    const QStringList named = answers.errors.filter(
+        QRegularExpression(removal ? QStringLiteral("files of the product stand at their paths after they were removed")
+                                   : QStringLiteral("^The rollback leaves \\d+ files of the package at their paths")));
+    QVERIFY2(named.size() == 1, qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    const QStringList rollbackIncomplete = answers.errors.filter(QStringLiteral("The rollback is not complete"));
+    QVERIFY2(rollbackIncomplete.isEmpty(), qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    // Each file named stands there.
+    const QRegularExpression path(QRegularExpression::escape(appFolder()) + QStringLiteral("extra[0-9]+\\.txt"));
+    int files = 0;
+    for (auto it = path.globalMatch(named.constFirst()); it.hasNext(); ++files) {
+        const QString file = it.next().captured();
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    }
+    QVERIFY(files > 0);
+
+    QString version;
+    const long registered =
+        windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version);
+    if (removal) {
+        // Nothing is removed: the product stays installed whole.
+        QCOMPARE(registered, long(ERROR_SUCCESS));
+        QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
+        checkInvariant();
+        QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                                           QString()),
+                 long(ERROR_SUCCESS));
+        checkInvariant();
+    } else {
+        // What the rollback left is what it named, and no work of the call
+        // is left.
+        QCOMPARE(registered, repair ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
+        QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+    }
+}
+
+void tst_MsiDurability::rollbackIsIncompleteOnlyWhenItIs()
+{
+    // A removal of many files is cancelled; while its rollback puts them
+    // back, another program moves their folder away for a moment: the
+    // files of that moment go back at the rollback's end, and nothing says
+    // it is incomplete. (A rollback kept by what stays in the way says so:
+    // failedUndoInRollbackKeepsTheJournal.)
+    const QByteArray folder = QFile::encodeName(appFolder().chopped(1));
+    const QByteArray away = folder + ".away";
+    QCOMPARE(windowsInstaller()->MsiInstallProduct(m_large, QString()), long(ERROR_SUCCESS));
+
+    Answers answers;
+    bool rollingBack = false;
+    int steps = 0;
+    int moved = 0;
+    answers.onActionStart = [&](const QString &text) {
+        if (text.contains(QLatin1String(": Rollback."))) {
+            rollingBack = true;
+            steps = 0;
+        }
+    };
+    answers.onIncrement = [&]() {
+        ++steps;
+        if (!rollingBack)
+            return steps >= 100 ? int(IDCANCEL) : int(IDOK);
+        if ((steps == 5 && moved == 0) || (steps == 40 && moved == 1)) {
+            if (::rename((moved == 0 ? folder : away).constData(), (moved == 0 ? away : folder).constData()) == 0)
+                ++moved;
+        }
+        return int(IDOK);
+    };
+    windowsInstaller()->MsiSetExternalUI(&Answers::handler, 0xFFFFFFFFu, &answers);
+    const long result = windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT,
+                                                                  INSTALLSTATE_ABSENT, QString());
+    windowsInstaller()->MsiSetExternalUI(nullptr, 0, nullptr);
+    QCOMPARE(moved, 2);
+    // Every file is back when the call ends: the cancel is its result, and
+    // no journal is kept.
+    QCOMPARE(result, long(ERROR_INSTALL_USEREXIT));
+    QVERIFY2(answers.errors.filter(QStringLiteral("The rollback is not complete")).isEmpty(),
+             qPrintable(answers.errors.join(QLatin1Char('\n'))));
+    QVERIFY(testsupport::storedRegistryRows(m_root->path(), QStringLiteral("HKLM"))
+                .filter(QRegularExpression(QStringLiteral("Journal\\\\[^\\\\:]+$")))
+                .isEmpty());
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(away)));
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             long(ERROR_SUCCESS));
+    QCOMPARE(filesOfVersion(QStringLiteral("1.0.0")), kExtraFiles);
     checkInvariant();
 }
 
