@@ -31,8 +31,13 @@ QString marked(QString text)
         } else if (inside && c == QLatin1Char('-')) {
             result += QChar(0x2011);
         } else {
+            const bool separator = c == QLatin1Char('/') || c == QLatin1Char('\\');
+            // No line ends before a separator (but at the run's start) or
+            // after it.
+            if (inside && separator && result.back() != QChar(0x200E) && result.back() != QChar(0x2060))
+                result += QChar(0x2060);
             result += c;
-            if (inside && (c == QLatin1Char('/') || c == QLatin1Char('\\')))
+            if (inside && separator)
                 result += QChar(0x2060);
         }
     }
