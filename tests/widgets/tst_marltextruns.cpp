@@ -73,6 +73,10 @@ private slots:
     void marksGoAgain();
     void noLineEndsInsideARun();
     void aRunLongerThanALineStillBreaks();
+    void aRunLongerThanALineBreaksBetweenItsPieces_data();
+    void aRunLongerThanALineBreaksBetweenItsPieces();
+    void sentencesReadInTheirOwnDirection_data();
+    void sentencesReadInTheirOwnDirection();
     void aRunReadsLeftToRightInARightToLeftLine_data();
     void aRunReadsLeftToRightInARightToLeftLine();
 };
@@ -115,6 +119,15 @@ void tst_MarlTextRuns::runsKeptWhole_data()
     // Turning right-to-left words left to right would reverse them.
     QTest::newRow("a slash between right-to-left words")
         << QStringLiteral("إصلاح/إلغاء التثبيت") << QStringList() << QStringLiteral("إصلاح/إلغاء التثبيت");
+    QTest::newRow("a product code and a version")
+        << "the configuration's {34DCB2BA-33E0-45DB-B73B-3FC8877587B9} 1.4.2 (error 1620)." << QStringList()
+        << "the configuration's [{34DCB2BA-33E0-45DB-B73B-3FC8877587B9}] [1.4.2] (error 1620).";
+    QTest::newRow("a file's name, a platform")
+        << "MarlCodecs64.msi for x64 and setup.exe, but no e.g. or 1603." << QStringList()
+        << "[MarlCodecs64.msi] for [x64] and [setup.exe], but no e.g. or 1603.";
+    QTest::newRow("a code in a right-to-left sentence")
+        << QStringLiteral("ليست حزمة لـ {34DCB2BA-33E0-45DB-B73B-3FC8877587B9} 1.4.2 المذكور") << QStringList()
+        << QStringLiteral("ليست حزمة لـ [{34DCB2BA-33E0-45DB-B73B-3FC8877587B9}] [1.4.2] المذكور");
     // A run kept whole by its composer is left as it stands, but for the
     // left-to-right marks at its ends.
     QTest::newRow("a run kept whole already")
@@ -184,6 +197,126 @@ void tst_MarlTextRuns::aRunLongerThanALineStillBreaks()
     }
     layout.endLayout();
     QVERIFY(lines >= 3);
+}
+
+void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces_data()
+{
+    QTest::addColumn<QString>("text"); // "%1" is the run
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("breaksAfter"); // the characters a line inside the run may end after
+
+    const QString name = QStringLiteral("Corvane Marl Professional Audio and Video Production Suite for TV Stations");
+    QTest::newRow("a name") << QStringLiteral("%1 was not completely installed.") << name << QStringLiteral(" ");
+    QTest::newRow("a name in brackets")
+        << QStringLiteral("These parts stay installed: Studio, %1.")
+        << QStringLiteral("Corvane Marl Production Suite Codecs (64-bit)") << QStringLiteral(" ");
+    QTest::newRow("a path")
+        << QStringLiteral("Error writing to file: %1. Verify that you have access to that directory.")
+        << QStringLiteral("C:\\Program Files\\Corvane Marl Suite\\Studio\\Plug-ins\\Effects\\studio-effects.dll")
+        << QStringLiteral("\\");
+    QTest::newRow("a path of slashes")
+        << QStringLiteral("The system root %1 cannot be made.")
+        << QStringLiteral("/var/tmp/read-only-roots/setup-root/a-folder/sub") << QStringLiteral("/");
+}
+
+// A run wider than a line breaks, but only between its pieces: a name
+// between its words, a path after its separators; never inside a word. At
+// the widths where the run fits a line, it stays whole.
+void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, run);
+    QFETCH(QString, breaksAfter);
+
+    const QFont font = QGuiApplication::font();
+    const QFontMetricsF metrics(font);
+    const qreal runWidth = metrics.horizontalAdvance(run);
+    // The widest piece the run breaks into: a word, or a path's folder.
+    qreal widestPiece = 0;
+    for (const QString &piece : run.split(breaksAfter))
+        widestPiece = qMax(widestPiece, metrics.horizontalAdvance(piece + breaksAfter));
+    int brokenWidths = 0;
+    for (int width = int(widestPiece) + 8; width < int(runWidth) + 60; width += 5) {
+        MarlTextRuns::Room room;
+        room.font = font;
+        room.lineWidth = width;
+        const QString kept = MarlTextRuns::withRunsKeptWhole(text.arg(run), {run}, room);
+        QCOMPARE(MarlTextRuns::withoutRunMarks(kept), text.arg(run));
+        QTextLayout layout(kept, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        QStringList lines;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            lines << MarlTextRuns::withoutRunMarks(kept.mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()));
+        const QString described = QStringLiteral("width %1: %2").arg(width).arg(lines.join(QStringLiteral(" | ")));
+        const QString plainRun = QString(run);
+        // Where each line ends inside the run.
+        const qsizetype at = MarlTextRuns::withoutRunMarks(kept).indexOf(run);
+        QVERIFY(at >= 0);
+        qsizetype lineStart = 0;
+        int ends = 0;
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            lineStart += lines.at(i).size();
+            if (lineStart <= at || lineStart >= at + run.size())
+                continue;
+            ++ends;
+            QVERIFY2(breaksAfter.contains(plainRun.at(lineStart - at - 1)),
+                     qPrintable(QStringLiteral("a line ends inside a word: %1").arg(described)));
+        }
+        if (runWidth + 2 < width)
+            QVERIFY2(ends == 0, qPrintable(QStringLiteral("broken though it fits: %1").arg(described)));
+        if (ends > 0)
+            ++brokenWidths;
+    }
+    QVERIFY(brokenWidths > 0);
+}
+
+void tst_MarlTextRuns::sentencesReadInTheirOwnDirection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "<" and ">" for a left-to-right isolate of its own
+
+    QTest::newRow("a paragraph of latin sentences")
+        << QStringLiteral("Error 1720. There is a problem with this package.")
+        << QStringLiteral("<Error 1720. There is a problem with this package.>");
+    QTest::newRow("latin sentences after a right-to-left one")
+        << QStringLiteral("فشلت عملية التثبيت. Error 1720. There is a problem.")
+        << QStringLiteral("فشلت عملية التثبيت. <Error 1720. There is a problem.>");
+    QTest::newRow("a paragraph of its own")
+        << QStringLiteral("فشلت عملية التثبيت.\n\nAccess is denied.")
+        << QStringLiteral("فشلت عملية التثبيت.\n\n<Access is denied.>");
+    // A latin name or a word in a right-to-left sentence is the sentence's.
+    QTest::newRow("a word in a right-to-left sentence")
+        << QStringLiteral("ليست حزمة Windows Installer. المذكور في التكوين")
+        << QStringLiteral("ليست حزمة Windows Installer. المذكور في التكوين");
+    QTest::newRow("one latin sentence before right-to-left words")
+        << QStringLiteral("Access is denied. لا يمكن إنشاء المجلد")
+        << QStringLiteral("Access is denied. لا يمكن إنشاء المجلد");
+}
+
+// In a right-to-left paragraph, latin sentences read left to right in an
+// isolate of their own (their full stops at their ends); a left-to-right
+// paragraph is left as it is.
+void tst_MarlTextRuns::sentencesReadInTheirOwnDirection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    MarlTextRuns::Room room;
+    room.font = QGuiApplication::font();
+    room.direction = Qt::RightToLeft;
+    QString isolated = expected;
+    isolated.replace(QLatin1Char('<'), QStringLiteral("\u2066\u200E"));
+    isolated.replace(QLatin1Char('>'), QStringLiteral("\u200E\u2069"));
+    QCOMPARE(MarlTextRuns::withRunsKeptWhole(text, {}, room), isolated);
+    QCOMPARE(MarlTextRuns::withoutRunMarks(isolated), text);
+    room.direction = Qt::LeftToRight;
+    QCOMPARE(MarlTextRuns::withRunsKeptWhole(text, {}, room), text);
 }
 
 void tst_MarlTextRuns::aRunReadsLeftToRightInARightToLeftLine_data()
