@@ -52,15 +52,16 @@ bool isRightToLeft(QChar c)
     return direction == QChar::DirR || direction == QChar::DirAL;
 }
 
-// Marks that open or close a sentence around a path, never part of it.
+// Marks that open or close a sentence around a path, never part of it (a
+// translation's left-to-right or right-to-left mark among them).
 bool isOpening(QChar c)
 {
-    return QStringLiteral("([{\"'\u201C\u201E\u2018\u00AB").contains(c);
+    return QStringLiteral("([{\"'\u201C\u201E\u2018\u00AB\u200E\u200F").contains(c);
 }
 
 bool isClosing(QChar c)
 {
-    return QStringLiteral(".,:;!?)]}\"'\u201D\u2019\u00BB").contains(c);
+    return QStringLiteral(".,:;!?)]}\"'\u201D\u2019\u00BB\u200E\u200F").contains(c);
 }
 
 // Characters of a sentence that never stand in a path's folder names.
@@ -353,14 +354,15 @@ bool fitsLine(const QString &text, const MarlTextRuns::Room &room)
 }
 
 // A piece of a run glued where it fits a line: its blanks and hyphens do not
-// break; one wider than a line breaks at its blanks.
+// break; one wider than a line breaks at its blanks and after its hyphens
+// (a folder named by a code).
 void appendGlued(QString &glued, QStringView piece, bool fits)
 {
     for (const QChar c : piece) {
         if (c == QLatin1Char(' '))
             glued += fits ? NoBreakSpace : c;
         else if (c == QLatin1Char('-'))
-            glued += NonBreakingHyphen;
+            glued += fits ? NonBreakingHyphen : c;
         else
             glued += c;
     }
@@ -398,13 +400,17 @@ QString keptInPieces(const QString &run, RunKind kind, const MarlTextRuns::Room 
                 glued += ZeroWidthSpace;
             start = end;
         }
-        // No line ends before a separator.
+        // No line ends before a separator, nor after one but at the end
+        // of a piece.
         QString joined;
-        joined.reserve(glued.size() + 8);
+        joined.reserve(glued.size() + 16);
         for (qsizetype i = 0; i < glued.size(); ++i) {
-            if (isSeparator(glued.at(i)) && i > 2 && !isSeparator(glued.at(i - 1)))
+            const QChar c = glued.at(i);
+            if (isSeparator(c) && i > 2 && !isSeparator(glued.at(i - 1)))
                 joined += WordJoiner;
-            joined += glued.at(i);
+            joined += c;
+            if (isSeparator(c) && i + 1 < glued.size() && glued.at(i + 1) != ZeroWidthSpace)
+                joined += WordJoiner;
         }
         glued = joined;
     }

@@ -125,6 +125,9 @@ void tst_MarlTextRuns::runsKeptWhole_data()
     QTest::newRow("a file's name, a platform")
         << "MarlCodecs64.msi for x64 and setup.exe, but no e.g. or 1603." << QStringList()
         << "[MarlCodecs64.msi] for [x64] and [setup.exe], but no e.g. or 1603.";
+    QTest::newRow("switches behind a translation's left-to-right mark")
+        << QStringLiteral("أو شغّله باستخدام \u200E/X /S=1.") << QStringList()
+        << QStringLiteral("أو شغّله باستخدام \u200E[/X /S=1].");
     QTest::newRow("a code in a right-to-left sentence")
         << QStringLiteral("ليست حزمة لـ {34DCB2BA-33E0-45DB-B73B-3FC8877587B9} 1.4.2 المذكور") << QStringList()
         << QStringLiteral("ليست حزمة لـ [{34DCB2BA-33E0-45DB-B73B-3FC8877587B9}] [1.4.2] المذكور");
@@ -214,6 +217,14 @@ void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces_data()
         << QStringLiteral("Error writing to file: %1. Verify that you have access to that directory.")
         << QStringLiteral("C:\\Program Files\\Corvane Marl Suite\\Studio\\Plug-ins\\Effects\\studio-effects.dll")
         << QStringLiteral("\\");
+    QTest::newRow("a path with a folder longer than a line")
+        << QStringLiteral("The system cannot find the path specified. %1 is a plain file, not a folder.")
+        << QStringLiteral("/tmp/offline/drive/ProgramData/MarlInstallerCache/{1AACFF13-D34C-48F3-98ED-DA6158E081C3}/Packages")
+        << QStringLiteral("/-");
+    QTest::newRow("a path after right-to-left words")
+        << QStringLiteral("الحزمة %1 ليست حزمة Windows Installer")
+        << QStringLiteral("/tmp/root/drive/ProgramData/MarlInstallerCache/Packages/Codecs64/Setup/MarlCodecs64.msi")
+        << QStringLiteral("/");
     QTest::newRow("a path of slashes")
         << QStringLiteral("The system root %1 cannot be made.")
         << QStringLiteral("/var/tmp/read-only-roots/setup-root/a-folder/sub") << QStringLiteral("/");
@@ -233,8 +244,15 @@ void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces()
     const qreal runWidth = metrics.horizontalAdvance(run);
     // The widest piece the run breaks into: a word, or a path's folder.
     qreal widestPiece = 0;
-    for (const QString &piece : run.split(breaksAfter))
-        widestPiece = qMax(widestPiece, metrics.horizontalAdvance(piece + breaksAfter));
+    QStringList pieces{run};
+    for (const QChar c : breaksAfter) {
+        QStringList split;
+        for (const QString &piece : std::as_const(pieces))
+            split << piece.split(c);
+        pieces = split;
+    }
+    for (const QString &piece : std::as_const(pieces))
+        widestPiece = qMax(widestPiece, metrics.horizontalAdvance(piece + breaksAfter.front()));
     int brokenWidths = 0;
     for (int width = int(widestPiece) + 8; width < int(runWidth) + 60; width += 5) {
         MarlTextRuns::Room room;
@@ -265,6 +283,10 @@ void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces()
             if (lineStart <= at || lineStart >= at + run.size())
                 continue;
             ++ends;
+            // Not after a separator the run starts with: a line holds a
+            // name of it.
+            QVERIFY2(lineStart - at > 1,
+                     qPrintable(QStringLiteral("a line ends after the run's first mark: %1").arg(described)));
             QVERIFY2(breaksAfter.contains(plainRun.at(lineStart - at - 1)),
                      qPrintable(QStringLiteral("a line ends inside a word: %1").arg(described)));
         }
