@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -544,7 +545,7 @@ public:
     {
         m_text = text;
         m_names = names;
-        m_shown.clear();
+        m_applied = false;
         m_following = true;
         apply(lineWidth(-1));
     }
@@ -596,7 +597,7 @@ private:
         if (!widget)
             return;
         // A text set some other way ends the following.
-        if (!m_shown.isNull() && currentText() != m_shown) {
+        if (m_applied && currentText() != m_shown) {
             m_following = false;
             return;
         }
@@ -605,15 +606,19 @@ private:
         room.lineWidth = lineWidth;
         room.direction = widget->layoutDirection();
         const QString shown = MarlTextRuns::withRunsKeptWhole(m_text, m_names, room);
-        if (shown == m_shown)
+        if (m_applied && shown == m_shown)
             return;
         m_shown = shown;
+        m_applied = true;
         if (m_label) {
             m_label->setText(shown);
         } else {
             // Where the text was scrolled to stays.
+            QScrollBar *bar = m_edit->verticalScrollBar();
+            const int scrolled = bar->value();
             m_edit->setPlainText(shown);
             m_rawShown = m_edit->document()->toRawText();
+            bar->setValue(scrolled);
         }
     }
 
@@ -630,6 +635,8 @@ private:
     QStringList m_names;
     QString m_shown;
     QString m_rawShown;
+    // Whether m_shown is on the widget.
+    bool m_applied = false;
     bool m_following = false;
 };
 

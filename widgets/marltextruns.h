@@ -70,10 +70,13 @@ QString withoutRunMarks(QString text);
 void setParagraphDirection(QTextOption &option, Qt::LayoutDirection direction, Qt::Alignment alignment = {});
 
 // Shows text in label, or as the plain text of edit, with its runs and
-// names kept whole for the room the widget gives it, and keeps them so as
-// its width, font and direction change. A screen reader hears the text
-// without the marks (the widget's accessible name is the text as given).
-// Another text set on the widget some other way ends the following.
+// names kept whole for the room the widget gives it (the label's or the
+// edit's lines, in its font and layout direction), and marks them anew as
+// its width, font and direction change. A wrapped label takes the width its
+// layout gives it, not that of its longest run. The label's accessible name
+// is the text as given, so that a screen reader hears it without the marks;
+// an edit's owner names it. Another text set on the widget some other way
+// ends the following.
 void showText(QLabel *label, const QString &text, const QStringList &names = {});
 void showPlainText(QTextEdit *edit, const QString &text, const QStringList &names = {});
 

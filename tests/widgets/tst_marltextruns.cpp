@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -77,6 +78,7 @@ private slots:
     void aRunLongerThanALineBreaksBetweenItsPieces();
     void sentencesReadInTheirOwnDirection_data();
     void sentencesReadInTheirOwnDirection();
+    void aLabelKeepsItsRunsForItsWidth();
     void aRunReadsLeftToRightInARightToLeftLine_data();
     void aRunReadsLeftToRightInARightToLeftLine();
 };
@@ -389,6 +391,36 @@ void tst_MarlTextRuns::aRunReadsLeftToRightInARightToLeftLine()
     for (int i = 1; i < edges.size(); ++i)
         QVERIFY2(edges.at(i) > edges.at(i - 1),
                  qPrintable(QStringLiteral("\"%1\" stands left of \"%2\"").arg(shown.at(i)).arg(shown.at(i - 1))));
+}
+
+// A label shown through showText keeps its runs for the width it has: a
+// name that fits its lines is one run, one that does not breaks between its
+// words; a screen reader hears the text as given; an empty text empties it.
+void tst_MarlTextRuns::aLabelKeepsItsRunsForItsWidth()
+{
+    const QString name = QStringLiteral("Corvane Marl Audio and Video Production Suite");
+    const QString text = QStringLiteral("%1 was not completely installed.").arg(name);
+    QLabel label;
+    label.setWordWrap(true);
+    const int nameWidth = label.fontMetrics().horizontalAdvance(name);
+    label.resize(nameWidth + 40, 200);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    MarlTextRuns::showText(&label, text, {name});
+    QVERIFY(label.text().contains(MarlTextRuns::keptWhole(name)));
+    QCOMPARE(label.accessibleName(), text);
+    QCOMPARE(MarlTextRuns::withoutRunMarks(label.text()), text);
+
+    // Narrower than the name: its words break apart, none inside.
+    label.resize(nameWidth / 2, 200);
+    QVERIFY(!label.text().contains(QChar(0x00A0)));
+    QCOMPARE(MarlTextRuns::withoutRunMarks(label.text()), text);
+    label.resize(nameWidth + 40, 200);
+    QVERIFY(label.text().contains(MarlTextRuns::keptWhole(name)));
+
+    MarlTextRuns::showText(&label, QString(), {name});
+    QVERIFY(label.text().isEmpty());
+    QVERIFY(label.accessibleName().isEmpty());
 }
 
 QTEST_MAIN(tst_MarlTextRuns)
