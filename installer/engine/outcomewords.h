@@ -66,8 +66,8 @@ public:
     // so, what failed or is missing, how to complete the suite or remove
     // it. Empty where it left nothing to name (unless whenNothingChanged: a
     // failed install then says that it installed nothing).
-    // A cancelled operation that left nothing
-    // to name says that it changed nothing where whenNothingChanged asks.
+    // A cancelled operation that left nothing to name says that it changed
+    // nothing where whenNothingChanged asks.
     static QString OutcomeText(result_t result, const operationOutcome_t &outcome, bool whenNothingChanged,
                                place_t place = PLACE_LINE);
 

@@ -66,8 +66,8 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
 {
     CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
-    // The product's name and its parts', as a path, stay in one run of the
-    // text each.
+    // The names of the suite and of its parts stay in one run each, as
+    // paths do.
     QStringList names = COutcomeWords::NamesKeptWhole(lastOutcome());
     names.prepend(productName());
     names.removeDuplicates();
