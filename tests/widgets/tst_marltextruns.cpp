@@ -221,7 +221,8 @@ void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces_data()
         << QStringLiteral("\\");
     QTest::newRow("a path with a folder longer than a line")
         << QStringLiteral("The system cannot find the path specified. %1 is a plain file, not a folder.")
-        << QStringLiteral("/tmp/offline/drive/ProgramData/MarlInstallerCache/{1AACFF13-D34C-48F3-98ED-DA6158E081C3}/Packages")
+        << QStringLiteral("/tmp/offline/drive/ProgramData/MarlInstallerCache/"
+                          "{1AACFF13-D34C-48F3-98ED-DA6158E081C3}/Packages")
         << QStringLiteral("/-");
     QTest::newRow("a path after right-to-left words")
         << QStringLiteral("الحزمة %1 ليست حزمة Windows Installer")
@@ -272,7 +273,8 @@ void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces()
         layout.endLayout();
         QStringList lines;
         for (int i = 0; i < layout.lineCount(); ++i)
-            lines << MarlTextRuns::withoutRunMarks(kept.mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()));
+            lines << MarlTextRuns::withoutRunMarks(
+                kept.mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()));
         const QString described = QStringLiteral("width %1: %2").arg(width).arg(lines.join(QStringLiteral(" | ")));
         const QString plainRun = QString(run);
         // Where each line ends inside the run.
