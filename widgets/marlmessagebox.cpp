@@ -464,9 +464,10 @@ void CMarlMessageBox::showText(CMarlTextBrowser *browser, const QString &text)
         browser->setMarkdown(text);
         break;
     default:
-        // A path or a name breaks only where it is longer than a line, and
-        // stays in its order in a right-to-left paragraph.
-        browser->setPlainText(MarlTextRuns::withRunsKeptWhole(text, m_namesKeptWhole));
+        // A path, a code or a name breaks only where it is longer than a
+        // line of the box (a name between its words, a path after its
+        // separators), and stays in its order in a right-to-left paragraph.
+        MarlTextRuns::showPlainText(browser, text, m_namesKeptWhole);
         break;
     }
     // The keyboard stops at the text for its links, which show when they

@@ -30,8 +30,10 @@ class QLabel;
 // The text is plain unless the caller asks for rich text (setTextFormat):
 // a message that comes from outside the program shows as it stands, and a
 // link in it opens nothing. Its paragraphs read in the box's layout
-// direction, and a plain text keeps its paths, and the names the caller
-// gives (setNamesKeptWhole), each in one run that no line ends inside.
+// direction, and a plain text keeps its paths, codes and file names, and
+// the names the caller gives (setNamesKeptWhole), each in one left-to-right
+// run that no line ends inside while it fits on a line of the box (a longer
+// one breaks between its words, a path after its separators).
 // The box grows with its text as far as its screen allows; a longer text
 // scrolls, and the keyboard stops at it to scroll it.
 //

@@ -1,6 +1,7 @@
 #include "widgets/marltextbrowser.h"
 
 #include "widgets/marlstylevalues.h"
+#include "widgets/marltextruns.h"
 #include "widgets/marlwidgetprivate_p.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,7 +28,7 @@ public:
         QTextOption option = browser->document()->defaultTextOption();
         if (option.textDirection() == browser->layoutDirection())
             return;
-        option.setTextDirection(browser->layoutDirection());
+        MarlTextRuns::setParagraphDirection(option, browser->layoutDirection());
         browser->document()->setDefaultTextOption(option);
     }
 };

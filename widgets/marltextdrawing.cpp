@@ -1,6 +1,7 @@
 #include "widgets/marltextdrawing.h"
 
 #include "widgets/marlstylevalues.h"
+#include "widgets/marltextruns.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -60,7 +61,7 @@ void drawSpacedText(QPainter *painter, const QRect &rect, int flags, const QStri
     const Qt::LayoutDirection direction = painter->layoutDirection();
 
     QTextOption option;
-    option.setAlignment(QStyle::visualAlignment(direction, Qt::Alignment(flags & 0xff)));
+    MarlTextRuns::setParagraphDirection(option, direction, Qt::Alignment(flags & 0xff));
     option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::WrapAnywhere);
 
     QTextLayout layout(text, font, painter->device());

@@ -20,57 +20,33 @@ QString COutcomeWords::ProductName()
     return tr("Corvane Marl Suite");
 }
 
-QString COutcomeWords::Unbreakable(const QString &text)
+QStringList COutcomeWords::NamesKeptWhole(const operationOutcome_t &outcome)
 {
-    // Blanks that glue, hyphens that do not break, a word joiner behind
-    // each slash (a line may end after a slash otherwise), all between a
-    // left-to-right isolate's marks, so that "(64-bit)" and "/X /S=1" keep
-    // their order in a right-to-left paragraph.
-    QString glued;
-    glued.reserve(text.size() + 4);
-    glued += QChar(0x2066);
-    for (const QChar c : text) {
-        if (c == QLatin1Char(' ')) {
-            glued += QChar(0x00A0);
-        } else if (c == QLatin1Char('-')) {
-            glued += QChar(0x2011);
-        } else {
-            glued += c;
-            if (c == QLatin1Char('/'))
-                glued += QChar(0x2060);
-        }
-    }
-    glued += QChar(0x2069);
-    return glued;
+    QStringList names{ProductName()};
+    names << outcome.finished << outcome.interrupted << outcome.notReached << outcome.missing << outcome.kept;
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
 }
 
 namespace {
 
-// The names of a list, each as one piece in a label, with the language's
-// own separator.
-QString joinedNames(const QStringList &names, bool forLabel)
+// The names of a list, with the language's own separator.
+QString joinedNames(const QStringList &names)
 {
-    QStringList pieces;
-    for (const QString &name : names)
-        pieces << (forLabel ? COutcomeWords::Unbreakable(name) : name);
-    return pieces.join(QCoreApplication::translate("COutcomeWords", ", ", "separator between the names of a list"));
-}
-
-QString piece(const QString &text, bool forLabel)
-{
-    return forLabel ? COutcomeWords::Unbreakable(text) : text;
+    return names.join(QCoreApplication::translate("COutcomeWords", ", ", "separator between the names of a list"));
 }
 
 } // namespace
 
-COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const operationOutcome_t &outcome, bool forLabel)
+COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const operationOutcome_t &outcome)
 {
     const QString product = ProductName();
     const bool cancelled = result == RESULT_CANCELLED;
     const QString notInstalled = tr("These parts are not installed: %1.", "%1 = names of the parts, in a list");
-    const auto stay = [forLabel](const QStringList &names) {
+    const auto stay = [](const QStringList &names) {
         return tr("These parts stay installed on your computer: %1.", "%1 = names of the installed parts, in a list")
-            .arg(joinedNames(names, forLabel));
+            .arg(joinedNames(names));
     };
     sentences_t sentences;
     if (outcome.operation == Operation::OPERATION_INSTALL && !outcome.finished.isEmpty()) {
@@ -87,11 +63,11 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
             missing.prepend(outcome.interrupted);
         else if (!outcome.interrupted.isEmpty())
             failed = tr("%1 could not be installed.", "%1 = Name of the part that failed")
-                         .arg(piece(outcome.interrupted, forLabel));
+                         .arg(outcome.interrupted);
         else if (outcome.languageNotStored)
             failed = tr("The installation language could not be stored.");
         sentences.notDone = joinedSentences(
-            {failed, missing.isEmpty() ? QString() : notInstalled.arg(joinedNames(missing, forLabel))});
+            {failed, missing.isEmpty() ? QString() : notInstalled.arg(joinedNames(missing))});
         sentences.leftToDo = !failed.isEmpty() || !missing.isEmpty();
         return sentences;
     }
@@ -116,7 +92,7 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
                 sentences.lead = tr("%1 was not completely uninstalled.", "%1 = Name of the product").arg(product);
             sentences.done = joinedSentences(
                 {tr("These parts were removed: %1.", "%1 = names of the removed parts, in a list")
-                     .arg(joinedNames(outcome.finished, forLabel)),
+                     .arg(joinedNames(outcome.finished)),
                  stay(remaining)});
         }
         // An add-on is not removed with the suite: it stays whatever the
@@ -124,7 +100,7 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
         if (!outcome.kept.isEmpty())
             sentences.notDone = tr("These add-ons stay installed too, as removing the suite keeps them: %1.",
                                    "%1 = names of the add-ons, in a list")
-                                    .arg(joinedNames(outcome.kept, forLabel));
+                                    .arg(joinedNames(outcome.kept));
         sentences.leftToDo = true;
         return sentences;
     }
@@ -139,9 +115,9 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
         if (failedPart) {
             const bool wasMissing = missing.removeAll(outcome.interrupted) > 0;
             failed = wasMissing ? tr("%1 could not be installed.", "%1 = Name of the part that failed")
-                                      .arg(piece(outcome.interrupted, forLabel))
+                                      .arg(outcome.interrupted)
                                 : tr("%1 could not be repaired.", "%1 = Name of the part that failed")
-                                      .arg(piece(outcome.interrupted, forLabel));
+                                      .arg(outcome.interrupted);
         }
         if (outcome.finished.isEmpty() && failed.isEmpty() && missing.isEmpty())
             return sentences;
@@ -150,9 +126,9 @@ COutcomeWords::sentences_t COutcomeWords::Sentences(result_t result, const opera
         sentences.done = outcome.finished.isEmpty()
             ? QString()
             : tr("These parts were repaired: %1.", "%1 = names of the repaired parts, in a list")
-                  .arg(joinedNames(outcome.finished, forLabel));
+                  .arg(joinedNames(outcome.finished));
         sentences.notDone = joinedSentences(
-            {failed, missing.isEmpty() ? QString() : notInstalled.arg(joinedNames(missing, forLabel))});
+            {failed, missing.isEmpty() ? QString() : notInstalled.arg(joinedNames(missing))});
         sentences.leftToDo = true;
         return sentences;
     }
@@ -188,7 +164,7 @@ QString COutcomeWords::NothingChanged(operationTypes_t::operationType operation)
     }
 }
 
-QString COutcomeWords::AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place, bool forLabel)
+QString COutcomeWords::AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place)
 {
     const QString product = ProductName();
     const bool onPage = place == PLACE_MESSAGE_OVER_PAGE;
@@ -219,21 +195,20 @@ QString COutcomeWords::AdviceFor(result_t result, const operationOutcome_t &outc
     if (outcome.operation == Operation::OPERATION_UNINSTALL && outcome.finished.isEmpty())
         return tr("To remove %1, start the setup again and choose Uninstall, or start it with %2.",
                   "%1 = Name of the product, %2 = the switches of a removal without the window")
-            .arg(product, piece(QStringLiteral("/X /S=1"), forLabel));
+            .arg(product, QStringLiteral("/X /S=1"));
     // The suite is left in part: a repair adds what is missing, a removal
     // takes what stays. A script removes it with the command line's
     // switches.
     return tr("To complete %1, start the setup again and choose Repair; to remove it, choose Uninstall or start the "
               "setup with %2.",
               "%1 = Name of the product, %2 = the switches of a removal without the window")
-        .arg(product, piece(QStringLiteral("/X /S=1"), forLabel));
+        .arg(product, QStringLiteral("/X /S=1"));
 }
 
 QString COutcomeWords::OutcomeText(result_t result, const operationOutcome_t &outcome, bool whenNothingChanged,
                                    place_t place)
 {
-    const bool forLabel = place != PLACE_LINE;
-    const sentences_t sentences = Sentences(result, outcome, forLabel);
+    const sentences_t sentences = Sentences(result, outcome);
     if (sentences.lead.isEmpty()) {
         if (!whenNothingChanged)
             return QString();
@@ -245,14 +220,13 @@ QString COutcomeWords::OutcomeText(result_t result, const operationOutcome_t &ou
         return QString();
     }
     return joinedSentences({sentences.lead, sentences.done, sentences.notDone,
-                            sentences.leftToDo ? AdviceFor(result, outcome, place, forLabel) : QString()});
+                            sentences.leftToDo ? AdviceFor(result, outcome, place) : QString()});
 }
 
 QString COutcomeWords::FailureText(result_t result, const operationOutcome_t &outcome, const failure_t &failure,
                                    bool whenNothingChanged, place_t place)
 {
     const bool line = place == PLACE_LINE;
-    const bool forLabel = !line;
     QString head;
     QString left;
     const QString cancelledLead = result == RESULT_CANCELLED ? CancelledLead(outcome.operation) : QString();
@@ -260,11 +234,11 @@ QString COutcomeWords::FailureText(result_t result, const operationOutcome_t &ou
         // Cancelled first; then what the failure left, the part that
         // failed among it, as a failure tells it, or that nothing changed.
         head = cancelledLead;
-        const sentences_t sentences = Sentences(RESULT_FAILED, outcome, forLabel);
+        const sentences_t sentences = Sentences(RESULT_FAILED, outcome);
         left = sentences.lead.isEmpty()
             ? NothingChanged(outcome.operation)
             : joinedSentences({sentences.done, sentences.notDone,
-                               sentences.leftToDo ? AdviceFor(result, outcome, place, forLabel) : QString()});
+                               sentences.leftToDo ? AdviceFor(result, outcome, place) : QString()});
     } else {
         head = failure.headed ? tr("Installation operation failed.") : QString();
         left = OutcomeText(RESULT_FAILED, outcome, whenNothingChanged, place);
@@ -292,13 +266,13 @@ COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationT
     operationOutcome_t told = outcome;
     told.operation = operation;
     if (operation == Operation::OPERATION_INSTALL) {
-        const sentences_t partly = result != RESULT_SUCCEEDED ? Sentences(result, told, true) : sentences_t();
+        const sentences_t partly = result != RESULT_SUCCEEDED ? Sentences(result, told) : sentences_t();
         if (!partly.lead.isEmpty()) {
             page.title = withName(tr("%1 not completely installed", "%1 = Name of the product"));
             page.message = joinedSentences({partly.lead, partly.done});
             page.detail = joinedSentences(
                 {partly.notDone,
-                 partly.leftToDo ? AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true) : QString()});
+                 partly.leftToDo ? AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE) : QString()});
         } else if (result != RESULT_SUCCEEDED) {
             page.title = withName(tr("%1 not installed", "%1 = Name of the product"));
             page.message = withName(tr("%1 was not installed on your computer.", "%1 = Name of the product"));
@@ -328,13 +302,13 @@ COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationT
                                            "%1 = Name of the product"));
             }
         } else {
-            const sentences_t partly = Sentences(result, told, true);
+            const sentences_t partly = Sentences(result, told);
             page.title = told.finished.isEmpty() || partly.lead.isEmpty()
                 ? withName(tr("%1 not repaired", "%1 = Name of the product"))
                 : withName(tr("%1 not completely repaired", "%1 = Name of the product"));
             if (!partly.lead.isEmpty())
                 page.message = joinedSentences({partly.lead, partly.done, partly.notDone,
-                                                AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true)});
+                                                AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE)});
             else if (result == RESULT_CANCELLED)
                 page.message = withName(tr("%1 repair was cancelled. Click Back to go to the maintenance menu and "
                                            "complete the repair.",
@@ -352,12 +326,12 @@ COutcomeWords::pageTexts_t COutcomeWords::PageTexts(operationTypes_t::operationT
                                        "uninstallation.",
                                        "%1 = Name of the product"));
         } else {
-            const sentences_t partly = Sentences(result, told, true);
+            const sentences_t partly = Sentences(result, told);
             if (!told.finished.isEmpty() && !partly.lead.isEmpty()) {
                 // What it removed is gone whether it failed or was cancelled.
                 page.title = withName(tr("%1 not completely uninstalled", "%1 = Name of the product"));
                 page.message = joinedSentences({partly.lead, partly.done, partly.notDone,
-                                                AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE, true)});
+                                                AdviceFor(result, told, PLACE_MESSAGE_OVER_PAGE)});
             } else {
                 page.title = withName(tr("%1 not uninstalled", "%1 = Name of the product"));
                 page.message = result == RESULT_CANCELLED

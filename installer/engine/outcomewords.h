@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 // The words a run ends with: how an install, removal or repair ended, what
 // one that failed or was cancelled left on the machine, and what to do
@@ -46,11 +47,11 @@ public:
 
     // The translated name of the suite.
     static QString ProductName();
-    // text (a part's name, a switch) as one piece in a label: it is laid
-    // out left to right whatever the paragraph's direction, and no line
-    // ends inside it (its blanks do not break, its hyphens and slashes
-    // neither).
-    static QString Unbreakable(const QString &text);
+    // The names the words of outcome hold, which a label or a message
+    // keeps in one piece each where it shows them: the suite's and each
+    // part's. The words themselves are plain text; the window keeps these
+    // names (and the switches and paths, which it finds itself) whole.
+    static QStringList NamesKeptWhole(const operationOutcome_t &outcome);
 
     // The completion page after the operation ended with result: restart
     // when a package asked for one, startedByUpdater when the maker's
@@ -65,9 +66,8 @@ public:
     // so, what failed or is missing, how to complete the suite or remove
     // it. Empty where it left nothing to name (unless whenNothingChanged: a
     // failed install then says that it installed nothing).
-    // Labels (PLACE_MESSAGE, PLACE_MESSAGE_OVER_PAGE) keep each part's name
-    // and each switch on one line. A cancelled operation that left nothing
-    // to name says that it changed nothing where whenNothingChanged asks.
+    // A cancelled operation that left nothing to name says that it changed
+    // nothing where whenNothingChanged asks.
     static QString OutcomeText(result_t result, const operationOutcome_t &outcome, bool whenNothingChanged,
                                place_t place = PLACE_LINE);
 
@@ -108,10 +108,10 @@ private:
         QString notDone;
         bool leftToDo = false;
     };
-    static sentences_t Sentences(result_t result, const operationOutcome_t &outcome, bool forLabel);
+    static sentences_t Sentences(result_t result, const operationOutcome_t &outcome);
     // What to do about what an operation left: start the setup again (a
     // line, a lone message), or what the completion page offers.
-    static QString AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place, bool forLabel);
+    static QString AdviceFor(result_t result, const operationOutcome_t &outcome, place_t place);
     // "<suite> <operation> was cancelled."; empty for an operation that is
     // none of install, uninstall and repair.
     static QString CancelledLead(operationTypes_t::operationType operation);

@@ -139,10 +139,10 @@ void CCompletePage::retranslate()
     m_texts = texts;
     // The column that scrolls is named by the title that heads it.
     m_textColumn->setAccessibleName(texts.title);
-    const QStringList product{COutcomeWords::ProductName()};
-    showText(m_titleLabel, texts.title, product);
-    showText(m_messageLabel, texts.message, product);
-    showText(m_detailLabel, texts.detail, product);
+    const QStringList names = COutcomeWords::NamesKeptWhole(m_outcome);
+    showText(m_titleLabel, texts.title, names);
+    showText(m_messageLabel, texts.message, names);
+    showText(m_detailLabel, texts.detail, names);
     m_restartNowButton->setText(texts.restartNow);
     m_restartLaterButton->setText(texts.restartLater);
 }

@@ -44,8 +44,8 @@ public:
     void setOutcome(const operationOutcome_t &outcome);
     bool isRestartNowChecked() const;
 
-    // The texts as composed, each of its runs kept whole by its own marks
-    // (the page keeps the product's name whole besides).
+    // The texts as composed (plain: the page keeps the names of the suite
+    // and its parts, the paths and the codes whole where it shows them).
     QString titleText() const;
     QString messageText() const;
     QString detailText() const;

@@ -31,7 +31,7 @@ CDownloadPage::CDownloadPage(CInstallerWizard *wizard, bool showSteps, int stepI
 
     m_timeLeftLabel = newTextLabel(QStringLiteral("common.wizard.body.hinttext"), false, Qt::AlignHCenter);
     m_timeLeftLabel->hide();
-    m_downloadingLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"), false, Qt::AlignHCenter);
+    m_downloadingLabel = newTextLabel(QStringLiteral("common.wizard.body.bolded"), true, Qt::AlignHCenter);
     m_completeLabel = newTextLabel(QStringLiteral("common.wizard.body.normal"), true, Qt::AlignHCenter);
     m_completeLabel->hide();
 

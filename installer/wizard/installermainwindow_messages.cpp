@@ -66,8 +66,12 @@ int CInstallerMainWindow::execMessage(int iconKind, const QString &header, const
 {
     CMarlMessageBox box(iconKind, header, text, buttons, CMarlMessageBox::NoSuppression, parent);
     box.setTextFormat(format);
-    // The product's name, as a path, stays in one run of the text.
-    box.setNamesKeptWhole(QStringList{productName()});
+    // The names of the suite and of its parts stay in one run each, as
+    // paths do.
+    QStringList names = COutcomeWords::NamesKeptWhole(lastOutcome());
+    names.prepend(productName());
+    names.removeDuplicates();
+    box.setNamesKeptWhole(names);
     box.setTitleBarColor(CMarlDialogTitleBar::Blue);
     // Return presses the default button; without one it would press
     // whichever button comes first in the row. It is also the one button

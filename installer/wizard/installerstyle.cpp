@@ -1,6 +1,7 @@
 #include "installerstyle.h"
 
 #include "widgets/marlstylevalues.h"
+#include "widgets/marltextruns.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -111,8 +112,8 @@ void CInstallerStyle::drawItemText(QPainter *painter, const QRect &rect, int fla
     // there. Laid out with the alignment in the text option, as a text
     // document lays it out, the same lines stay inside the rectangle. The
     // line breaks are the same, so the label's measured height holds.
-    QTextOption option(QStyle::visualAlignment(Qt::RightToLeft, Qt::Alignment(flags & Qt::AlignHorizontal_Mask)));
-    option.setTextDirection(Qt::RightToLeft);
+    QTextOption option;
+    MarlTextRuns::setParagraphDirection(option, Qt::RightToLeft, Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
     option.setWrapMode(QTextOption::WordWrap);
     QString lines = text;
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);

@@ -127,6 +127,10 @@ void CInstallerWizard::initUi(const QString &)
 
     m_header->setProperty(MarlFontRoleProperty, QStringLiteral("common.wizard.header.label"));
     m_header->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    // The header is as wide as the window; a title wider than that (a
+    // vendor's long name) is elided to it.
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_header->installEventFilter(this);
 
     m_stepBar->setColor(CMarlPhasedProgressBar::Dark);
     m_stepBar->setTextVisible(true);
@@ -342,11 +346,26 @@ void CInstallerWizard::setHeaderText(const QString &text)
 {
     if (!m_header)
         return;
-    m_header->setText(text);
+    m_headerText = text;
+    fitHeader();
     // The header is the title a person sees at the top of the window (its
     // caption shows none): a screen reader names the window after it. The
     // window title itself stays what the taskbar shows.
     window()->setAccessibleName(text);
+}
+
+void CInstallerWizard::fitHeader()
+{
+    const QRect contents = m_header->contentsRect();
+    const int room = contents.width() - 2 * m_header->margin();
+    // Not laid out yet: whole, until the header has its width.
+    const QString shown = !m_header->testAttribute(Qt::WA_Resized) || room <= 0
+        ? m_headerText
+        : m_header->fontMetrics().elidedText(m_headerText, Qt::ElideRight, room);
+    if (m_header->text() != shown)
+        m_header->setText(shown);
+    m_header->setToolTip(shown != m_headerText ? m_headerText : QString());
+    m_header->setAccessibleName(m_headerText);
 }
 
 // ---------------------------------------------------------------------------
@@ -471,6 +490,12 @@ void CInstallerWizard::helpClicked()
 
 bool CInstallerWizard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_header) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::FontChange || type == QEvent::StyleChange)
+            fitHeader();
+        return QFrame::eventFilter(watched, event);
+    }
     if (watched != m_filteredParent || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     // Keys act only on a page that shows. A wizard that is not on screen (a

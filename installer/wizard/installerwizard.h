@@ -169,8 +169,14 @@ private:
     // the frame's texts for it included.
     void retranslateCurrentPage();
 
+    // Shows the header's text in the header's width: elided where it is
+    // wider, with the whole text as its tooltip.
+    void fitHeader();
+
     int m_operType = 0;
     QLabel *m_header = nullptr;
+    // The header's whole text.
+    QString m_headerText;
     CMarlWizardButtons *m_buttons = nullptr;
     CMarlPhasedProgressBar *m_stepBar = nullptr;
     QFrame *m_pageArea = nullptr;

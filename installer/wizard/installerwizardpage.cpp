@@ -202,8 +202,7 @@ CMarlRadioButton *CInstallerWizardPage::newChoiceButton()
 
 void CInstallerWizardPage::showText(QLabel *label, const QString &text, const QStringList &names)
 {
-    label->setText(MarlTextRuns::withRunsKeptWhole(text, names));
-    label->setAccessibleName(MarlTextRuns::withoutRunMarks(text));
+    MarlTextRuns::showText(label, text, names);
 }
 
 QString CInstallerWizardPage::shownText(const QLabel *label)

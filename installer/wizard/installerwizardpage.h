@@ -107,10 +107,12 @@ protected:
     QLabel *newPictureLabel(int standardPixmap);
     // A radio button of the page whose text wraps, in the bold body font.
     CMarlRadioButton *newChoiceButton();
-    // Shows text in label with each path, and each of names (the product's
-    // name), in one run that no line ends inside unless it is longer than a
-    // line, and that keeps its order in a right-to-left paragraph. A screen
-    // reader hears the text without the marks that keep the runs.
+    // Shows text in label with each path, code, and each of names (the
+    // product's name), in one run that no line ends inside while it fits on
+    // a line of the label (a longer one breaks between its words, a path
+    // after its separators), and that keeps its order in a right-to-left
+    // paragraph. A screen reader hears the text without the marks that keep
+    // the runs.
     static void showText(QLabel *label, const QString &text, const QStringList &names);
     // The text a label shows, without those marks.
     static QString shownText(const QLabel *label);

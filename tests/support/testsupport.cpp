@@ -117,7 +117,9 @@ QByteArray icfBytes(const QStringList &lines, bool withBom)
 
 QString plainText(QString text)
 {
-    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060)})
+    text.replace(QStringLiteral("\u2066\u200E"), QStringLiteral("\u2066"));
+    text.replace(QStringLiteral("\u200E\u2069"), QStringLiteral("\u2069"));
+    for (const QChar mark : {QChar(0x2066), QChar(0x2069), QChar(0x2060), QChar(0x200B)})
         text.remove(mark);
     text.replace(QChar(0x00A0), QLatin1Char(' '));
     text.replace(QChar(0x2011), QLatin1Char('-'));

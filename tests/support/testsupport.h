@@ -72,9 +72,10 @@ QByteArray utf16le(const QString &text, bool withBom = true);
 // last one ended too), as UTF-16LE, optionally led by a byte-order mark.
 QByteArray icfBytes(const QStringList &lines, bool withBom = true);
 
-// A label's text as read: the marks that keep a name or a switch on one
-// line, left to right, taken out (the isolates and the word joiner), and
-// the no-break space and hyphen read as plain ones.
+// A label's text as read: the marks that keep a name, a path or a switch
+// on one line, left to right, taken out (the isolates with the
+// left-to-right marks at their ends, the word joiner and the space of no
+// width), and the no-break space and hyphen read as plain ones.
 QString plainText(QString text);
 
 // The file's bytes; empty when it cannot be read.

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
@@ -182,6 +183,8 @@ private slots:
     void keyboardStops();
     void longTextScrollsOnItsScreen();
     void runsKeptWholeInAPlainText();
+    void packageTextsLaidOut_data();
+    void packageTextsLaidOut();
     void suppressionOptions_data();
     void suppressionOptions();
     void suppressionFlagsOutsideTheBox_data();
@@ -616,6 +619,143 @@ void tst_MarlMessageBox::runsKeptWholeInAPlainText()
     // Rich text is shown as its markup says.
     box.setTextFormat(Qt::RichText);
     QVERIFY(!body(box)->document()->toRawText().contains(QChar(0x2066)));
+}
+
+void tst_MarlMessageBox::packageTextsLaidOut_data()
+{
+    QTest::addColumn<bool>("rightToLeft"); // the box in an Arabic run
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("run");      // a code, or a path: shown left to right, broken only after a separator
+    QTest::addColumn<bool>("sentences");   // its full stops stand at the right of their sentences
+
+    const QString code = QStringLiteral("{34DCB2BA-33E0-45DB-B73B-3FC8877587B9}");
+    const QString refusal = QStringLiteral("ليست حزمة Windows Installer لـ %1 1.4.2 المذكور في التكوين (الخطأ 1620)")
+                                .arg(code);
+    const QString path = QStringLiteral(
+        "C:\\Program Files\\Corvane Marl Suite\\Studio\\Plug-ins\\Effects and Filters\\studio-effects.dll");
+    const QString writeError = QStringLiteral("Error 1310. Error writing to file: %1. Verify that you have access to "
+                                              "that directory.")
+                                   .arg(path);
+    QTest::newRow("a product code and its version, English")
+        << false << QStringLiteral("is not a Windows Installer package of the configuration's %1 1.4.2 (error 1620)")
+                        .arg(code)
+        << code << false;
+    QTest::newRow("a product code and its version, Arabic") << true << refusal << code << false;
+    QTest::newRow("a package's file and its version, Arabic")
+        << true << QStringLiteral("لا يمكن فتح MarlCodecs64.msi 1.4.2 (الخطأ 1620)") << QStringLiteral("MarlCodecs64.msi")
+        << false;
+    QTest::newRow("a package's path, English") << false << writeError << path << false;
+    QTest::newRow("a package's path, Arabic") << true << writeError << path << true;
+    QTest::newRow("a package's sentences, Arabic")
+        << true
+        << QStringLiteral("Error 1720. There is a problem with this Windows Installer package. A script required for "
+                          "this install to complete could not be run. Contact your support personnel.")
+        << QString() << true;
+    QTest::newRow("a package's sentences after the run's own, Arabic")
+        << true
+        << QStringLiteral("فشلت عملية التثبيت.\n\nError 1720. There is a problem with this Windows Installer "
+                          "package. Contact your support personnel.")
+        << QString() << true;
+}
+
+// A message a package brings, laid out in the box: a code stays on one line
+// in its own order, braces and all; a path longer than a line breaks after
+// a separator only, never inside a folder's name; the package's English
+// sentences read left to right in an Arabic box, each full stop at its
+// sentence's end; and the text needs no horizontal scroll bar.
+void tst_MarlMessageBox::packageTextsLaidOut()
+{
+    QFETCH(bool, rightToLeft);
+    QFETCH(QString, text);
+    QFETCH(QString, run);
+    QFETCH(bool, sentences);
+
+    CMarlMessageBox box(CMarlMessageBox::Critical, QStringLiteral("Corvane Marl Suite"), text, QMessageBox::Ok, 1);
+    box.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+    CMarlTextBrowser *browser = body(box);
+    QVERIFY2(!browser->horizontalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("a horizontal scroll bar of %1 pixels")
+                            .arg(browser->horizontalScrollBar()->maximum())));
+    QCOMPARE(box.text(), text);
+
+    const auto isMark = [](QChar c) { return QStringLiteral("\u2066\u2069\u200E\u2060\u200B").contains(c); };
+    bool runFound = run.isEmpty();
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.textDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const QString shown = block.text();
+        const QTextLayout *layout = block.layout();
+        QStringList lines;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines << MarlTextRuns::withoutRunMarks(
+                shown.mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength()));
+        const QString described = lines.join(QStringLiteral(" | "));
+        // The characters of the run as shown, in its order.
+        QList<qsizetype> positions;
+        for (qsizetype i = 0, matched = 0; i < shown.size() && matched < run.size(); ++i) {
+            if (isMark(shown.at(i)))
+                continue;
+            const bool same = shown.at(i) == run.at(matched)
+                || (shown.at(i) == QChar(0x00A0) && run.at(matched) == QLatin1Char(' '))
+                || (shown.at(i) == QChar(0x2011) && run.at(matched) == QLatin1Char('-'));
+            if (same) {
+                positions << i;
+                ++matched;
+            } else {
+                positions.clear();
+                i -= matched;
+                matched = 0;
+            }
+        }
+        if (!run.isEmpty() && positions.size() == run.size()) {
+            runFound = true;
+            const QFontMetricsF metrics(browser->document()->defaultFont());
+            const bool fits = metrics.horizontalAdvance(run) < browser->document()->textWidth()
+                    - 2 * browser->document()->documentMargin();
+            for (int k = 1; k < positions.size(); ++k) {
+                const QTextLine line = layout->lineForTextPosition(int(positions.at(k)));
+                const QTextLine before = layout->lineForTextPosition(int(positions.at(k - 1)));
+                if (line.lineNumber() == before.lineNumber()) {
+                    // Left to right, each character right of the one before.
+                    QVERIFY2(line.cursorToX(int(positions.at(k))) > before.cursorToX(int(positions.at(k - 1))),
+                             qPrintable(QStringLiteral("\"%1\" stands left of \"%2\": %3")
+                                            .arg(run.at(k))
+                                            .arg(run.at(k - 1))
+                                            .arg(described)));
+                    continue;
+                }
+                // A new line inside the run: only where it does not fit,
+                // and only after a separator (a path's, or a code's hyphen).
+                QVERIFY2(!fits, qPrintable(QStringLiteral("%1 broken: %2").arg(run, described)));
+                QVERIFY2(QStringLiteral("\\/-").contains(run.at(k - 1)),
+                         qPrintable(QStringLiteral("%1 broken inside a name: %2").arg(run, described)));
+            }
+        }
+        if (!sentences)
+            continue;
+        // Each full stop of a latin sentence stands right of the letter
+        // before it.
+        for (qsizetype i = 1; i < shown.size(); ++i) {
+            if (shown.at(i) != QLatin1Char('.') || (i + 1 < shown.size() && !shown.at(i + 1).isSpace()
+                                                     && !isMark(shown.at(i + 1))))
+                continue;
+            qsizetype letter = i - 1;
+            while (letter > 0 && isMark(shown.at(letter)))
+                --letter;
+            if (shown.at(letter).unicode() >= 0x80 || !shown.at(letter).isLetterOrNumber())
+                continue;
+            const QTextLine line = layout->lineForTextPosition(int(i));
+            if (line.lineNumber() != layout->lineForTextPosition(int(letter)).lineNumber())
+                continue;
+            // (The cursor may stand on the letter's far edge where an
+            // isolate ends between them.)
+            QVERIFY2(line.cursorToX(int(i)) >= line.cursorToX(int(letter)),
+                     qPrintable(QStringLiteral("a full stop left of its sentence: %1").arg(described)));
+        }
+    }
+    QVERIFY2(runFound, qPrintable(run));
 }
 
 void tst_MarlMessageBox::suppressionOptions_data()

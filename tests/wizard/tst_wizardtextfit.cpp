@@ -85,11 +85,54 @@ public:
             QCoreApplication::removeTranslator(&m_translator);
     }
     bool isLoaded() const { return m_loaded; }
+    const QTranslator *translator() const { return &m_translator; }
 
 private:
     Q_DISABLE_COPY(Catalogue)
     QTranslator m_translator;
     bool m_loaded = false;
+};
+
+// A vendor's catalogue that names the suite otherwise: every text of the
+// catalogue under it that holds the demo's name holds this one.
+class SuiteName : public QTranslator
+{
+public:
+    SuiteName(const QString &name, const QTranslator *under)
+        : m_name(name)
+        , m_under(under)
+    {
+        if (!m_name.isEmpty())
+            QCoreApplication::installTranslator(this);
+    }
+    ~SuiteName() override
+    {
+        if (!m_name.isEmpty())
+            QCoreApplication::removeTranslator(this);
+    }
+    bool isEmpty() const override { return m_name.isEmpty(); }
+    QString translate(const char *context, const char *source, const char *disambiguation,
+                      int n) const override
+    {
+        QString text = m_under->translate(context, source, disambiguation, n);
+        if (text.isEmpty())
+            text = QString::fromUtf8(source);
+        if (!text.contains(kDemoSuite))
+            return QString();
+        return text.replace(kDemoSuite, m_name);
+    }
+
+private:
+    inline static const QString kDemoSuite = QStringLiteral("Corvane Marl Suite");
+    QString m_name;
+    const QTranslator *m_under;
+};
+
+// Suites named longer than the demo's: 29, 45 and 74 characters.
+const char *const kLongSuiteNames[] = {
+    "Corvane Marl Production Suite",
+    "Corvane Marl Audio and Video Production Suite",
+    "Corvane Marl Professional Audio and Video Production Suite for TV Stations",
 };
 
 QString shortText(const QString &text)
@@ -135,6 +178,47 @@ bool scrollsByKeyboard(const QAbstractScrollArea *area)
         && (area->focusPolicy() & Qt::TabFocus);
 }
 
+bool isMark(QChar c)
+{
+    return QStringLiteral("\u2066\u2067\u2068\u2069\u200E\u200F\u2060\u200B").contains(c);
+}
+
+// The lines of view's text that end inside a word (a name broken in two, a
+// path inside a folder's name) that a line could hold whole.
+QStringList wordsBroken(const QTextEdit *view)
+{
+    QStringList broken;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        const QString text = block.text();
+        const QFontMetricsF metrics(block.charFormat().font());
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            qsizetype before = line.textStart() - 1;
+            while (before >= 0 && isMark(text.at(before)))
+                --before;
+            qsizetype after = line.textStart();
+            while (after < text.size() && isMark(text.at(after)))
+                ++after;
+            if (before < 0 || after >= text.size() || !text.at(before).isLetterOrNumber()
+                || !text.at(after).isLetterOrNumber())
+                continue;
+            // The word around the end of the line.
+            qsizetype start = before;
+            while (start > 0 && (text.at(start - 1).isLetterOrNumber() || isMark(text.at(start - 1))))
+                --start;
+            qsizetype end = after;
+            while (end < text.size() && (text.at(end).isLetterOrNumber() || isMark(text.at(end))))
+                ++end;
+            const QString word = MarlTextRuns::withoutRunMarks(text.mid(start, end - start));
+            if (metrics.horizontalAdvance(word) < line.width())
+                broken << QStringLiteral("\"%1\" ends a line inside \"%2\"")
+                              .arg(shortText(text.left(line.textStart())).right(30), word);
+        }
+    }
+    return broken;
+}
+
 // The texts of window that are not shown whole, each with why: a label
 // smaller than its text (its last lines or the end of a word cut), a label
 // that the window or its page cuts off where nothing scrolls it into sight,
@@ -154,10 +238,12 @@ QStringList cutTexts(const QWidget *window)
         if (label->wordWrap()) {
             neededHeight = label->heightForWidth(label->width());
             if (!Qt::mightBeRichText(label->text()))
-                neededWidth = QFontMetrics(label->font())
-                                  .boundingRect(QRect(0, 0, contents.width(), QWIDGETSIZE_MAX),
-                                                Qt::TextWordWrap | int(label->alignment()), label->text())
-                                  .width();
+                // Measured to the pixel it covers: a shaped right-to-left
+                // line may reach a fraction of a pixel past its room.
+                neededWidth = qRound(QFontMetricsF(label->font())
+                                         .boundingRect(QRectF(0, 0, contents.width(), QWIDGETSIZE_MAX),
+                                                       Qt::TextWordWrap | int(label->alignment()), label->text())
+                                         .width());
         } else {
             neededHeight = label->sizeHint().height();
             neededWidth = label->sizeHint().width() - (label->width() - contents.width());
@@ -173,6 +259,15 @@ QStringList cutTexts(const QWidget *window)
         }
         if (shownPart(label, window) != rectIn(label, window) && !scrollsByKeyboard(scrollAreaAround(label)))
             cut << QStringLiteral("\"%1\" is cut off where nothing scrolls it").arg(name);
+        // An elided text shows whole in its tooltip, and is read whole.
+        if (label->text().endsWith(QChar(0x2026))) {
+            const QString shown = label->text().chopped(1);
+            if (!label->toolTip().startsWith(shown) || label->toolTip() == label->text())
+                cut << QStringLiteral("\"%1\" is elided, its tooltip \"%2\"").arg(name, label->toolTip());
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+            if (!face || face->text(QAccessible::Name) != label->toolTip())
+                cut << QStringLiteral("\"%1\" is elided and read so").arg(name);
+        }
     }
     const QList<QTextEdit *> views = window->findChildren<QTextEdit *>();
     for (const QTextEdit *view : views) {
@@ -183,6 +278,12 @@ QStringList cutTexts(const QWidget *window)
             cut << QStringLiteral("\"%1\" is longer than it shows and does not scroll").arg(name);
         if (shownPart(view, window) != rectIn(view, window) && !scrollsByKeyboard(scrollAreaAround(view)))
             cut << QStringLiteral("\"%1\" is cut off").arg(name);
+        cut << wordsBroken(view);
+        // A horizontal scroll bar shows only for a line wider than the view.
+        if (view->horizontalScrollBar()->isVisible())
+            cut << QStringLiteral("\"%1\" shows a horizontal scroll bar of %2 pixels")
+                       .arg(name)
+                       .arg(view->horizontalScrollBar()->maximum());
     }
     const QList<CMarlOverlappingLabel *> headers = window->findChildren<CMarlOverlappingLabel *>();
     for (const CMarlOverlappingLabel *header : headers) {
@@ -301,6 +402,7 @@ void tst_WizardTextFit::composedOutcomesFit_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("restart");
     QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("suite"); // the suite's name in the catalogue; empty for the demo's
 
     const int install = CInstallationController::OPERATION_INSTALL;
     const int repair = CInstallationController::OPERATION_REPAIR;
@@ -364,7 +466,17 @@ void tst_WizardTextFit::composedOutcomesFit_data()
         for (const Row &row : rows)
             QTest::addRow("%s, %s", row.name, language.name)
                 << language.id << QString::fromLatin1(language.catalogue) << row.operation << row.result
-                << row.restart << row.outcome;
+                << row.restart << row.outcome << QString();
+    }
+    // A vendor's suite with a longer name: kept in one piece where it fits
+    // a line, broken between its words where it does not, never cut.
+    for (const char *suite : kLongSuiteNames) {
+        for (const Language &language : kLanguages) {
+            for (const Row &row : rows)
+                QTest::addRow("%s, %s, a name of %d characters", row.name, language.name, int(qstrlen(suite)))
+                    << language.id << QString::fromLatin1(language.catalogue) << row.operation << row.result
+                    << row.restart << row.outcome << QString::fromLatin1(suite);
+        }
     }
 }
 
@@ -376,9 +488,13 @@ void tst_WizardTextFit::composedOutcomesFit()
     QFETCH(int, result);
     QFETCH(bool, restart);
     QFETCH(Outcome, outcome);
+    QFETCH(QString, suite);
 
     const Catalogue words(catalogue);
     QVERIFY(words.isLoaded());
+    const SuiteName named(suite, words.translator());
+    if (!suite.isEmpty())
+        QCOMPARE(COutcomeWords::ProductName(), suite);
     operationOutcome_t told;
     told.operation = operationTypes_t::operationType(operation);
     told.finished = outcome.finished;
@@ -457,7 +573,7 @@ void tst_WizardTextFit::composedOutcomesFit()
                                                             place == COutcomeWords::PLACE_MESSAGE, place);
             CMarlMessageBox box(CMarlMessageBox::Critical, header, text,
                                 QMessageBox::Ok, CMarlMessageBox::NoSuppression, window.get());
-            box.setNamesKeptWhole(QStringList{COutcomeWords::ProductName()});
+            box.setNamesKeptWhole(COutcomeWords::NamesKeptWhole(told));
             box.setTitleBarColor(CMarlDialogTitleBar::Blue);
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -474,11 +590,21 @@ void tst_WizardTextFit::pageTextsFit_data()
     QTest::addColumn<uint>("language");
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<bool>("maintenance"); // a run on the installed suite, else an install
+    QTest::addColumn<QString>("suite");    // the suite's name in the catalogue; empty for the demo's
 
     for (const Language &language : kLanguages) {
         for (const bool maintenance : {false, true})
             QTest::addRow("%s, %s", maintenance ? "maintenance" : "install", language.name)
-                << language.id << QString::fromLatin1(language.catalogue) << maintenance;
+                << language.id << QString::fromLatin1(language.catalogue) << maintenance << QString();
+    }
+    for (const char *suite : kLongSuiteNames) {
+        for (const Language &language : kLanguages) {
+            for (const bool maintenance : {false, true})
+                QTest::addRow("%s, %s, a name of %d characters", maintenance ? "maintenance" : "install",
+                              language.name, int(qstrlen(suite)))
+                    << language.id << QString::fromLatin1(language.catalogue) << maintenance
+                    << QString::fromLatin1(suite);
+        }
     }
 }
 
@@ -489,9 +615,11 @@ void tst_WizardTextFit::pageTextsFit()
     QFETCH(uint, language);
     QFETCH(QString, catalogue);
     QFETCH(bool, maintenance);
+    QFETCH(QString, suite);
 
     const Catalogue words(catalogue);
     QVERIFY(words.isLoaded());
+    const SuiteName named(suite, words.translator());
     Script script;
     if (maintenance) {
         script.startUpMode = CInstallationController::STARTUP_SAME_PRODUCT;
@@ -655,13 +783,21 @@ void tst_WizardTextFit::refusalReadsInTheRunsDirection()
             lineTexts << MarlTextRuns::withoutRunMarks(block.text().mid(line.textStart(), line.textLength()));
         }
         const QFontMetricsF metrics(body->document()->defaultFont());
+        const auto fits = [&](const QString &path) {
+            return metrics.horizontalAdvance(path) < body->document()->textWidth();
+        };
         for (const QString &path : {root, parent}) {
-            if (metrics.horizontalAdvance(path) >= body->document()->textWidth())
+            if (!fits(path))
                 continue;
+            // Where it stands inside a longer path that breaks, it may break
+            // with it.
+            qsizetype standalone = paragraph.count(path);
+            if (path != root && root.contains(path) && !fits(root))
+                standalone -= paragraph.count(root);
             qsizetype inLines = 0;
             for (const QString &lineText : std::as_const(lineTexts))
                 inLines += lineText.count(path);
-            QVERIFY2(inLines == paragraph.count(path),
+            QVERIFY2(inLines >= standalone,
                      qPrintable(QStringLiteral("%1 broken: %2").arg(path, lineTexts.join(QStringLiteral(" | ")))));
         }
     }

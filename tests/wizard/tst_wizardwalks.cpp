@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,6 +91,18 @@ QString installedLanguage()
 
 // Where a text wrapped at each width from 60 pixels up breaks a piece:
 // "piece at width" for every line that ends inside one of them.
+// The text of the page's label that shows text (as it shows it, its runs
+// kept whole); empty where none does.
+QString shownOnPage(const QWidget *page, const QString &text)
+{
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (!text.isEmpty() && label->accessibleName() == text)
+            return label->text();
+    }
+    return QString();
+}
+
 QStringList breaksInside(const QString &text, const QFont &font, const QStringList &pieces)
 {
     QStringList found;
@@ -1353,9 +1366,12 @@ void tst_WizardWalks::unfinishedOperationSaysWhatItLeft()
                   QCOMPARE(plainText(complete->messageText()), message);
                   QCOMPARE(plainText(complete->detailText()), detail);
                   // No line of the page's ends inside a part's name or a
-                  // switch, whatever its width.
-                  for (const QString &text : {complete->messageText(), complete->detailText()})
-                      QCOMPARE(breaksInside(text, complete->font(), unbreakable), QStringList());
+                  // switch, whatever its width: the labels keep them whole.
+                  for (const QString &text : {complete->messageText(), complete->detailText()}) {
+                      const QString shown = shownOnPage(complete, text);
+                      QVERIFY2(!shown.isEmpty(), qPrintable(text));
+                      QCOMPARE(breaksInside(shown, complete->font(), unbreakable), QStringList());
+                  }
                   // A screen reader is told the outcome as the page
                   // appears: the page is named by it, and its text is the
                   // page's description.

@@ -30,7 +30,7 @@ private slots:
     void lines();
     void failureTexts_data();
     void failureTexts();
-    void labelsKeepNamesWhole();
+    void wordsArePlainWithTheNamesToKeepWhole();
     void pageAndMessageGiveOneAdvice();
 };
 
@@ -145,15 +145,11 @@ void tst_OutcomeWords::lines()
     outcome.languageNotStored = languageNotStored;
     const QString said = Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged);
     QCOMPARE(said, line);
-    // In a label it reads the same, its names kept whole there (a line is
-    // plain text: the names as they are).
+    // A message reads the same, plain too: the window keeps its names
+    // whole where it shows it.
     const QString label =
         Words::OutcomeText(Words::result_t(result), outcome, whenNothingChanged, Words::PLACE_MESSAGE);
-    QCOMPARE(plainText(label), line);
-    const QStringList parts = finished + notReached + kept + QStringList{interrupted};
-    if (std::any_of(parts.cbegin(), parts.cend(),
-                    [&](const QString &part) { return !part.isEmpty() && line.contains(part); }))
-        QVERIFY2(label != line, qPrintable(label));
+    QCOMPARE(label, line);
 }
 
 void tst_OutcomeWords::failureTexts_data()
@@ -245,20 +241,24 @@ void tst_OutcomeWords::failureTexts()
     QCOMPARE(plainText(said), text);
 }
 
-void tst_OutcomeWords::labelsKeepNamesWhole()
+void tst_OutcomeWords::wordsArePlainWithTheNamesToKeepWhole()
 {
     operationOutcome_t outcome;
     outcome.operation = operationTypes_t::OPERATION_INSTALL;
     outcome.finished = QStringList{QStringLiteral("Corvane Marl Studio")};
     outcome.interrupted = QStringLiteral("Corvane Marl Codecs (64-bit)");
+    outcome.notReached = QStringList{QStringLiteral("Corvane Marl Sound Pack")};
     const QString text = Words::OutcomeText(Words::RESULT_FAILED, outcome, false, Words::PLACE_MESSAGE);
-    // Each name and the switch as one left-to-right piece that no line
-    // ends inside.
-    QVERIFY2(text.contains(QStringLiteral("\u2066Corvane\u00A0Marl\u00A0Codecs\u00A0(64\u2011bit)\u2069")),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("\u2066/\u2060X\u00A0/\u2060S=1\u2069")), qPrintable(text));
-    QCOMPARE(Words::Unbreakable(QStringLiteral("Corvane Marl Studio")),
-             QStringLiteral("\u2066Corvane\u00A0Marl\u00A0Studio\u2069"));
+    // The words are plain text: where they are shown, the window keeps the
+    // names whole for the room it has (a name longer than a line breaks
+    // between its words there).
+    QCOMPARE(plainText(text), text);
+    QVERIFY2(text.contains(QStringLiteral("Corvane Marl Codecs (64-bit) could not be installed.")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("/X /S=1")), qPrintable(text));
+    // The names it keeps whole: the suite's and each part's the words name.
+    QCOMPARE(Words::NamesKeptWhole(outcome),
+             (QStringList{Words::ProductName(), QStringLiteral("Corvane Marl Studio"),
+                          QStringLiteral("Corvane Marl Codecs (64-bit)"), QStringLiteral("Corvane Marl Sound Pack")}));
 }
 
 void tst_OutcomeWords::pageAndMessageGiveOneAdvice()
