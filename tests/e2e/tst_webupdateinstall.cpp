@@ -1034,7 +1034,7 @@ void tst_WebUpdateInstall::refusedDownloadLeavesTheCacheAsItWas()
     QCOMPARE(planting->handler->planted, package);
     QString cause;
     QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
-    QVERIFY2(cause.contains(package + QStringLiteral(" changed since it was checked")), qPrintable(cause));
+    QVERIFY2(cause.contains(platform::toDrivePath(package) + QStringLiteral(" changed since it was checked")), qPrintable(cause));
     QVERIFY(!uninstallEntryExists(kStudioNew));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     // Nothing of the refused download stays in the cache.
