@@ -538,6 +538,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
                 compare.insert(it.value(), it.key());
         }
     }
+    m_package = &package;
     startExtraction(package, staging, std::move(compare));
 
     MsiProductRecord record;
@@ -599,6 +600,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         step.kind = MsiScriptStep::InstallFile;
         // The size the File table gives until the extraction tells its own.
         step.source = staging + QLatin1Char('/') + MsiPackage::extractedName(index);
+        step.row = index;
         step.size = file.size;
         fileSteps.append(step);
         if (!recordedFiles.contains(step.path)) {
@@ -711,6 +713,7 @@ long MsiExecution::awaitExtraction(MsiScript *script, QString *staging)
         if (file) {
             step.size = file->size;
             step.same = file->same;
+            step.compared = file->compared;
         }
     }
     *staging = extraction->staging;

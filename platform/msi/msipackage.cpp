@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -150,6 +152,8 @@ public:
     ExtractWriter(int folder, const QHash<QString, QString> *compare)
         : m_folder(folder)
         , m_compare(compare)
+        , m_owner(::geteuid())
+        , m_mode(compare ? madeMode() : -1)
         , m_thread([this] { run(); })
     {
     }
@@ -212,6 +216,7 @@ public:
         QString entry;
         qint64 size = 0;
         bool same = false; // the file it was compared with holds its bytes
+        struct stat compared {}; // same: that file as it was then
     };
     // The entries written or found the same (after finish()).
     const QList<Written> &written() const { return m_written; }
@@ -239,14 +244,16 @@ private:
             }
             gsize size = 0;
             const char *data = static_cast<const char *>(g_bytes_get_data(item.bytes, &size));
-            const bool same = m_error.load() == 0 && holdsAlready(item.entry, data ? data : "", qint64(size));
+            struct stat compared {};
+            const bool same =
+                m_error.load() == 0 && holdsAlready(item.entry, data ? data : "", qint64(size), &compared);
             const bool written = same || (m_error.load() == 0 && write(item.name, data ? data : "", qint64(size)));
             const int cause = errno;
             const std::lock_guard lock(m_mutex);
             m_writtenBytes.push_back(item.bytes);
             m_queuedBytes -= qint64(size);
             if (written) {
-                m_written.append({item.entry, qint64(size), same});
+                m_written.append({item.entry, qint64(size), same, compared});
             } else if (m_error.load() == 0) {
                 m_failedName = item.name;
                 m_error = cause != 0 ? cause : EIO;
@@ -265,12 +272,15 @@ private:
         return file.isOpen() && confined::writeAll(file.handle(), data, size);
     }
 
-    // Whether the file compare names for entry is a plain file that holds
-    // exactly these bytes. It is opened in its folder held open (each
-    // folder is walked once), never through a link, and only read.
-    bool holdsAlready(const QString &entry, const char *data, qint64 size)
+    // Whether the file compare names for entry holds exactly these bytes
+    // and is what writing them makes (asMade()); *compared then tells it as
+    // it was. It is opened in its folder held open (each folder is walked
+    // once), never through a link, and only read. Nothing may have changed
+    // in it from before its first look to its last (its change time), and
+    // a change made from then on is to show in its change time.
+    bool holdsAlready(const QString &entry, const char *data, qint64 size, struct stat *compared)
     {
-        if (!m_compare)
+        if (!m_compare || m_mode < 0)
             return false;
         const auto found = m_compare->constFind(entry);
         if (found == m_compare->constEnd())
@@ -283,8 +293,10 @@ private:
             return false;
         const confined::HeldFile file(::openat(folder->second.handle(), QFile::encodeName(path.fileName()).constData(),
                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct timespec now {};
         struct stat st {};
-        if (!file.isOpen() || ::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size)
+        if (!file.isOpen() || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || ::fstat(file.handle(), &st) != 0
+            || !asMade(st) || st.st_size != size || !changeShows(st.st_ctim, now))
             return false;
         if (m_compareBuffer.isEmpty())
             m_compareBuffer.resize(256 * 1024);
@@ -296,15 +308,65 @@ private:
             if (read < 0 || read > size - offset)
                 return false;
             if (read == 0)
-                return offset == size;
+                break;
             if (std::memcmp(m_compareBuffer.constData(), data + offset, size_t(read)) != 0)
                 return false;
             offset += read;
         }
+        struct stat after {};
+        if (offset != size || ::fstat(file.handle(), &after) != 0 || !MsiPackage::keptAsCompared(st, after))
+            return false;
+        *compared = st;
+        return true;
+    }
+
+    // Whether st is what write() makes: a plain file of one name, of this
+    // process's owner, with the mode a file made now gets.
+    bool asMade(const struct stat &st) const
+    {
+        return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == m_owner
+            && int(st.st_mode & 07777) == m_mode;
+    }
+
+    // Whether a change made to a file from now on (the coarse clock's now)
+    // shows in its change time, changed. The file system stamps a change
+    // with that clock, and a change in the tick that stamped the last one
+    // leaves its stamp as it was. A stamp of whole seconds is taken for one
+    // of a file system that keeps no finer ones (two seconds, at worst).
+    static bool changeShows(const struct timespec &changed, const struct timespec &now)
+    {
+        if (changed.tv_nsec == 0)
+            return changed.tv_sec + 2 <= now.tv_sec;
+        return changed.tv_sec < now.tv_sec || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+    }
+
+    // The mode write() gives a file: 0666 less the umask, which the kernel
+    // tells in /proc (asking umask(2) would change it for every thread);
+    // -1 when it cannot be read (every file is then written).
+    static int madeMode()
+    {
+        const confined::HeldFile status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+        char text[4096];
+        ssize_t size = -1;
+        while (status.isOpen() && (size = ::read(status.handle(), text, sizeof text - 1)) < 0 && errno == EINTR) {
+        }
+        if (size <= 0)
+            return -1;
+        text[size] = '\0';
+        const char *line = std::strstr(text, "\nUmask:");
+        if (!line)
+            return -1;
+        char *end = nullptr;
+        const long mask = std::strtol(line + 7, &end, 8);
+        if (end == line + 7 || mask < 0 || mask > 0777)
+            return -1;
+        return int(0666 & ~mask);
     }
 
     const int m_folder;
     const QHash<QString, QString> *m_compare;
+    const uid_t m_owner;
+    const int m_mode; // of a file write() makes; -1: unknown
     std::map<QString, confined::HeldFile> m_compareFolders; // the writer's own
     QByteArray m_compareBuffer;
     std::mutex m_mutex;
@@ -713,8 +775,15 @@ QString MsiPackage::extractedName(qsizetype index)
     return QStringLiteral("f%1").arg(index);
 }
 
+bool MsiPackage::keptAsCompared(const struct stat &compared, const struct stat &now)
+{
+    return S_ISREG(now.st_mode) && confined::sameFile(compared, now) && now.st_nlink == 1
+        && now.st_uid == compared.st_uid && now.st_mode == compared.st_mode && now.st_size == compared.st_size
+        && now.st_ctim.tv_sec == compared.st_ctim.tv_sec && now.st_ctim.tv_nsec == compared.st_ctim.tv_nsec;
+}
+
 bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                              ExtractFailure *failure, const QHash<QString, QString> *compareWith) const
+                              ExtractFailure *failure, const QHash<QString, QString> *compareWith, qsizetype row) const
 {
     extracted->clear();
     ExtractFailure ignored = ExtractFailure::None;
@@ -727,8 +796,10 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     // Cabinet entries are named by File key; each is written under a name
     // made here, never under the name the cabinet stores.
     QHash<QString, QByteArray> wanted;
-    for (qsizetype i = 0; i < m_files.size(); ++i)
-        wanted.insert(m_files.at(i).key, extractedName(i).toUtf8());
+    for (qsizetype i = 0; i < m_files.size(); ++i) {
+        if (row < 0 || i == row)
+            wanted.insert(m_files.at(i).key, extractedName(i).toUtf8());
+    }
 
     // Each file is made relative to the folder held open, so that a folder
     // on the way swapped meanwhile changes nothing of where they go.
@@ -792,9 +863,9 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
         return failed(ExtractFailure::Cabinet, QString());
     for (const ExtractWriter::Written &file : writer.written())
         extracted->insert(file.entry, {folder + QLatin1Char('/') + QString::fromUtf8(wanted.value(file.entry)),
-                                       file.size, file.same});
+                                       file.size, file.same, file.compared});
     for (const MsiFileRow &file : std::as_const(m_files)) {
-        if (!extracted->contains(file.key)) {
+        if (wanted.contains(file.key) && !extracted->contains(file.key)) {
             *failure = ExtractFailure::Cabinet;
             *error = QStringLiteral("file %1 is in no cabinet").arg(file.key);
             return false;
