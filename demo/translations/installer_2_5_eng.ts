@@ -1546,6 +1546,11 @@
         <translation>cannot be read (%1)</translation>
     </message>
     <message>
+        <source>holds more than %1 bytes, the most that is read of a package</source>
+        <comment>%1 = the largest size of a package, in bytes</comment>
+        <translation>holds more than %1 bytes, the most that is read of a package</translation>
+    </message>
+    <message>
         <source>changed since it was checked: its bytes are not the ones that were checked</source>
         <translation>changed since it was checked: its bytes are not the ones that were checked</translation>
     </message>

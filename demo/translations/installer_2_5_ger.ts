@@ -1546,6 +1546,11 @@
         <translation>kann nicht gelesen werden (%1)</translation>
     </message>
     <message>
+        <source>holds more than %1 bytes, the most that is read of a package</source>
+        <comment>%1 = the largest size of a package, in bytes</comment>
+        <translation>enthält mehr als %1 Bytes, das Höchste, was von einem Paket gelesen wird</translation>
+    </message>
+    <message>
         <source>changed since it was checked: its bytes are not the ones that were checked</source>
         <translation>wurde seit seiner Prüfung verändert: Seine Bytes sind nicht die geprüften</translation>
     </message>

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -215,6 +216,12 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
     QByteArray digest;
     const bool digested = !request.checked.digest.isEmpty();
     *sealed = confined::sealedCopy(held->handle(), digested ? &digest : nullptr);
+    if (!sealed->isOpen() && errno == EFBIG)
+        return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                      QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "holds more than %1 bytes, the most that is read of a package",
+                                                  "%1 = the largest size of a package, in bytes")
+                          .arg(confined::kLargestReadWhole));
     if (!sealed->isOpen())
         return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
                       QCoreApplication::translate("CInstallationPackageHandler", "cannot be read (%1)",
@@ -309,6 +316,8 @@ void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
     // under the package's own name.
     platform::confined::HeldFile held;
     platform::confined::HeldFile sealed;
+    // What Windows Installer keeps of the copy goes with it.
+    const auto letGo = qScopeGuard([&sealed] { platform::letGoOfHeldPackage(sealed); });
     const uint refused =
         TakePackage(request, request.packagePath,
                     QCoreApplication::translate("CInstallationPackageHandler", "nothing of it was installed"), &held,
@@ -358,6 +367,7 @@ void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
     // the repair reads the copy that was checked.
     platform::confined::HeldFile held;
     platform::confined::HeldFile sealed;
+    const auto letGo = qScopeGuard([&sealed] { platform::letGoOfHeldPackage(sealed); });
     QString version;
     const uint refused =
         TakePackage(request, path, QCoreApplication::translate("CInstallationPackageHandler", "nothing was repaired from it"),

@@ -4,6 +4,7 @@
 #include <libmsi.h>
 
 #include "platform/msi/msipackage.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
@@ -13,6 +14,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -437,6 +440,62 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
     return TRUE;
 }
 
+// libmsi (0.101) never closes a file it reads a database or a transform
+// from: the stdio stream it opens it with (without close-on-exec)
+// outlives the database, and with it a sealed copy's bytes in memory. What
+// the library opened on the file is closed when the database goes (its
+// last reference, kept or not). The library's opens are made one at a
+// time, so that what one opened is never taken for another's.
+QBasicMutex g_libraryOpenMutex;
+
+struct LostDescriptors
+{
+    struct stat file {};
+    std::vector<int> descriptors;
+};
+
+// Runs open (a call of the library that opens the file held at file by
+// its name) and ties what it opened there and did not close to db (the
+// database open answers, when db is null), to be closed with it.
+template<typename Open>
+auto openThroughLibrary(const confined::HeldFile &file, LibmsiDatabase *db, Open open)
+{
+    struct stat st {};
+    const bool known = ::fstat(file.handle(), &st) == 0;
+    const QMutexLocker lock(&g_libraryOpenMutex);
+    const std::vector<int> before = known ? confined::inheritableDescriptorsOn(st) : std::vector<int>();
+    const auto result = open();
+    if (!known)
+        return result;
+    auto lost = std::make_unique<LostDescriptors>();
+    lost->file = st;
+    for (int fd : confined::inheritableDescriptorsOn(st)) {
+        if (std::find(before.cbegin(), before.cend(), fd) == before.cend())
+            lost->descriptors.push_back(fd);
+    }
+    if (lost->descriptors.empty())
+        return result;
+    GObject *owner = db ? G_OBJECT(db) : nullptr;
+    if constexpr (std::is_pointer_v<std::decay_t<decltype(result)>>) {
+        if (!owner && result)
+            owner = G_OBJECT(result);
+    }
+    const auto closeAll = [](gpointer data) {
+        const std::unique_ptr<LostDescriptors> gone(static_cast<LostDescriptors *>(data));
+        for (int fd : gone->descriptors)
+            confined::closeLostDescriptor(fd, gone->file);
+    };
+    if (!owner) {
+        closeAll(lost.release());
+        return result;
+    }
+    // One key per file: a database that takes transforms loses one each.
+    const QByteArray key = "lost-descriptors-" + QByteArray::number(qulonglong(st.st_dev)) + '-'
+        + QByteArray::number(qulonglong(st.st_ino));
+    g_object_set_data_full(owner, key.constData(), lost.release(), closeAll);
+    return result;
+}
+
 // The database of a sealed package (its bytes can never change), kept from
 // a query of its properties to the next open of the same file: a package of
 // thousands of files takes a while to open, and it is opened for two
@@ -537,6 +596,15 @@ struct MsiPackage::Private
     }
 };
 
+void letGoOfHeldPackage(const confined::HeldFile &file)
+{
+    struct stat st {};
+    if (!file.isOpen() || ::fstat(file.handle(), &st) != 0)
+        return;
+    if (LibmsiDatabase *db = takeKeptDatabase(st))
+        g_object_unref(db);
+}
+
 MsiPackage::MsiPackage() : d(std::make_unique<Private>()) {}
 
 MsiPackage::~MsiPackage() = default;
@@ -573,9 +641,10 @@ long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QS
         return 1636; // ERROR_PATCH_PACKAGE_INVALID
     }
     GErrorHolder openError;
-    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(heldName(patch).constData(),
-                                                      LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH, nullptr,
-                                                      &openError.error));
+    GObjectPtr<LibmsiDatabase> db(openThroughLibrary(patch, nullptr, [&] {
+        return libmsi_database_new(heldName(patch).constData(), LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH,
+                                   nullptr, &openError.error);
+    }));
     if (!db) {
         *error = QStringLiteral("cannot open patch %1: %2").arg(patchPath, openError.text());
         return 1635; // ERROR_PATCH_PACKAGE_OPEN_FAILED
@@ -657,9 +726,11 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     }
     GErrorHolder openError;
     if (!d->db)
-        d->db.reset(libmsi_database_new(heldName(d->file).constData(),
-                                        transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
-                                        transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error));
+        d->db.reset(openThroughLibrary(d->file, nullptr, [&] {
+            return libmsi_database_new(heldName(d->file).constData(),
+                                       transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
+                                       transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error);
+        }));
     if (!d->db) {
         *error = QStringLiteral("cannot open package %1: %2").arg(packagePath, openError.text());
         d->db.reset();
@@ -669,8 +740,11 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     for (qsizetype i = 0; i < transforms.size(); ++i) {
         const QString &transform = transforms.at(i);
         GErrorHolder transformError;
-        if (!libmsi_database_apply_transform(d->db.get(), heldName(*held.at(std::size_t(i))).constData(),
-                                             &transformError.error)) {
+        const confined::HeldFile &file = *held.at(std::size_t(i));
+        if (!openThroughLibrary(file, d->db.get(), [&] {
+                return bool(libmsi_database_apply_transform(d->db.get(), heldName(file).constData(),
+                                                            &transformError.error));
+            })) {
             *error = QStringLiteral("transform %1 does not apply: %2").arg(transform, transformError.text());
             return 1624;
         }

@@ -110,6 +110,23 @@ bool isIncrement(const QString &text)
     return text.startsWith(QLatin1String("1: 2 "));
 }
 
+// How many descriptors of this process are open on the file at path.
+int descriptorsOn(const QString &path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return -1;
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat open {};
+        if (::stat(QFile::encodeName(descriptors.filePath(name)).constData(), &open) == 0
+            && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+            ++count;
+    }
+    return count;
+}
+
 QString readText(const QString &path)
 {
     QFile file(path);
@@ -849,6 +866,7 @@ void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
         QCOMPARE(readText(copy), QStringLiteral("app 1.0.0\n"));
     if (change == QLatin1String("hard link"))
         QCOMPARE(testsupport::readFile(outside), installed);
+    QCOMPARE(descriptorsOn(package), 0);
     QVERIFY(m_recorder.ofKind(INSTALLMESSAGE_ERROR).isEmpty());
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
@@ -1230,12 +1248,14 @@ void tst_WindowsInstaller::propertiesOfAFile()
     } else if (kind == QLatin1String("text")) {
         QVERIFY(testsupport::writeFile(file, "not a package"));
     }
+    const int open = descriptorsOn(file);
     QString read = QStringLiteral("unset");
     QCOMPARE(windowsInstaller()->MsiGetProductProperty(file, property, &read), result);
     if (result == ERROR_SUCCESS)
         QCOMPARE(read, value);
-    // Reading installs nothing.
+    // Reading installs nothing, and keeps nothing open.
     QVERIFY(!QFileInfo::exists(programFiles() + QStringLiteral("Sample App/app.txt")));
+    QCOMPARE(descriptorsOn(file), open);
 }
 
 void tst_WindowsInstaller::largeFilesArriveWhole()

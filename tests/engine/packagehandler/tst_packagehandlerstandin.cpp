@@ -24,6 +24,9 @@
 #include <utility>
 
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 // The package handler driving the Windows Installer stand-in with real
 // packages made by wixl.
@@ -57,6 +60,21 @@ signals:
     void progressReset(uint total);
     void progress(uint current, bool forward);
 };
+
+// How many descriptors of this process reach a sealed copy of a file
+// (platform/gate/sealedcopy.h).
+int sealedCopiesOpen()
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray path = QFile::encodeName(descriptors.filePath(name));
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && std::strstr(target, "memfd:sealed-copy"))
+            ++count;
+    }
+    return count;
+}
 
 QString readText(const QString &path)
 {
@@ -370,6 +388,12 @@ void tst_PackageHandlerStandIn::otherFileIsRefused_data()
     QTest::newRow("nothing there")
         << QStringLiteral("none") << QStringLiteral("eng") << 1619u
         << QStringLiteral("The package @ cannot be opened (No such file or directory); nothing of it was installed.");
+    // Refused before it is read whole.
+    QTest::newRow("more bytes than a package is read")
+        << QStringLiteral("huge") << QStringLiteral("eng") << 1619u
+        << QStringLiteral("The package @ holds more than %1 bytes, the most that is read of a package; nothing of it "
+                          "was installed.")
+               .arg(platform::confined::kLargestReadWhole);
     // In the run's language, but for the system's own error text.
     QTest::newRow("another version of the product, German")
         << QStringLiteral("v1.1") << QStringLiteral("ger") << 1620u
@@ -414,6 +438,8 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
     }
     if (at == QLatin1String("text"))
         QVERIFY(testsupport::writeFile(package, "not a package"));
+    else if (at == QLatin1String("huge"))
+        QVERIFY(testsupport::writeSparseFile(package, "not a package", platform::confined::kLargestReadWhole + 1));
     else if (at != QLatin1String("none"))
         QCOMPARE(build(spec, QStringLiteral("sample.msi")), package);
 
@@ -435,6 +461,8 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
     QVERIFY(!QFileInfo::exists(folder()));
     QList<installedProductInfo_t> products;
     QVERIFY(!m_handler->GetInstalledProduct(kUpgrade, products));
+    // Nothing keeps the copy its check read once the handler lets go of it.
+    QTRY_COMPARE(sealedCopiesOpen(), 0);
 
     // What was expected holds for that install alone: the next one, given
     // nothing to expect, hands its package over as it is named.
