@@ -1554,6 +1554,11 @@
         <source>changed since it was checked: its bytes are not the ones that were checked</source>
         <translation>changed since it was checked: its bytes are not the ones that were checked</translation>
     </message>
+    <message>
+        <source>The transform %1 %2; nothing of the package %3 was installed.</source>
+        <comment>%1 = the transform file; %2 = what is wrong with it; %3 = the package file</comment>
+        <translation>The transform %1 %2; nothing of the package %3 was installed.</translation>
+    </message>
 </context>
 <context>
     <name>CWebUpdateCore</name>

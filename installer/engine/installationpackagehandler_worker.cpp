@@ -299,10 +299,46 @@ void CPackageHandlerWorker::KeepInstalledAtName(const QString &path, const platf
                   .arg(path, error));
 }
 
+uint CPackageHandlerWorker::TakeTransform(const pendingRequest_t &request, platform::confined::HeldFile *copy,
+                                          QString *commandLine)
+{
+    namespace confined = platform::confined;
+    const checkedPackage_t &checked = request.checked;
+    if (checked.transformDigest.isEmpty())
+        return 0;
+    auto refuse = [&](const QString &what) {
+        const QString cause =
+            QCoreApplication::translate("CInstallationPackageHandler", "The transform %1 %2; nothing of the package %3 "
+                                        "was installed.",
+                                        "%1 = the transform file; %2 = what is wrong with it; %3 = the package file")
+                .arg(checked.transform, what, request.packagePath);
+        TraceLine(QStringLiteral("CInstallationPackageHandler: ") + cause);
+        QMutexLocker lock(&m_mutex);
+        m_refusalCode = platform::ERROR_INSTALL_TRANSFORM_FAILURE;
+        m_refusal = cause;
+        return m_refusalCode;
+    };
+    const confined::HeldFile held = confined::openPlain(checked.transform);
+    QByteArray digest;
+    if (held.isOpen())
+        *copy = confined::sealedCopy(held.handle(), &digest);
+    if (!copy->isOpen())
+        return refuse(QCoreApplication::translate("CInstallationPackageHandler", "cannot be read (%1)",
+                                                  "%1 = the system's error text")
+                          .arg(QString::fromLocal8Bit(strerror(errno))));
+    const QString named = CInstallationPackageHandler::PropertyText(QStringLiteral("Transforms"), checked.transform);
+    if (digest != checked.transformDigest || !commandLine->contains(named))
+        return refuse(QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "changed since it was checked: its bytes are not the ones that "
+                                                  "were checked"));
+    commandLine->replace(named, CInstallationPackageHandler::PropertyText(QStringLiteral("Transforms"), copy->path()));
+    return 0;
+}
+
 void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
-    const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
+    QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
     if (!request.checkPackage) {
         trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
                                              request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
@@ -322,9 +358,13 @@ void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
         TakePackage(request, request.packagePath,
                     QCoreApplication::translate("CInstallationPackageHandler", "nothing of it was installed"), &held,
                     &sealed);
-    if (refused != 0) {
-        trace.SetResult(qint64(refused));
-        emit operationFailed(refused);
+    // The transform, as the package, is applied from a copy of the bytes
+    // that were checked.
+    platform::confined::HeldFile transform;
+    const uint refusedTransform = refused != 0 ? refused : TakeTransform(request, &transform, &commandLine);
+    if (refusedTransform != 0) {
+        trace.SetResult(qint64(refusedTransform));
+        emit operationFailed(refusedTransform);
         return;
     }
     // The package's name holds what was installed before the outcome is

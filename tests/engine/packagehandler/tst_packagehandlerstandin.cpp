@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <cstdio>
@@ -120,6 +122,11 @@ private slots:
     // Windows Installer repairs from its own copy.
     void repairTakesTheCheckedPackage_data();
     void repairTakesTheCheckedPackage();
+    // A transform whose bytes were recorded as they were unpacked is
+    // applied from a copy of them: one written to since is refused, and
+    // what comes at its name while it is installed is never read.
+    void transformIsTheCheckedCopy_data();
+    void transformIsTheCheckedCopy();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -493,6 +500,8 @@ public:
         handedName = package.name;
         if (m_when == WhileInstalled && !meddled.exchange(true))
             m_meddle();
+        if (handed)
+            handed(commandLine);
         return ForwardingInstaller::MsiInstallProductFrom(package, commandLine);
     }
     long MsiConfigureProductFrom(const platform::HeldPackage &package, const QString &code, int level, int state,
@@ -511,6 +520,8 @@ public:
 
     std::atomic<bool> meddled{false};
     QString handedName; // the name Windows Installer was handed the package under
+    // Called with the command line an install is handed, once it meddled.
+    std::function<void(const QString &commandLine)> handed;
 
 private:
     When m_when;
@@ -752,6 +763,79 @@ void tst_PackageHandlerStandIn::repairTakesTheCheckedPackage()
     QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
     QCOMPARE(testsupport::readFile(cachedCopy), checked);
     QCOMPARE(testsupport::readFile(package), before);
+}
+
+void tst_PackageHandlerStandIn::transformIsTheCheckedCopy_data()
+{
+    QTest::addColumn<int>("when");         // MeddlingInstaller::When
+    QTest::addColumn<QString>("meddling"); // none, replaced, written
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("as it was unpacked") << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("none") << false;
+    QTest::newRow("written in place after the check")
+        << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("written") << true;
+    QTest::newRow("replaced while it is installed")
+        << int(MeddlingInstaller::WhileInstalled) << QStringLiteral("replaced") << false;
+    QTest::newRow("written in place while it is installed")
+        << int(MeddlingInstaller::WhileInstalled) << QStringLiteral("written") << false;
+}
+
+void tst_PackageHandlerStandIn::transformIsTheCheckedCopy()
+{
+    QFETCH(int, when);
+    QFETCH(QString, meddling);
+    QFETCH(bool, refused);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const QString transform = m_packages->filePath(QStringLiteral("1031.mst"));
+    const QByteArray unpacked = "the transform as it was unpacked";
+    QVERIFY(testsupport::writeFile(transform, unpacked));
+    const QByteArray digest = digestOfFile(transform);
+    QVERIFY(!digest.isEmpty());
+    const QString other = m_packages->filePath(QStringLiteral("other.mst"));
+    QVERIFY(testsupport::writeFile(other, "another transform"));
+
+    MeddlingInstaller meddlingInstaller(platform::windowsInstaller(), MeddlingInstaller::When(when), [&] {
+        if (meddling == QLatin1String("written"))
+            writeInPlace(transform, "other bytes of the transform");
+        else if (meddling == QLatin1String("replaced"))
+            moveOver(other, transform);
+    });
+    // What the transform the install is handed holds as it is handed.
+    std::optional<QByteArray> handed;
+    meddlingInstaller.handed = [&](const QString &commandLine) {
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral(" Transforms=\"([^\"]*)\"")).match(commandLine);
+        QFile file(named.captured(1));
+        handed = named.hasMatch() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    platform::setWindowsInstaller(&meddlingInstaller);
+    auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    checkedPackage_t checked;
+    checked.transform = transform;
+    checked.transformDigest = digest;
+    m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"), checked);
+    QVERIFY(m_handler->InstallPackage(package, QString(), m_packages->path() + QLatin1Char('/'),
+                                      m_packages->filePath(QStringLiteral("setup")), QString(), transform, QString()));
+    QTRY_COMPARE(finished.count() + failed.count(), 1);
+    QVERIFY(meddlingInstaller.meddled);
+    QString cause;
+    if (refused) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_INSTALL_TRANSFORM_FAILURE));
+        QCOMPARE(m_handler->TakePackageRefusal(&cause), uint(platform::ERROR_INSTALL_TRANSFORM_FAILURE));
+        QCOMPARE(cause, QStringLiteral("The transform %1 changed since it was checked: its bytes are not the ones that "
+                                       "were checked; nothing of the package %2 was installed.")
+                            .arg(transform, package));
+        QVERIFY(!handed);
+        QVERIFY(!QFileInfo::exists(folder()));
+        return;
+    }
+    // Handed the bytes that were unpacked, whatever stands at the name.
+    QVERIFY(handed);
+    QCOMPARE(*handed, unpacked);
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
 }
 
 QTEST_GUILESS_MAIN(tst_PackageHandlerStandIn)
