@@ -161,20 +161,17 @@ bool inheritableOn(int fd, const struct stat &st)
 
 } // namespace
 
-std::vector<int> inheritableDescriptorsOn(const struct stat &st)
+bool inheritableDescriptorsOn(const struct stat &st, std::vector<int> *found)
 {
-    std::vector<int> found;
+    found->clear();
     const HeldFile folder(::open(kDescriptorFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        return found;
-    list(folder.handle(), [&](const QByteArray &name, mode_t) {
+    return folder.isOpen() && list(folder.handle(), [&](const QByteArray &name, mode_t) {
         bool number = false;
         const int fd = name.toInt(&number);
         if (number && fd != folder.handle() && inheritableOn(fd, st))
-            found.push_back(fd);
+            found->push_back(fd);
         return true;
     });
-    return found;
 }
 
 void closeLostDescriptor(int fd, const struct stat &st)

@@ -455,21 +455,24 @@ struct LostDescriptors
 };
 
 // Runs open (a call of the library that opens the file held at file by
-// its name) and ties what it opened there and did not close to db (the
-// database open answers, when db is null), to be closed with it.
+// its name) and ties what it opened there and did not close to db, or,
+// when db is null, to the object open answers (a database), to be closed
+// when that goes; at once when there is none.
 template<typename Open>
 auto openThroughLibrary(const confined::HeldFile &file, LibmsiDatabase *db, Open open)
 {
+    // Nothing is taken for lost unless both looks listed every descriptor.
     struct stat st {};
-    const bool known = ::fstat(file.handle(), &st) == 0;
+    std::vector<int> before;
+    std::vector<int> after;
     const QMutexLocker lock(&g_libraryOpenMutex);
-    const std::vector<int> before = known ? confined::inheritableDescriptorsOn(st) : std::vector<int>();
+    const bool looked = ::fstat(file.handle(), &st) == 0 && confined::inheritableDescriptorsOn(st, &before);
     const auto result = open();
-    if (!known)
+    if (!looked || !confined::inheritableDescriptorsOn(st, &after))
         return result;
     auto lost = std::make_unique<LostDescriptors>();
     lost->file = st;
-    for (int fd : confined::inheritableDescriptorsOn(st)) {
+    for (int fd : after) {
         if (std::find(before.cbegin(), before.cend(), fd) == before.cend())
             lost->descriptors.push_back(fd);
     }
@@ -497,7 +500,8 @@ auto openThroughLibrary(const confined::HeldFile &file, LibmsiDatabase *db, Open
 }
 
 // The database of a sealed package (its bytes can never change), kept from
-// a query of its properties to the next open of the same file: a package of
+// a query of its properties to the next open of the same file, or until
+// the package's holder lets go of it (letGoOfHeldPackage): a package of
 // thousands of files takes a while to open, and it is opened for two
 // properties and then for its install. The database holds the file open,
 // so its device and inode stay its own while it is kept. One at a time,
