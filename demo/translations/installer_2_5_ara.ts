@@ -1580,8 +1580,18 @@
         <translation>لا يمكن قراءتها (%1)</translation>
     </message>
     <message>
+        <source>holds more than %1 bytes, the most that is read of a package</source>
+        <comment>%1 = the largest size of a package, in bytes</comment>
+        <translation>تحتوي على أكثر من %1 بايت، وهو أقصى ما يُقرأ من حزمة</translation>
+    </message>
+    <message>
         <source>changed since it was checked: its bytes are not the ones that were checked</source>
         <translation>تغيّرت منذ فحصها: بايتاتها ليست التي تم فحصها</translation>
+    </message>
+    <message>
+        <source>The transform %1 %2; nothing of the package %3 was installed.</source>
+        <comment>%1 = the transform file; %2 = what is wrong with it; %3 = the package file</comment>
+        <translation>التحويل %1 %2؛ لم يتم تثبيت أي شيء من الحزمة %3.</translation>
     </message>
 </context>
 <context>

@@ -1580,8 +1580,18 @@
         <translation>kann nicht gelesen werden (%1)</translation>
     </message>
     <message>
+        <source>holds more than %1 bytes, the most that is read of a package</source>
+        <comment>%1 = the largest size of a package, in bytes</comment>
+        <translation>enthält mehr als %1 Bytes, das Höchste, was von einem Paket gelesen wird</translation>
+    </message>
+    <message>
         <source>changed since it was checked: its bytes are not the ones that were checked</source>
         <translation>wurde seit seiner Prüfung verändert: Seine Bytes sind nicht die geprüften</translation>
+    </message>
+    <message>
+        <source>The transform %1 %2; nothing of the package %3 was installed.</source>
+        <comment>%1 = the transform file; %2 = what is wrong with it; %3 = the package file</comment>
+        <translation>Die Transformation %1 %2; nichts vom Paket %3 wurde installiert.</translation>
     </message>
 </context>
 <context>

@@ -683,6 +683,10 @@ void CInstallationController::InstallOperation(const QString &productCode)
     if (pkg->transformsRequired && language != 0xFFFFFFFFu)
         transform = PackageSetupFolder(m_unpackRoot, pkg->packageDirectory)
             + QString::asprintf("%d.mst", int(language));
+    // A transform this run unpacked is applied as it unpacked it.
+    CUnpacker *unpacker = transform.isEmpty() ? nullptr : Unpacker();
+    if (unpacker && !(checked.transformDigest = unpacker->UnpackedDigest(transform)).isEmpty())
+        checked.transform = transform;
     BeginProductStep(pkg->packageName, packagePath);
     handler->ExpectPackage(pkg->productCode, pkg->version, std::move(checked));
     handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,

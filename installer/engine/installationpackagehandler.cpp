@@ -112,13 +112,17 @@ void CInstallationPackageHandler::SetLoggingInfo(const loggingInfo_t &info)
 
 void CInstallationPackageHandler::AddProperty(QString &commandLine, const QString &name, const QString &value)
 {
-    if (value.isEmpty())
-        return;
+    if (!value.isEmpty())
+        commandLine += PropertyText(name, value);
+}
+
+QString CInstallationPackageHandler::PropertyText(const QString &name, const QString &value)
+{
     // Quoted, with the value's quotes doubled, so that a value can never end
     // early and add properties of its own.
     QString escaped = value;
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    commandLine += QLatin1Char(' ') + name + QLatin1String("=\"") + escaped + QLatin1Char('"');
+    return QLatin1Char(' ') + name + QLatin1String("=\"") + escaped + QLatin1Char('"');
 }
 
 void CInstallationPackageHandler::SendRequest(unsigned request, const QString &target, const QString &commandLine,

@@ -50,6 +50,12 @@ struct checkedPackage_t
     // this run unpacked it. The file must still hold them. Empty when none
     // was recorded: its product code and version are all that is checked.
     QByteArray digest;
+    // A transform an install applies, as the Transforms property names it,
+    // and the digest of its bytes as this run unpacked it: the install
+    // applies a copy of those bytes alone, whatever stands at its name
+    // then. Without a digest it is applied as it stands at its name.
+    QString transform{};
+    QByteArray transformDigest{};
 };
 
 // Drives Windows Installer: installs, removes and repairs one package at a
@@ -224,6 +230,8 @@ public:
     // Appends " NAME="value"" with the value's quotes doubled; an empty value
     // adds nothing.
     static void AddProperty(QString &commandLine, const QString &name, const QString &value);
+    // What AddProperty appends for a value that is not empty.
+    static QString PropertyText(const QString &name, const QString &value);
     // The custom-action command line: "<folder><file>" <commandLine>, built
     // in one pass.
     static QString CustomActionCommandLine(const customActionInfo_t &action);

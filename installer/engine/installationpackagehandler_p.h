@@ -129,6 +129,11 @@ private:
     // file, other bytes or nothing came there.
     void KeepInstalledAtName(const QString &path, const platform::confined::HeldFile &held,
                              const platform::confined::HeldFile &sealed);
+    // Copies the transform the request's checks name where nothing can
+    // change it (copy) and makes commandLine name that copy; answers 0
+    // when it holds the bytes that were checked (or none were recorded),
+    // else the code the install is refused with, its cause kept.
+    uint TakeTransform(const pendingRequest_t &request, platform::confined::HeldFile *copy, QString *commandLine);
     void UninstallPackage(const pendingRequest_t &request);
     void RepairPackage(const pendingRequest_t &request);
     void ExecCA(const QString &commandLine);

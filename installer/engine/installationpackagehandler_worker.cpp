@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -227,6 +228,12 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
     QByteArray digest;
     const bool digested = !request.checked.digest.isEmpty();
     *sealed = confined::sealedCopy(held->handle(), digested ? &digest : nullptr);
+    if (!sealed->isOpen() && errno == EFBIG)
+        return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                      QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "holds more than %1 bytes, the most that is read of a package",
+                                                  "%1 = the largest size of a package, in bytes")
+                          .arg(confined::kLargestReadWhole));
     if (!sealed->isOpen())
         return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
                       QCoreApplication::translate("CInstallationPackageHandler", "cannot be read (%1)",
@@ -338,10 +345,46 @@ void CPackageHandlerWorker::KeepInstalledAtName(const QString &path, const platf
                   .arg(path, error));
 }
 
+uint CPackageHandlerWorker::TakeTransform(const pendingRequest_t &request, platform::confined::HeldFile *copy,
+                                          QString *commandLine)
+{
+    namespace confined = platform::confined;
+    const checkedPackage_t &checked = request.checked;
+    if (checked.transformDigest.isEmpty())
+        return 0;
+    auto refuse = [&](const QString &what) {
+        const QString cause =
+            QCoreApplication::translate("CInstallationPackageHandler", "The transform %1 %2; nothing of the package %3 "
+                                        "was installed.",
+                                        "%1 = the transform file; %2 = what is wrong with it; %3 = the package file")
+                .arg(checked.transform, what, request.packagePath);
+        TraceLine(QStringLiteral("CInstallationPackageHandler: ") + cause);
+        QMutexLocker lock(&m_mutex);
+        m_refusalCode = platform::ERROR_INSTALL_TRANSFORM_FAILURE;
+        m_refusal = cause;
+        return m_refusalCode;
+    };
+    const confined::HeldFile held = confined::openPlain(checked.transform);
+    QByteArray digest;
+    if (held.isOpen())
+        *copy = confined::sealedCopy(held.handle(), &digest);
+    if (!copy->isOpen())
+        return refuse(QCoreApplication::translate("CInstallationPackageHandler", "cannot be read (%1)",
+                                                  "%1 = the system's error text")
+                          .arg(QString::fromLocal8Bit(strerror(errno))));
+    const QString named = CInstallationPackageHandler::PropertyText(QStringLiteral("Transforms"), checked.transform);
+    if (digest != checked.transformDigest || !commandLine->contains(named))
+        return refuse(QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "changed since it was checked: its bytes are not the ones that "
+                                                  "were checked"));
+    commandLine->replace(named, CInstallationPackageHandler::PropertyText(QStringLiteral("Transforms"), copy->path()));
+    return 0;
+}
+
 void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
-    const QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
+    QString commandLine = request.commandLine + QStringLiteral(" EXTUI=1");
     if (!request.checkPackage) {
         trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
                                              request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
@@ -355,13 +398,19 @@ void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
     // under the package's own name.
     platform::confined::HeldFile held;
     platform::confined::HeldFile sealed;
+    // What Windows Installer keeps of the copy goes with it.
+    const auto letGo = qScopeGuard([&sealed] { platform::letGoOfHeldPackage(sealed); });
     const uint refused =
         TakePackage(request, request.packagePath,
                     QCoreApplication::translate("CInstallationPackageHandler", "nothing of it was installed"), &held,
                     &sealed);
-    if (refused != 0) {
-        trace.SetResult(qint64(refused));
-        emit operationFailed(refused);
+    // The transform, as the package, is applied from a copy of the bytes
+    // that were checked.
+    platform::confined::HeldFile transform;
+    const uint refusedTransform = refused != 0 ? refused : TakeTransform(request, &transform, &commandLine);
+    if (refusedTransform != 0) {
+        trace.SetResult(qint64(refusedTransform));
+        emit operationFailed(refusedTransform);
         return;
     }
     // The package's name holds what was installed before the outcome is
@@ -404,6 +453,7 @@ void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
     // the repair reads the copy that was checked.
     platform::confined::HeldFile held;
     platform::confined::HeldFile sealed;
+    const auto letGo = qScopeGuard([&sealed] { platform::letGoOfHeldPackage(sealed); });
     QString version;
     const uint refused =
         TakePackage(request, path, QCoreApplication::translate("CInstallationPackageHandler", "nothing was repaired from it"),

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -146,6 +147,37 @@ bool contentsSealed(int fd)
 bool openOnDescriptor(QFile &file, int fd, QIODevice::OpenMode mode)
 {
     return file.open(fd, mode, QFileDevice::DontCloseHandle);
+}
+
+namespace {
+
+// Whether fd is open on the file of st without close-on-exec.
+bool inheritableOn(int fd, const struct stat &st)
+{
+    struct stat open {};
+    const int flags = ::fcntl(fd, F_GETFD);
+    return flags != -1 && (flags & FD_CLOEXEC) == 0 && ::fstat(fd, &open) == 0 && sameFile(open, st);
+}
+
+} // namespace
+
+bool inheritableDescriptorsOn(const struct stat &st, std::vector<int> *found)
+{
+    found->clear();
+    const HeldFile folder(::open(kDescriptorFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.isOpen() && list(folder.handle(), [&](const QByteArray &name, mode_t) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        if (number && fd != folder.handle() && inheritableOn(fd, st))
+            found->push_back(fd);
+        return true;
+    });
+}
+
+void closeLostDescriptor(int fd, const struct stat &st)
+{
+    if (fd >= 0 && inheritableOn(fd, st))
+        closeKeepingErrno(fd);
 }
 
 } // namespace confined

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -99,6 +100,18 @@ bool setBlocking(int fd);
 // Opens file on the descriptor fd for mode, which file uses and never
 // closes (QFileDevice::DontCloseHandle): fd stays its holder's.
 bool openOnDescriptor(QFile &file, int fd, QIODevice::OpenMode mode);
+
+// The descriptors of this process that reach the file of st (its device
+// and inode) and stay open across exec (without close-on-exec), in no
+// order, in found. The program opens every file with close-on-exec: such
+// a descriptor is one a library opened by a name with fopen(3) or
+// open(2). False, with errno, when they cannot be listed whole (where
+// /proc is not mounted, say).
+bool inheritableDescriptorsOn(const struct stat &st, std::vector<int> *found);
+// Closes fd, a descriptor a library opened and lost (see
+// inheritableDescriptorsOn), where it is that still: open on the file of
+// st, without close-on-exec.
+void closeLostDescriptor(int fd, const struct stat &st);
 
 } // namespace confined
 } // namespace platform

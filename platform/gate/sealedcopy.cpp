@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -41,17 +42,29 @@ ssize_t readAt(int fd, char *buffer, std::size_t size, off_t offset)
 }
 
 // Reads the file at fd from its first byte to its end, handing each part
-// to take; false with errno when a read fails or take answers false.
+// to take; false with errno when a read fails or take answers false, and
+// with EFBIG for a file of more than limit bytes (one that says so is not
+// read, and one that grows is read no further than limit and one byte).
 template<typename Take>
-bool readWhole(int fd, Take take)
+bool readWhole(int fd, qint64 limit, Take take)
 {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > limit) {
+        errno = EFBIG;
+        return false;
+    }
     std::vector<char> buffer(kChunk);
     for (off_t offset = 0;;) {
-        const ssize_t n = readAt(fd, buffer.data(), buffer.size(), offset);
+        const std::size_t wanted = std::size_t(std::min<qint64>(qint64(buffer.size()), limit - offset + 1));
+        const ssize_t n = readAt(fd, buffer.data(), wanted, offset);
         if (n < 0)
             return false;
         if (n == 0)
             return true;
+        if (offset + n > limit) {
+            errno = EFBIG;
+            return false;
+        }
         if (!take(buffer.data(), std::size_t(n)))
             return false;
         offset += n;
@@ -97,23 +110,23 @@ QByteArray ContentDigest::result()
     return done ? QByteArray(reinterpret_cast<const char *>(digest), int(size)) : QByteArray();
 }
 
-QByteArray digestOf(int fd)
+QByteArray digestOf(int fd, qint64 limit)
 {
     ContentDigest digest;
-    const bool read = readWhole(fd, [&digest](const char *data, std::size_t size) {
+    const bool read = readWhole(fd, limit, [&digest](const char *data, std::size_t size) {
         digest.add(data, qint64(size));
         return true;
     });
     return read ? digest.result() : QByteArray();
 }
 
-HeldFile sealedCopy(int fd, QByteArray *digest)
+HeldFile sealedCopy(int fd, QByteArray *digest, qint64 limit)
 {
     HeldFile copy(::memfd_create("sealed-copy", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!copy.isOpen())
         return HeldFile();
     ContentDigest bytes;
-    const bool copied = readWhole(fd, [&](const char *data, std::size_t size) {
+    const bool copied = readWhole(fd, limit, [&](const char *data, std::size_t size) {
         if (digest)
             bytes.add(data, qint64(size));
         return writeUncharged(copy.handle(), data, qint64(size));
@@ -138,7 +151,9 @@ bool sameContent(int a, int b)
     std::vector<char> other(kChunk);
     bool differ = false;
     off_t offset = 0;
-    const bool read = readWhole(a, [&](const char *data, std::size_t size) {
+    // The first is read no further than the size it had: one that grew
+    // since holds other bytes.
+    const bool read = readWhole(a, first.st_size, [&](const char *data, std::size_t size) {
         const ssize_t n = readAt(b, other.data(), size, offset);
         if (n < 0)
             return false;
@@ -146,6 +161,8 @@ bool sameContent(int a, int b)
         differ = std::size_t(n) != size || std::memcmp(data, other.data(), size) != 0;
         return !differ;
     });
+    if (!read && errno == EFBIG)
+        differ = true;
     // The second may have grown since its size was looked at.
     if (read && !differ) {
         char more = 0;

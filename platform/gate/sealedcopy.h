@@ -35,18 +35,24 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// The most bytes a digest or a sealed copy reads of a file unless its
+// caller states another bound: as many as a download may bring (4 GiB).
+constexpr qint64 kLargestReadWhole = qint64(4) * 1024 * 1024 * 1024;
+
 // The digest of the bytes of the file held open at fd, from its first byte
 // (its offset does not move); empty, with errno, when it cannot be read
-// whole.
-QByteArray digestOf(int fd);
+// whole. A file of more than limit bytes is not read (EFBIG).
+QByteArray digestOf(int fd, qint64 limit = kLargestReadWhole);
 
 // A copy in memory of the bytes of the file held open at fd, from its first
 // byte (its offset does not move), sealed once it is whole: nothing, in
 // this process or another, can write to it, grow or shrink it any more,
 // however it opens it (by the copy's own name, path(), too). With digest,
 // the digest of the bytes copied. Nothing held, with errno, when the file
-// cannot be read whole or there is no memory for the copy.
-HeldFile sealedCopy(int fd, QByteArray *digest = nullptr);
+// cannot be read whole, holds more than limit bytes (EFBIG: looked at
+// before it is read, and counted as it is) or there is no memory for the
+// copy.
+HeldFile sealedCopy(int fd, QByteArray *digest = nullptr, qint64 limit = kLargestReadWhole);
 
 // Whether the files held open at a and b hold the same bytes (each from its
 // first byte; neither offset moves). False with errno 0 when they differ,

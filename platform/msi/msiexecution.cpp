@@ -62,16 +62,17 @@ std::pair<QString, QString> actionOf(MsiScriptStep::Kind kind)
 
 // Puts a file the installation extracted at its target: renamed where both
 // lie on one file system, else copied; the extracted file goes.
-bool moveFile(const QString &source, const QString &target)
+bool moveFile(const QString &source, const QString &target, bool replace = false)
 {
     // The rename never replaces what stands at the target (moved aside
-    // before).
-    if (confined::rename(source, target, false))
+    // before), unless asked to.
+    if (confined::rename(source, target, replace))
         return true;
     if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
         return false;
-    // Copied: the bytes are written again, never over what stands.
-    if (!confined::copyFile(source, target, -1, false))
+    // Copied: the bytes are written again, never over what stands unless
+    // asked to.
+    if (!confined::copyFile(source, target, -1, replace))
         return false;
     confined::removeFile(source);
     return true;
@@ -397,32 +398,6 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
     case MsiScriptStep::InstallFile:
     case MsiScriptStep::CachePackage: {
         m_placedFiles.insert(step.path);
-        // A file that held the package's bytes when they were extracted (a
-        // repair's) is left as it is: nothing was written to lay it out. It
-        // is to be a file there still; anything else in its place since
-        // fails the step, as a folder does where a file is laid out.
-        while (step.same) {
-            mode_t kept = 0;
-            errno = 0;
-            const bool stands = entryAt(step.path, &kept);
-            if (stands && S_ISREG(kept))
-                break;
-            const int cause = !stands ? (errno != 0 ? errno : ENOENT) : S_ISDIR(kept) ? EISDIR : EEXIST;
-            const long error = writeErrorFromErrno(cause);
-            const QString line = QStringLiteral("%1 held the package's bytes and is no file any more: %2")
-                                     .arg(step.path, QString::fromLocal8Bit(std::strerror(cause)));
-            m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
-            MsiLog::trace(line);
-            if (!askRetry(writeErrorText(step.path, error), error, &result))
-                return result;
-        }
-        if (step.same) {
-            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Keeping file: %1 (%2 bytes), which holds the "
-                                                                "package's bytes already")
-                                                     .arg(step.path)
-                                                     .arg(step.size));
-            return ERROR_SUCCESS;
-        }
         const auto placed = [this, &step] {
             m_log->write(INSTALLLOGMODE_VERBOSE, (step.kind == MsiScriptStep::CachePackage
                                                       ? QStringLiteral("MSI (s): Caching package: %1 (%2 bytes)")
@@ -434,6 +409,48 @@ long MsiExecution::executeStep(const MsiScriptStep &step)
             m_touchedFolders.append(QFileInfo(step.path).absolutePath());
             return long(ERROR_SUCCESS);
         };
+        // A file that held the package's bytes when they were extracted (a
+        // repair's) is left as it is, with nothing written, when it is that
+        // file still with nothing changed in it since. Anything else there
+        // now (it was written to, chmod'ed, linked, replaced or removed
+        // since) gets the package's bytes, extracted again for it, in its
+        // place: the run found them there, so that is what a rollback
+        // leaves too. A folder that came in its place fails the step, as
+        // where a file is laid out.
+        if (step.same) {
+            struct stat now {};
+            const bool stands = confined::statEntry(step.path, &now);
+            if (stands && MsiPackage::keptAsCompared(step.compared, now)) {
+                m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): Keeping file: %1 (%2 bytes), which holds "
+                                                                    "the package's bytes already")
+                                                         .arg(step.path)
+                                                         .arg(step.size));
+                return ERROR_SUCCESS;
+            }
+            const QString line = QStringLiteral("%1 held the package's bytes and changed since; it is laid out again")
+                                     .arg(step.path);
+            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): ") + line + QLatin1Char('.'));
+            MsiLog::trace(line);
+            QHash<QString, MsiPackage::ExtractedFile> extracted;
+            QString error;
+            MsiPackage::ExtractFailure failure = MsiPackage::ExtractFailure::None;
+            const QString staging = QFileInfo(step.source).path();
+            while (!m_package
+                   || !m_package->extractFiles(staging, &extracted, &error, &failure, nullptr, step.row)) {
+                const long code = failure == MsiPackage::ExtractFailure::DiskFull ? long(ERROR_DISK_FULL)
+                                                                                  : long(ERROR_INSTALL_FAILURE);
+                m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("%1 cannot be extracted again: %2.")
+                                                       .arg(step.path, m_package ? error : QStringLiteral("no package")));
+                if (!askRetry(writeErrorText(step.path, code), code, &result))
+                    return result;
+            }
+            while (!moveFile(step.source, step.path, true)) {
+                const long error = writeErrorFromErrno(errno);
+                if (!askRetry(writeErrorText(step.path, error), error, &result))
+                    return result;
+            }
+            return placed();
+        }
         // Most often nothing stands at a file's target: it is put there at
         // once (never over anything), and only when that fails is what
         // stands there looked at. What the planning saw standing there (a

@@ -52,6 +52,8 @@ struct MsiScriptStep
     QString backup;          // file steps: where what stands at path is kept
     bool stood = false;      // file steps: the planning saw a file or a link at path
     bool same = false;       // InstallFile: the file at path holds the package's bytes already
+    struct stat compared {}; // same: that file as it was found holding them
+    qsizetype row = -1;      // InstallFile: the package's File table row
     qint64 size = 0;
     MsiProductRecord record; // RegisterProduct: the record written
     QString productCode;     // UnregisterProduct
@@ -259,6 +261,9 @@ private:
         QHash<QString, QString> compare; // File key -> the installed file compared with
     };
     std::unique_ptr<Extraction> m_extraction;
+    // The package the files are extracted from, for a step that extracts
+    // its file again (see executeStep); held by the call while it runs.
+    const MsiPackage *m_package = nullptr;
     // compare: by File key, the installed file each extraction is compared
     // with (MsiPackage::extractFiles); none when empty.
     void startExtraction(const MsiPackage &package, const QString &staging, QHash<QString, QString> compare = {});

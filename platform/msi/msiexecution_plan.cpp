@@ -539,6 +539,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
                 compare.insert(it.value(), it.key());
         }
     }
+    m_package = &package;
     startExtraction(package, staging, std::move(compare));
 
     MsiProductRecord record;
@@ -600,6 +601,7 @@ long MsiExecution::planInstall(const MsiPackage &package, const MsiCommandLine &
         step.kind = MsiScriptStep::InstallFile;
         // The size the File table gives until the extraction tells its own.
         step.source = staging + QLatin1Char('/') + MsiPackage::extractedName(index);
+        step.row = index;
         step.size = file.size;
         fileSteps.append(step);
         if (!recordedFiles.contains(step.path)) {
@@ -714,6 +716,7 @@ long MsiExecution::awaitExtraction(MsiScript *script, QString *staging)
         if (file) {
             step.size = file->size;
             step.same = file->same;
+            step.compared = file->compared;
         }
     }
     *staging = extraction->staging;

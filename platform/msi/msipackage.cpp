@@ -4,6 +4,7 @@
 #include <libmsi.h>
 
 #include "platform/msi/msipackage.h"
+#include "platform/msi/windowsinstaller.h"
 
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
@@ -14,15 +15,19 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -153,6 +158,8 @@ public:
     ExtractWriter(int folder, const QHash<QString, QString> *compare)
         : m_folder(folder)
         , m_compare(compare)
+        , m_owner(::geteuid())
+        , m_mode(compare ? madeMode() : -1)
     {
         startThread(&m_thread, [this] { run(); });
     }
@@ -220,6 +227,7 @@ public:
         QString entry;
         qint64 size = 0;
         bool same = false; // the file it was compared with holds its bytes
+        struct stat compared {}; // same: that file as it was then
     };
     // The entries written or found the same (after finish()).
     const QList<Written> &written() const { return m_written; }
@@ -256,14 +264,16 @@ private:
             }
             gsize size = 0;
             const char *data = static_cast<const char *>(g_bytes_get_data(item.bytes, &size));
-            const bool same = m_error.load() == 0 && holdsAlready(item.entry, data ? data : "", qint64(size));
+            struct stat compared {};
+            const bool same =
+                m_error.load() == 0 && holdsAlready(item.entry, data ? data : "", qint64(size), &compared);
             const bool written = same || (m_error.load() == 0 && write(item.name, data ? data : "", qint64(size)));
             const int cause = errno;
             const std::lock_guard lock(m_mutex);
             m_writtenBytes.push_back(item.bytes);
             m_queuedBytes -= qint64(size);
             if (written) {
-                m_written.append({item.entry, qint64(size), same});
+                m_written.append({item.entry, qint64(size), same, compared});
             } else if (m_error.load() == 0) {
                 m_failedName = item.name;
                 m_error = cause != 0 ? cause : EIO;
@@ -283,12 +293,15 @@ private:
         return file.isOpen() && confined::writeAll(file.handle(), data, size);
     }
 
-    // Whether the file compare names for entry is a plain file that holds
-    // exactly these bytes. It is opened in its folder held open (each
-    // folder is walked once), never through a link, and only read.
-    bool holdsAlready(const QString &entry, const char *data, qint64 size)
+    // Whether the file compare names for entry holds exactly these bytes
+    // and is what writing them makes (asMade()); *compared then tells it as
+    // it was. It is opened in its folder held open (each folder is walked
+    // once), never through a link, and only read. Nothing may have changed
+    // in it from before its first look to its last (its change time), and
+    // a change made from then on is to show in its change time.
+    bool holdsAlready(const QString &entry, const char *data, qint64 size, struct stat *compared)
     {
-        if (!m_compare)
+        if (!m_compare || m_mode < 0)
             return false;
         const auto found = m_compare->constFind(entry);
         if (found == m_compare->constEnd())
@@ -301,8 +314,10 @@ private:
             return false;
         const confined::HeldFile file(::openat(folder->second.handle(), QFile::encodeName(path.fileName()).constData(),
                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct timespec now {};
         struct stat st {};
-        if (!file.isOpen() || ::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size)
+        if (!file.isOpen() || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || ::fstat(file.handle(), &st) != 0
+            || !asMade(st) || st.st_size != size || !changeShows(st.st_ctim, now))
             return false;
         if (m_compareBuffer.isEmpty())
             m_compareBuffer.resize(256 * 1024);
@@ -314,15 +329,65 @@ private:
             if (read < 0 || read > size - offset)
                 return false;
             if (read == 0)
-                return offset == size;
+                break;
             if (std::memcmp(m_compareBuffer.constData(), data + offset, size_t(read)) != 0)
                 return false;
             offset += read;
         }
+        struct stat after {};
+        if (offset != size || ::fstat(file.handle(), &after) != 0 || !MsiPackage::keptAsCompared(st, after))
+            return false;
+        *compared = st;
+        return true;
+    }
+
+    // Whether st is what write() makes: a plain file of one name, of this
+    // process's owner, with the mode a file made now gets.
+    bool asMade(const struct stat &st) const
+    {
+        return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == m_owner
+            && int(st.st_mode & 07777) == m_mode;
+    }
+
+    // Whether a change made to a file from now on (the coarse clock's now)
+    // shows in its change time, changed. The file system stamps a change
+    // with that clock, and a change in the tick that stamped the last one
+    // leaves its stamp as it was. A stamp of whole seconds is taken for one
+    // of a file system that keeps no finer ones (two seconds, at worst).
+    static bool changeShows(const struct timespec &changed, const struct timespec &now)
+    {
+        if (changed.tv_nsec == 0)
+            return changed.tv_sec + 2 <= now.tv_sec;
+        return changed.tv_sec < now.tv_sec || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+    }
+
+    // The mode write() gives a file: 0666 less the umask, which the kernel
+    // tells in /proc (asking umask(2) would change it for every thread);
+    // -1 when it cannot be read (every file is then written).
+    static int madeMode()
+    {
+        const confined::HeldFile status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+        char text[4096];
+        ssize_t size = -1;
+        while (status.isOpen() && (size = ::read(status.handle(), text, sizeof text - 1)) < 0 && errno == EINTR) {
+        }
+        if (size <= 0)
+            return -1;
+        text[size] = '\0';
+        const char *line = std::strstr(text, "\nUmask:");
+        if (!line)
+            return -1;
+        char *end = nullptr;
+        const long mask = std::strtol(line + 7, &end, 8);
+        if (end == line + 7 || mask < 0 || mask > 0777)
+            return -1;
+        return int(0666 & ~mask);
     }
 
     const int m_folder;
     const QHash<QString, QString> *m_compare;
+    const uid_t m_owner;
+    const int m_mode; // of a file write() makes; -1: unknown
     std::map<QString, confined::HeldFile> m_compareFolders; // the writer's own
     QByteArray m_compareBuffer;
     std::mutex m_mutex;
@@ -393,8 +458,68 @@ gboolean extractCallback(GCabFile *file, gpointer userData)
     return TRUE;
 }
 
+// libmsi (0.101) never closes a file it reads a database or a transform
+// from: the stdio stream it opens it with (without close-on-exec)
+// outlives the database, and with it a sealed copy's bytes in memory. What
+// the library opened on the file is closed when the database goes (its
+// last reference, kept or not). The library's opens are made one at a
+// time, so that what one opened is never taken for another's.
+QBasicMutex g_libraryOpenMutex;
+
+struct LostDescriptors
+{
+    struct stat file {};
+    std::vector<int> descriptors;
+};
+
+// Runs open (a call of the library that opens the file held at file by
+// its name) and ties what it opened there and did not close to db, or,
+// when db is null, to the object open answers (a database), to be closed
+// when that goes; at once when there is none.
+template<typename Open>
+auto openThroughLibrary(const confined::HeldFile &file, LibmsiDatabase *db, Open open)
+{
+    // Nothing is taken for lost unless both looks listed every descriptor.
+    struct stat st {};
+    std::vector<int> before;
+    std::vector<int> after;
+    const QMutexLocker lock(&g_libraryOpenMutex);
+    const bool looked = ::fstat(file.handle(), &st) == 0 && confined::inheritableDescriptorsOn(st, &before);
+    const auto result = open();
+    if (!looked || !confined::inheritableDescriptorsOn(st, &after))
+        return result;
+    auto lost = std::make_unique<LostDescriptors>();
+    lost->file = st;
+    for (int fd : after) {
+        if (std::find(before.cbegin(), before.cend(), fd) == before.cend())
+            lost->descriptors.push_back(fd);
+    }
+    if (lost->descriptors.empty())
+        return result;
+    GObject *owner = db ? G_OBJECT(db) : nullptr;
+    if constexpr (std::is_pointer_v<std::decay_t<decltype(result)>>) {
+        if (!owner && result)
+            owner = G_OBJECT(result);
+    }
+    const auto closeAll = [](gpointer data) {
+        const std::unique_ptr<LostDescriptors> gone(static_cast<LostDescriptors *>(data));
+        for (int fd : gone->descriptors)
+            confined::closeLostDescriptor(fd, gone->file);
+    };
+    if (!owner) {
+        closeAll(lost.release());
+        return result;
+    }
+    // One key per file: a database that takes transforms loses one each.
+    const QByteArray key = "lost-descriptors-" + QByteArray::number(qulonglong(st.st_dev)) + '-'
+        + QByteArray::number(qulonglong(st.st_ino));
+    g_object_set_data_full(owner, key.constData(), lost.release(), closeAll);
+    return result;
+}
+
 // The database of a sealed package (its bytes can never change), kept from
-// a query of its properties to the next open of the same file: a package of
+// a query of its properties to the next open of the same file, or until
+// the package's holder lets go of it (letGoOfHeldPackage): a package of
 // thousands of files takes a while to open, and it is opened for two
 // properties and then for its install. The database holds the file open,
 // so its device and inode stay its own while it is kept. One at a time,
@@ -492,6 +617,15 @@ struct MsiPackage::Private
     }
 };
 
+void letGoOfHeldPackage(const confined::HeldFile &file)
+{
+    struct stat st {};
+    if (!file.isOpen() || ::fstat(file.handle(), &st) != 0)
+        return;
+    if (LibmsiDatabase *db = takeKeptDatabase(st))
+        g_object_unref(db);
+}
+
 MsiPackage::MsiPackage() : d(std::make_unique<Private>()) {}
 
 MsiPackage::~MsiPackage() = default;
@@ -528,9 +662,10 @@ long MsiPackage::readPatchTargets(const QString &patchPath, QString *targets, QS
         return 1636; // ERROR_PATCH_PACKAGE_INVALID
     }
     GErrorHolder openError;
-    GObjectPtr<LibmsiDatabase> db(libmsi_database_new(heldName(patch).constData(),
-                                                      LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH, nullptr,
-                                                      &openError.error));
+    GObjectPtr<LibmsiDatabase> db(openThroughLibrary(patch, nullptr, [&] {
+        return libmsi_database_new(heldName(patch).constData(), LIBMSI_DB_FLAGS_READONLY | LIBMSI_DB_FLAGS_PATCH,
+                                   nullptr, &openError.error);
+    }));
     if (!db) {
         *error = QStringLiteral("cannot open patch %1: %2").arg(patchPath, openError.text());
         return 1635; // ERROR_PATCH_PACKAGE_OPEN_FAILED
@@ -612,9 +747,11 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     }
     GErrorHolder openError;
     if (!d->db)
-        d->db.reset(libmsi_database_new(heldName(d->file).constData(),
-                                        transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
-                                        transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error));
+        d->db.reset(openThroughLibrary(d->file, nullptr, [&] {
+            return libmsi_database_new(heldName(d->file).constData(),
+                                       transforms.isEmpty() ? LIBMSI_DB_FLAGS_READONLY : LIBMSI_DB_FLAGS_TRANSACT,
+                                       transforms.isEmpty() ? nullptr : workCopy.constData(), &openError.error);
+        }));
     if (!d->db) {
         *error = QStringLiteral("cannot open package %1: %2").arg(packagePath, openError.text());
         d->db.reset();
@@ -624,8 +761,11 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
     for (qsizetype i = 0; i < transforms.size(); ++i) {
         const QString &transform = transforms.at(i);
         GErrorHolder transformError;
-        if (!libmsi_database_apply_transform(d->db.get(), heldName(*held.at(std::size_t(i))).constData(),
-                                             &transformError.error)) {
+        const confined::HeldFile &file = *held.at(std::size_t(i));
+        if (!openThroughLibrary(file, d->db.get(), [&] {
+                return bool(libmsi_database_apply_transform(d->db.get(), heldName(file).constData(),
+                                                            &transformError.error));
+            })) {
             *error = QStringLiteral("transform %1 does not apply: %2").arg(transform, transformError.text());
             return 1624;
         }
@@ -730,8 +870,15 @@ QString MsiPackage::extractedName(qsizetype index)
     return QStringLiteral("f%1").arg(index);
 }
 
+bool MsiPackage::keptAsCompared(const struct stat &compared, const struct stat &now)
+{
+    return S_ISREG(now.st_mode) && confined::sameFile(compared, now) && now.st_nlink == 1
+        && now.st_uid == compared.st_uid && now.st_mode == compared.st_mode && now.st_size == compared.st_size
+        && now.st_ctim.tv_sec == compared.st_ctim.tv_sec && now.st_ctim.tv_nsec == compared.st_ctim.tv_nsec;
+}
+
 bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                              ExtractFailure *failure, const QHash<QString, QString> *compareWith) const
+                              ExtractFailure *failure, const QHash<QString, QString> *compareWith, qsizetype row) const
 {
     extracted->clear();
     ExtractFailure ignored = ExtractFailure::None;
@@ -744,8 +891,10 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
     // Cabinet entries are named by File key; each is written under a name
     // made here, never under the name the cabinet stores.
     QHash<QString, QByteArray> wanted;
-    for (qsizetype i = 0; i < m_files.size(); ++i)
-        wanted.insert(m_files.at(i).key, extractedName(i).toUtf8());
+    for (qsizetype i = 0; i < m_files.size(); ++i) {
+        if (row < 0 || i == row)
+            wanted.insert(m_files.at(i).key, extractedName(i).toUtf8());
+    }
 
     // Each file is made relative to the folder held open, so that a folder
     // on the way swapped meanwhile changes nothing of where they go.
@@ -809,9 +958,9 @@ bool MsiPackage::extractFiles(const QString &folder, QHash<QString, ExtractedFil
         return failed(ExtractFailure::Cabinet, QString());
     for (const ExtractWriter::Written &file : writer.written())
         extracted->insert(file.entry, {folder + QLatin1Char('/') + QString::fromUtf8(wanted.value(file.entry)),
-                                       file.size, file.same});
+                                       file.size, file.same, file.compared});
     for (const MsiFileRow &file : std::as_const(m_files)) {
-        if (!extracted->contains(file.key)) {
+        if (wanted.contains(file.key) && !extracted->contains(file.key)) {
             *failure = ExtractFailure::Cabinet;
             *error = QStringLiteral("file %1 is in no cabinet").arg(file.key);
             return false;

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 struct MsiDirectoryRow
@@ -114,7 +116,15 @@ public:
         QString path;
         qint64 size = 0;
         bool same = false; // the file it was compared with holds its bytes: not written
+        // same: that file as it was when it held them (keptAsCompared()).
+        struct stat compared {};
     };
+    // Whether the file looked at as now (lstat) is the one an extraction
+    // found holding its bytes as compared (ExtractedFile::compared), with
+    // nothing changed in it since: the same plain file of one name, its
+    // owner, mode, size and change time as they were. Any write, chmod,
+    // chown or link since changes its change time.
+    static bool keptAsCompared(const struct stat &compared, const struct stat &now);
     // Extracts every file of the File table into folder (existing), each
     // under a name of its own; fills extracted by File key. The cabinets are
     // streamed from the package to the files, which are made in the folder
@@ -124,9 +134,14 @@ public:
     // opened (errno then). compareWith (optional) names, by File key, the
     // file that a row's extraction is compared with: one whose bytes that
     // file already holds is not written (ExtractedFile::same). The file is
-    // read through its folder held open, never through a link at its name.
+    // read through its folder held open, never through a link at its name,
+    // and taken as holding them only where it is what laying the row out
+    // makes: a plain file of one name, of this process's owner, with the
+    // mode a file made now gets (0666 less the umask). With row not
+    // negative, the File table's row at that index alone is extracted.
     bool extractFiles(const QString &folder, QHash<QString, ExtractedFile> *extracted, QString *error,
-                      ExtractFailure *failure = nullptr, const QHash<QString, QString> *compareWith = nullptr) const;
+                      ExtractFailure *failure = nullptr, const QHash<QString, QString> *compareWith = nullptr,
+                      qsizetype row = -1) const;
     // The name in the folder of the extraction of the File table's row at
     // index (files()).
     static QString extractedName(qsizetype index);

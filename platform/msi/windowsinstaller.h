@@ -145,6 +145,13 @@ struct HeldPackage
     QString name;
 };
 
+// Lets go of what Windows Installer keeps of the package held open at file
+// for the calls that follow it (the database a query of a sealed copy's
+// properties read, kept for its install), so that the copy goes with the
+// caller's hold: called as the caller lets go of it, whether it was
+// installed, refused or never handed over.
+void letGoOfHeldPackage(const confined::HeldFile &file);
+
 // The external user-interface handler: called on the thread that runs the
 // Windows Installer call, for the message types in its filter. The answer
 // is 0 (no action taken), -1 (an error in the handler) or an ID... answer.

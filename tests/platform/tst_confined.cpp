@@ -3,6 +3,7 @@
 // folders stand on the way or at the end.
 #include "platform/gate/confined.h"
 #include "platform/gate/heldfile.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/gate/sysroot.h"
 #include "platform/gate/testseams.h"
 #include "platform/system/refusaltext.h"
@@ -330,6 +331,8 @@ private slots:
     void newFileLeavesNothingUntilCommitted();
     void copiesAreNewFiles();
     void copiesFromAHeldFileIgnoreItsName();
+    void sealedCopiesAndDigestsAreBounded_data();
+    void sealedCopiesAndDigestsAreBounded();
     void durableWritesSyncFileThenFolder_data();
     void durableWritesSyncFileThenFolder();
     void foldersMadeOnTheWayAreSyncedFirst();
@@ -971,6 +974,58 @@ void tst_Confined::copiesFromAHeldFileIgnoreItsName()
     QCOMPARE(::lseek(held, 0, SEEK_CUR), off_t(1));
     QCOMPARE(testsupport::readFile(target), QByteArray(300000, 'p'));
     QCOMPARE(testsupport::readFile(source), QByteArray("other bytes"));
+}
+
+void tst_Confined::sealedCopiesAndDigestsAreBounded_data()
+{
+    QTest::addColumn<QString>("file");   // "proc": /proc/self/status, whose size fstat tells as 0
+    QTest::addColumn<qint64>("size");    // of a file written for the row
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("as long as its bound") << QString() << qint64(64) << qint64(64) << true;
+    QTest::newRow("a byte more than its bound") << QString() << qint64(65) << qint64(64) << false;
+    QTest::newRow("nothing, bound 0") << QString() << qint64(0) << qint64(0) << true;
+    // Counted as it is read.
+    QTest::newRow("more than its bound, its size not told") << QStringLiteral("proc") << qint64(0) << qint64(16)
+                                                             << false;
+    QTest::newRow("within its bound, its size not told") << QStringLiteral("proc") << qint64(0) << qint64(1 << 20)
+                                                          << true;
+}
+
+void tst_Confined::sealedCopiesAndDigestsAreBounded()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(qint64, limit);
+    QFETCH(bool, read);
+    confined::HeldFile held;
+    if (file == QLatin1String("proc")) {
+        held.reset(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    } else {
+        QVERIFY(confined::writeFile(drive(QStringLiteral("file.bin")), QByteArray(int(size), 'b')));
+        held = confined::openPlain(drive(QStringLiteral("file.bin")));
+    }
+    QVERIFY(held.isOpen());
+
+    QByteArray digest;
+    errno = 0;
+    const confined::HeldFile copy = confined::sealedCopy(held.handle(), &digest, limit);
+    QCOMPARE(copy.isOpen(), read);
+    if (!read) {
+        QCOMPARE(errno, EFBIG);
+        errno = 0;
+        QVERIFY(confined::digestOf(held.handle(), limit).isEmpty());
+        QCOMPARE(errno, EFBIG);
+        return;
+    }
+    struct stat st {};
+    QCOMPARE(::fstat(copy.handle(), &st), 0);
+    QVERIFY(st.st_size <= limit);
+    if (file.isEmpty())
+        QCOMPARE(st.st_size, size);
+    QCOMPARE(confined::digestOf(copy.handle(), limit), digest);
+    QCOMPARE(confined::digestOf(held.handle(), limit).size(), 32);
 }
 
 void tst_Confined::durableWritesSyncFileThenFolder_data()

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,23 @@ bool isExecutionReset(const QString &text)
 bool isIncrement(const QString &text)
 {
     return text.startsWith(QLatin1String("1: 2 "));
+}
+
+// How many descriptors of this process are open on the file at path.
+int descriptorsOn(const QString &path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return -1;
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat open {};
+        if (::stat(QFile::encodeName(descriptors.filePath(name)).constData(), &open) == 0
+            && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+            ++count;
+    }
+    return count;
 }
 
 QString readText(const QString &path)
@@ -749,19 +767,32 @@ void tst_WindowsInstaller::repairLaysFilesOutAgain()
 
 void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes_data()
 {
-    QTest::addColumn<QString>("mode");  // REINSTALLMODE, none when empty
-    QTest::addColumn<bool>("linked");   // app.txt is a link to a file with its bytes
-    QTest::addColumn<bool>("twice");    // two rows of the package name app.txt
-    QTest::addColumn<bool>("replaced"); // app.txt is laid out again
+    QTest::addColumn<QString>("mode");   // REINSTALLMODE, none when empty
+    QTest::addColumn<bool>("linked");    // app.txt is a link to a file with its bytes
+    QTest::addColumn<bool>("twice");     // two rows of the package name app.txt
+    QTest::addColumn<QString>("change"); // what else is done to app.txt, its bytes kept
+    QTest::addColumn<bool>("replaced");  // app.txt is laid out again
 
-    QTest::newRow("no reinstall mode") << QString() << false << false << false;
-    QTest::newRow("omus") << QStringLiteral("omus") << false << false << false;
-    QTest::newRow("amus: every file") << QStringLiteral("amus") << false << false << true;
+    QTest::newRow("no reinstall mode") << QString() << false << false << QString() << false;
+    QTest::newRow("omus") << QStringLiteral("omus") << false << false << QString() << false;
+    QTest::newRow("amus: every file") << QStringLiteral("amus") << false << false << QString() << true;
     // The link's target holds the package's bytes; the link does not.
-    QTest::newRow("a link to the same bytes") << QString() << true << false << true;
+    QTest::newRow("a link to the same bytes") << QString() << true << false << QString() << true;
     // Both rows are laid out again, as by the install: the file ends as
     // the install left it.
-    QTest::newRow("two rows for one file") << QString() << false << true << true;
+    QTest::newRow("two rows for one file") << QString() << false << true << QString() << true;
+    // The package's bytes in a file that laying it out would not make: it
+    // is laid out again, with the owner, the mode and the one name an
+    // install gives it.
+    QTest::newRow("setuid, written by all") << QString() << false << false << QStringLiteral("setuid") << true;
+    QTest::newRow("another owner's, written by all") << QString() << false << false << QStringLiteral("nobody")
+                                                     << true;
+    QTest::newRow("a hard link shared with a file outside the root")
+        << QString() << false << false << QStringLiteral("hard link") << true;
+    // Compared when extracted, then rewritten before its step: the step
+    // lays out the package's bytes, not what stands there then.
+    QTest::newRow("rewritten after the comparison") << QString() << false << false << QStringLiteral("rewritten")
+                                                    << true;
 }
 
 void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
@@ -769,6 +800,7 @@ void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
     QFETCH(QString, mode);
     QFETCH(bool, linked);
     QFETCH(bool, twice);
+    QFETCH(QString, change);
     QFETCH(bool, replaced);
     msitest::PackageSpec spec;
     spec.appTwice = twice;
@@ -776,18 +808,43 @@ void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
     QVERIFY(!package.isEmpty());
     QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
     const QString app = programFiles() + QStringLiteral("Sample App/app.txt");
+    const QByteArray appName = QFile::encodeName(app);
     const QByteArray installed = testsupport::readFile(app);
     const QString readme = programFiles() + QStringLiteral("Sample App/docs/readme.txt");
     const QString copy = m_root->filePath(QStringLiteral("drive/Elsewhere/app.txt"));
+    const QString outside = m_packages->filePath(QStringLiteral("outside.txt"));
     if (linked) {
         QVERIFY(testsupport::writeFile(copy, "app 1.0.0\n"));
         QVERIFY(QFile::remove(app));
         QVERIFY(QFile::link(copy, app));
     }
+    if (change == QLatin1String("setuid")) {
+        QCOMPARE(::chmod(appName.constData(), 04777), 0);
+    } else if (change == QLatin1String("nobody")) {
+        if (::geteuid() != 0)
+            QSKIP("a file is given to another owner only where the tests run as root");
+        const struct passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QCOMPARE(::chown(appName.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(::chmod(appName.constData(), 0666), 0);
+    } else if (change == QLatin1String("hard link")) {
+        if (::link(appName.constData(), QFile::encodeName(outside).constData()) != 0)
+            QSKIP("the packages' folder lies on another file system than the root");
+    }
+    // Once every file was compared, before the first file step.
+    bool rewritten = false;
+    if (change == QLatin1String("rewritten")) {
+        m_recorder.answer = [&](quint32 type, const QString &text) {
+            const quint32 kind = type & INSTALLMESSAGE_TYPEMASK;
+            if (kind == INSTALLMESSAGE_ACTIONSTART && text.contains(QLatin1String(": InstallFiles.")))
+                rewritten = testsupport::writeFile(app, QByteArray(installed).replace('1', '9'));
+            return kind == INSTALLMESSAGE_PROGRESS ? IDOK : 0;
+        };
+    }
     // Damaged without a change of size.
     QVERIFY(testsupport::writeFile(readme, "DOCUMENTATION\n"));
     struct stat before {};
-    QCOMPARE(::lstat(QFile::encodeName(app).constData(), &before), 0);
+    QCOMPARE(::lstat(appName.constData(), &before), 0);
 
     QString commandLine = QStringLiteral("REINSTALL=ALL");
     if (!mode.isEmpty())
@@ -795,14 +852,25 @@ void tst_WindowsInstaller::repairLeavesWhatHoldsThePackagesBytes()
     QCOMPARE(windowsInstaller()->MsiConfigureProductEx(kProductV1, INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
                                                        commandLine),
              long(ERROR_SUCCESS));
+    m_recorder.answer = nullptr;
+    QCOMPARE(rewritten, change == QLatin1String("rewritten"));
     struct stat after {};
-    QCOMPARE(::lstat(QFile::encodeName(app).constData(), &after), 0);
+    QCOMPARE(::lstat(appName.constData(), &after), 0);
     QVERIFY(S_ISREG(after.st_mode));
     QCOMPARE(after.st_ino != before.st_ino, replaced);
     QCOMPARE(testsupport::readFile(app), installed);
+    // What an install makes: one name, this user's, the mode of a new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(after.st_nlink, nlink_t(1));
+    QCOMPARE(after.st_uid, ::geteuid());
+    QCOMPARE(after.st_mode & 07777, 0666 & ~mask);
     QCOMPARE(readText(readme), QStringLiteral("documentation\n"));
     if (linked)
         QCOMPARE(readText(copy), QStringLiteral("app 1.0.0\n"));
+    if (change == QLatin1String("hard link"))
+        QCOMPARE(testsupport::readFile(outside), installed);
+    QCOMPARE(descriptorsOn(package), 0);
     QVERIFY(m_recorder.ofKind(INSTALLMESSAGE_ERROR).isEmpty());
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
 }
@@ -1184,12 +1252,14 @@ void tst_WindowsInstaller::propertiesOfAFile()
     } else if (kind == QLatin1String("text")) {
         QVERIFY(testsupport::writeFile(file, "not a package"));
     }
+    const int open = descriptorsOn(file);
     QString read = QStringLiteral("unset");
     QCOMPARE(windowsInstaller()->MsiGetProductProperty(file, property, &read), result);
     if (result == ERROR_SUCCESS)
         QCOMPARE(read, value);
-    // Reading installs nothing.
+    // Reading installs nothing, and keeps nothing open.
     QVERIFY(!QFileInfo::exists(programFiles() + QStringLiteral("Sample App/app.txt")));
+    QCOMPARE(descriptorsOn(file), open);
 }
 
 void tst_WindowsInstaller::largeFilesArriveWhole()

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -21,9 +22,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 // The package handler driving the Windows Installer stand-in with real
 // packages made by wixl.
@@ -57,6 +62,21 @@ signals:
     void progressReset(uint total);
     void progress(uint current, bool forward);
 };
+
+// How many descriptors of this process reach a sealed copy of a file
+// (platform/gate/sealedcopy.h).
+int sealedCopiesOpen()
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray path = QFile::encodeName(descriptors.filePath(name));
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && std::strstr(target, "memfd:sealed-copy"))
+            ++count;
+    }
+    return count;
+}
 
 QString readText(const QString &path)
 {
@@ -102,6 +122,11 @@ private slots:
     // Windows Installer repairs from its own copy.
     void repairTakesTheCheckedPackage_data();
     void repairTakesTheCheckedPackage();
+    // A transform whose bytes were recorded as they were unpacked is
+    // applied from a copy of them: one written to since is refused, and
+    // what comes at its name while it is installed is never read.
+    void transformIsTheCheckedCopy_data();
+    void transformIsTheCheckedCopy();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -389,6 +414,12 @@ void tst_PackageHandlerStandIn::otherFileIsRefused_data()
     QTest::newRow("nothing there, in the drive")
         << QStringLiteral("none") << QStringLiteral("eng") << false << true << 1619u
         << QStringLiteral("The package @ cannot be opened (No such file or directory); nothing of it was installed.");
+    // Refused before it is read whole.
+    QTest::newRow("more bytes than a package is read")
+        << QStringLiteral("huge") << QStringLiteral("eng") << 1619u
+        << QStringLiteral("The package @ holds more than %1 bytes, the most that is read of a package; nothing of it "
+                          "was installed.")
+               .arg(platform::confined::kLargestReadWhole);
     // In the run's language, but for the system's own error text.
     QTest::newRow("another version of the product, German")
         << QStringLiteral("v1.1") << QStringLiteral("ger") << false << false << 1620u
@@ -457,6 +488,8 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
     }
     if (at == QLatin1String("text"))
         QVERIFY(testsupport::writeFile(package, "not a package"));
+    else if (at == QLatin1String("huge"))
+        QVERIFY(testsupport::writeSparseFile(package, "not a package", platform::confined::kLargestReadWhole + 1));
     else if (at != QLatin1String("none"))
         QCOMPARE(build(spec, QStringLiteral("sample.msi")), package);
 
@@ -478,6 +511,8 @@ void tst_PackageHandlerStandIn::otherFileIsRefused()
     QCOMPARE(QFileInfo::exists(folder()), installed);
     QList<installedProductInfo_t> products;
     QCOMPARE(m_handler->GetInstalledProduct(kUpgrade, products), installed);
+    // Nothing keeps the copy its check read once the handler lets go of it.
+    QTRY_COMPARE(sealedCopiesOpen(), 0);
 
     // What was expected holds for that install alone: the next one, given
     // nothing to expect, hands its package over as it is named.
@@ -508,6 +543,8 @@ public:
         handedName = package.name;
         if (m_when == WhileInstalled && !meddled.exchange(true))
             m_meddle();
+        if (handed)
+            handed(commandLine);
         return ForwardingInstaller::MsiInstallProductFrom(package, commandLine);
     }
     long MsiConfigureProductFrom(const platform::HeldPackage &package, const QString &code, int level, int state,
@@ -526,6 +563,8 @@ public:
 
     std::atomic<bool> meddled{false};
     QString handedName; // the name Windows Installer was handed the package under
+    // Called with the command line an install is handed, once it meddled.
+    std::function<void(const QString &commandLine)> handed;
 
 private:
     When m_when;
@@ -767,6 +806,79 @@ void tst_PackageHandlerStandIn::repairTakesTheCheckedPackage()
     QCOMPARE(readText(folder() + QStringLiteral("app.txt")), QStringLiteral("app 1.0.0\n"));
     QCOMPARE(testsupport::readFile(cachedCopy), checked);
     QCOMPARE(testsupport::readFile(package), before);
+}
+
+void tst_PackageHandlerStandIn::transformIsTheCheckedCopy_data()
+{
+    QTest::addColumn<int>("when");         // MeddlingInstaller::When
+    QTest::addColumn<QString>("meddling"); // none, replaced, written
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("as it was unpacked") << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("none") << false;
+    QTest::newRow("written in place after the check")
+        << int(MeddlingInstaller::AfterTheCheck) << QStringLiteral("written") << true;
+    QTest::newRow("replaced while it is installed")
+        << int(MeddlingInstaller::WhileInstalled) << QStringLiteral("replaced") << false;
+    QTest::newRow("written in place while it is installed")
+        << int(MeddlingInstaller::WhileInstalled) << QStringLiteral("written") << false;
+}
+
+void tst_PackageHandlerStandIn::transformIsTheCheckedCopy()
+{
+    QFETCH(int, when);
+    QFETCH(QString, meddling);
+    QFETCH(bool, refused);
+    const QString package = build({}, QStringLiteral("sample.msi"));
+    QVERIFY(!package.isEmpty());
+    const QString transform = m_packages->filePath(QStringLiteral("1031.mst"));
+    const QByteArray unpacked = "the transform as it was unpacked";
+    QVERIFY(testsupport::writeFile(transform, unpacked));
+    const QByteArray digest = digestOfFile(transform);
+    QVERIFY(!digest.isEmpty());
+    const QString other = m_packages->filePath(QStringLiteral("other.mst"));
+    QVERIFY(testsupport::writeFile(other, "another transform"));
+
+    MeddlingInstaller meddlingInstaller(platform::windowsInstaller(), MeddlingInstaller::When(when), [&] {
+        if (meddling == QLatin1String("written"))
+            writeInPlace(transform, "other bytes of the transform");
+        else if (meddling == QLatin1String("replaced"))
+            moveOver(other, transform);
+    });
+    // What the transform the install is handed holds as it is handed.
+    std::optional<QByteArray> handed;
+    meddlingInstaller.handed = [&](const QString &commandLine) {
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral(" Transforms=\"([^\"]*)\"")).match(commandLine);
+        QFile file(named.captured(1));
+        handed = named.hasMatch() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    platform::setWindowsInstaller(&meddlingInstaller);
+    auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    checkedPackage_t checked;
+    checked.transform = transform;
+    checked.transformDigest = digest;
+    m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"), checked);
+    QVERIFY(m_handler->InstallPackage(package, QString(), m_packages->path() + QLatin1Char('/'),
+                                      m_packages->filePath(QStringLiteral("setup")), QString(), transform, QString()));
+    QTRY_COMPARE(finished.count() + failed.count(), 1);
+    QVERIFY(meddlingInstaller.meddled);
+    QString cause;
+    if (refused) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toUInt(), uint(platform::ERROR_INSTALL_TRANSFORM_FAILURE));
+        QCOMPARE(m_handler->TakePackageRefusal(&cause), uint(platform::ERROR_INSTALL_TRANSFORM_FAILURE));
+        QCOMPARE(cause, QStringLiteral("The transform %1 changed since it was checked: its bytes are not the ones that "
+                                       "were checked; nothing of the package %2 was installed.")
+                            .arg(transform, package));
+        QVERIFY(!handed);
+        QVERIFY(!QFileInfo::exists(folder()));
+        return;
+    }
+    // Handed the bytes that were unpacked, whatever stands at the name.
+    QVERIFY(handed);
+    QCOMPARE(*handed, unpacked);
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
 }
 
 QTEST_GUILESS_MAIN(tst_PackageHandlerStandIn)
