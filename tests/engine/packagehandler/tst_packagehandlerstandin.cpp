@@ -416,7 +416,7 @@ void tst_PackageHandlerStandIn::otherFileIsRefused_data()
         << QStringLiteral("The package @ cannot be opened (No such file or directory); nothing of it was installed.");
     // Refused before it is read whole.
     QTest::newRow("more bytes than a package is read")
-        << QStringLiteral("huge") << QStringLiteral("eng") << 1619u
+        << QStringLiteral("huge") << QStringLiteral("eng") << false << false << 1619u
         << QStringLiteral("The package @ holds more than %1 bytes, the most that is read of a package; nothing of it "
                           "was installed.")
                .arg(platform::confined::kLargestReadWhole);
