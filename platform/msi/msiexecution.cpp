@@ -611,17 +611,13 @@ bool MsiExecution::rollback()
                                             "rollback ran")
                                  .arg(staying.size())
                                  .arg(m_journal.id(), namedFiles(staying));
-        m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Rollback: ") + line + QLatin1Char('.'));
-        for (const QString &path : staying)
-            m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): File laid out stays after the rollback: %1")
-                                                     .arg(path));
-        MsiLog::trace(line);
-        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-             QStringLiteral("The rollback leaves %1 files of the package at their paths (%2): another program moved "
-                            "a folder that holds them while the rollback ran. They were not there before; remove "
-                            "them.")
-                 .arg(staying.size())
-                 .arg(namedFiles(staying)));
+        reportStanding(QStringLiteral("Rollback: ") + line,
+                       QStringLiteral("MSI (s): File laid out stays after the rollback: %1"), staying,
+                       QStringLiteral("The rollback leaves %1 files of the package at their paths (%2): another "
+                                      "program moved a folder that holds them while the rollback ran. They were not "
+                                      "there before; remove them.")
+                           .arg(staying.size())
+                           .arg(namedFiles(staying)));
     }
     if (result == ERROR_SUCCESS)
         return staying.isEmpty();

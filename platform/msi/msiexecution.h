@@ -196,6 +196,11 @@ private:
     static QStringList filesStandingAt(const QStringList &paths);
     // The first ten of paths, and how many more, for a line.
     static QString namedFiles(const QStringList &paths);
+    // Says that files stand at their paths where they should not: line
+    // (an error of the log and a trace line), then a verbose log line of
+    // each path (eachLine, %1 the path), then message to the user.
+    void reportStanding(const QString &line, const QString &eachLine, const QStringList &paths,
+                        const QString &message);
     // Before the records change: a file the call removed that stands at its
     // path again fails the call (named, with what to do); ERROR_SUCCESS
     // when none does.

@@ -91,6 +91,16 @@ QString MsiExecution::namedFiles(const QStringList &paths)
     return named;
 }
 
+void MsiExecution::reportStanding(const QString &line, const QString &eachLine, const QStringList &paths,
+                                  const QString &message)
+{
+    m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
+    for (const QString &path : paths)
+        m_log->write(INSTALLLOGMODE_VERBOSE, eachLine.arg(path));
+    MsiLog::trace(line);
+    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR, message);
+}
+
 long MsiExecution::beginJournal(MsiScript *main, MsiScript *removal)
 {
     const QString folder = m_journal.folder();
@@ -413,17 +423,12 @@ long MsiExecution::filesOfRemovedStand()
                                         "rolled back")
                              .arg(standing.size())
                              .arg(namedFiles(standing));
-    m_log->write(INSTALLLOGMODE_ERROR, line + QLatin1Char('.'));
-    for (const QString &path : standing)
-        m_log->write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (s): File of the removed product still stands: %1")
-                                                 .arg(path));
-    MsiLog::trace(line);
-    send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
-         QStringLiteral("%1 files of the product stand at their paths after they were removed (%2): another "
-                        "program moved a folder that holds them while the removal ran. Nothing is removed; close "
-                        "that program and remove the product again.")
-             .arg(standing.size())
-             .arg(namedFiles(standing)));
+    reportStanding(line, QStringLiteral("MSI (s): File of the removed product still stands: %1"), standing,
+                   QStringLiteral("%1 files of the product stand at their paths after they were removed (%2): another "
+                                  "program moved a folder that holds them while the removal ran. Nothing is removed; "
+                                  "close that program and remove the product again.")
+                       .arg(standing.size())
+                       .arg(namedFiles(standing)));
     return ERROR_INSTALL_FAILURE;
 }
 
