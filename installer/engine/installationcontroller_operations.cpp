@@ -687,7 +687,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
     CUnpacker *unpacker = transform.isEmpty() ? nullptr : Unpacker();
     if (unpacker && !(checked.transformDigest = unpacker->UnpackedDigest(transform)).isEmpty())
         checked.transform = transform;
-    BeginProductStep(pkg->packageName, packagePath);
+    BeginProductStep(pkg->packageName, packagePath, pkg->productCode);
     handler->ExpectPackage(pkg->productCode, pkg->version, std::move(checked));
     handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,
                             request.logFile);
@@ -746,8 +746,8 @@ void CInstallationController::RepairOperation(const QString &productCode)
         checkedPackage_t checked;
         if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), true, &packagePath, &checked))
             break;
-        // The package's own name for the product is read from its file,
-        // which the step prepared, when the name is asked for.
+        // The package's own name for the product is the one its checked
+        // copy gives it, looked up when the name is asked for.
         BeginProductStep(pkg->packageName, UnpackedPackagePath(*pkg), pkg->productCode);
         handler->ExpectRepairPackage(packagePath, pkg->productCode, pkg->version, std::move(checked));
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),
