@@ -343,6 +343,7 @@ void CInstallationController::StartOperation(int type)
     m_languageNotStored = false;
     m_languageStored = false;
     m_keptProducts.clear();
+    m_installedNamesAtStart.clear();
     // A failure named for an earlier operation says nothing of this one.
     m_failureCode = 0;
     m_failureCause.clear();
@@ -619,7 +620,11 @@ QString CInstallationController::ProductDisplayName(const QString &productCode, 
     CInstallationPackageHandler *handler = PackageHandler();
     if (handler && !(name = handler->CheckedProductName(productCode)).isEmpty())
         return name;
-    return fallback;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        name = m_installedNamesAtStart.value(productCode.toUpper());
+    }
+    return name.isEmpty() ? fallback : name;
 }
 
 QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const

@@ -425,6 +425,7 @@ private:
     // The one lookup of the name the user knows a product by: as Windows
     // Installer has it installed (by its product code), else as its package
     // named it when the package handler took it (see CheckedProductName),
+    // else as Windows Installer had it installed when the operation began,
     // else fallback (the package's file name, or the name a removal read
     // before the product went). No package is opened by its name for it.
     // Asked on the window's thread once an operation has ended.
@@ -591,6 +592,9 @@ private:
     std::atomic<bool> m_languageStored{false};
     // The add-ons a removal keeps (under m_queueMutex).
     QList<ProductStep> m_keptProducts;
+    // Product code (upper case) -> the name it was installed under as the
+    // operation's package steps were planned (under m_queueMutex).
+    QHash<QString, QString> m_installedNamesAtStart;
     uint m_progressStepsDone = 0;
     QString m_targetFolder;
     QString m_unpackRoot;

@@ -9,6 +9,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/msi/windowsinstaller.h"
 #include "platform/threadstart.h"
 
 #include <QCoreApplication>
@@ -246,6 +247,17 @@ void CInstallationController::AppendPackageSteps(bool reverse)
         pkgInfo_t *pkg = nullptr;
         if (!settings->GetPackage(i, pkg) || !pkg)
             continue;
+        // The name its product is installed under as the operation starts,
+        // for an outcome asked when the products can no longer be read.
+        QString name;
+        if (!pkg->productCode.isEmpty()
+            && platform::windowsInstaller()->MsiGetProductInfo(pkg->productCode,
+                                                               QStringLiteral("InstalledProductName"), &name)
+                == platform::ERROR_SUCCESS
+            && !name.isEmpty()) {
+            QMutexLocker lock(&m_queueMutex);
+            m_installedNamesAtStart.insert(pkg->productCode.toUpper(), name);
+        }
         auto *step = new operationInfo_t{pkg->productCode, customActionInfo_t()};
         if (reverse)
             m_operations.prepend(step);
