@@ -343,6 +343,7 @@ void CInstallationController::StartOperation(int type)
     m_languageNotStored = false;
     m_languageStored = false;
     m_keptProducts.clear();
+    m_installedNamesAtStart.clear();
     // A failure named for an earlier operation says nothing of this one.
     m_failureCode = 0;
     m_failureCause.clear();
@@ -575,11 +576,11 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
     }
     outcome.languageNotStored = m_languageNotStored;
     for (const ProductStep &product : std::as_const(finished))
-        outcome.finished.append(ProductDisplayName(product.productCode, product.packagePath, product.name));
+        outcome.finished.append(ProductDisplayName(product.productCode, product.name));
     if (step)
-        outcome.interrupted = ProductDisplayName(step->productCode, step->packagePath, step->name);
+        outcome.interrupted = ProductDisplayName(step->productCode, step->name);
     for (const ProductStep &product : std::as_const(kept))
-        outcome.kept.append(ProductDisplayName(product.productCode, product.packagePath, product.name));
+        outcome.kept.append(ProductDisplayName(product.productCode, product.name));
     // A repair installs the products that are not installed: those it did
     // not install are missing still.
     const bool repair = outcome.operation == OPERATION_REPAIR;
@@ -595,7 +596,7 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
                 outcome.missing.append(outcome.interrupted);
             continue;
         }
-        const QString name = ProductDisplayName(pkg->productCode, UnpackedPackagePath(*pkg), pkg->packageName);
+        const QString name = ProductDisplayName(pkg->productCode, pkg->packageName);
         outcome.notReached.append(name);
         if (missing)
             outcome.missing.append(name);
@@ -603,23 +604,27 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
     return outcome;
 }
 
-QString CInstallationController::ProductDisplayName(const QString &productCode, const QString &packagePath,
-                                                   const QString &fallback)
+QString CInstallationController::ProductDisplayName(const QString &productCode, const QString &fallback)
 {
+    if (productCode.isEmpty())
+        return fallback;
     // Asked for a name only: a query that fails here is not one the
     // operation's end reports.
-    platform::WindowsInstaller *msi = platform::windowsInstaller();
     QString name;
-    if (!productCode.isEmpty()
-        && msi->MsiGetProductInfo(productCode, QStringLiteral("InstalledProductName"), &name)
+    if (platform::windowsInstaller()->MsiGetProductInfo(productCode, QStringLiteral("InstalledProductName"), &name)
             == platform::ERROR_SUCCESS
         && !name.isEmpty())
         return name;
-    if (!packagePath.isEmpty()
-        && msi->MsiGetProductProperty(packagePath, QStringLiteral("ProductName"), &name) == platform::ERROR_SUCCESS
-        && !name.isEmpty())
+    // The package's own name as its checked copy held it: the file at its
+    // name may hold anything by now.
+    CInstallationPackageHandler *handler = PackageHandler();
+    if (handler && !(name = handler->CheckedProductName(productCode)).isEmpty())
         return name;
-    return fallback;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        name = m_installedNamesAtStart.value(productCode.toUpper());
+    }
+    return name.isEmpty() ? fallback : name;
 }
 
 QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const

@@ -410,8 +410,8 @@ private:
     // Counts the current step as done and moves on.
     void StepDone();
     // A package step begins: the product's name as it is known now, the
-    // package it comes from (an install's or a repair's), whose own name
-    // for it is read when the name is asked for, and its product code.
+    // package it comes from (an install's or a repair's), and its product
+    // code, by which its shown name is looked up when it is asked for.
     void BeginProductStep(const QString &name, const QString &packagePath = QString(),
                           const QString &productCode = QString());
     // A package step ended: its product is installed, gone or repaired.
@@ -424,10 +424,12 @@ private:
     bool StoreRunLanguage(long *error = nullptr);
     // The one lookup of the name the user knows a product by: as Windows
     // Installer has it installed (by its product code), else as its package
-    // (once unpacked) names it, else fallback (the package's file name, or
-    // the name a removal read before the product went). Asked on the
-    // window's thread once an operation has ended.
-    QString ProductDisplayName(const QString &productCode, const QString &packagePath, const QString &fallback);
+    // named it when the package handler took it (see CheckedProductName),
+    // else as Windows Installer had it installed when the operation began,
+    // else fallback (the package's file name, or the name a removal read
+    // before the product went). No package is opened by its name for it.
+    // Asked on the window's thread once an operation has ended.
+    QString ProductDisplayName(const QString &productCode, const QString &fallback);
     // Where a package's file is once it is unpacked; empty where its folder
     // or file name is not a single name.
     QString UnpackedPackagePath(const pkgInfo_t &pkg) const;
@@ -590,6 +592,9 @@ private:
     std::atomic<bool> m_languageStored{false};
     // The add-ons a removal keeps (under m_queueMutex).
     QList<ProductStep> m_keptProducts;
+    // Product code (upper case) -> the name it was installed under as the
+    // operation's package steps were planned (under m_queueMutex).
+    QHash<QString, QString> m_installedNamesAtStart;
     uint m_progressStepsDone = 0;
     QString m_targetFolder;
     QString m_unpackRoot;

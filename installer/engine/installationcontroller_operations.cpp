@@ -9,6 +9,7 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/msi/windowsinstaller.h"
 #include "platform/threadstart.h"
 
 #include <QCoreApplication>
@@ -246,6 +247,17 @@ void CInstallationController::AppendPackageSteps(bool reverse)
         pkgInfo_t *pkg = nullptr;
         if (!settings->GetPackage(i, pkg) || !pkg)
             continue;
+        // The name its product is installed under as the operation starts,
+        // for an outcome asked when the products can no longer be read.
+        QString name;
+        if (!pkg->productCode.isEmpty()
+            && platform::windowsInstaller()->MsiGetProductInfo(pkg->productCode,
+                                                               QStringLiteral("InstalledProductName"), &name)
+                == platform::ERROR_SUCCESS
+            && !name.isEmpty()) {
+            QMutexLocker lock(&m_queueMutex);
+            m_installedNamesAtStart.insert(pkg->productCode.toUpper(), name);
+        }
         auto *step = new operationInfo_t{pkg->productCode, customActionInfo_t()};
         if (reverse)
             m_operations.prepend(step);
@@ -687,7 +699,7 @@ void CInstallationController::InstallOperation(const QString &productCode)
     CUnpacker *unpacker = transform.isEmpty() ? nullptr : Unpacker();
     if (unpacker && !(checked.transformDigest = unpacker->UnpackedDigest(transform)).isEmpty())
         checked.transform = transform;
-    BeginProductStep(pkg->packageName, packagePath);
+    BeginProductStep(pkg->packageName, packagePath, pkg->productCode);
     handler->ExpectPackage(pkg->productCode, pkg->version, std::move(checked));
     handler->InstallPackage(packagePath, m_targetFolder, m_unpackRoot, ProgramFileName(), request.options, transform,
                             request.logFile);
@@ -746,8 +758,8 @@ void CInstallationController::RepairOperation(const QString &productCode)
         checkedPackage_t checked;
         if (!CheckedPackage(*pkg, tr("nothing was repaired from it"), true, &packagePath, &checked))
             break;
-        // The package's own name for the product is read from its file,
-        // which the step prepared, when the name is asked for.
+        // The package's own name for the product is the one its checked
+        // copy gives it, looked up when the name is asked for.
         BeginProductStep(pkg->packageName, UnpackedPackagePath(*pkg), pkg->productCode);
         handler->ExpectRepairPackage(packagePath, pkg->productCode, pkg->version, std::move(checked));
         handler->RepairPackage(pkg->productCode, QString(), request.options, ProgramFolder(), ProgramFileName(),

@@ -176,6 +176,11 @@ uint CInstallationPackageHandler::TakePackageRefusal(QString *cause)
     return m_worker->TakeRefusal(cause);
 }
 
+QString CInstallationPackageHandler::CheckedProductName(const QString &productCode)
+{
+    return m_worker->CheckedProductName(productCode);
+}
+
 bool CInstallationPackageHandler::InstallPackage(const QString &packagePath, const QString &installDir,
                                                  const QString &installerExeDir, const QString &installerExePath,
                                                  const QString &commandLine, const QString &transforms,

@@ -110,6 +110,11 @@ public:
     // (see ExpectPackage); clears them. 0, and cause untouched, when there
     // was none.
     uint TakePackageRefusal(QString *cause);
+    // The name the package for productCode (any letter case) gives its
+    // product, as its sealed copy held it when an install or repair took it
+    // (or refused it while it held the bytes that were checked); empty
+    // where none was. Never read from the file at the package's name.
+    QString CheckedProductName(const QString &productCode);
     // A package's path as a refusal names it: a file of the root's drive as
     // Windows names it ("C:\ProgramData\..."), as Windows Installer's own
     // messages name the suite's files; any other path as it stands.

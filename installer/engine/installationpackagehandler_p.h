@@ -6,6 +6,7 @@
 
 #include "platform/gate/heldfile.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -102,6 +103,11 @@ public:
     // The last install's refusal of its package: the code it failed with
     // and the line that says why; cleared by the call (0 when none).
     uint TakeRefusal(QString *cause);
+    // The ProductName of the last package taken for productCode (in any
+    // letter case), read from its sealed copy: of a package that was taken,
+    // or refused while it held the bytes that were checked. Empty when no
+    // such package was met.
+    QString CheckedProductName(const QString &productCode);
 
 signals:
     void finish(bool rebootRequired);
@@ -158,6 +164,8 @@ private:
     errorInfo_t *m_question = nullptr; // the question waiting for its answer
     uint m_refusalCode = 0;             // the last install's refusal (under m_mutex)
     QString m_refusal;
+    // Product code (upper case) -> CheckedProductName (under m_mutex).
+    QHash<QString, QString> m_checkedNames;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_cancel{false};
     CMsiProgressModel m_progress;

@@ -200,6 +200,12 @@ uint CPackageHandlerWorker::TakeRefusal(QString *cause)
     return code;
 }
 
+QString CPackageHandlerWorker::CheckedProductName(const QString &productCode)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_checkedNames.value(productCode.toUpper());
+}
+
 uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const QString &path, const QString &outcome,
                                         platform::confined::HeldFile *held, platform::confined::HeldFile *sealed,
                                         QString *packageVersion)
@@ -247,6 +253,16 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
         result = msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductVersion"), &version);
     const bool sameProduct =
         result == platform::ERROR_SUCCESS && productCode.compare(request.expectedProductCode, Qt::CaseInsensitive) == 0;
+    // The package's own name for its product, read from the copy, is the
+    // name an outcome gives the configuration's product where its bytes are
+    // the ones that were checked (or the package is taken): never what
+    // stands at its name later.
+    const auto noteCheckedName = [&](const QString &name) {
+        if (name.isEmpty() || request.expectedProductCode.isEmpty())
+            return;
+        QMutexLocker lock(&m_mutex);
+        m_checkedNames.insert(request.expectedProductCode.toUpper(), name);
+    };
     // A refusal names the products by the names a person knows them by: the
     // package's product by the package's own name for it (its code where it
     // has none), and the configuration's product by the name Windows
@@ -287,6 +303,8 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
         || CInstallationPackageHandler::CompareVersionStrings(request.expectedVersion, version) == 0;
     if (!sameProduct || !sameVersion) {
         lookUpNames();
+        if (digested && digest == request.checked.digest && packageName != productCode)
+            noteCheckedName(packageName);
         const QString what = expectedName.isEmpty()
             // Another product than the configuration's, which is not
             // installed: nothing else names that one.
@@ -318,6 +336,10 @@ uint CPackageHandlerWorker::TakePackage(const pendingRequest_t &request, const Q
                       QCoreApplication::translate("CInstallationPackageHandler",
                                                   "changed since it was checked: its bytes are not the ones that "
                                                   "were checked"));
+    QString checkedName;
+    if (msi->MsiGetProductProperty(sealed->path(), QStringLiteral("ProductName"), &checkedName)
+        == platform::ERROR_SUCCESS)
+        noteCheckedName(checkedName);
     if (packageVersion)
         *packageVersion = version;
     return 0;

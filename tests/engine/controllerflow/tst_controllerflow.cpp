@@ -206,6 +206,8 @@ private slots:
     void cancelDuringSecondPackage();
     void cancelWhileAStepIsPrepared();
     void failingPackageEndsWithItsCode();
+    void outcomeNamesTheCheckedPackage_data();
+    void outcomeNamesTheCheckedPackage();
     void unsupportedSystemStopsTheChecks();
     void teasersUnpackedBeforeTheReport();
     void customActionFromThePayloadRuns();
@@ -226,6 +228,13 @@ private:
     QString m_actionProgram;
     QString m_newerStudio;
     QString m_otherStudio;
+    // Another build of each package: the same product, code and version,
+    // under another ProductName.
+    QString m_renamedStudio;
+    QString m_renamedCodecs;
+    // The two-package suite whose configuration names another version of
+    // the second package than its payload holds.
+    QString m_otherCodecsVersion;
     // Three packages and a common custom action, the packages configured
     // in the payload's order and against it.
     QString m_threeInOrder;
@@ -294,6 +303,15 @@ void tst_ControllerFlow::initTestCase()
                                                    m_work.filePath(QStringLiteral("setup-three-against-order")));
     QVERIFY2(!m_threeAgainstOrder.isEmpty(), qPrintable(error));
 
+    // The two packages, the configuration asking for another version of
+    // the second than the payload's.
+    QString otherVersion = twoPackageConfiguration();
+    otherVersion.replace(QStringLiteral("VERSION=1.2.0"), QStringLiteral("VERSION=1.3.0"));
+    QVERIFY(suite.setConfiguration(otherVersion));
+    m_otherCodecsVersion =
+        suite.makePayloadProgram(&error, QString(), m_work.filePath(QStringLiteral("setup-other-codecs-version")));
+    QVERIFY2(!m_otherCodecsVersion.isEmpty(), qPrintable(error));
+
     // The payload folder stays as the other tests expect it.
     QVERIFY(QDir(suite.payloadFolder() + QStringLiteral("/Packages/Tools")).removeRecursively());
     QVERIFY(QFile::remove(suite.payloadFolder() + QLatin1Char('/') + action));
@@ -316,6 +334,14 @@ void tst_ControllerFlow::initTestCase()
                                  QStringLiteral("studio.txt")},
                                 m_otherStudio, &error),
              qPrintable(error));
+    Package renamed = studioPackage();
+    renamed.productName = QStringLiteral("Renamed Studio");
+    m_renamedStudio = m_work.filePath(QStringLiteral("studio-renamed.msi"));
+    QVERIFY2(suite.buildPackage(renamed, m_renamedStudio, &error), qPrintable(error));
+    renamed = codecsPackage();
+    renamed.productName = QStringLiteral("Renamed Codecs");
+    m_renamedCodecs = m_work.filePath(QStringLiteral("codecs-renamed.msi"));
+    QVERIFY2(suite.buildPackage(renamed, m_renamedCodecs, &error), qPrintable(error));
 }
 
 void tst_ControllerFlow::startUpModes_data()
@@ -542,6 +568,67 @@ void tst_ControllerFlow::failingPackageEndsWithItsCode()
     QCOMPARE(log.entries, QStringList{QStringLiteral("fatalError 1603")});
     QVERIFY(!QFile::exists(targetFolder() + QStringLiteral("Codecs/codecs.txt")));
     QVERIFY(!uninstallEntryExists(kCodecCode));
+    QVERIFY(controller->Shutdown(20000));
+}
+
+void tst_ControllerFlow::outcomeNamesTheCheckedPackage_data()
+{
+    QTest::addColumn<bool>("otherVersion"); // the configuration names another version of Codecs
+    QTest::addColumn<QString>("failing");    // the product whose install fails
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QStringList>("finished");
+    QTest::addColumn<QString>("interrupted");
+    QTest::addColumn<QStringList>("notReached");
+
+    // The failed package was checked and taken: the outcome names it as
+    // its checked copy does.
+    QTest::newRow("the failed package") << false << kCodecCode << 1603u << QStringList{QStringLiteral("Corvane Studio")}
+                                        << QStringLiteral("Corvane Codecs") << QStringList();
+    // The package after it was never checked: nothing is read from its
+    // file, it is named by the configuration's file name.
+    QTest::newRow("a package not reached") << false << kMainCode << 1603u << QStringList()
+                                           << QStringLiteral("Corvane Studio")
+                                           << QStringList{QStringLiteral("codecs.msi")};
+    // The payload's package, unpacked and checked this run, refused for its
+    // version: named as its checked copy names it.
+    QTest::newRow("a refused package") << true << QString() << 1620u << QStringList{QStringLiteral("Corvane Studio")}
+                                       << QStringLiteral("Corvane Codecs") << QStringList();
+}
+
+void tst_ControllerFlow::outcomeNamesTheCheckedPackage()
+{
+    QFETCH(bool, otherVersion);
+    QFETCH(QString, failing);
+    QFETCH(uint, code);
+    QFETCH(QStringList, finished);
+    QFETCH(QString, interrupted);
+    QFETCH(QStringList, notReached);
+
+    if (!failing.isEmpty())
+        testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                               QStringLiteral("[%1]\nresult=1603\n").arg(failing).toUtf8());
+    auto controller = startController({}, otherVersion ? m_otherCodecsVersion : QString());
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(QStringLiteral("type 3")));
+    controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+    QVERIFY(log.waitFor(QStringLiteral("fatalError %1").arg(code)));
+
+    // After the run, another build of each package, under another name,
+    // takes the package's name.
+    const QStringList replaced{unpackRoot() + QStringLiteral("Packages/Studio/Setup/studio.msi"),
+                               unpackRoot() + QStringLiteral("Packages/Codecs/Setup/codecs.msi")};
+    const QStringList renamed{m_renamedStudio, m_renamedCodecs};
+    for (qsizetype i = 0; i < replaced.size(); ++i) {
+        QVERIFY(QDir().mkpath(QFileInfo(replaced.at(i)).path()));
+        QFile::remove(replaced.at(i));
+        QVERIFY(QFile::copy(renamed.at(i), replaced.at(i)));
+    }
+
+    const operationOutcome_t outcome = controller->GetOperationOutcome();
+    QCOMPARE(outcome.finished, finished);
+    QCOMPARE(outcome.interrupted, interrupted);
+    QCOMPARE(outcome.notReached, notReached);
     QVERIFY(controller->Shutdown(20000));
 }
 
