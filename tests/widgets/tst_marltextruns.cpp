@@ -226,7 +226,7 @@ void tst_MarlTextRuns::aRunLongerThanALineBreaksBetweenItsPieces_data()
         << QStringLiteral("/-");
     QTest::newRow("a path after right-to-left words")
         << QStringLiteral("الحزمة %1 ليست حزمة Windows Installer")
-        << QStringLiteral("/tmp/root/drive/ProgramData/MarlInstallerCache/Packages/Codecs64/Setup/MarlCodecs64.msi")
+        << QStringLiteral("/tmp/sysroot/drive/ProgramData/MarlInstallerCache/Packages/Codecs64/Setup/MarlCodecs64.msi")
         << QStringLiteral("/");
     QTest::newRow("a path of slashes")
         << QStringLiteral("The system root %1 cannot be made.")
