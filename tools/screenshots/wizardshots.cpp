@@ -456,9 +456,9 @@ void newer(Script &script, CInstallerMainWindow &window, Shooter &shot)
     Q_UNUSED(window)
 }
 
-// Through the language, welcome (after a check that could not reach the
-// web) and licence pages to the start of an install.
-void startInstallWithoutTheWeb(Script &script, CInstallerMainWindow &window, Shooter &shot)
+// Through the language and welcome pages (after a check that could not
+// reach the web) on to the licence.
+void toTheLicenceWithoutTheWeb(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
     onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
     script.wait(
@@ -467,6 +467,13 @@ void startInstallWithoutTheWeb(Script &script, CInstallerMainWindow &window, Sho
             return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
         },
         [&] { press(window, CMarlWizardButtons::NextButton); });
+}
+
+// Through the language, welcome and licence pages to the start of an
+// install.
+void startInstallWithoutTheWeb(Script &script, CInstallerMainWindow &window, Shooter &shot)
+{
+    toTheLicenceWithoutTheWeb(script, window, shot);
     onPage(script, window, shot, PAGE_LICENSE, QString(), CMarlWizardButtons::NextButton);
 }
 
@@ -522,13 +529,7 @@ void refusedPackage(Script &script, CInstallerMainWindow &window, Shooter &shot)
 // question that closing the window asks on the licence page.
 void licenceKeyboard(Script &script, CInstallerMainWindow &window, Shooter &shot)
 {
-    onPage(script, window, shot, PAGE_LANGUAGE, QString(), CMarlWizardButtons::NextButton);
-    script.wait(
-        [&] {
-            auto *welcome = pageOf<CWelcomePage>(window, PAGE_WELCOME);
-            return currentId(window) == PAGE_WELCOME && welcome->checkState() == CWelcomePage::CHECK_NO_UPDATE;
-        },
-        [&] { press(window, CMarlWizardButtons::NextButton); });
+    toTheLicenceWithoutTheWeb(script, window, shot);
     script.wait([&] { return currentId(window) == PAGE_LICENSE && window.isActiveWindow(); }, [&] {
         QWidget *text = pageOf<CLicensePage>(window, PAGE_LICENSE)->browser();
         window.wizard()->button(CMarlWizardButtons::CancelButton)->setFocus(Qt::OtherFocusReason);
