@@ -9,6 +9,8 @@
 #include "config/pathrules.h"
 #include "config/trace.h"
 #include "platform/errors.h"
+#include "platform/gate/confined.h"
+#include "platform/gate/sealedcopy.h"
 #include "platform/msi/windowsinstaller.h"
 #include "platform/session/session.h"
 
@@ -596,7 +598,11 @@ operationOutcome_t CInstallationController::GetOperationOutcome()
                 outcome.missing.append(outcome.interrupted);
             continue;
         }
-        const QString name = ProductDisplayName(pkg->productCode, pkg->packageName);
+        QString name = ProductDisplayName(pkg->productCode, QString());
+        if (name.isEmpty())
+            name = UnpackedProductName(UnpackedPackagePath(*pkg));
+        if (name.isEmpty())
+            name = pkg->packageName;
         outcome.notReached.append(name);
         if (missing)
             outcome.missing.append(name);
@@ -625,6 +631,27 @@ QString CInstallationController::ProductDisplayName(const QString &productCode, 
         name = m_installedNamesAtStart.value(productCode.toUpper());
     }
     return name.isEmpty() ? fallback : name;
+}
+
+QString CInstallationController::UnpackedProductName(const QString &path)
+{
+    // The package this run unpacked, as a copy whose bytes are the ones the
+    // unpack recorded: the file at its name may hold anything by now.
+    CUnpacker *unpacker = Unpacker();
+    const QByteArray expected = unpacker && !path.isEmpty() ? unpacker->UnpackedDigest(path) : QByteArray();
+    if (expected.isEmpty())
+        return QString();
+    const platform::confined::HeldFile held = platform::confined::openPlain(path);
+    if (!held.isOpen())
+        return QString();
+    QByteArray digest;
+    const platform::confined::HeldFile copy = platform::confined::sealedCopy(held.handle(), &digest);
+    QString name;
+    if (!copy.isOpen() || digest != expected
+        || platform::windowsInstaller()->MsiGetProductProperty(copy.path(), QStringLiteral("ProductName"), &name)
+            != platform::ERROR_SUCCESS)
+        return QString();
+    return name;
 }
 
 QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const

@@ -430,6 +430,9 @@ private:
     // before the product went). No package is opened by its name for it.
     // Asked on the window's thread once an operation has ended.
     QString ProductDisplayName(const QString &productCode, const QString &fallback);
+    // The product name of the package this run unpacked at path, read from
+    // a copy of the bytes the unpack recorded; empty where there is none.
+    QString UnpackedProductName(const QString &path);
     // Where a package's file is once it is unpacked; empty where its folder
     // or file name is not a single name.
     QString UnpackedPackagePath(const pkgInfo_t &pkg) const;
