@@ -29,6 +29,10 @@ struct PackageSpec
     // A second row of app.txt's component names app.txt too, with other
     // bytes (an install lays out both, the last one staying).
     bool appTwice = false;
+    // The name of a cabinet beside the package that holds its files (the
+    // Media table names it without '#'), written next to it; empty: the
+    // cabinet is stored in the package.
+    QString externalCabinet;
 };
 
 // Writes the sources into a new folder below folder and runs wixl there;
