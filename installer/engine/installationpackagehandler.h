@@ -4,6 +4,7 @@
 
 #include "platform/gate/heldfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,13 @@ struct checkedPackage_t
     // then. Without a digest it is applied as it stands at its name.
     QString transform{};
     QByteArray transformDigest{};
+    // The digests of the files this run unpacked beside the package, by
+    // file name: an external cabinet the package names (its Media table's,
+    // not stored in it) is handed to Windows Installer as a copy of the
+    // bytes recorded here alone. A package with a digest takes no cabinet
+    // without one; a package without one takes its cabinets as they stand
+    // when it is handed over, as copies that nothing changes after.
+    QHash<QString, QByteArray> cabinets{};
 };
 
 // Drives Windows Installer: installs, removes and repairs one package at a
