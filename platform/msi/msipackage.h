@@ -96,7 +96,8 @@ public:
     long openMedia(const QString &packagePath, QString *error);
 
     // The package's name: where it lies, its source folder (the folder of
-    // its external cabinets, and what an install records).
+    // its external cabinets where none were handed over with it, and what
+    // an install records).
     QString path() const { return m_path; }
     // The package as it was opened, held until the object goes (-1 when
     // it could not be): its bytes are the ones installed from, whatever
