@@ -16,10 +16,7 @@
 #endif
 
 namespace msitest {
-namespace {
 
-// Moves the cabinet stored in the package at path out of it, to cabinet
-// beside it, and points the Media table there.
 bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
 {
     const QByteArray nativePath = QFile::encodeName(path);
@@ -51,8 +48,17 @@ bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
         }
         return ok;
     };
+    // The cabinet the package stores: its Media table names it "#name".
+    QByteArray stored;
+    bool ok = run("SELECT `Cabinet` FROM `Media`", [&stored](LibmsiRecord *record) {
+        gchar *text = libmsi_record_get_string(record, 1);
+        if (stored.isEmpty() && text && text[0] == '#')
+            stored = QByteArray(text + 1);
+        g_free(text);
+    });
+    const QByteArray select = "SELECT `Data` FROM `_Streams` WHERE `Name` = '" + stored + "'";
     QByteArray bytes;
-    bool ok = run("SELECT `Data` FROM `_Streams` WHERE `Name` = 'sample.cab'", [&bytes](LibmsiRecord *record) {
+    ok = ok && !stored.isEmpty() && run(select.constData(), [&bytes](LibmsiRecord *record) {
         GInputStream *stream = libmsi_record_get_stream(record, 1);
         char buffer[65536];
         gssize read = 0;
@@ -62,9 +68,9 @@ bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
             g_object_unref(stream);
     });
     const QByteArray update =
-        "UPDATE `Media` SET `Cabinet` = '" + cabinet.toUtf8() + "' WHERE `Cabinet` = '#sample.cab'";
-    ok = ok && !bytes.isEmpty() && run(update.constData())
-        && run("DELETE FROM `_Streams` WHERE `Name` = 'sample.cab'");
+        "UPDATE `Media` SET `Cabinet` = '" + cabinet.toUtf8() + "' WHERE `Cabinet` = '#" + stored + "'";
+    const QByteArray drop = "DELETE FROM `_Streams` WHERE `Name` = '" + stored + "'";
+    ok = ok && !bytes.isEmpty() && run(update.constData()) && run(drop.constData());
     if (ok) {
 #if defined(__SANITIZE_ADDRESS__)
         // libmsi loses a small block of its own when it commits a database;
@@ -83,8 +89,6 @@ bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
     }
     return true;
 }
-
-} // namespace
 
 QString buildPackage(const QString &folder, const PackageSpec &spec, const QString &fileName, QString *error)
 {

@@ -39,4 +39,9 @@ struct PackageSpec
 // answers the package's path, or an empty text with error set.
 QString buildPackage(const QString &folder, const PackageSpec &spec, const QString &fileName, QString *error);
 
+// Moves the cabinet stored in the package at path out of it, to a file
+// named cabinet beside it, and points the Media table there (a cabinet
+// without '#'). False, with error set, when it cannot.
+bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error);
+
 } // namespace msitest
