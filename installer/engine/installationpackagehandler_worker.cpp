@@ -444,7 +444,8 @@ uint CPackageHandlerWorker::TakeCabinets(const pendingRequest_t &request, const 
     if (listed != platform::ERROR_SUCCESS)
         return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
                       QCoreApplication::translate("CInstallationPackageHandler",
-                                                  "is not a Windows Installer package (error %1)", "%1 = the error code")
+                                                  "is not a Windows Installer package (error %1)",
+                                                  "%1 = the error code")
                           .arg(listed));
     // Cabinets lie beside the package, where it has its name.
     const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -454,9 +455,10 @@ uint CPackageHandlerWorker::TakeCabinets(const pendingRequest_t &request, const 
         // Bytes of a package that were checked take no cabinet whose bytes
         // nobody checked.
         if (expected.isEmpty() && !checked.digest.isEmpty())
-            return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
-                          QCoreApplication::translate("CInstallationPackageHandler",
-                                                      "was not checked: this run did not unpack it beside the package"));
+            return refuse(
+                platform::ERROR_INSTALL_PACKAGE_INVALID,
+                QCoreApplication::translate("CInstallationPackageHandler",
+                                            "was not checked: this run did not unpack it beside the package"));
         const confined::HeldFile held = confined::openPlain(cabinet);
         if (!held.isOpen())
             return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,

@@ -606,7 +606,8 @@ struct MsiPackage::Private
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
             return nullptr;
         }
-        const confined::HeldFile beside = handedCabinets ? confined::HeldFile() : confined::openPlain(packageFolder + cabinet);
+        const confined::HeldFile beside =
+            handedCabinets ? confined::HeldFile() : confined::openPlain(packageFolder + cabinet);
         const confined::HeldFile *handed = handedCabinets ? cabinets.value(cabinet) : &beside;
         if (handedCabinets && (!handed || !handed->isOpen())) {
             *error = QStringLiteral("cabinet %1 was not handed over with the package; it is not read by its name")
