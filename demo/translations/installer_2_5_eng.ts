@@ -1593,6 +1593,15 @@
         <comment>%1 = the transform file; %2 = what is wrong with it; %3 = the package file</comment>
         <translation>The transform %1 %2; nothing of the package %3 was installed.</translation>
     </message>
+    <message>
+        <source>The cabinet %1 of the package %2 %3; %4.</source>
+        <comment>%1 = the cabinet file; %2 = the package file; %3 = what is wrong with the cabinet; %4 = what became of the package (nothing of it was installed)</comment>
+        <translation>The cabinet %1 of the package %2 %3; %4.</translation>
+    </message>
+    <message>
+        <source>was not checked: this run did not unpack it beside the package</source>
+        <translation>was not checked: this run did not unpack it beside the package</translation>
+    </message>
 </context>
 <context>
     <name>CWebUpdateCore</name>

@@ -1593,6 +1593,15 @@
         <comment>%1 = the transform file; %2 = what is wrong with it; %3 = the package file</comment>
         <translation>Die Transformation %1 %2; nichts vom Paket %3 wurde installiert.</translation>
     </message>
+    <message>
+        <source>The cabinet %1 of the package %2 %3; %4.</source>
+        <comment>%1 = the cabinet file; %2 = the package file; %3 = what is wrong with the cabinet; %4 = what became of the package (nothing of it was installed)</comment>
+        <translation>Das Cabinet %1 des Pakets %2 %3; %4.</translation>
+    </message>
+    <message>
+        <source>was not checked: this run did not unpack it beside the package</source>
+        <translation>wurde nicht geprüft: Dieser Lauf hat es nicht neben dem Paket entpackt</translation>
+    </message>
 </context>
 <context>
     <name>CWebUpdateCore</name>

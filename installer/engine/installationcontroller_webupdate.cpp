@@ -15,7 +15,9 @@
 #include "platform/system/diskspace.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -486,6 +488,14 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
                                              QString *path, checkedPackage_t *checked)
 {
     *checked = checkedPackage_t();
+    // Whichever file is taken, the files this run unpacked beside it (the
+    // external cabinets it names among them) are taken as they were
+    // unpacked.
+    const auto besideIt = qScopeGuard([&] {
+        CUnpacker *unpacker = Unpacker();
+        if (unpacker && !path->isEmpty())
+            checked->cabinets = unpacker->UnpackedDigestsIn(QFileInfo(*path).absolutePath());
+    });
     bool earlierDownload = false;
     {
         QMutexLocker lock(&m_queueMutex);

@@ -4,6 +4,7 @@
 
 #include "platform/gate/heldfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,13 @@ struct checkedPackage_t
     // then. Without a digest it is applied as it stands at its name.
     QString transform{};
     QByteArray transformDigest{};
+    // The digests of the files this run unpacked beside the package, by
+    // file name: an external cabinet the package names (its Media table's,
+    // not stored in it) is handed to Windows Installer as a copy of the
+    // bytes recorded here alone. A package with a digest takes no cabinet
+    // without one; a package without one takes its cabinets as they stand
+    // when it is handed over, as copies that nothing changes after.
+    QHash<QString, QByteArray> cabinets{};
 };
 
 // Drives Windows Installer: installs, removes and repairs one package at a
@@ -88,15 +96,17 @@ public:
     // compared) are these, and, where checked says so, when the file is the
     // download that was checked and the copy holds the bytes that were
     // checked. Windows Installer is handed the copy (held, with the
-    // package's name as its source), so what it reads is what was checked,
-    // whatever stands at the file's name, or is written to the file,
-    // meanwhile; once it returns, the package's name holds the bytes it
-    // installed again (put back, with a line in the debug output, where
-    // another file or other bytes came there). Any other file is refused
-    // without a Windows Installer call: operationFailed with 1620 (1619
-    // when it cannot be opened or read), and TakePackageRefusal names the
-    // file and the cause. An install without it hands the package over by
-    // its name, unchecked.
+    // package's name as its source), with copies of the external cabinets
+    // it names beside it (see checkedPackage_t::cabinets; one whose bytes
+    // are not the ones recorded is refused as the package is), so what it
+    // reads is what was checked, whatever stands at the file's name, or is
+    // written to the file, meanwhile; once it returns, the package's name
+    // holds the bytes it installed again (put back, with a line in the
+    // debug output, where another file or other bytes came there). Any
+    // other file is refused without a Windows Installer call:
+    // operationFailed with 1620 (1619 when it cannot be opened or read),
+    // and TakePackageRefusal names the file and the cause. An install
+    // without it hands the package over by its name, unchecked.
     void ExpectPackage(const QString &productCode, const QString &version, checkedPackage_t checked = {});
     // The same for the next RepairPackage: it repairs from the package at
     // packagePath (where the configuration keeps it), checked and handed

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,16 @@ private:
     // when it holds the bytes that were checked (or none were recorded),
     // else the code the install is refused with, its cause kept.
     uint TakeTransform(const pendingRequest_t &request, platform::confined::HeldFile *copy, QString *commandLine);
+    // Copies the external cabinets that the package taken at path (its
+    // sealed copy) names, each beside path, where nothing can change them
+    // (copies, by the name the package gives each); answers 0 when each
+    // holds the bytes the request's checks recorded for it (or, for a
+    // package checked without a digest, none were recorded), else the
+    // code the operation is refused with, its cause kept (ending with
+    // outcome). Nothing is copied for a package that names none.
+    uint TakeCabinets(const pendingRequest_t &request, const QString &path, const QString &outcome,
+                      const platform::confined::HeldFile &sealed,
+                      std::map<QString, platform::confined::HeldFile> *copies);
     void UninstallPackage(const pendingRequest_t &request);
     void RepairPackage(const pendingRequest_t &request);
     void ExecCA(const QString &commandLine);

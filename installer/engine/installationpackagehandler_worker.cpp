@@ -12,6 +12,7 @@
 #include "platform/session/session.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QScopeGuard>
 
@@ -26,6 +27,15 @@ namespace {
 constexpr unsigned long kQuestionTimeoutMs = 900000;
 // How often an idle worker looks for abandoned programs that have ended.
 constexpr unsigned long kReapIntervalMs = 1000;
+
+// The cabinets copied (TakeCabinets) as a held package hands them over.
+platform::HeldCabinets HandedCabinets(const std::map<QString, platform::confined::HeldFile> &copies)
+{
+    platform::HeldCabinets cabinets;
+    for (const auto &[name, copy] : copies)
+        cabinets.insert(name, &copy);
+    return cabinets;
+}
 
 } // namespace
 
@@ -403,6 +413,75 @@ uint CPackageHandlerWorker::TakeTransform(const pendingRequest_t &request, platf
     return 0;
 }
 
+uint CPackageHandlerWorker::TakeCabinets(const pendingRequest_t &request, const QString &path, const QString &outcome,
+                                         const platform::confined::HeldFile &sealed,
+                                         std::map<QString, platform::confined::HeldFile> *copies)
+{
+    namespace confined = platform::confined;
+    const checkedPackage_t &checked = request.checked;
+    QStringList names;
+    const long listed = platform::externalCabinetsOf(sealed, &names);
+    QString cabinet;
+    auto refuse = [&](uint code, const QString &what) {
+        const QString cause =
+            cabinet.isEmpty()
+            ? QCoreApplication::translate("CInstallationPackageHandler", "The package %1 %2; %3.",
+                                          "%1 = the package file; %2 = what is wrong with it; %3 = what became of "
+                                          "it (nothing of it was installed)")
+                  .arg(CInstallationPackageHandler::ShownPath(path), what, outcome)
+            : QCoreApplication::translate("CInstallationPackageHandler", "The cabinet %1 of the package %2 %3; %4.",
+                                          "%1 = the cabinet file; %2 = the package file; %3 = what is wrong with "
+                                          "the cabinet; %4 = what became of the package (nothing of it was "
+                                          "installed)")
+                  .arg(CInstallationPackageHandler::ShownPath(cabinet), CInstallationPackageHandler::ShownPath(path),
+                       what, outcome);
+        TraceLine(QStringLiteral("CInstallationPackageHandler: ") + cause);
+        QMutexLocker lock(&m_mutex);
+        m_refusalCode = code;
+        m_refusal = cause;
+        return code;
+    };
+    if (listed != platform::ERROR_SUCCESS)
+        return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
+                      QCoreApplication::translate("CInstallationPackageHandler",
+                                                  "is not a Windows Installer package (error %1)",
+                                                  "%1 = the error code")
+                          .arg(listed));
+    // Cabinets lie beside the package, where it has its name.
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    for (const QString &name : std::as_const(names)) {
+        cabinet = folder + name;
+        const QByteArray expected = checked.cabinets.value(name);
+        // Bytes of a package that were checked take no cabinet whose bytes
+        // nobody checked.
+        if (expected.isEmpty() && !checked.digest.isEmpty())
+            return refuse(
+                platform::ERROR_INSTALL_PACKAGE_INVALID,
+                QCoreApplication::translate("CInstallationPackageHandler",
+                                            "was not checked: this run did not unpack it beside the package"));
+        const confined::HeldFile held = confined::openPlain(cabinet);
+        if (!held.isOpen())
+            return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                          QCoreApplication::translate("CInstallationPackageHandler", "cannot be opened (%1)",
+                                                      "%1 = the system's error text")
+                              .arg(QString::fromLocal8Bit(strerror(errno))));
+        QByteArray digest;
+        confined::HeldFile copy = confined::sealedCopy(held.handle(), expected.isEmpty() ? nullptr : &digest);
+        if (!copy.isOpen())
+            return refuse(platform::ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                          QCoreApplication::translate("CInstallationPackageHandler", "cannot be read (%1)",
+                                                      "%1 = the system's error text")
+                              .arg(QString::fromLocal8Bit(strerror(errno))));
+        if (!expected.isEmpty() && digest != expected)
+            return refuse(platform::ERROR_INSTALL_PACKAGE_INVALID,
+                          QCoreApplication::translate("CInstallationPackageHandler",
+                                                      "changed since it was checked: its bytes are not the ones that "
+                                                      "were checked"));
+        copies->emplace(name, std::move(copy));
+    }
+    return 0;
+}
+
 void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
 {
     CTraceScope trace(QStringLiteral("CInstallationPackageHandler::_InstallPackage()"));
@@ -422,22 +501,24 @@ void CPackageHandlerWorker::InstallPackage(const pendingRequest_t &request)
     platform::confined::HeldFile sealed;
     // What Windows Installer keeps of the copy goes with it.
     const auto letGo = qScopeGuard([&sealed] { platform::letGoOfHeldPackage(sealed); });
-    const uint refused =
-        TakePackage(request, request.packagePath,
-                    QCoreApplication::translate("CInstallationPackageHandler", "nothing of it was installed"), &held,
-                    &sealed);
-    // The transform, as the package, is applied from a copy of the bytes
-    // that were checked.
+    const QString outcome = QCoreApplication::translate("CInstallationPackageHandler", "nothing of it was installed");
+    uint refused = TakePackage(request, request.packagePath, outcome, &held, &sealed);
+    // Its external cabinets and its transform, as the package, are read
+    // from copies of the bytes that were checked; the copies go with it.
+    std::map<QString, platform::confined::HeldFile> cabinets;
+    if (refused == 0)
+        refused = TakeCabinets(request, request.packagePath, outcome, sealed, &cabinets);
     platform::confined::HeldFile transform;
-    const uint refusedTransform = refused != 0 ? refused : TakeTransform(request, &transform, &commandLine);
-    if (refusedTransform != 0) {
-        trace.SetResult(qint64(refusedTransform));
-        emit operationFailed(refusedTransform);
+    if (refused == 0)
+        refused = TakeTransform(request, &transform, &commandLine);
+    if (refused != 0) {
+        trace.SetResult(qint64(refused));
+        emit operationFailed(refused);
         return;
     }
     // The package's name holds what was installed before the outcome is
     // reported.
-    const platform::HeldPackage package{&sealed, request.packagePath};
+    const platform::HeldPackage package{&sealed, request.packagePath, HandedCabinets(cabinets)};
     trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiInstallProduct"), request.packagePath,
                                          request.commandLine, QStringLiteral("MsiInstallProduct"), [&] {
                                              const long result =
@@ -477,9 +558,8 @@ void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
     platform::confined::HeldFile sealed;
     const auto letGo = qScopeGuard([&sealed] { platform::letGoOfHeldPackage(sealed); });
     QString version;
-    const uint refused =
-        TakePackage(request, path, QCoreApplication::translate("CInstallationPackageHandler", "nothing was repaired from it"),
-                    &held, &sealed, &version);
+    const QString outcome = QCoreApplication::translate("CInstallationPackageHandler", "nothing was repaired from it");
+    uint refused = TakePackage(request, path, outcome, &held, &sealed, &version);
     if (refused != 0) {
         trace.SetResult(qint64(refused));
         emit operationFailed(refused);
@@ -498,7 +578,16 @@ void CPackageHandlerWorker::RepairPackage(const pendingRequest_t &request)
         trace.SetResult(ConfigureProduct(request, platform::INSTALLSTATE_DEFAULT, commandLine, commandLine));
         return;
     }
-    const platform::HeldPackage package{&sealed, path};
+    // Its external cabinets, as the package, are read from copies of the
+    // bytes that were checked.
+    std::map<QString, platform::confined::HeldFile> cabinets;
+    refused = TakeCabinets(request, path, outcome, sealed, &cabinets);
+    if (refused != 0) {
+        trace.SetResult(qint64(refused));
+        emit operationFailed(refused);
+        return;
+    }
+    const platform::HeldPackage package{&sealed, path, HandedCabinets(cabinets)};
     trace.SetResult(CallWindowsInstaller(request, QStringLiteral("MsiConfigureProductEx"), request.productCode,
                                          commandLine, QStringLiteral("MsiConfigureProduct"), [&] {
                                              const long result = platform::windowsInstaller()->MsiConfigureProductFrom(

@@ -605,13 +605,19 @@ QByteArray CUnpacker::UnpackedDigest(const QString &path) const
 
 bool CUnpacker::UnpackedInto(const QString &folder) const
 {
+    return !UnpackedDigestsIn(folder).isEmpty();
+}
+
+QHash<QString, QByteArray> CUnpacker::UnpackedDigestsIn(const QString &folder) const
+{
     const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
+    QHash<QString, QByteArray> digests;
     QMutexLocker lock(&m_keptLock);
     for (auto it = m_unpackedDigests.cbegin(); it != m_unpackedDigests.cend(); ++it) {
         if (it.key().startsWith(prefix) && it.key().indexOf(QLatin1Char('/'), prefix.size()) < 0)
-            return true;
+            digests.insert(it.key().mid(prefix.size()), it.value());
     }
-    return false;
+    return digests;
 }
 
 int CUnpacker::WriteEntries(const std::vector<int> &positions, bool intoCache)

@@ -122,6 +122,9 @@ public:
     // Whether an extraction into the unpack cache by this run put a file
     // directly in folder (one with a digest, see UnpackedDigest).
     bool UnpackedInto(const QString &folder) const;
+    // The digests (see UnpackedDigest) of the files that extractions into
+    // the unpack cache by this run put directly in folder, by file name.
+    QHash<QString, QByteArray> UnpackedDigestsIn(const QString &folder) const;
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. The copy is made from the file
     // held open since the start (see ProgramFileProblem), whatever stands

@@ -83,14 +83,18 @@ public:
     // MsiInstallProduct: install, or for an installed product REMOVE=ALL
     // (removal) and REINSTALL (repair). name, when given, is the package's
     // own name (MsiPackage::open) where packagePath reaches it otherwise.
+    // cabinets, when given, are the external cabinets handed over with a
+    // held package (HeldPackage), which its install reads alone.
     long installProduct(const QString &packagePath, const MsiCommandLine &commandLine,
-                        const QString &name = QString());
+                        const QString &name = QString(), const HeldCabinets *cabinets = nullptr);
     // MsiConfigureProductEx and MsiReinstallProduct for an installed product.
     long removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine);
     // A repair reads the package at packagePath, when given, known by name
-    // (see MsiPackage::open), in place of the cached package or the source.
+    // (see MsiPackage::open), and its external cabinets from cabinets, when
+    // given, in place of the cached package or the source.
     long repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine,
-                       const QString &packagePath = QString(), const QString &name = QString());
+                       const QString &packagePath = QString(), const QString &name = QString(),
+                       const HeldCabinets *cabinets = nullptr);
 
 private:
     // Messages.
@@ -104,14 +108,19 @@ private:
     // The work of the three calls, between INITIALIZE and TERMINATE. A
     // removal's or a repair's product is its whole record as this call read
     // it from the store, under the installation lock.
-    long install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name);
+    long install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name,
+                 const HeldCabinets *cabinets);
     long remove(const MsiProductRecord &product, const MsiCommandLine &commandLine);
     long repair(const MsiProductRecord &product, const MsiCommandLine &commandLine,
-                const QString &packagePath = QString(), const QString &name = QString());
+                const QString &packagePath = QString(), const QString &name = QString(),
+                const HeldCabinets *cabinets = nullptr);
 
     // Planning (msiexecution_plan.cpp).
+    // cabinets, when given: the package was handed over held with these
+    // external cabinets, which it reads alone; a cabinet it names that is
+    // not among them fails the call (1603) before anything is planned.
     long openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,
-                     const QString &packageName = QString());
+                     const QString &packageName = QString(), const HeldCabinets *cabinets = nullptr);
     // A folder property on another drive than the root's fails with that
     // drive's root ("D:\\") in invalidDrive. standardFolders: the system's
     // folders by Directory table id.

@@ -170,11 +170,11 @@ bool isPlainFile(const QString &path)
 // The calls
 
 long MsiExecution::installProduct(const QString &packagePath, const MsiCommandLine &commandLine,
-                                  const QString &name)
+                                  const QString &name, const HeldCabinets *cabinets)
 {
     initialize();
     actionStart(QStringLiteral("INSTALL"), QString());
-    return terminate(install(packagePath, commandLine, name));
+    return terminate(install(packagePath, commandLine, name, cabinets));
 }
 
 long MsiExecution::removeProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine)
@@ -185,18 +185,19 @@ long MsiExecution::removeProduct(const MsiProductRecord &product, const MsiComma
 }
 
 long MsiExecution::repairProduct(const MsiProductRecord &product, const MsiCommandLine &commandLine,
-                                 const QString &packagePath, const QString &name)
+                                 const QString &packagePath, const QString &name, const HeldCabinets *cabinets)
 {
     initialize();
     actionStart(QStringLiteral("INSTALL"), QString());
-    return terminate(repair(product, commandLine, packagePath, name));
+    return terminate(repair(product, commandLine, packagePath, name, cabinets));
 }
 
-long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name)
+long MsiExecution::install(const QString &packagePath, const MsiCommandLine &commandLine, const QString &name,
+                           const HeldCabinets *cabinets)
 {
     MsiPackage package;
     const auto extractionEnds = qScopeGuard([this] { endExtraction(); });
-    long result = openPackage(&package, packagePath, commandLine, name);
+    long result = openPackage(&package, packagePath, commandLine, name, cabinets);
     if (result != ERROR_SUCCESS)
         return result;
 
@@ -286,7 +287,7 @@ long MsiExecution::remove(const MsiProductRecord &product, const MsiCommandLine 
 }
 
 long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine &commandLine,
-                          const QString &givenPath, const QString &name)
+                          const QString &givenPath, const QString &name, const HeldCabinets *cabinets)
 {
     // The package handed over; else the cached package first, as Windows
     // Installer does, and the source when the cache is gone.
@@ -303,7 +304,8 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
     m_readRecord = product;
     MsiPackage package;
     const auto extractionEnds = qScopeGuard([this] { endExtraction(); });
-    long result = openPackage(&package, packagePath, commandLine, name);
+    // Cabinets handed over belong to the package handed over alone.
+    long result = openPackage(&package, packagePath, commandLine, name, givenPath.isEmpty() ? nullptr : cabinets);
     if (result == ERROR_SUCCESS && package.productCode().compare(product.productCode, Qt::CaseInsensitive) != 0)
         result = ERROR_INSTALL_SOURCE_ABSENT;
     if (result != ERROR_SUCCESS)
@@ -333,7 +335,7 @@ long MsiExecution::repair(const MsiProductRecord &product, const MsiCommandLine 
 // Planning
 
 long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, const MsiCommandLine &commandLine,
-                               const QString &packageName)
+                               const QString &packageName, const HeldCabinets *cabinets)
 {
     // Transforms named without a folder lie beside the package, where it
     // has its name.
@@ -356,9 +358,29 @@ long MsiExecution::openPackage(MsiPackage *package, const QString &packagePath, 
     const long result =
         package->open(packagePath, transforms, &error, transforms.isEmpty() ? QString() : m_journal.folder(),
                       packageName);
-    if (result != ERROR_SUCCESS)
+    if (result != ERROR_SUCCESS) {
         m_log->write(INSTALLLOGMODE_ERROR, QStringLiteral("Cannot use package %1: %2").arg(packagePath, error));
-    return result;
+        return result;
+    }
+    if (!cabinets)
+        return ERROR_SUCCESS;
+    // A package handed over held reads its external cabinets from what came
+    // with it: one that did not come is not read by its name beside it.
+    package->readCabinetsFrom(*cabinets);
+    const QStringList external = package->externalCabinets();
+    for (const QString &cabinet : external) {
+        if (cabinets->contains(cabinet))
+            continue;
+        m_log->write(INSTALLLOGMODE_ERROR,
+                     QStringLiteral("Cannot use package %1: its cabinet %2 was not handed over with it, and is not "
+                                    "read by its name.")
+                         .arg(package->path(), cabinet));
+        send(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR,
+             QStringLiteral("Error 1311. Source file not found: %1. The cabinet did not come with the package.")
+                 .arg(packageFolder + cabinet));
+        return ERROR_INSTALL_FAILURE;
+    }
+    return ERROR_SUCCESS;
 }
 
 bool MsiExecution::resolveDirectories(const MsiPackage &package, const MsiCommandLine &commandLine,

@@ -563,6 +563,10 @@ struct MsiPackage::Private
     GObjectPtr<LibmsiDatabase> db;
     struct stat sealed {};         // the file's identity, when its contents are sealed
     bool keep = false;             // the database is kept for the next open when the object goes
+    // The external cabinets handed over with a held package, by name; with
+    // handedCabinets, the only place an external cabinet is read from.
+    bool handedCabinets = false;
+    QHash<QString, const confined::HeldFile *> cabinets;
 
     ~Private()
     {
@@ -572,8 +576,9 @@ struct MsiPackage::Private
     }
 
     // The cabinet as a stream that the cabinet reader can seek in: a
-    // stream of the package ("#name") or a file beside it. Read as the
-    // files are extracted, never held whole in memory.
+    // stream of the package ("#name"), the file handed over for it with
+    // the package, or else a file beside it. Read as the files are
+    // extracted, never held whole in memory.
     GInputStream *cabinetStream(const QString &cabinet, const QString &packageFolder, QString *error)
     {
         if (cabinet.startsWith(QLatin1Char('#'))) {
@@ -601,12 +606,21 @@ struct MsiPackage::Private
             *error = QStringLiteral("cabinet name %1 is not a file name").arg(cabinet);
             return nullptr;
         }
-        const confined::HeldFile held = confined::openPlain(packageFolder + cabinet);
-        if (!held.isOpen()) {
+        const confined::HeldFile beside =
+            handedCabinets ? confined::HeldFile() : confined::openPlain(packageFolder + cabinet);
+        const confined::HeldFile *handed = handedCabinets ? cabinets.value(cabinet) : &beside;
+        if (handedCabinets && (!handed || !handed->isOpen())) {
+            *error = QStringLiteral("cabinet %1 was not handed over with the package; it is not read by its name")
+                         .arg(cabinet);
+            return nullptr;
+        }
+        if (!handed->isOpen()) {
             *error = QStringLiteral("cannot read cabinet %1: %2").arg(cabinet, QString::fromLocal8Bit(std::strerror(errno)));
             return nullptr;
         }
-        GObjectPtr<GFile> file(g_file_new_for_path(heldName(held).constData()));
+        // Opened anew through the descriptor's own name, which reaches the
+        // held file alone, for a stream of its own.
+        GObjectPtr<GFile> file(g_file_new_for_path(heldName(*handed).constData()));
         GErrorHolder readError;
         GFileInputStream *stream = g_file_read(file.get(), nullptr, &readError.error);
         if (!stream) {
@@ -624,6 +638,25 @@ void letGoOfHeldPackage(const confined::HeldFile &file)
         return;
     if (LibmsiDatabase *db = takeKeptDatabase(st))
         g_object_unref(db);
+}
+
+long externalCabinetsOf(const confined::HeldFile &file, QStringList *names)
+{
+    names->clear();
+    if (!file.isOpen())
+        return 1619; // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+    MsiPackage package;
+    QString error;
+    const long opened = package.openMedia(file.path(), &error);
+    if (opened != 0)
+        return opened;
+    const QStringList cabinets = package.externalCabinets();
+    for (const QString &cabinet : cabinets) {
+        if (!MsiPackage::isPathComponent(cabinet))
+            return 1620; // ERROR_INSTALL_PACKAGE_INVALID
+    }
+    *names = cabinets;
+    return 0;
 }
 
 MsiPackage::MsiPackage() : d(std::make_unique<Private>()) {}
@@ -695,6 +728,37 @@ long MsiPackage::openProperties(const QString &packagePath, QString *error)
     // install: its database is kept for that.
     d->keep = opened == 0 && d->sealed.st_ino != 0;
     return opened;
+}
+
+long MsiPackage::openMedia(const QString &packagePath, QString *error)
+{
+    const long opened = openProperties(packagePath, error);
+    if (opened == 0)
+        readMedia();
+    return opened;
+}
+
+void MsiPackage::readMedia()
+{
+    m_media.clear();
+    queryRows(d->db.get(), "SELECT `DiskId`, `LastSequence`, `Cabinet` FROM `Media`", nullptr,
+              [this](LibmsiRecord *r) { m_media.append({recordInt(r, 1), recordInt(r, 2), recordString(r, 3)}); });
+}
+
+QStringList MsiPackage::externalCabinets() const
+{
+    QStringList names;
+    for (const MsiMediaRow &row : m_media) {
+        if (!row.cabinet.isEmpty() && !row.cabinet.startsWith(QLatin1Char('#')) && !names.contains(row.cabinet))
+            names.append(row.cabinet);
+    }
+    return names;
+}
+
+void MsiPackage::readCabinetsFrom(const QHash<QString, const confined::HeldFile *> &cabinets)
+{
+    d->handedCabinets = true;
+    d->cabinets = cabinets;
 }
 
 long MsiPackage::open(const QString &packagePath, const QStringList &transforms, QString *error,
@@ -802,9 +866,7 @@ long MsiPackage::open(const QString &packagePath, const QStringList &transforms,
                   row.sequence = recordInt(r, 5);
                   m_files.append(row);
               });
-    queryRows(db, "SELECT `DiskId`, `LastSequence`, `Cabinet` FROM `Media`", nullptr, [this](LibmsiRecord *r) {
-        m_media.append({recordInt(r, 1), recordInt(r, 2), recordString(r, 3)});
-    });
+    readMedia();
     queryRows(db,
               "SELECT `UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty` FROM `Upgrade`",
               nullptr, [this](LibmsiRecord *r) {

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+namespace confined {
+class HeldFile;
+}
+
 struct MsiDirectoryRow
 {
     QString id;
@@ -62,7 +66,8 @@ struct MsiLaunchConditionRow
 // installs from, and the files of its cabinets. Every name that becomes a
 // registry key or a path part is checked when the package is opened. The
 // package, its transforms and a cabinet beside it are opened through the
-// file gate (confined::openPlain) and read through the descriptor.
+// file gate (confined::openPlain) and read through the descriptor; the
+// cabinets of a package handed over held come with it (readCabinetsFrom).
 class MsiPackage
 {
 public:
@@ -87,9 +92,12 @@ public:
     // the tables of its folders, components and files, thousands of rows,
     // are not read.
     long openProperties(const QString &packagePath, QString *error);
+    // The same, with the Media table read too (media()).
+    long openMedia(const QString &packagePath, QString *error);
 
     // The package's name: where it lies, its source folder (the folder of
-    // its external cabinets, and what an install records).
+    // its external cabinets where none were handed over with it, and what
+    // an install records).
     QString path() const { return m_path; }
     // The package as it was opened, held until the object goes (-1 when
     // it could not be): its bytes are the ones installed from, whatever
@@ -108,6 +116,16 @@ public:
     QString upgradeCode() const { return property(QStringLiteral("UpgradeCode")); }
     QString productVersion() const { return property(QStringLiteral("ProductVersion")); }
     QString productName() const { return property(QStringLiteral("ProductName")); }
+
+    // The Media table's cabinets that are not stored in the package (no
+    // '#'), each once, in the table's order.
+    QStringList externalCabinets() const;
+    // A package handed over held with its external cabinets (see
+    // HeldPackage): an extraction reads each of them from the file held
+    // here under the name the Media table gives it, alone, and never opens
+    // one by its name beside the package; one not among them fails the
+    // extraction. The files must stay open while the package is used.
+    void readCabinetsFrom(const QHash<QString, const confined::HeldFile *> &cabinets);
 
     // Why an extraction failed.
     enum class ExtractFailure { None, Cabinet, DiskFull, Folder };
@@ -163,6 +181,7 @@ private:
               const QString &name, bool wholly);
     // The product and upgrade codes are GUIDs.
     long checkCodes(QString *error) const;
+    void readMedia();
     struct Private;
     std::unique_ptr<Private> d;
     QString m_path;

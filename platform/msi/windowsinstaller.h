@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The Windows Installer service: the msi.dll calls the installer makes and
 // the external user-interface protocol through which Windows Installer
@@ -138,11 +140,18 @@ class HeldFile;
 // write to, say), through its descriptor alone, whatever stands at any name
 // meanwhile; name is where the package lies, which an install records as
 // its source (InstallSource, PackageName), and whose folder holds its
-// transforms and external cabinets.
+// transforms. cabinets are its external cabinets (the Media table's
+// cabinets not stored in the package), handed over held with it by the
+// name the Media table gives each: an install or repair of a held package
+// reads them from these alone, never by their names beside the package;
+// one the package names that is not among them fails the call (1603),
+// and its log names it.
+using HeldCabinets = QHash<QString, const confined::HeldFile *>;
 struct HeldPackage
 {
     const confined::HeldFile *file = nullptr;
     QString name;
+    HeldCabinets cabinets{};
 };
 
 // Lets go of what Windows Installer keeps of the package held open at file
@@ -151,6 +160,14 @@ struct HeldPackage
 // caller's hold: called as the caller lets go of it, whether it was
 // installed, refused or never handed over.
 void letGoOfHeldPackage(const confined::HeldFile &file);
+
+// The names of the external cabinets of the package held open at file (a
+// cabinet of its Media table that is not stored in it), each once, in the
+// table's order, as a HeldPackage hands them over. A sealed copy's database
+// kept for its install (see letGoOfHeldPackage) is read, and kept again.
+// 0; 1619 for a file that cannot be opened as a package, 1620 for one that
+// is no valid package or names a cabinet that is not one file name.
+long externalCabinetsOf(const confined::HeldFile &file, QStringList *names);
 
 // The external user-interface handler: called on the thread that runs the
 // Windows Installer call, for the message types in its filter. The answer

@@ -271,7 +271,7 @@ long LinuxWindowsInstaller::MsiInstallProduct(const QString &packagePath, const 
 {
     if (packagePath.isEmpty())
         return ERROR_INVALID_PARAMETER;
-    return install(packagePath, QFileInfo(packagePath).absoluteFilePath(), commandLine);
+    return install(packagePath, QFileInfo(packagePath).absoluteFilePath(), commandLine, nullptr);
 }
 
 long LinuxWindowsInstaller::MsiInstallProductFrom(const HeldPackage &package, const QString &commandLine)
@@ -282,10 +282,11 @@ long LinuxWindowsInstaller::MsiInstallProductFrom(const HeldPackage &package, co
         return ERROR_INVALID_PARAMETER;
     // Read through the descriptor's own name, which reaches the held file
     // alone.
-    return install(package.file->path(), QFileInfo(package.name).absoluteFilePath(), commandLine);
+    return install(package.file->path(), QFileInfo(package.name).absoluteFilePath(), commandLine, &package.cabinets);
 }
 
-long LinuxWindowsInstaller::install(const QString &packagePath, const QString &name, const QString &commandLine)
+long LinuxWindowsInstaller::install(const QString &packagePath, const QString &name, const QString &commandLine,
+                                    const HeldCabinets *cabinets)
 {
     return changeMachine(commandLine, [&](const MsiCommandLine &properties) {
         const Settings s = settings();
@@ -314,7 +315,7 @@ long LinuxWindowsInstaller::install(const QString &packagePath, const QString &n
             }
         }
         MsiExecution execution({s.handler, s.filter, s.context}, &log);
-        return execution.installProduct(packagePath, properties, name);
+        return execution.installProduct(packagePath, properties, name, cabinets);
     });
 }
 
@@ -337,7 +338,8 @@ long LinuxWindowsInstaller::configure(const QString &productCode, Operation oper
             return execution.removeProduct(product, properties);
         if (package)
             log.write(INSTALLLOGMODE_VERBOSE, QStringLiteral("MSI (c): the package handed over is %1").arg(package->name));
-        return package ? execution.repairProduct(product, properties, package->file->path(), package->name)
+        return package ? execution.repairProduct(product, properties, package->file->path(), package->name,
+                                                 &package->cabinets)
                        : execution.repairProduct(product, properties);
     });
 }
@@ -357,7 +359,7 @@ long LinuxWindowsInstaller::MsiConfigureProductFrom(const HeldPackage &package, 
         return ERROR_INSTALL_PACKAGE_OPEN_FAILED;
     if (package.name.isEmpty())
         return ERROR_INVALID_PARAMETER;
-    const HeldPackage absolute{package.file, QFileInfo(package.name).absoluteFilePath()};
+    const HeldPackage absolute{package.file, QFileInfo(package.name).absoluteFilePath(), package.cabinets};
     return configureProduct(productCode, installState, commandLine, &absolute);
 }
 

@@ -64,8 +64,10 @@ private:
     Settings settings();
 
     // An install of the package read at packagePath, recorded as installed
-    // from name (packagePath itself when empty).
-    long install(const QString &packagePath, const QString &name, const QString &commandLine);
+    // from name (packagePath itself when empty); cabinets: the external
+    // cabinets handed over with a held package, else none (read beside it).
+    long install(const QString &packagePath, const QString &name, const QString &commandLine,
+                 const HeldCabinets *cabinets);
     enum class Operation { Remove, Repair };
     // package, when given, is what a repair reads (see
     // MsiConfigureProductFrom).

@@ -116,48 +116,68 @@ bool plantAt(const QString &path, const QByteArray &bytes, Plant how)
 
 // The real package handler; but before the install of the package whose
 // file is named name, bytes come to that name (how).
+// With at, the bytes go to that file (a cabinet beside the package, say)
+// in place of the package's own, before the install of the package named
+// name or before a repair.
 class PlantingHandler : public CInstallationPackageHandler
 {
 public:
-    PlantingHandler(QString name, QByteArray bytes, Plant how)
+    PlantingHandler(QString name, QByteArray bytes, Plant how, QString at = QString())
         : CInstallationPackageHandler(nullptr, true)
         , m_name(std::move(name))
         , m_bytes(std::move(bytes))
         , m_how(how)
+        , m_at(std::move(at))
     {
     }
     bool InstallPackage(const QString &packagePath, const QString &installDir, const QString &installerExeDir,
                         const QString &installerExePath, const QString &commandLine, const QString &transforms,
                         const QString &logFile) override
     {
-        if (QFileInfo(packagePath).fileName() == m_name && planted.isEmpty() && plantAt(packagePath, m_bytes, m_how))
-            planted = packagePath;
+        if (QFileInfo(packagePath).fileName() == m_name)
+            plant(m_at.isEmpty() ? packagePath : m_at);
         return CInstallationPackageHandler::InstallPackage(packagePath, installDir, installerExeDir,
                                                            installerExePath, commandLine, transforms, logFile);
+    }
+    bool RepairPackage(const QString &productCode, const QString &reinstallMode, const QString &commandLine,
+                       const QString &installerExeDir, const QString &installerExePath, const QString &logFile) override
+    {
+        if (!m_at.isEmpty())
+            plant(m_at);
+        return CInstallationPackageHandler::RepairPackage(productCode, reinstallMode, commandLine, installerExeDir,
+                                                          installerExePath, logFile);
     }
 
     QString planted; // where the bytes were put
 
 private:
+    void plant(const QString &path)
+    {
+        if (planted.isEmpty() && plantAt(path, m_bytes, m_how))
+            planted = path;
+    }
+
     QString m_name;
     QByteArray m_bytes;
     Plant m_how;
+    QString m_at;
 };
 
 class PlantingFactory : public testsupport::PayloadFactory
 {
 public:
     PlantingFactory(const QString &program, const QStringList &arguments, QString name, QByteArray bytes,
-                    Plant how = Plant::OwnFile)
+                    Plant how = Plant::OwnFile, QString at = QString())
         : PayloadFactory(program, arguments)
         , m_name(std::move(name))
         , m_bytes(std::move(bytes))
         , m_how(how)
+        , m_at(std::move(at))
     {
     }
     std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
     {
-        auto created = std::make_unique<PlantingHandler>(m_name, m_bytes, m_how);
+        auto created = std::make_unique<PlantingHandler>(m_name, m_bytes, m_how, m_at);
         handler = created.get();
         return created;
     }
@@ -168,6 +188,7 @@ private:
     QString m_name;
     QByteArray m_bytes;
     Plant m_how;
+    QString m_at;
 };
 
 // The configuration file at path with the package name from (in any letter
@@ -296,6 +317,12 @@ private slots:
     // version, other bytes) put at the unpacked package's name before its
     // install: not what the unpack wrote, so refused.
     void anotherBuildOfThePayloadsPackageIsNotInstalled();
+    // A suite whose Studio keeps its cabinet beside its package: the
+    // cabinet is installed and repaired from as the run unpacked it;
+    // another cabinet put at its name after the unpack is refused, named,
+    // and nothing is installed or repaired.
+    void payloadsCabinetIsTheOneItUnpacked_data();
+    void payloadsCabinetIsTheOneItUnpacked();
 
 private:
     // Walks the window through the install with the downloaded Studio 2.6.
@@ -307,11 +334,14 @@ private:
     void walkTheDownloadingInstall(CInstallationController *engine, int result, int *code,
                                    const std::function<void()> &beforeAccept = {});
     // Walks the window of setup through a repair from the maintenance page.
-    void repairFromTheMaintenancePage(const QString &setup);
+    // factory, when given, makes the run's engine objects in place of the
+    // setup's own.
+    void repairFromTheMaintenancePage(const QString &setup, std::unique_ptr<PayloadFactory> factory = nullptr);
     // The same for a repair that fails: the completion page says so, the
     // run ends with 1, and its failure is 1620, whose cause is *cause; the
     // window's last line carries it.
-    void failingRepairFromTheMaintenancePage(const QString &setup, QString *cause);
+    void failingRepairFromTheMaintenancePage(const QString &setup, QString *cause,
+                                             std::unique_ptr<PayloadFactory> factory = nullptr);
     void verifyNothingLeft();
 
     std::unique_ptr<ScriptedHttpServer> m_server;
@@ -329,6 +359,10 @@ private:
     QByteArray m_otherBuildOfStudio;
     // The suite's setup with Studio 2.6 as its main package.
     QString m_newerSetup;
+    // The two-package suite's setup with Studio's cabinet beside its
+    // package (studio1.cab), and the cabinet of another build of it.
+    QString m_cabinetSetup;
+    QByteArray m_otherStudioCabinet;
 };
 
 void tst_WebUpdateInstall::initTestCase()
@@ -391,6 +425,24 @@ void tst_WebUpdateInstall::initTestCase()
     m_newerSetup = newer.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM),
                                             m_work.filePath(QStringLiteral("suite26/setup")));
     QVERIFY2(!m_newerSetup.isEmpty(), qPrintable(error));
+
+    Suite withCabinet(m_work.filePath(QStringLiteral("suitecab")));
+    Package studioWithCabinet = studioPackage();
+    studioWithCabinet.externalCabinet = QStringLiteral("studio1.cab");
+    QVERIFY2(buildTwoPackageSuite(withCabinet, &error, studioWithCabinet), qPrintable(error));
+    m_cabinetSetup = withCabinet.makePayloadProgram(&error, QStringLiteral(INSTALLER_PROGRAM),
+                                                    m_work.filePath(QStringLiteral("suitecab/setup")));
+    QVERIFY2(!m_cabinetSetup.isEmpty(), qPrintable(error));
+    Package otherWithCabinet = studioWithCabinet;
+    otherWithCabinet.productName = QStringLiteral("Corvane Studio, another build");
+    QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("studio-cab-other"))));
+    QVERIFY2(withCabinet.buildPackage(otherWithCabinet, m_work.filePath(QStringLiteral("studio-cab-other/studio.msi")),
+                                      &error),
+             qPrintable(error));
+    m_otherStudioCabinet = readFile(m_work.filePath(QStringLiteral("studio-cab-other/studio1.cab")));
+    QVERIFY(!m_otherStudioCabinet.isEmpty()
+            && m_otherStudioCabinet
+                != readFile(m_work.filePath(QStringLiteral("suitecab/payload/Packages/Studio/Setup/studio1.cab"))));
 }
 
 void tst_WebUpdateInstall::init()
@@ -482,9 +534,10 @@ void tst_WebUpdateInstall::laterRunRemovesTheUpdatedSuite()
     verifyNothingLeft();
 }
 
-void tst_WebUpdateInstall::repairFromTheMaintenancePage(const QString &setup)
+void tst_WebUpdateInstall::repairFromTheMaintenancePage(const QString &setup, std::unique_ptr<PayloadFactory> factory)
 {
-    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(setup)));
+    auto engine = ControllerPtr(
+        new CInstallationController(factory ? std::move(factory) : std::make_unique<PayloadFactory>(setup)));
     CInstallerMainWindow window;
     BoxAnswerer answerer;
     Walk walk;
@@ -880,9 +933,11 @@ void tst_WebUpdateInstall::changedDownloadIsNotRepairedFrom()
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
 }
 
-void tst_WebUpdateInstall::failingRepairFromTheMaintenancePage(const QString &setup, QString *cause)
+void tst_WebUpdateInstall::failingRepairFromTheMaintenancePage(const QString &setup, QString *cause,
+                                                               std::unique_ptr<PayloadFactory> factory)
 {
-    auto engine = ControllerPtr(new CInstallationController(std::make_unique<PayloadFactory>(setup)));
+    auto engine = ControllerPtr(
+        new CInstallationController(factory ? std::move(factory) : std::make_unique<PayloadFactory>(setup)));
     CInstallerMainWindow window;
     BoxAnswerer answerer;
     platform::DebugOutputCapture output;
@@ -1078,6 +1133,86 @@ void tst_WebUpdateInstall::anotherBuildOfThePayloadsPackageIsNotInstalled()
     QVERIFY(!uninstallEntryExists(kStudioCode));
     QVERIFY(!uninstallEntryExists(kCodecsCode));
     QVERIFY(!QFile::exists(target(QStringLiteral("Studio/studio.txt"))));
+}
+
+void tst_WebUpdateInstall::payloadsCabinetIsTheOneItUnpacked_data()
+{
+    QTest::addColumn<bool>("repair");  // a repair from the maintenance page of the suite installed, or its install
+    QTest::addColumn<bool>("planted"); // another build's cabinet put at the cabinet's name after the unpack
+    QTest::newRow("install, as it was unpacked") << false << false;
+    QTest::newRow("install, another cabinet put there after the unpack") << false << true;
+    QTest::newRow("repair, as it was unpacked") << true << false;
+    QTest::newRow("repair, another cabinet put there after the unpack") << true << true;
+}
+
+void tst_WebUpdateInstall::payloadsCabinetIsTheOneItUnpacked()
+{
+    QFETCH(bool, repair);
+    QFETCH(bool, planted);
+    const QString package = cacheFile(QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QString cabinet = cacheFile(QStringLiteral("Packages/Studio/Setup/studio1.cab"));
+    const QString studioFile = target(QStringLiteral("Studio/studio.txt"));
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kStudioCode));
+    // The other build's cabinet, written into the one the run unpacked, once
+    // Studio's package is to be installed or repaired.
+    const QString plantedAt = planted ? cabinet : QString();
+    const QString plantedFor = planted ? QStringLiteral("studio.msi") : QString();
+    auto factory = std::make_unique<PlantingFactory>(m_cabinetSetup, QStringList{QStringLiteral("/S=1")}, plantedFor,
+                                                     m_otherStudioCabinet, Plant::InPlace, plantedAt);
+    PlantingFactory *planting = factory.get();
+    if (repair) {
+        // Installed as it came; then Studio's file goes, and so does
+        // Windows Installer's own copy: the repair takes the cache's.
+        const e2esuite::RunResult result = e2esuite::run(m_cabinetSetup, m_root->path(), {QStringLiteral("/S=1")});
+        QVERIFY(result.finished);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QCOMPARE(readFile(studioFile), QByteArray("Corvane Studio 2.5.0\n"));
+        QVERIFY(QFile::remove(studioFile) && QFile::remove(cachedCopy));
+        factory = std::make_unique<PlantingFactory>(m_cabinetSetup, QStringList(), plantedFor, m_otherStudioCabinet,
+                                                    Plant::InPlace, plantedAt);
+        planting = factory.get();
+        if (!planted) {
+            repairFromTheMaintenancePage(m_cabinetSetup, std::move(factory));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(readFile(studioFile), QByteArray("Corvane Studio 2.5.0\n"));
+            return;
+        }
+        QString cause;
+        failingRepairFromTheMaintenancePage(m_cabinetSetup, &cause, std::move(factory));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(planting->handler->planted, cabinet);
+        QCOMPARE(cause, QStringLiteral("The cabinet %1 of the package %2 changed since it was checked: its bytes are "
+                                       "not the ones that were checked; nothing was repaired from it.")
+                            .arg(platform::toDrivePath(cabinet), platform::toDrivePath(package)));
+        // Nothing of the other build was laid out, nor kept.
+        QVERIFY(!QFileInfo::exists(studioFile));
+        QVERIFY(!QFileInfo::exists(cachedCopy));
+        QCOMPARE(installedVersion(kStudioCode), QStringLiteral("2.5.0"));
+        return;
+    }
+    auto engine = ControllerPtr(new CInstallationController(std::move(factory)));
+    {
+        CInstallerMainWindow window;
+        window.setController(engine.get());
+        QCOMPARE(windowtest::runLoop(), planted ? 1 : 0);
+    }
+    if (!planted) {
+        QCOMPARE(readFile(studioFile), QByteArray("Corvane Studio 2.5.0\n"));
+        QVERIFY(uninstallEntryExists(kStudioCode));
+        return;
+    }
+    QCOMPARE(planting->handler->planted, cabinet);
+    // Its bytes are not the ones the unpack wrote: refused, and the run
+    // says which file and why.
+    QString cause;
+    QCOMPARE(engine->GetFailureCause(&cause), uint(platform::ERROR_INSTALL_PACKAGE_INVALID));
+    QCOMPARE(cause, QStringLiteral("The cabinet %1 of the package %2 changed since it was checked: its bytes are not "
+                                   "the ones that were checked; nothing of it was installed.")
+                        .arg(platform::toDrivePath(cabinet), platform::toDrivePath(package)));
+    QVERIFY(!uninstallEntryExists(kStudioCode));
+    QVERIFY(!QFileInfo::exists(studioFile));
 }
 
 QTEST_MAIN(tst_WebUpdateInstall)

@@ -1,11 +1,94 @@
+// GLib headers come before Qt's, which defines "signals" as a keyword.
+#include <libmsi.h>
+
 #include "msitestpackage.h"
 
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace msitest {
+
+bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    GError *failure = nullptr;
+    auto failed = [&](const char *what) {
+        *error = QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                              failure ? QString::fromUtf8(failure->message) : QString());
+        if (failure)
+            g_error_free(failure);
+        return false;
+    };
+    LibmsiDatabase *db = libmsi_database_new(nativePath.constData(), LIBMSI_DB_FLAGS_TRANSACT, nativePath.constData(),
+                                             &failure);
+    if (!db)
+        return failed("cannot open the package");
+    const auto run = [&](const char *sql, const std::function<void(LibmsiRecord *)> &onRow = {}) {
+        LibmsiQuery *query = libmsi_query_new(db, sql, &failure);
+        bool ok = query && libmsi_query_execute(query, nullptr, &failure);
+        while (ok && onRow) {
+            LibmsiRecord *record = libmsi_query_fetch(query, nullptr);
+            if (!record)
+                break;
+            onRow(record);
+            g_object_unref(record);
+        }
+        if (query) {
+            libmsi_query_close(query, nullptr);
+            g_object_unref(query);
+        }
+        return ok;
+    };
+    // The cabinet the package stores: its Media table names it "#name".
+    QByteArray stored;
+    bool ok = run("SELECT `Cabinet` FROM `Media`", [&stored](LibmsiRecord *record) {
+        gchar *text = libmsi_record_get_string(record, 1);
+        if (stored.isEmpty() && text && text[0] == '#')
+            stored = QByteArray(text + 1);
+        g_free(text);
+    });
+    const QByteArray select = "SELECT `Data` FROM `_Streams` WHERE `Name` = '" + stored + "'";
+    QByteArray bytes;
+    ok = ok && !stored.isEmpty() && run(select.constData(), [&bytes](LibmsiRecord *record) {
+        GInputStream *stream = libmsi_record_get_stream(record, 1);
+        char buffer[65536];
+        gssize read = 0;
+        while (stream && (read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+            bytes.append(buffer, qsizetype(read));
+        if (stream)
+            g_object_unref(stream);
+    });
+    const QByteArray update =
+        "UPDATE `Media` SET `Cabinet` = '" + cabinet.toUtf8() + "' WHERE `Cabinet` = '#" + stored + "'";
+    const QByteArray drop = "DELETE FROM `_Streams` WHERE `Name` = '" + stored + "'";
+    ok = ok && !bytes.isEmpty() && run(update.constData()) && run(drop.constData());
+    if (ok) {
+#if defined(__SANITIZE_ADDRESS__)
+        // libmsi loses a small block of its own when it commits a database;
+        // only the test helpers ever commit one.
+        __lsan::ScopedDisabler keepLeakCheckerOut;
+#endif
+        ok = libmsi_database_commit(db, &failure);
+    }
+    g_object_unref(db);
+    if (!ok)
+        return failed("cannot move the cabinet out of the package");
+    const QString besideIt = QFileInfo(path).absolutePath() + QLatin1Char('/') + cabinet;
+    if (!testsupport::writeFile(besideIt, bytes)) {
+        *error = QStringLiteral("cannot write %1").arg(besideIt);
+        return false;
+    }
+    return true;
+}
 
 QString buildPackage(const QString &folder, const PackageSpec &spec, const QString &fileName, QString *error)
 {
@@ -54,6 +137,8 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
         QStringLiteral("ProductName=") + spec.productName, QStringLiteral("Language=") + spec.language,
         QStringLiteral("DocName=") + spec.docName};
     if (!testsupport::runWixl(work, QStringLiteral("sample.wxs"), defines, output, error))
+        return QString();
+    if (!spec.externalCabinet.isEmpty() && !moveCabinetOut(output, spec.externalCabinet, error))
         return QString();
     return output;
 }

@@ -29,10 +29,19 @@ struct PackageSpec
     // A second row of app.txt's component names app.txt too, with other
     // bytes (an install lays out both, the last one staying).
     bool appTwice = false;
+    // The name of a cabinet beside the package that holds its files (the
+    // Media table names it without '#'), written next to it; empty: the
+    // cabinet is stored in the package.
+    QString externalCabinet;
 };
 
 // Writes the sources into a new folder below folder and runs wixl there;
 // answers the package's path, or an empty text with error set.
 QString buildPackage(const QString &folder, const PackageSpec &spec, const QString &fileName, QString *error);
+
+// Moves the cabinet stored in the package at path out of it, to a file
+// named cabinet beside it, and points the Media table there (a cabinet
+// without '#'). False, with error set, when it cannot.
+bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error);
 
 } // namespace msitest

@@ -295,6 +295,11 @@ private slots:
     // source, and keeps it as its copy; one of another product is refused.
     void repairReadsTheHeldPackage_data();
     void repairReadsTheHeldPackage();
+    // A held package's external cabinet is read from the file handed over
+    // with it, whatever stands at its name beside the package; one not
+    // handed over fails the call, named, and nothing is laid out from it.
+    void heldPackageReadsTheCabinetsHandedWithIt_data();
+    void heldPackageReadsTheCabinetsHandedWithIt();
     void packageIsReadAsItIsWhenInstalled_data();
     void packageIsReadAsItIsWhenInstalled();
 
@@ -1646,6 +1651,82 @@ void tst_WindowsInstaller::repairReadsTheHeldPackage()
     QString name;
     QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("PackageName"), &name), 0L);
     QCOMPARE(name, QStringLiteral("sample.msi"));
+}
+
+void tst_WindowsInstaller::heldPackageReadsTheCabinetsHandedWithIt_data()
+{
+    QTest::addColumn<bool>("repair"); // a repair of the product installed by its package's name, or an install
+    QTest::addColumn<bool>("handed"); // the cabinet handed over with the package
+    QTest::addColumn<long>("result");
+    QTest::newRow("install, the cabinet handed over") << false << true << long(ERROR_SUCCESS);
+    QTest::newRow("install, the cabinet not handed over") << false << false << long(ERROR_INSTALL_FAILURE);
+    QTest::newRow("repair, the cabinet handed over") << true << true << long(ERROR_SUCCESS);
+    QTest::newRow("repair, the cabinet not handed over") << true << false << long(ERROR_INSTALL_FAILURE);
+}
+
+void tst_WindowsInstaller::heldPackageReadsTheCabinetsHandedWithIt()
+{
+    QFETCH(bool, repair);
+    QFETCH(bool, handed);
+    QFETCH(long, result);
+    msitest::PackageSpec spec;
+    spec.externalCabinet = QStringLiteral("sample1.cab");
+    const QString package = build(spec, QStringLiteral("sample.msi"));
+    // Another build of the product, whose cabinet comes to the name.
+    msitest::PackageSpec otherSpec = spec;
+    otherSpec.appText = "another build of app 1.0.0\n";
+    const QString otherFolder = m_packages->filePath(QStringLiteral("other"));
+    QString error;
+    QVERIFY(QDir().mkpath(otherFolder));
+    QVERIFY2(!msitest::buildPackage(otherFolder, otherSpec, QStringLiteral("sample.msi"), &error).isEmpty(),
+             qPrintable(error));
+    QVERIFY(!package.isEmpty());
+    const QString cabinet = m_packages->filePath(QStringLiteral("sample1.cab"));
+    const QByteArray otherCabinet = testsupport::readFile(otherFolder + QStringLiteral("/sample1.cab"));
+    QVERIFY(!otherCabinet.isEmpty() && testsupport::readFile(cabinet) != otherCabinet);
+    const QString app = programFiles() + QStringLiteral("Sample App/app.txt");
+    if (repair) {
+        // Installed by its name: the cabinet is read beside the package.
+        QCOMPARE(windowsInstaller()->MsiInstallProduct(package, QString()), long(ERROR_SUCCESS));
+        QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+        QVERIFY(QFile::remove(app));
+    }
+    const confined::HeldFile held = confined::sealedCopy(confined::openPlain(package).handle());
+    const confined::HeldFile cabinetCopy = confined::sealedCopy(confined::openPlain(cabinet).handle());
+    QVERIFY(held.isOpen() && cabinetCopy.isOpen());
+    // What a holder of the package hands over with it.
+    QStringList names;
+    QCOMPARE(externalCabinetsOf(held, &names), 0L);
+    QCOMPARE(names, QStringList{QStringLiteral("sample1.cab")});
+    // Another cabinet at the name once the package and its cabinet are held.
+    QVERIFY(testsupport::writeFile(cabinet, otherCabinet));
+    HeldPackage handedOver{&held, package};
+    if (handed)
+        handedOver.cabinets.insert(QStringLiteral("sample1.cab"), &cabinetCopy);
+    m_recorder = Recorder();
+    const long answered = repair ? windowsInstaller()->MsiConfigureProductFrom(handedOver, kProductV1,
+                                                                                 INSTALLLEVEL_DEFAULT,
+                                                                                 INSTALLSTATE_DEFAULT,
+                                                                                 QStringLiteral("REINSTALL=ALL"))
+                                 : windowsInstaller()->MsiInstallProductFrom(handedOver, QString());
+    QCOMPARE(answered, result);
+    if (result == ERROR_SUCCESS) {
+        // The bytes of the cabinet that was handed over.
+        QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+        return;
+    }
+    // Named, and never read by its name: nothing of it is laid out.
+    const auto errors = m_recorder.ofKind(INSTALLMESSAGE_ERROR);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().text.startsWith(QLatin1String("Error 1311. ")) && errors.first().text.contains(cabinet),
+             qPrintable(errors.first().text));
+    QVERIFY(!QFileInfo::exists(app));
+    QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("drive/Config.Msi"))));
+    QString version;
+    QCOMPARE(windowsInstaller()->MsiGetProductInfo(kProductV1, QStringLiteral("VersionString"), &version),
+             repair ? long(ERROR_SUCCESS) : long(ERROR_UNKNOWN_PRODUCT));
+    if (!repair)
+        QVERIFY(!QFileInfo::exists(programFiles() + QStringLiteral("Sample App")));
 }
 
 void tst_WindowsInstaller::packageIsReadAsItIsWhenInstalled_data()

@@ -1,5 +1,6 @@
 #include "suitefixture.h"
 
+#include "msitestpackage.h"
 #include "payloadwriter.h"
 
 #include "testsupport.h"
@@ -58,7 +59,7 @@ bool Suite::buildPackage(const Package &package, const QString &output, QString 
         QStringLiteral("FolderName=") + package.installedFolder, QStringLiteral("FileName=") + package.installedFile};
     if (!testsupport::runWixl(buildFolder, QStringLiteral("suitepackage.wxs"), defines, output, error))
         return false;
-    return true;
+    return package.externalCabinet.isEmpty() || msitest::moveCabinetOut(output, package.externalCabinet, error);
 }
 
 bool Suite::setConfiguration(const QString &text)
@@ -146,9 +147,9 @@ QString twoPackageConfiguration(const QString &languages, const QString &moreStu
               .arg(kCodecsCode, kCodecsUpgrade);
 }
 
-bool buildTwoPackageSuite(Suite &suite, QString *error)
+bool buildTwoPackageSuite(Suite &suite, QString *error, const Package &studio)
 {
-    if (!suite.addPackage(studioPackage(), error) || !suite.addPackage(codecsPackage(), error))
+    if (!suite.addPackage(studio, error) || !suite.addPackage(codecsPackage(), error))
         return false;
     const bool written =
         suite.setConfiguration(QStringLiteral("// A two-package suite\n") + twoPackageConfiguration())

@@ -22,6 +22,9 @@ struct Package
     // product and version in extraBytes bytes.
     int extraFiles = 0;
     int extraBytes = 256;
+    // The name of a cabinet beside the package that holds its files,
+    // written next to it; empty: the cabinet is stored in the package.
+    QString externalCabinet{};
 };
 
 class Suite
@@ -66,7 +69,9 @@ Package codecsPackage();
 // moreStudioLines (with "\n") end Studio's section.
 QString twoPackageConfiguration(const QString &languages = QStringLiteral("1031,2057"),
                                 const QString &moreStudioLines = QString());
-bool buildTwoPackageSuite(Suite &suite, QString *error);
+// studio: Corvane Studio's package as it is built (studioPackage(), or one
+// with its cabinet beside it, say).
+bool buildTwoPackageSuite(Suite &suite, QString *error, const Package &studio = studioPackage());
 
 // Registry values as the installed suite leaves them (HKEY_LOCAL_MACHINE).
 // A DWORD comes back in decimal; empty when missing.

@@ -127,6 +127,13 @@ private slots:
     // what comes at its name while it is installed is never read.
     void transformIsTheCheckedCopy_data();
     void transformIsTheCheckedCopy();
+    // The external cabinets a package names beside it are handed over as
+    // copies of the bytes this run unpacked: one written to since, or one
+    // whose bytes nobody recorded beside a package whose bytes were, is
+    // refused and nothing installed or repaired; what comes at its name
+    // once it is handed over is never read.
+    void cabinetsAreTheCheckedCopies_data();
+    void cabinetsAreTheCheckedCopies();
 
 private:
     QString build(const msitest::PackageSpec &spec, const QString &fileName);
@@ -879,6 +886,132 @@ void tst_PackageHandlerStandIn::transformIsTheCheckedCopy()
     QVERIFY(handed);
     QCOMPARE(*handed, unpacked);
     QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
+}
+
+void tst_PackageHandlerStandIn::cabinetsAreTheCheckedCopies_data()
+{
+    QTest::addColumn<bool>("repair");       // a repair of the product the package installed, or its install
+    QTest::addColumn<QString>("recorded");  // what the checks recorded: the package's and the cabinet's digests,
+                                            // the package's alone, or neither
+    QTest::addColumn<QString>("meddling");  // none, written after the unpack, replaced once handed over
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("what");      // what the refusal says is wrong with the cabinet
+    const QString changed =
+        QStringLiteral("changed since it was checked: its bytes are not the ones that were checked");
+    const QString unchecked = QStringLiteral("was not checked: this run did not unpack it beside the package");
+    QTest::newRow("install, as it was unpacked") << false << QStringLiteral("both") << QStringLiteral("none") << 0u
+                                                 << QString();
+    QTest::newRow("install, written after the unpack")
+        << false << QStringLiteral("both") << QStringLiteral("written") << uint(platform::ERROR_INSTALL_PACKAGE_INVALID)
+        << changed;
+    QTest::newRow("install, replaced once handed over")
+        << false << QStringLiteral("both") << QStringLiteral("replaced") << 0u << QString();
+    QTest::newRow("install, no digest of it beside the package's")
+        << false << QStringLiteral("package") << QStringLiteral("none")
+        << uint(platform::ERROR_INSTALL_PACKAGE_INVALID) << unchecked;
+    QTest::newRow("install, no digests: as it stands when handed over")
+        << false << QStringLiteral("neither") << QStringLiteral("replaced") << 0u << QString();
+    QTest::newRow("repair, as it was unpacked") << true << QStringLiteral("both") << QStringLiteral("none") << 0u
+                                                << QString();
+    QTest::newRow("repair, written after the unpack")
+        << true << QStringLiteral("both") << QStringLiteral("written") << uint(platform::ERROR_INSTALL_PACKAGE_INVALID)
+        << changed;
+    QTest::newRow("repair, no digest of it beside the package's")
+        << true << QStringLiteral("package") << QStringLiteral("none") << uint(platform::ERROR_INSTALL_PACKAGE_INVALID)
+        << unchecked;
+}
+
+void tst_PackageHandlerStandIn::cabinetsAreTheCheckedCopies()
+{
+    QFETCH(bool, repair);
+    QFETCH(QString, recorded);
+    QFETCH(QString, meddling);
+    QFETCH(uint, code);
+    QFETCH(QString, what);
+    msitest::PackageSpec spec;
+    spec.externalCabinet = QStringLiteral("sample1.cab");
+    const QString package = build(spec, QStringLiteral("sample.msi"));
+    // Another build of the product: its cabinet is what comes to the name.
+    msitest::PackageSpec otherSpec = spec;
+    otherSpec.appText = "another build of app 1.0.0\n";
+    const QString otherFolder = m_packages->filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(otherFolder));
+    QString error;
+    QVERIFY2(!msitest::buildPackage(otherFolder, otherSpec, QStringLiteral("sample.msi"), &error).isEmpty(),
+             qPrintable(error));
+    QVERIFY(!package.isEmpty());
+    const QString cabinet = m_packages->filePath(QStringLiteral("sample1.cab"));
+    const QString otherCabinet = otherFolder + QStringLiteral("/sample1.cab");
+    const QByteArray otherBytes = testsupport::readFile(otherCabinet);
+    QVERIFY(!otherBytes.isEmpty() && testsupport::readFile(cabinet) != otherBytes);
+    // What the unpack recorded.
+    checkedPackage_t checked;
+    if (recorded != QLatin1String("neither"))
+        checked.digest = digestOfFile(package);
+    if (recorded == QLatin1String("both"))
+        checked.cabinets.insert(QStringLiteral("sample1.cab"), digestOfFile(cabinet));
+
+    QSignalSpy finished(m_receiver.get(), &Receiver::finish);
+    QSignalSpy failed(m_receiver.get(), &Receiver::operationFailed);
+    const QString app = folder() + QStringLiteral("app.txt");
+    const QString cachedCopy = m_root->filePath(QStringLiteral("drive/Windows/Installer/%1.msi").arg(kProductV1));
+    if (repair) {
+        // Installed by its name, unchecked; then a file of it goes, and so
+        // does Windows Installer's own copy: the repair takes the package.
+        install(package);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+        QVERIFY(QFile::remove(app) && QFile::remove(cachedCopy));
+    }
+    const auto meddle = [&] {
+        if (meddling == QLatin1String("written"))
+            writeInPlace(cabinet, otherBytes);
+        else if (meddling == QLatin1String("replaced"))
+            moveOver(otherCabinet, cabinet);
+    };
+    MeddlingInstaller meddlingInstaller(platform::windowsInstaller(), MeddlingInstaller::WhileInstalled, meddle);
+    if (meddling == QLatin1String("written"))
+        meddle();
+    platform::setWindowsInstaller(&meddlingInstaller);
+    auto restore = qScopeGuard([] { platform::setWindowsInstaller(nullptr); });
+    QSignalSpy resets(m_receiver.get(), &Receiver::progressReset);
+    if (repair) {
+        m_handler->ExpectRepairPackage(package, kProductV1, QStringLiteral("1.0.0"), checked);
+        QVERIFY(m_handler->RepairPackage(kProductV1, QString(), QString(), QString(), QString(), QString()));
+    } else {
+        m_handler->ExpectPackage(kProductV1, QStringLiteral("1.0.0"), checked);
+        install(package);
+    }
+    const int calls = repair ? 2 : 1;
+    QTRY_COMPARE(finished.count() + failed.count(), calls);
+    QString cause;
+    if (code != 0) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toUInt(), code);
+        QCOMPARE(m_handler->TakePackageRefusal(&cause), code);
+        QCOMPARE(cause, QStringLiteral("The cabinet %1 of the package %2 %3; %4.")
+                            .arg(cabinet, package, what,
+                                 repair ? QStringLiteral("nothing was repaired from it")
+                                        : QStringLiteral("nothing of it was installed")));
+        // Windows Installer never saw the package: nothing laid out, and
+        // no copy of it kept.
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(!QFileInfo::exists(app));
+        QVERIFY(!QFileInfo::exists(cachedCopy));
+        QList<installedProductInfo_t> products;
+        QCOMPARE(m_handler->GetInstalledProduct(kUpgrade, products), repair);
+        QTRY_COMPARE(sealedCopiesOpen(), 0);
+        return;
+    }
+    QCOMPARE(finished.count(), calls);
+    QCOMPARE(m_handler->TakePackageRefusal(&cause), 0u);
+    // The cabinet's bytes as they were checked (or handed over), whatever
+    // came at its name after.
+    QCOMPARE(readText(app), QStringLiteral("app 1.0.0\n"));
+    if (meddling == QLatin1String("replaced"))
+        QVERIFY(meddlingInstaller.meddled);
+    // The copies go with the package.
+    QTRY_COMPARE(sealedCopiesOpen(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PackageHandlerStandIn)
