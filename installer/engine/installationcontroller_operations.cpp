@@ -629,10 +629,17 @@ uint CInstallationController::PreparePackageFiles(const QString &productCode, co
         if (unpacker->UnpackPackageFolder(pkg->packageDirectory) != CUnpacker::UNPACK_OK)
             result = UnpackFailure();
     } else if (m_operationType == OPERATION_INSTALL || m_operationType == OPERATION_REPAIR) {
+        // From the folder the program's other resources are copied from
+        // (its own). The Setup folder's files (the package, its transforms,
+        // the files beside it) are copied with the digest of the bytes
+        // written, as an unpack takes it: they are installed only while
+        // they hold them.
+        QString root;
+        resourceHandler->GetRoot(root);
         const QString packageFolder = PackageFolder(QString(), pkg->packageDirectory);
         for (QLatin1String sub : {kLanguageFolder, kGraphicFolder, kCustomActionsFolder, kSetupFolder}) {
             const QString relative = packageFolder + sub;
-            resourceHandler->CopyFolder(resourceHandler, ProgramFolder() + relative, unpackRoot + relative);
+            resourceHandler->CopyFolder(resourceHandler, root + relative, unpackRoot + relative, sub == kSetupFolder);
         }
     }
     return result;

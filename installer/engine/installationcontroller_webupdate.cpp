@@ -523,11 +523,13 @@ bool CInstallationController::CheckedPackage(const pkgInfo_t &pkg, const QString
     const QString shownRecord = CInstallationPackageHandler::ShownPath(record);
     const uint code = platform::ERROR_INSTALL_PACKAGE_INVALID;
     if (!earlierDownload) {
-        // This run unpacked the payload's package into its folder, but the
-        // configuration names another file there, which nobody checked (a
-        // cached configuration changed since). A program that copies its
-        // packages from an unpacked folder has no digests, and checks the
-        // product code and version alone.
+        // This run unpacked the payload's package into its folder (or
+        // copied it there from the unpacked folder the program runs from,
+        // with the digest of the bytes it wrote), but the configuration
+        // names another file there, which nobody checked (a cached
+        // configuration changed since). A program that runs from the cache
+        // itself puts nothing there: it checks the product code and version
+        // alone.
         struct stat st {};
         if (!unpacker || !unpacker->UnpackedInto(PackageSetupFolder(unpackRoot, pkg.packageDirectory))
             || (!confined::statEntry(*path, &st) && errno == ENOENT))

@@ -68,23 +68,31 @@ bool entryAt(const QString &path, struct stat *st)
 
 // Replaces target (a file or a link, never followed) by a copy of source: a
 // new file put in its place, read-only or not, kept as keep says. A folder
-// there stays.
-bool copyFile(const QString &source, const QString &target, confined::Keep keep)
+// there stays. With noteTo, the digest of the bytes the copy wrote, taken
+// from the one read of source that wrote them, is kept with that unpacker.
+bool copyFile(const QString &source, const QString &target, confined::Keep keep, CUnpacker *noteTo)
 {
     struct stat from {}, to {};
     // A file copied onto itself is already in place.
     if (entryAt(source, &from) && entryAt(target, &to) && confined::sameFile(from, to))
         return true;
-    return confined::copyFile(source, target, -1, true, keep);
+    if (!noteTo)
+        return confined::copyFile(source, target, -1, true, keep);
+    QByteArray digest;
+    if (!confined::copyFile(source, target, -1, true, keep, &digest))
+        return false;
+    noteTo->NoteUnpacked(target, digest);
+    return true;
 }
 
 // Copies the content of source into target. Links in the source are left
 // out and a target that is a link is not written through, so a copy never
 // leaves the two trees; the target's own folder, met inside the source, is
 // not copied into itself; the kept files of the target (cleaned paths) are
-// not written over. Stops between two files when asked.
+// not written over. Stops between two files when asked. With noteTo, the
+// digest of each file copied is kept with that unpacker.
 bool copyTree(const QString &source, const QString &target, const struct stat &top, const std::atomic<bool> *stop,
-              confined::Keep keep, const QStringList &kept)
+              confined::Keep keep, const QStringList &kept, CUnpacker *noteTo)
 {
     QList<confined::Entry> items;
     if (!confined::list(QDir::cleanPath(source), &items))
@@ -110,16 +118,17 @@ bool copyTree(const QString &source, const QString &target, const struct stat &t
                 ok = false;
                 continue;
             }
-            ok = copyTree(from, to, top, stop, keep, kept) && ok;
+            ok = copyTree(from, to, top, stop, keep, kept, noteTo) && ok;
         } else if (item.isFile() && !kept.contains(QDir::cleanPath(to))) {
-            ok = copyFile(from, to, keep) && ok;
+            ok = copyFile(from, to, keep, noteTo) && ok;
         }
     }
     return ok;
 }
 
 bool copyTree(const QString &source, const QString &target, const std::atomic<bool> *stop,
-              confined::Keep keep = confined::Keep::AsWritten, const QStringList &kept = QStringList())
+              confined::Keep keep = confined::Keep::AsWritten, const QStringList &kept = QStringList(),
+              CUnpacker *noteTo = nullptr)
 {
     // The link itself is looked at rather than what it points to.
     struct stat from {};
@@ -140,7 +149,7 @@ bool copyTree(const QString &source, const QString &target, const std::atomic<bo
     }
     if (!confined::makeFolders(QDir::cleanPath(target)) || !entryAt(target, &to) || !S_ISDIR(to.st_mode))
         return false;
-    return copyTree(source, target, to, stop, keep, kept);
+    return copyTree(source, target, to, stop, keep, kept, noteTo);
 }
 
 // Folder of a "*" pattern or of a folder path.
@@ -296,7 +305,8 @@ int CResourceHandler::StartResourceCopy(int mode, const QString &target, const Q
     return trace.Return(COPY_STARTED);
 }
 
-bool CResourceHandler::CopyFolder(CResourceHandler *handler, const QString &source, const QString &target)
+bool CResourceHandler::CopyFolder(CResourceHandler *handler, const QString &source, const QString &target,
+                                  bool noteDigests)
 {
     CTraceScope trace(QStringLiteral("CResourceHandler::CopyFolder()"));
     if (!handler || source.isEmpty() || target.isEmpty())
@@ -306,7 +316,8 @@ bool CResourceHandler::CopyFolder(CResourceHandler *handler, const QString &sour
     // What the unpacker keeps (the packages a download brought) a copy
     // keeps too.
     return trace.Return(copyTree(patternFolder(source), withTrailingSlash(target), nullptr, confined::Keep::Durable,
-                                 m_unpacker ? m_unpacker->KeptFiles() : QStringList()));
+                                 m_unpacker ? m_unpacker->KeptFiles() : QStringList(),
+                                 noteDigests ? m_unpacker : nullptr));
 }
 
 bool CResourceHandler::GetRoot(QString &root)

@@ -51,8 +51,15 @@ public:
     // Copies the content of source into target, replacing existing files.
     // False without a handler, when source is missing or anything failed.
     // It copies package folders, which later runs install from: each copy
-    // is on the disk before it takes its place.
-    virtual bool CopyFolder(CResourceHandler *handler, const QString &source, const QString &target);
+    // is on the disk before it takes its place. With noteDigests (a
+    // package's Setup folder), each file is copied from one read of its
+    // source, and the digest of the bytes written is kept with the
+    // unpacker (CUnpacker::UnpackedDigest), as an extraction's is: the
+    // package, its transforms and the files beside it are then installed
+    // and repaired only while they hold those bytes. A file already in
+    // place (a folder copied onto itself, a kept file) gets no digest.
+    virtual bool CopyFolder(CResourceHandler *handler, const QString &source, const QString &target,
+                            bool noteDigests = false);
 
     bool GetRoot(QString &root);
     bool MakePath(const QString &path);

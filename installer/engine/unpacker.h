@@ -113,18 +113,25 @@ public:
     void SetKeptFiles(const QStringList &paths);
     QStringList KeptFiles() const;
     // The digest (platform/gate/sealedcopy.h) of the bytes the last
-    // extraction into the unpack cache by this run wrote to path, taken as
-    // it wrote them; empty when no extraction of this run put a file there.
-    // A package is installed and repaired from the cache only while it
-    // still holds them. Kept in memory, where nothing that can write to the
-    // cache can change it.
+    // extraction or package copy into the unpack cache by this run wrote to
+    // path, taken as it wrote them; empty when none of this run put a file
+    // there. A package is installed and repaired from the cache only while
+    // it still holds them. Kept in memory, where nothing that can write to
+    // the cache can change it.
     QByteArray UnpackedDigest(const QString &path) const;
-    // Whether an extraction into the unpack cache by this run put a file
-    // directly in folder (one with a digest, see UnpackedDigest).
+    // Whether an extraction or package copy into the unpack cache by this
+    // run put a file directly in folder (one with a digest, see
+    // UnpackedDigest).
     bool UnpackedInto(const QString &folder) const;
-    // The digests (see UnpackedDigest) of the files that extractions into
-    // the unpack cache by this run put directly in folder, by file name.
+    // The digests (see UnpackedDigest) of the files that extractions or
+    // package copies into the unpack cache by this run put directly in
+    // folder, by file name.
     QHash<QString, QByteArray> UnpackedDigestsIn(const QString &folder) const;
+    // Keeps the digest of the bytes this run wrote to path in the unpack
+    // cache, taken as they were written (see UnpackedDigest): the
+    // extraction's own, and the copy's of a package's files from beside a
+    // program without payload (CResourceHandler::CopyFolder).
+    void NoteUnpacked(const QString &path, const QByteArray &digest);
     // Copies the running program into the folder; with stripPayload, only
     // the bytes before the payload marker. The copy is made from the file
     // held open since the start (see ProgramFileProblem), whatever stands
@@ -206,9 +213,6 @@ private:
     // for a name that is no single path component.
     QString MadeConfigurationTarget(const QString &strFileName, const QString &strRelativePath);
 
-    // Keeps the digest of the bytes an extraction put at path (see
-    // UnpackedDigest).
-    void NoteUnpacked(const QString &path, const QByteArray &digest);
     // Keeps the error of a failed write of path (see LastWriteError).
     void NoteWriteError(int error, const QString &path);
     // Tells that the configuration file was refused for its size, and keeps

@@ -245,13 +245,17 @@ bool writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644, 
 // Copies the plain file at source to a new file at target (see NewFile),
 // made with mode, or source's permission bits when mode is negative; over
 // what stands at target, or, unless replace, only where nothing does
-// (EEXIST).
+// (EEXIST). With digest, once the copy stands at target, the digest
+// (sealedcopy.h) of exactly the bytes written there, taken from the one
+// read of source that wrote them: whatever is written to source meanwhile,
+// the digest tells the copy's bytes. Left as it was on failure.
 bool copyFile(const QString &source, const QString &target, int mode = -1, bool replace = true,
-              Keep keep = Keep::AsWritten);
+              Keep keep = Keep::AsWritten, QByteArray *digest = nullptr);
 // The same from the plain file the caller holds open at source, from its
 // first byte; the descriptor's own offset does not move. What is copied is
 // the file that was opened, whatever stands at its name meanwhile.
-bool copyFile(int source, const QString &target, int mode = -1, bool replace = true, Keep keep = Keep::AsWritten);
+bool copyFile(int source, const QString &target, int mode = -1, bool replace = true, Keep keep = Keep::AsWritten,
+              QByteArray *digest = nullptr);
 // Sets the permission bits of the file or folder at path, which need not
 // be readable; a link there is left as it is (ELOOP), anything else fails
 // with EINVAL.

@@ -10,6 +10,7 @@
 
 #include "platform/gate/confined_p.h"
 #include "platform/gate/heldfile.h"
+#include "platform/gate/sealedcopy.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -88,11 +89,15 @@ QByteArray freshNonce()
 
 // Copies every byte of the file open at in, from its first, to the file
 // open at out (at out's offset), each part charged (see setWriteCharge)
-// with charged; in's offset stays where it was. False with errno.
-bool copyBytes(int in, int out, bool charged)
+// with charged; in's offset stays where it was. With digest, each part is
+// read into memory once, added to the digest and written from there, so
+// that the digest is the one of exactly the bytes written. False with
+// errno.
+bool copyBytes(int in, int out, bool charged, ContentDigest *digest = nullptr)
 {
     off_t offset = 0;
-    bool kernelCopy = true;
+    // The kernel's copy passes the bytes by this process.
+    bool kernelCopy = digest == nullptr;
     char buffer[1 << 16];
     for (;;) {
         if (kernelCopy) {
@@ -121,6 +126,8 @@ bool copyBytes(int in, int out, bool charged)
         if (n <= 0)
             return n == 0;
         offset += n;
+        if (digest)
+            digest->add(buffer, n);
         if (!writeParts(out, buffer, n, charged))
             return false;
     }
@@ -171,13 +178,13 @@ bool writeFile(const QString &path, const QByteArray &data, mode_t mode, Keep ke
     return file.open(path, mode) && file.write(data) && file.commit(true, keep);
 }
 
-bool copyFile(const QString &source, const QString &target, int mode, bool replace, Keep keep)
+bool copyFile(const QString &source, const QString &target, int mode, bool replace, Keep keep, QByteArray *digest)
 {
     const HeldFile in = openPlain(source);
-    return in.isOpen() && copyFile(in.handle(), target, mode, replace, keep);
+    return in.isOpen() && copyFile(in.handle(), target, mode, replace, keep, digest);
 }
 
-bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
+bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep, QByteArray *digest)
 {
     struct stat st {};
     if (::fstat(in, &st) != 0)
@@ -190,7 +197,22 @@ bool copyFile(int in, const QString &target, int mode, bool replace, Keep keep)
     const mode_t permissions = mode < 0 ? (st.st_mode & 07777) : mode_t(mode);
     if (!out.open(target, permissions) || ::fchmod(out.handle(), permissions) != 0)
         return false;
-    return copyBytes(in, out.handle(), true) && out.commit(replace, keep);
+    if (!digest)
+        return copyBytes(in, out.handle(), true) && out.commit(replace, keep);
+    ContentDigest taken;
+    if (!copyBytes(in, out.handle(), true, &taken))
+        return false;
+    const QByteArray result = taken.result();
+    if (result.isEmpty()) {
+        // No digest to be had (the library could not make one): the copy
+        // is not put in place.
+        errno = ENOMEM;
+        return false;
+    }
+    if (!out.commit(replace, keep))
+        return false;
+    *digest = result;
+    return true;
 }
 
 // What a new file holds: its folder and itself, open from making to the

@@ -10,6 +10,7 @@
 
 #include "testsupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -974,6 +975,19 @@ void tst_Confined::copiesFromAHeldFileIgnoreItsName()
     QCOMPARE(::lseek(held, 0, SEEK_CUR), off_t(1));
     QCOMPARE(testsupport::readFile(target), QByteArray(300000, 'p'));
     QCOMPARE(testsupport::readFile(source), QByteArray("other bytes"));
+
+    // Asked for, the digest of the bytes written, the held file's; a copy
+    // that fails (a file stands at the target) leaves it as it was.
+    const QString again = drive(QStringLiteral("Windows/Installer/again.msi"));
+    QByteArray digest;
+    QVERIFY(confined::copyFile(held, again, 0644, false, confined::Keep::Durable, &digest));
+    QCOMPARE(testsupport::readFile(again), QByteArray(300000, 'p'));
+    QCOMPARE(digest, QCryptographicHash::hash(QByteArray(300000, 'p'), QCryptographicHash::Sha256));
+    QByteArray untouched("untouched");
+    QVERIFY(!confined::copyFile(source, again, 0644, false, confined::Keep::AsWritten, &untouched));
+    QCOMPARE(untouched, QByteArray("untouched"));
+    QVERIFY(confined::copyFile(source, again, 0644, true, confined::Keep::AsWritten, &digest));
+    QCOMPARE(digest, QCryptographicHash::hash("other bytes", QCryptographicHash::Sha256));
 }
 
 void tst_Confined::sealedCopiesAndDigestsAreBounded_data()

@@ -160,7 +160,7 @@ public:
         emit resourceFilesCopied(m_ok);
         return 0;
     }
-    bool CopyFolder(CResourceHandler *, const QString &, const QString &) override { return true; }
+    bool CopyFolder(CResourceHandler *, const QString &, const QString &, bool) override { return true; }
 
 private:
     bool m_ok;

@@ -143,7 +143,7 @@ public:
         emit resourceFilesCopied(true);
         return 0;
     }
-    bool CopyFolder(CResourceHandler *, const QString &, const QString &target) override
+    bool CopyFolder(CResourceHandler *, const QString &, const QString &target, bool) override
     {
         if (target.endsWith(QStringLiteral("/CustomActions/")))
             recordEvent(QStringLiteral("files ") + target.section(QLatin1Char('/'), -3, -3));

@@ -19,12 +19,15 @@
 #include "platform/msi/windowsinstaller.h"
 
 #include "platform/errors.h"
+#include "platform/gate/sysroot.h"
 #include "platform/registry/registry.h"
 
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -189,6 +192,86 @@ public:
     std::atomic<CancelAtHandOverHandler *> handler{nullptr};
 };
 
+// The real package handler; but before the install or the repair of the
+// main package is handed over to it, another file with bytes takes the
+// package's name in the cache (with inPlace, the bytes are written into
+// the file there instead), as another program would do it.
+class PlantingHandler : public CInstallationPackageHandler
+{
+public:
+    PlantingHandler(QString path, QByteArray bytes, bool inPlace)
+        : CInstallationPackageHandler(nullptr, true)
+        , m_path(std::move(path))
+        , m_bytes(std::move(bytes))
+        , m_inPlace(inPlace)
+    {
+    }
+    bool InstallPackage(const QString &packagePath, const QString &installDir, const QString &installerExeDir,
+                        const QString &installerExePath, const QString &commandLine, const QString &transforms,
+                        const QString &logFile) override
+    {
+        if (QDir::cleanPath(packagePath) == QDir::cleanPath(m_path))
+            plant();
+        return CInstallationPackageHandler::InstallPackage(packagePath, installDir, installerExeDir,
+                                                           installerExePath, commandLine, transforms, logFile);
+    }
+    bool RepairPackage(const QString &productCode, const QString &reinstallMode, const QString &commandLine,
+                       const QString &installerExeDir, const QString &installerExePath,
+                       const QString &logFile) override
+    {
+        if (productCode == kMainCode)
+            plant();
+        return CInstallationPackageHandler::RepairPackage(productCode, reinstallMode, commandLine, installerExeDir,
+                                                          installerExePath, logFile);
+    }
+
+    std::atomic<bool> planted{false};
+
+private:
+    void plant()
+    {
+        if (m_bytes.isEmpty() || planted)
+            return;
+        if (m_inPlace) {
+            QFile file(m_path);
+            planted = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(m_bytes) == m_bytes.size();
+            return;
+        }
+        const QString other = m_path + QStringLiteral(".other");
+        planted = testsupport::writeFile(other, m_bytes)
+                  && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0;
+    }
+
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_inPlace;
+};
+
+class PlantingFactory : public PayloadFactory
+{
+public:
+    PlantingFactory(const QString &program, QString path, QByteArray bytes, bool inPlace)
+        : PayloadFactory(program)
+        , m_path(std::move(path))
+        , m_bytes(std::move(bytes))
+        , m_inPlace(inPlace)
+    {
+    }
+    std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
+    {
+        auto created = std::make_unique<PlantingHandler>(m_path, m_bytes, m_inPlace);
+        handler = created.get();
+        return created;
+    }
+
+    std::atomic<PlantingHandler *> handler{nullptr};
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_inPlace;
+};
+
 } // namespace
 
 class tst_ControllerFlow : public QObject
@@ -216,6 +299,8 @@ private slots:
     void secondRunOnTheRootIsRefused();
     void programWithoutItsFileIsRefused_data();
     void programWithoutItsFileIsRefused();
+    void otherBytesAtTheCachedPackagesNameAreRefused_data();
+    void otherBytesAtTheCachedPackagesNameAreRefused();
 
 private:
     ControllerPtr startController(const QStringList &arguments = {}, const QString &program = QString());
@@ -225,6 +310,9 @@ private:
     QTemporaryDir m_work;
     QString m_program;
     QString m_unpackedProgram;
+    // The unpacked folder again, its configuration naming other.msi as the
+    // main package's file, which the folder does not hold.
+    QString m_unpackedOtherName;
     QString m_actionProgram;
     QString m_newerStudio;
     QString m_otherStudio;
@@ -316,6 +404,21 @@ void tst_ControllerFlow::initTestCase()
     QVERIFY(QDir(suite.payloadFolder() + QStringLiteral("/Packages/Tools")).removeRecursively());
     QVERIFY(QFile::remove(suite.payloadFolder() + QLatin1Char('/') + action));
     QVERIFY(suite.addFile(QStringLiteral("Installer/Configuration.icf"), configuration));
+
+    const QString otherName = m_work.filePath(QStringLiteral("unpacked-other-name/"));
+    const QMap<QString, QByteArray> unpacked = testsupport::treeBelow(suite.payloadFolder());
+    for (auto it = unpacked.cbegin(); it != unpacked.cend(); ++it) {
+        if (QFileInfo(suite.payloadFolder() + QLatin1Char('/') + it.key()).isFile())
+            QVERIFY(testsupport::writeFile(otherName + it.key(), it.value()));
+    }
+    QString named = twoPackageConfiguration();
+    QVERIFY(named.contains(QStringLiteral("PACKAGENAME=studio.msi\n")));
+    named.replace(QStringLiteral("PACKAGENAME=studio.msi\n"), QStringLiteral("PACKAGENAME=other.msi\n"));
+    QVERIFY(testsupport::writeFile(otherName + QStringLiteral("Installer/Configuration.icf"),
+                                   testsupport::utf16le(QString(named).replace(QLatin1Char('\n'),
+                                                                               QStringLiteral("\r\n")))));
+    m_unpackedOtherName = otherName + QFileInfo(m_unpackedProgram).fileName();
+    QVERIFY(QFileInfo::exists(m_unpackedOtherName));
 
     // Products of the main package's upgrade code found on the machine.
     m_newerStudio = m_work.filePath(QStringLiteral("studio-3.0.msi"));
@@ -806,6 +909,103 @@ void tst_ControllerFlow::programWithoutItsFileIsRefused()
     QCoreApplication::processEvents();
     QCOMPARE(log.entries, expected);
     QCOMPARE(testsupport::treeBelow(m_root->filePath(QStringLiteral("drive"))), before);
+}
+
+void tst_ControllerFlow::otherBytesAtTheCachedPackagesNameAreRefused_data()
+{
+    QTest::addColumn<QString>("from");      // the payload, the unpacked folder, the one naming other.msi
+    QTest::addColumn<QString>("operation"); // install, or repair after an untouched install
+    QTest::addColumn<QString>("plant");     // what comes to the cache's name before the step: nothing,
+                                            // another build, another build written into the file
+    QTest::addColumn<QString>("because");   // the cause after the file's name; empty: the step succeeds
+
+    const QString changed = QStringLiteral(" changed since it was checked: its bytes are not the ones that were checked; ");
+    for (const QString &from : {QStringLiteral("payload"), QStringLiteral("unpacked folder")}) {
+        for (const QString &operation : {QStringLiteral("install"), QStringLiteral("repair")}) {
+            QTest::addRow("%s, %s, untouched", qPrintable(from), qPrintable(operation))
+                << from << operation << QStringLiteral("nothing") << QString();
+            QTest::addRow("%s, %s, another build at its name", qPrintable(from), qPrintable(operation))
+                << from << operation << QStringLiteral("own file") << changed;
+        }
+        QTest::addRow("%s, install, another build written into it", qPrintable(from))
+            << from << QStringLiteral("install") << QStringLiteral("in place") << changed;
+    }
+    // The program runs from an unpacked folder whose configuration names a
+    // file that the folder does not hold: the run copies none there, and
+    // another build that stood at that name in the cache is refused.
+    QTest::newRow("unpacked folder, install, a file beside the copied package")
+        << QStringLiteral("other name") << QStringLiteral("install") << QStringLiteral("beside")
+        << QStringLiteral(" is not the package this run unpacked, nor a download whose bytes were checked: ");
+}
+
+void tst_ControllerFlow::otherBytesAtTheCachedPackagesNameAreRefused()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, operation);
+    QFETCH(QString, plant);
+    QFETCH(QString, because);
+    const QString program = from == QLatin1String("payload")       ? m_program
+                            : from == QLatin1String("other name") ? m_unpackedOtherName
+                                                                   : m_unpackedProgram;
+    const QString package = unpackRoot()
+                            + (from == QLatin1String("other name") ? QStringLiteral("Packages/Studio/Setup/other.msi")
+                                                                   : QStringLiteral("Packages/Studio/Setup/studio.msi"));
+    const QString studioFile = targetFolder() + QStringLiteral("Studio/studio.txt");
+    const bool repair = operation == QLatin1String("repair");
+    if (repair) {
+        // Installed untouched first; the repair's run copies (or unpacks)
+        // the package again.
+        auto controller = startController({}, program);
+        SignalLog log(controller.get());
+        controller->Start();
+        QVERIFY(log.waitFor(QStringLiteral("type 3")));
+        controller->StartOperation(CInstallationController::OPERATION_INSTALL);
+        QVERIFY2(log.waitFor(QStringLiteral("installEnd 1")), qPrintable(log.entries.join(QStringLiteral(", "))));
+        QVERIFY(controller->Shutdown(20000));
+        QVERIFY(QFile::remove(studioFile));
+    }
+    // Another build of Studio: the same product code and version, other
+    // bytes.
+    const QByteArray other = testsupport::readFile(m_renamedStudio);
+    QVERIFY(!other.isEmpty());
+    if (plant == QLatin1String("beside"))
+        QVERIFY(testsupport::writeFile(package, other));
+    auto factory = std::make_unique<PlantingFactory>(
+        program, package, plant == QLatin1String("own file") || plant == QLatin1String("in place") ? other : QByteArray(),
+        plant == QLatin1String("in place"));
+    PlantingFactory *planting = factory.get();
+    ControllerPtr controller(new CInstallationController(std::move(factory)));
+    SignalLog log(controller.get());
+    controller->Start();
+    QVERIFY(log.waitFor(repair ? QStringLiteral("type 2") : QStringLiteral("type 3")));
+    controller->StartOperation(repair ? CInstallationController::OPERATION_REPAIR
+                                      : CInstallationController::OPERATION_INSTALL);
+    // The step ends one way or the other.
+    QTRY_VERIFY_WITH_TIMEOUT(!log.entries.filter(QRegularExpression(QStringLiteral("^(installEnd|fatalError) "))).isEmpty(),
+                             60000);
+    QCOMPARE(log.entries.last(), because.isEmpty()
+                                     ? QStringLiteral("installEnd 1")
+                                     : QStringLiteral("fatalError %1").arg(ERROR_INSTALL_PACKAGE_INVALID));
+    QVERIFY(planting->handler.load());
+    QCOMPARE(planting->handler.load()->planted.load(), plant == QLatin1String("own file") || plant == QLatin1String("in place"));
+    if (because.isEmpty()) {
+        QVERIFY(QFile::exists(studioFile));
+        QVERIFY(uninstallEntryExists(kMainCode));
+        QVERIFY(controller->Shutdown(20000));
+        return;
+    }
+    // Refused before Windows Installer saw it, and the cause names the
+    // file and why.
+    QString cause;
+    QCOMPARE(controller->GetFailureCause(&cause), uint(ERROR_INSTALL_PACKAGE_INVALID));
+    QVERIFY2(cause.startsWith(QStringLiteral("The package ") + toDrivePath(package) + because), qPrintable(cause));
+    QVERIFY2(cause.endsWith(repair ? QStringLiteral("nothing was repaired from it.")
+                                   : QStringLiteral("nothing of it was installed.")),
+             qPrintable(cause));
+    QVERIFY(!QFile::exists(studioFile));
+    QCOMPARE(uninstallEntryExists(kMainCode), repair);
+    QVERIFY(!uninstallEntryExists(kCodecCode) || repair);
+    QVERIFY(controller->Shutdown(20000));
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerFlow)

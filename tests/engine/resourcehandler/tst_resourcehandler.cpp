@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "threadsrefused.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ private slots:
     void resourceCopy_data();
     void resourceCopy();
     void copyFolderReplacesFiles();
+    void packageCopyKeepsTheDigestsOfItsBytes();
     void copyFolderFailures();
     void copyOntoItselfKeepsFiles();
     void copyNeverFollowsLinks();
@@ -217,6 +219,53 @@ void tst_ResourceHandler::copyFolderReplacesFiles()
     unpacker.SetKeptFiles({target() + QStringLiteral("Copy/file.txt")});
     QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Data/"), target() + QStringLiteral("Copy")));
     QCOMPARE(readFile(target() + QStringLiteral("Copy/file.txt")), QByteArray("downloaded"));
+}
+
+void tst_ResourceHandler::packageCopyKeepsTheDigestsOfItsBytes()
+{
+    const QString setup = QStringLiteral("Packages/Studio/Setup/");
+    const QMap<QString, QByteArray> files{
+        {setup + QStringLiteral("studio.msi"), QByteArray(300000, 'p')},
+        {setup + QStringLiteral("1031.mst"), "transform"},
+        {setup + QStringLiteral("Disk1/data1.cab"), QByteArray(70000, 'c')},
+        {setup + QStringLiteral("empty.cab"), QByteArray()},
+    };
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(testsupport::writeFile(source() + it.key(), it.value()));
+    QVERIFY(testsupport::writeFile(source() + QStringLiteral("Packages/Studio/Language/texts.txt"), "texts"));
+    QVERIFY(testsupport::writeFile(source() + setup + QStringLiteral("kept.cab"), "from the folder"));
+    QVERIFY(testsupport::writeFile(target() + setup + QStringLiteral("kept.cab"), "downloaded"));
+
+    ProgramFileUnpacker unpacker(program());
+    unpacker.SetKeptFiles({target() + setup + QStringLiteral("kept.cab")});
+    CResourceHandler handler(&unpacker);
+    QVERIFY(handler.CopyFolder(&handler, source() + setup, target() + setup, true));
+    QVERIFY(handler.CopyFolder(&handler, source() + QStringLiteral("Packages/Studio/Language/"),
+                               target() + QStringLiteral("Packages/Studio/Language/")));
+    // Each file of the Setup folder has the digest of the bytes written,
+    // which are the source's.
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString copied = target() + it.key();
+        QCOMPARE(readFile(copied), it.value());
+        QCOMPARE(unpacker.UnpackedDigest(copied), QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256));
+    }
+    QVERIFY(unpacker.UnpackedInto(target() + setup));
+    // A kept file is neither written nor noted; the other folders are
+    // copied without digests.
+    QCOMPARE(readFile(target() + setup + QStringLiteral("kept.cab")), QByteArray("downloaded"));
+    QVERIFY(unpacker.UnpackedDigest(target() + setup + QStringLiteral("kept.cab")).isEmpty());
+    QCOMPARE(readFile(target() + QStringLiteral("Packages/Studio/Language/texts.txt")), QByteArray("texts"));
+    QVERIFY(unpacker.UnpackedDigest(target() + QStringLiteral("Packages/Studio/Language/texts.txt")).isEmpty());
+    QVERIFY(!unpacker.UnpackedInto(target() + QStringLiteral("Packages/Studio/Language/")));
+
+    // A folder copied onto itself (the program runs from its own unpack
+    // folder) writes nothing, so nothing is noted.
+    ProgramFileUnpacker inPlace(program());
+    CResourceHandler own(&inPlace);
+    QVERIFY(own.CopyFolder(&own, source() + setup, source() + setup, true));
+    QCOMPARE(readFile(source() + setup + QStringLiteral("studio.msi")), QByteArray(300000, 'p'));
+    QVERIFY(inPlace.UnpackedDigest(source() + setup + QStringLiteral("studio.msi")).isEmpty());
+    QVERIFY(!inPlace.UnpackedInto(source() + setup));
 }
 
 void tst_ResourceHandler::copyOntoItselfKeepsFiles()
