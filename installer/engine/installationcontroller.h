@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 #include <QWaitCondition>
 
@@ -54,9 +55,14 @@ public:
     // interval in milliseconds.
     CCAWatch(CInstallationController *controller, int interval);
 
-    // Starts ticking every interval (on a thread of its own).
+    // Starts ticking every interval, on a thread of its own; where the
+    // system will not start one, from a timer on the thread this object
+    // lives on (the controller's, whose slots run there), started there by
+    // a queued call.
     void Begin();
     // Ends the ticking and waits for the thread; safe when it does not run.
+    // The timer stops at once on its own thread, else by a queued call; it
+    // ticks no more meanwhile.
     void Stop();
     // The interval of the next Begin, in milliseconds.
     void SetInterval(int interval) { m_interval = interval; }
@@ -68,16 +74,23 @@ protected:
     void run() override;
 
 private:
+    // The timer's tick: notify() unless Stop() came.
+    void TimerTick();
+
     CInstallationController *m_controller = nullptr;
     std::atomic<int> m_interval{2000}; // milliseconds
     QMutex m_stopMutex;
     QWaitCondition m_stopCondition;
     bool m_stopRequested = false;
+    // Ticks where the thread could not be started (this object's thread).
+    QTimer m_timer;
 };
 
 // The engine's coordinator: a thread object that lives on the GUI thread
 // (its slots run there) while run() serves the command queue on the
-// controller thread.
+// controller thread. Where the system will not start that thread, Start()
+// makes the engine objects on the calling thread and each queued command
+// is served there, from its event loop (ServeHere).
 class CInstallationController : public QThread, public operationTypes_t
 {
     Q_OBJECT
@@ -251,6 +264,15 @@ protected:
 
     // Appends a command code and wakes the controller thread.
     void QueueCommand(int code);
+    // Under m_queueMutex: wakes whoever serves the command queue (the
+    // controller thread, or a queued call of ServeHere).
+    void WakeQueue();
+    // Where the controller thread could not be started: serves the first
+    // queued command on this thread, and has the next one served on the
+    // next turn of its event loop. A command that waits for this thread's
+    // events (a question, the web-update check) serves them meanwhile: the
+    // commands queued then wait for its end.
+    void ServeHere();
     // Serves one command code on the controller thread.
     virtual void HandleCommand(int code);
 
@@ -276,7 +298,17 @@ private:
         member = value;
     }
 
+    // Makes the engine objects, publishes them and connects them (on the
+    // thread that serves the commands); ReleaseEngineObjects takes them
+    // away again, nothing reaching them once they are gone.
+    void MakeEngineObjects();
+    void ReleaseEngineObjects();
     void ConnectEngineObjects();
+    // How the engine objects' signals reach the controller's slots: queued
+    // where the commands are served on the controller's own thread, as
+    // they are from the controller thread, so that a slot never runs in
+    // the middle of the command that made the signal.
+    Qt::ConnectionType EngineConnection() const;
 
     // Initialisation and start-up.
     void InitCommand();
@@ -531,6 +563,17 @@ private:
     void GetResourceFileList(QStringList &files);
 
     std::unique_ptr<CEngineFactory> m_factory;
+    // The engine objects while the commands are served (made by
+    // MakeEngineObjects on the thread that serves them).
+    std::unique_ptr<CUnpacker> m_ownedUnpacker;
+    std::unique_ptr<CInstallationSettings> m_ownedSettings;
+    std::unique_ptr<CInstallationPackageHandler> m_ownedPackageHandler;
+    std::unique_ptr<CResourceHandler> m_ownedResourceHandler;
+    // The system refused the controller thread: the commands are served on
+    // the thread that called Start() (ServeHere), which alone reads
+    // m_servingHere, set while a command is served there.
+    std::atomic<bool> m_servedHere{false};
+    bool m_servingHere = false;
 
     std::atomic<quint8> m_startUpMode{0};
     std::atomic<bool> m_downloading{false};

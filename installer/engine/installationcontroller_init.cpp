@@ -625,14 +625,16 @@ void CInstallationController::InitCommand()
                               + QString::number(teasers));
             }
             connect(unpacker, &CUnpacker::unpackResourcesFinished, this,
-                    &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
+                    &CInstallationController::resourceFilesCopied, 
+                    Qt::ConnectionType(EngineConnection() | Qt::UniqueConnection));
             QStringList files;
             GetResourceFileList(files);
             files.append(QStringLiteral("%1%2").arg(configFolder, configName));
             unpacker->UnpackResources(files);
         } else if (resources) {
             connect(resources, &CResourceHandler::resourceFilesCopied, this,
-                    &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
+                    &CInstallationController::resourceFilesCopied, 
+                    Qt::ConnectionType(EngineConnection() | Qt::UniqueConnection));
             unpacker->CopyInstallerExecutable(m_unpackRoot, false);
             resources->StartResourceCopy(0, m_unpackRoot, QString());
         }

@@ -15,6 +15,7 @@
 #include "platform/system/diskspace.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -157,6 +158,14 @@ void CInstallationController::WaitForWebUpdateCheck()
     // The window may start an operation while the check still runs (the
     // user went on without waiting for it).
     TraceLine(QStringLiteral("CInstallationController: waiting for the web-update check to end"));
+    // The check's end comes to a slot of this object: where the commands
+    // are served on its own thread, that thread's events are served while
+    // it waits.
+    if (QThread::currentThread() == thread()) {
+        lock.unlock();
+        ServeEventsUntil([this] { return !ReadQueued(m_wuCheckRunning); }, QDeadlineTimer::Forever);
+        return;
+    }
     while (m_wuCheckRunning)
         m_wuCheckCondition.wait(&m_queueMutex);
 }
