@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace {
 
 void DebugText(const char *text)
@@ -75,7 +77,11 @@ void CCAWatch::Begin()
     start(QThread::InheritPriority);
     // A thread the system would not start is neither running nor finished:
     // the timer ticks instead, started on its own thread.
-    if (!isRunning() && !isFinished() && m_controller)
+    if (!isRunning() && !isFinished() && m_controller) {
+        {
+            QMutexLocker lock(&m_stopMutex);
+            m_timerStarted = true;
+        }
         QMetaObject::invokeMethod(
             &m_timer,
             [this] {
@@ -84,18 +90,21 @@ void CCAWatch::Begin()
                     m_timer.start(m_interval.load());
             },
             Qt::QueuedConnection);
+    }
 }
 
 void CCAWatch::Stop()
 {
+    bool timerStarted = false;
     {
         QMutexLocker lock(&m_stopMutex);
         m_stopRequested = true;
         m_stopCondition.wakeAll();
+        timerStarted = std::exchange(m_timerStarted, false);
     }
-    if (QThread::currentThread() == m_timer.thread())
+    if (timerStarted && QThread::currentThread() == m_timer.thread())
         m_timer.stop();
-    else
+    else if (timerStarted)
         QMetaObject::invokeMethod(&m_timer, &QTimer::stop, Qt::QueuedConnection);
     if (QThread::currentThread() != this)
         wait();

@@ -82,8 +82,10 @@ private:
     QMutex m_stopMutex;
     QWaitCondition m_stopCondition;
     bool m_stopRequested = false;
-    // Ticks where the thread could not be started (this object's thread).
+    // Ticks where the thread could not be started (this object's thread);
+    // m_timerStarted (under m_stopMutex) from Begin to Stop.
     QTimer m_timer;
+    bool m_timerStarted = false;
 };
 
 // The engine's coordinator: a thread object that lives on the GUI thread
