@@ -498,7 +498,7 @@ void CInstallationController::CancelOperation()
         m_cancelRequested = true;
     }
     if (reportNow)
-        emit installCanceled();
+        Report(&CInstallationController::installCanceled);
 }
 
 void CInstallationController::queueNextOperation()
@@ -531,7 +531,7 @@ void CInstallationController::EndWithSuccess()
     m_busy = false;
     if (m_operationActive.exchange(false)) {
         m_runSucceeded = true;
-        emit installEnd(true);
+        Report(&CInstallationController::installEnd, true);
     }
 }
 
@@ -541,7 +541,7 @@ void CInstallationController::EndWithCancel()
     StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false))
-        emit installCanceled();
+        Report(&CInstallationController::installCanceled);
 }
 
 void CInstallationController::EndWithFailure(uint ec)
@@ -550,7 +550,7 @@ void CInstallationController::EndWithFailure(uint ec)
     StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false))
-        emit fatalError(ec);
+        Report(&CInstallationController::fatalError, ec);
 }
 
 bool CInstallationController::EndOnQueryFailure(const QString &graphicFolder)
@@ -577,8 +577,8 @@ bool CInstallationController::EndOnQueryFailure(const QString &graphicFolder)
         return true;
     }
     if (!graphicFolder.isEmpty())
-        emit graphicFolderDetected(graphicFolder);
-    emit fatalError(uint(failure));
+        Report(&CInstallationController::graphicFolderDetected, graphicFolder);
+    Report(&CInstallationController::fatalError, uint(failure));
     return true;
 }
 
@@ -769,7 +769,7 @@ QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const
 void CInstallationController::userError(errorInfo_t *pError)
 {
     m_errorShown = true;
-    emit installerError(pError);
+    Report(&CInstallationController::installerError, pError);
 }
 
 void CInstallationController::cleanCacheComplete()
@@ -790,17 +790,17 @@ void CInstallationController::checkUpdateFinished(int count, bool ok)
     // decided nothing (its client said why).
     if (m_webUpdate.GetQueryFailure() != 0)
         m_storeUnreadable = true;
-    emit wuFound(count > 0);
+    Report(&CInstallationController::wuFound, count > 0);
     // An operation that waits for the check may now change the package list.
     SetWebUpdateCheckRunning(false);
 }
 
 void CInstallationController::downloadProgress(int percent)
 {
-    emit wuProgress(percent);
+    Report(&CInstallationController::wuProgress, percent);
 }
 
 void CInstallationController::downloadTimer(int hours, int minutes, int seconds)
 {
-    emit wuEstimatedTimeLeft(hours, minutes, seconds);
+    Report(&CInstallationController::wuEstimatedTimeLeft, hours, minutes, seconds);
 }

@@ -24,6 +24,9 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class CInstallationController;
@@ -285,6 +288,26 @@ protected:
     CResourceHandler *ResourceHandler();
 
 private:
+    // Emits one of the controller's signals with the arguments as they are
+    // now. A command served on the window's thread (ServeHere) reports as
+    // the controller thread does: the receivers there get the signal once
+    // the command is over (queued), never in its middle, where a slot that
+    // waits (a dialog's own loop) would wait for the rest of the command.
+    template<typename... Params, typename... Args>
+    void Report(void (CInstallationController::*signal)(Params...), Args &&...args)
+    {
+        if (!m_servingHere) {
+            (this->*signal)(std::forward<Args>(args)...);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, signal, values = std::make_tuple(std::decay_t<Params>(std::forward<Args>(args))...)] {
+                std::apply([this, signal](const auto &...value) { (this->*signal)(value...); }, values);
+            },
+            Qt::QueuedConnection);
+    }
+
     // A value that the window's thread and the controller's thread share,
     // read and written under m_queueMutex.
     template<typename T>

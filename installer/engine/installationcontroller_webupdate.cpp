@@ -125,7 +125,7 @@ void CInstallationController::CheckWebUpdate()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::CheckWebUpdate()"));
     if (m_wuCheckStarted) {
-        emit wuFound(m_updateCount > 0);
+        Report(&CInstallationController::wuFound, m_updateCount > 0);
         return;
     }
     if (InitWebUpdate()) {
@@ -138,7 +138,7 @@ void CInstallationController::CheckWebUpdate()
         m_wuCheckStarted = true;
     } else {
         m_wuCheckFailed = true;
-        emit wuFound(false);
+        Report(&CInstallationController::wuFound, false);
     }
 }
 
