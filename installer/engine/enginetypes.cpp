@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -78,8 +79,19 @@ bool OnMainThread()
     return application && QThread::currentThread() == application->thread();
 }
 
+namespace {
+thread_local int t_eventWaitDepth = 0;
+} // namespace
+
+int EventWaitDepth()
+{
+    return t_eventWaitDepth;
+}
+
 bool ServeEventsUntil(const std::function<bool()> &ready, QDeadlineTimer deadline)
 {
+    ++t_eventWaitDepth;
+    const auto leave = qScopeGuard([] { --t_eventWaitDepth; });
     // What another thread makes hold, and the deadline, are seen at the
     // timer's ticks at the latest: each tick ends the wait for events.
     constexpr int kLookIntervalMs = 20;

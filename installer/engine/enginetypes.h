@@ -42,6 +42,8 @@ QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &
 // until ready() holds or the deadline passes, and answers ready(). It looks
 // at ready() after each event served, and at least every few milliseconds.
 bool ServeEventsUntil(const std::function<bool()> &ready, QDeadlineTimer deadline);
+// How many ServeEventsUntil calls the calling thread is in.
+int EventWaitDepth();
 // Whether the calling thread is the application's main thread.
 bool OnMainThread();
 

@@ -224,6 +224,7 @@ void CInstallationController::ServeHere()
         code = m_commands.takeFirst();
     }
     m_servingHere = true;
+    m_commandWaitDepth = EventWaitDepth();
     HandleCommand(code);
     m_servingHere = false;
     QMutexLocker lock(&m_queueMutex);

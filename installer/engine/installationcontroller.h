@@ -293,10 +293,12 @@ private:
     // the controller thread does: the receivers there get the signal once
     // the command is over (queued), never in its middle, where a slot that
     // waits (a dialog's own loop) would wait for the rest of the command.
+    // A slot that runs while the command waits for the thread's events
+    // reports at once, as on the window's thread.
     template<typename... Params, typename... Args>
     void Report(void (CInstallationController::*signal)(Params...), Args &&...args)
     {
-        if (!m_servingHere) {
+        if (!m_servingHere || EventWaitDepth() != m_commandWaitDepth) {
             (this->*signal)(std::forward<Args>(args)...);
             return;
         }
@@ -599,6 +601,8 @@ private:
     // m_servingHere, set while a command is served there.
     std::atomic<bool> m_servedHere{false};
     bool m_servingHere = false;
+    // The event waits (EventWaitDepth) the served command runs in.
+    int m_commandWaitDepth = 0;
 
     std::atomic<quint8> m_startUpMode{0};
     std::atomic<bool> m_downloading{false};
