@@ -300,7 +300,8 @@ void CInstallationController::ConnectEngineObjects()
         connect(unpacker, &CUnpacker::unpackAllFinished, this, &CInstallationController::unpackReady, type);
     }
     if (CInstallationPackageHandler *handler = PackageHandler()) {
-        connect(handler, &CInstallationPackageHandler::progressReset, this, &CInstallationController::progressReset, type);
+        connect(handler, &CInstallationPackageHandler::progressReset, this, &CInstallationController::progressReset,
+                type);
         connect(handler, &CInstallationPackageHandler::progress, this, &CInstallationController::progress, type);
         connect(handler, &CInstallationPackageHandler::finish, this, &CInstallationController::finish, type);
         connect(handler, &CInstallationPackageHandler::operationFailed, this,

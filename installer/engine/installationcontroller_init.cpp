@@ -625,7 +625,7 @@ void CInstallationController::InitCommand()
                               + QString::number(teasers));
             }
             connect(unpacker, &CUnpacker::unpackResourcesFinished, this,
-                    &CInstallationController::resourceFilesCopied, 
+                    &CInstallationController::resourceFilesCopied,
                     Qt::ConnectionType(EngineConnection() | Qt::UniqueConnection));
             QStringList files;
             GetResourceFileList(files);
@@ -633,7 +633,7 @@ void CInstallationController::InitCommand()
             unpacker->UnpackResources(files);
         } else if (resources) {
             connect(resources, &CResourceHandler::resourceFilesCopied, this,
-                    &CInstallationController::resourceFilesCopied, 
+                    &CInstallationController::resourceFilesCopied,
                     Qt::ConnectionType(EngineConnection() | Qt::UniqueConnection));
             unpacker->CopyInstallerExecutable(m_unpackRoot, false);
             resources->StartResourceCopy(0, m_unpackRoot, QString());
@@ -927,7 +927,8 @@ void CInstallationController::resourceFilesCopied(bool ok)
                 continue;
             found = true;
             if (current.requiredSpLevel < entry.requiredSpLevel) {
-                Report(qOverload<uint, QString>(&CInstallationController::initError), 20127, QString::number(entry.requiredSpLevel));
+                Report(qOverload<uint, QString>(&CInstallationController::initError), 20127,
+                       QString::number(entry.requiredSpLevel));
                 return;
             }
             break;
@@ -975,7 +976,8 @@ void CInstallationController::resourceFilesCopied(bool ok)
 
     if ((m_currentOS == TARGET_OS_WINVISTA || m_currentOS == TARGET_OS_WIN7) && settings->GetExecuteWMFCheck()
         && !IsMediaFrameworkInstalled())
-        Report(qOverload<uint, QString>(&CInstallationController::initError), 23000, QLatin1String(kMediaFrameworkAddress));
+        Report(qOverload<uint, QString>(&CInstallationController::initError), 23000,
+               QLatin1String(kMediaFrameworkAddress));
 
     Report(&CInstallationController::operationTypeDetected, OPERATION_INSTALL);
 }
