@@ -40,7 +40,8 @@ QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &
 // when the system refuses its threads, for what an event of that thread
 // brings (a queued slot, the window's answer): serves the thread's events
 // until ready() holds or the deadline passes, and answers ready(). It looks
-// at ready() after each event served, and at least every few milliseconds.
+// at ready() after each turn of the events, and at least every few
+// milliseconds.
 bool ServeEventsUntil(const std::function<bool()> &ready, QDeadlineTimer deadline);
 // How many ServeEventsUntil calls the calling thread is in.
 int EventWaitDepth();

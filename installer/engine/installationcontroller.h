@@ -332,9 +332,9 @@ private:
     void ReleaseEngineObjects();
     void ConnectEngineObjects();
     // How the engine objects' signals reach the controller's slots: queued
-    // where the commands are served on the controller's own thread, as
-    // they are from the controller thread, so that a slot never runs in
-    // the middle of the command that made the signal.
+    // where the commands are served on the thread the controller lives on
+    // (ServeHere), as they are from the controller thread, so that a slot
+    // never runs in the middle of the command that made the signal.
     Qt::ConnectionType EngineConnection() const;
 
     // Initialisation and start-up.
@@ -597,7 +597,7 @@ private:
     std::unique_ptr<CInstallationPackageHandler> m_ownedPackageHandler;
     std::unique_ptr<CResourceHandler> m_ownedResourceHandler;
     // The system refused the controller thread: the commands are served on
-    // the thread that called Start() (ServeHere), which alone reads
+    // the thread that called Start() (ServeHere), which alone writes
     // m_servingHere, set while a command is served there.
     std::atomic<bool> m_servedHere{false};
     bool m_servingHere = false;
