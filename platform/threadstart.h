@@ -7,7 +7,11 @@
 // system may refuse to start one (pthread_create(3) answers EAGAIN when
 // threads or memory run short, and std::thread throws). Such a refusal
 // never ends the program: the work is done on the calling thread instead.
-// Every std::thread of the stand-ins and the engine starts here.
+// Every std::thread of the stand-ins and the engine starts here. The
+// engine's QThreads do the same on their own (QThread::start() fails
+// without throwing): the controller serves its commands on the thread
+// that started it, the package handler serves each request on the thread
+// that makes it, and the custom-action watch ticks from a timer.
 namespace platform {
 
 // Starts work (a copy of it) on a thread of its own in *thread; false,

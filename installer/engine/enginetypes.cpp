@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -70,6 +73,40 @@ QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &
     return text;
 }
 
+bool OnMainThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+namespace {
+thread_local int t_eventWaitDepth = 0;
+} // namespace
+
+int EventWaitDepth()
+{
+    return t_eventWaitDepth;
+}
+
+bool ServeEventsUntil(const std::function<bool()> &ready, QDeadlineTimer deadline)
+{
+    ++t_eventWaitDepth;
+    const auto leave = qScopeGuard([] { --t_eventWaitDepth; });
+    // What another thread makes hold, and the deadline, are seen at the
+    // timer's ticks at the latest: each tick ends the wait for events.
+    constexpr int kLookIntervalMs = 20;
+    QTimer look;
+    look.start(kLookIntervalMs);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        // Not a local event loop: the application's exit would end every
+        // loop of the thread at once, this wait included.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 void CAutoResetEvent::Set()
 {
     QMutexLocker lock(&m_mutex);
@@ -107,8 +144,18 @@ void CAnswerEvent::Set()
 
 bool CAnswerEvent::Wait(unsigned long msecs)
 {
-    QMutexLocker lock(&m_mutex);
     QDeadlineTimer deadline{qint64(msecs)};
+    if (OnMainThread()) {
+        ServeEventsUntil(
+            [this] {
+                QMutexLocker lock(&m_mutex);
+                return m_set || m_interrupted;
+            },
+            deadline);
+        QMutexLocker lock(&m_mutex);
+        return m_set;
+    }
+    QMutexLocker lock(&m_mutex);
     while (!m_set && !m_interrupted) {
         if (!m_condition.wait(&m_mutex, deadline))
             break;

@@ -12,7 +12,9 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
+class QDeadlineTimer;
 class QPixmap;
 
 // Windows Installer's "Invalid Drive": a folder the run would make or write
@@ -33,6 +35,18 @@ constexpr uint ERROR_FILE_TOO_LARGE = 223;
 // switch says; its text (without the line feed) is answered, for a
 // message that names the file.
 QString RefuseTooLargeFile(const QString &path, qint64 maxBytes, const QString &what);
+
+// Waits on the application's main thread, where the engine's work is done
+// when the system refuses its threads, for what an event of that thread
+// brings (a queued slot, the window's answer): serves the thread's events
+// until ready() holds or the deadline passes, and answers ready(). It looks
+// at ready() after each turn of the events, and at least every few
+// milliseconds.
+bool ServeEventsUntil(const std::function<bool()> &ready, QDeadlineTimer deadline);
+// How many ServeEventsUntil calls the calling thread is in.
+int EventWaitDepth();
+// Whether the calling thread is the application's main thread.
+bool OnMainThread();
 
 // An auto-reset event: Set releases one waiter, or the next Wait when
 // nobody waits yet.
@@ -62,7 +76,8 @@ public:
     CAnswerEvent &operator=(const CAnswerEvent &) = delete;
 
     void Set();
-    // The asking side: true when Set() came within msecs.
+    // The asking side: true when Set() came within msecs. On the main
+    // thread, whose events bring the answer, they are served meanwhile.
     bool Wait(unsigned long msecs);
     // Wakes the asking side without an answer (its owner shuts down).
     void Interrupt();

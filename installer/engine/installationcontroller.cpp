@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace {
 
 void DebugText(const char *text)
@@ -61,6 +63,7 @@ CCAWatch::CCAWatch(CInstallationController *controller, int interval)
     : m_controller(controller)
     , m_interval(interval)
 {
+    connect(&m_timer, &QTimer::timeout, this, &CCAWatch::TimerTick);
 }
 
 void CCAWatch::Begin()
@@ -72,17 +75,51 @@ void CCAWatch::Begin()
         m_stopRequested = false;
     }
     start(QThread::InheritPriority);
+    // A thread the system would not start is neither running nor finished:
+    // the timer ticks instead, started on its own thread.
+    if (!isRunning() && !isFinished() && m_controller) {
+        {
+            QMutexLocker lock(&m_stopMutex);
+            m_timerStarted = true;
+        }
+        QMetaObject::invokeMethod(
+            &m_timer,
+            [this] {
+                QMutexLocker lock(&m_stopMutex);
+                if (!m_stopRequested)
+                    m_timer.start(m_interval.load());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CCAWatch::Stop()
 {
+    bool timerStarted = false;
     {
         QMutexLocker lock(&m_stopMutex);
         m_stopRequested = true;
         m_stopCondition.wakeAll();
+        timerStarted = std::exchange(m_timerStarted, false);
     }
+    if (timerStarted && QThread::currentThread() == m_timer.thread())
+        m_timer.stop();
+    else if (timerStarted)
+        QMetaObject::invokeMethod(&m_timer, &QTimer::stop, Qt::QueuedConnection);
     if (QThread::currentThread() != this)
         wait();
+}
+
+void CCAWatch::TimerTick()
+{
+    {
+        QMutexLocker lock(&m_stopMutex);
+        if (m_stopRequested) {
+            m_timer.stop();
+            return;
+        }
+    }
+    emit notify();
 }
 
 void CCAWatch::run()
@@ -122,6 +159,10 @@ CInstallationController::CInstallationController(std::unique_ptr<CEngineFactory>
 
 CInstallationController::~CInstallationController()
 {
+    // Served on this thread and not shut down: the engine objects go
+    // first, in their order.
+    if (m_servedHere)
+        ReleaseEngineObjects();
     StopUnpackAhead();
     ClearOperations();
     if (m_caWatch) {
@@ -144,6 +185,15 @@ void CInstallationController::customEvent(QEvent *event)
 void CInstallationController::Start()
 {
     start(QThread::NormalPriority);
+    // A thread the system would not start is neither running nor finished
+    // (Qt has said so on the debug output): the engine's work is done on
+    // this thread instead, each command served from its event loop.
+    if (!isRunning() && !isFinished()) {
+        TraceLine(QStringLiteral("CInstallationController: no thread for the engine; its commands are served on "
+                                 "the thread that started it"));
+        m_servedHere = true;
+        MakeEngineObjects();
+    }
     QueueCommand(CMD_INIT);
 }
 
@@ -151,25 +201,74 @@ void CInstallationController::QueueCommand(int code)
 {
     QMutexLocker lock(&m_queueMutex);
     m_commands.append(code);
+    WakeQueue();
+}
+
+void CInstallationController::WakeQueue()
+{
     m_queueCondition.wakeOne();
+    if (m_servedHere)
+        QMetaObject::invokeMethod(this, &CInstallationController::ServeHere, Qt::QueuedConnection);
+}
+
+void CInstallationController::ServeHere()
+{
+    if (m_servingHere)
+        return;
+    int code = CMD_EXIT;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        // Shutdown() leaves CMD_EXIT first: nothing is served after it.
+        if (m_commands.isEmpty() || m_commands.first() == CMD_EXIT)
+            return;
+        code = m_commands.takeFirst();
+    }
+    m_servingHere = true;
+    m_commandWaitDepth = EventWaitDepth();
+    HandleCommand(code);
+    m_servingHere = false;
+    QMutexLocker lock(&m_queueMutex);
+    if (!m_commands.isEmpty())
+        WakeQueue();
+}
+
+void CInstallationController::MakeEngineObjects()
+{
+    m_ownedUnpacker = m_factory->CreateUnpacker();
+    m_ownedSettings = m_factory->CreateSettings();
+    m_ownedPackageHandler = m_factory->CreatePackageHandler();
+    m_ownedResourceHandler = m_factory->CreateResourceHandler(m_ownedUnpacker.get());
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_unpacker = m_ownedUnpacker.get();
+        m_settings = m_ownedSettings.get();
+        m_packageHandler = m_ownedPackageHandler.get();
+        m_resourceHandler = m_ownedResourceHandler.get();
+    }
+    m_currentOS = m_ownedPackageHandler ? m_ownedPackageHandler->GetCurrentOS() : 0;
+
+    ConnectEngineObjects();
+}
+
+void CInstallationController::ReleaseEngineObjects()
+{
+    // Nothing may reach the objects once they are gone.
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_resourceHandler = nullptr;
+        m_packageHandler = nullptr;
+        m_settings = nullptr;
+        m_unpacker = nullptr;
+    }
+    m_ownedResourceHandler.reset();
+    m_ownedPackageHandler.reset();
+    m_ownedSettings.reset();
+    m_ownedUnpacker.reset();
 }
 
 void CInstallationController::run()
 {
-    std::unique_ptr<CUnpacker> unpacker = m_factory->CreateUnpacker();
-    std::unique_ptr<CInstallationSettings> settings = m_factory->CreateSettings();
-    std::unique_ptr<CInstallationPackageHandler> packageHandler = m_factory->CreatePackageHandler();
-    std::unique_ptr<CResourceHandler> resourceHandler = m_factory->CreateResourceHandler(unpacker.get());
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_unpacker = unpacker.get();
-        m_settings = settings.get();
-        m_packageHandler = packageHandler.get();
-        m_resourceHandler = resourceHandler.get();
-    }
-    m_currentOS = packageHandler ? packageHandler->GetCurrentOS() : 0;
-
-    ConnectEngineObjects();
+    MakeEngineObjects();
 
     for (;;) {
         int code = CMD_EXIT;
@@ -184,36 +283,32 @@ void CInstallationController::run()
         HandleCommand(code);
     }
 
-    // Nothing may reach the objects once they are gone.
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_resourceHandler = nullptr;
-        m_packageHandler = nullptr;
-        m_settings = nullptr;
-        m_unpacker = nullptr;
-    }
-    resourceHandler.reset();
-    packageHandler.reset();
-    settings.reset();
-    unpacker.reset();
+    ReleaseEngineObjects();
+}
+
+Qt::ConnectionType CInstallationController::EngineConnection() const
+{
+    return m_servedHere ? Qt::QueuedConnection : Qt::AutoConnection;
 }
 
 void CInstallationController::ConnectEngineObjects()
 {
+    const Qt::ConnectionType type = EngineConnection();
     if (CUnpacker *unpacker = Unpacker()) {
-        connect(unpacker, &CUnpacker::unpackAllStart, this, &CInstallationController::filecopyStart);
-        connect(unpacker, &CUnpacker::unpackAllProgress, this, &CInstallationController::filecopyProgress);
-        connect(unpacker, &CUnpacker::unpackAllFinished, this, &CInstallationController::unpackReady);
+        connect(unpacker, &CUnpacker::unpackAllStart, this, &CInstallationController::filecopyStart, type);
+        connect(unpacker, &CUnpacker::unpackAllProgress, this, &CInstallationController::filecopyProgress, type);
+        connect(unpacker, &CUnpacker::unpackAllFinished, this, &CInstallationController::unpackReady, type);
     }
     if (CInstallationPackageHandler *handler = PackageHandler()) {
-        connect(handler, &CInstallationPackageHandler::progressReset, this, &CInstallationController::progressReset);
-        connect(handler, &CInstallationPackageHandler::progress, this, &CInstallationController::progress);
-        connect(handler, &CInstallationPackageHandler::finish, this, &CInstallationController::finish);
+        connect(handler, &CInstallationPackageHandler::progressReset, this, &CInstallationController::progressReset,
+                type);
+        connect(handler, &CInstallationPackageHandler::progress, this, &CInstallationController::progress, type);
+        connect(handler, &CInstallationPackageHandler::finish, this, &CInstallationController::finish, type);
         connect(handler, &CInstallationPackageHandler::operationFailed, this,
-                &CInstallationController::operationFailed);
+                &CInstallationController::operationFailed, type);
         qRegisterMetaType<errorInfo_t *>("errorInfo_t");
-        connect(handler, &CInstallationPackageHandler::userError, this, &CInstallationController::userError);
-        connect(handler, &CInstallationPackageHandler::caComplete, this, &CInstallationController::caComplete);
+        connect(handler, &CInstallationPackageHandler::userError, this, &CInstallationController::userError, type);
+        connect(handler, &CInstallationPackageHandler::caComplete, this, &CInstallationController::caComplete, type);
     }
     connect(&m_webUpdate, &CWebUpdateCore::checkUpdateFinished, this,
             &CInstallationController::checkUpdateFinished, Qt::UniqueConnection);
@@ -282,8 +377,16 @@ bool CInstallationController::Shutdown(unsigned long msecs)
     }
     m_caWatchActive = false;
     m_caWatch->Stop();
-    if (isRunning() && !wait(deadline))
+    if (m_servedHere) {
+        // Served on this thread: the objects go here, but not under a
+        // command that is still served (it waits for this thread's events
+        // below this call) and would use them afterwards.
+        if (m_servingHere)
+            return false;
+        ReleaseEngineObjects();
+    } else if (isRunning() && !wait(deadline)) {
         return false;
+    }
     // A downloaded installer that was not started, and downloaded package
     // files that no install took, are of no use once the run ends.
     DropDownloadedInstaller();
@@ -371,7 +474,7 @@ void CInstallationController::StartOperation(int type)
         m_operationActive = true;
         m_commands.append(code);
     }
-    m_queueCondition.wakeOne();
+    WakeQueue();
 }
 
 void CInstallationController::CancelOperation()
@@ -397,7 +500,7 @@ void CInstallationController::CancelOperation()
         m_cancelRequested = true;
     }
     if (reportNow)
-        emit installCanceled();
+        Report(&CInstallationController::installCanceled);
 }
 
 void CInstallationController::queueNextOperation()
@@ -420,7 +523,7 @@ void CInstallationController::queueNextOperation()
     default:
         return;
     }
-    m_queueCondition.wakeOne();
+    WakeQueue();
 }
 
 void CInstallationController::EndWithSuccess()
@@ -430,7 +533,7 @@ void CInstallationController::EndWithSuccess()
     m_busy = false;
     if (m_operationActive.exchange(false)) {
         m_runSucceeded = true;
-        emit installEnd(true);
+        Report(&CInstallationController::installEnd, true);
     }
 }
 
@@ -440,7 +543,7 @@ void CInstallationController::EndWithCancel()
     StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false))
-        emit installCanceled();
+        Report(&CInstallationController::installCanceled);
 }
 
 void CInstallationController::EndWithFailure(uint ec)
@@ -449,7 +552,7 @@ void CInstallationController::EndWithFailure(uint ec)
     StopUnpackAhead();
     m_busy = false;
     if (m_operationActive.exchange(false))
-        emit fatalError(ec);
+        Report(&CInstallationController::fatalError, ec);
 }
 
 bool CInstallationController::EndOnQueryFailure(const QString &graphicFolder)
@@ -476,8 +579,8 @@ bool CInstallationController::EndOnQueryFailure(const QString &graphicFolder)
         return true;
     }
     if (!graphicFolder.isEmpty())
-        emit graphicFolderDetected(graphicFolder);
-    emit fatalError(uint(failure));
+        Report(&CInstallationController::graphicFolderDetected, graphicFolder);
+    Report(&CInstallationController::fatalError, uint(failure));
     return true;
 }
 
@@ -668,7 +771,7 @@ QString CInstallationController::UnpackedPackagePath(const pkgInfo_t &pkg) const
 void CInstallationController::userError(errorInfo_t *pError)
 {
     m_errorShown = true;
-    emit installerError(pError);
+    Report(&CInstallationController::installerError, pError);
 }
 
 void CInstallationController::cleanCacheComplete()
@@ -689,17 +792,17 @@ void CInstallationController::checkUpdateFinished(int count, bool ok)
     // decided nothing (its client said why).
     if (m_webUpdate.GetQueryFailure() != 0)
         m_storeUnreadable = true;
-    emit wuFound(count > 0);
+    Report(&CInstallationController::wuFound, count > 0);
     // An operation that waits for the check may now change the package list.
     SetWebUpdateCheckRunning(false);
 }
 
 void CInstallationController::downloadProgress(int percent)
 {
-    emit wuProgress(percent);
+    Report(&CInstallationController::wuProgress, percent);
 }
 
 void CInstallationController::downloadTimer(int hours, int minutes, int seconds)
 {
-    emit wuEstimatedTimeLeft(hours, minutes, seconds);
+    Report(&CInstallationController::wuEstimatedTimeLeft, hours, minutes, seconds);
 }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 #include <QWaitCondition>
 
@@ -23,6 +24,9 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class CInstallationController;
@@ -54,9 +58,14 @@ public:
     // interval in milliseconds.
     CCAWatch(CInstallationController *controller, int interval);
 
-    // Starts ticking every interval (on a thread of its own).
+    // Starts ticking every interval, on a thread of its own; where the
+    // system will not start one, from a timer on the thread this object
+    // lives on (the controller's, whose slots run there), started there by
+    // a queued call.
     void Begin();
     // Ends the ticking and waits for the thread; safe when it does not run.
+    // The timer stops at once on its own thread, else by a queued call; it
+    // ticks no more meanwhile.
     void Stop();
     // The interval of the next Begin, in milliseconds.
     void SetInterval(int interval) { m_interval = interval; }
@@ -68,16 +77,25 @@ protected:
     void run() override;
 
 private:
+    // The timer's tick: notify() unless Stop() came.
+    void TimerTick();
+
     CInstallationController *m_controller = nullptr;
     std::atomic<int> m_interval{2000}; // milliseconds
     QMutex m_stopMutex;
     QWaitCondition m_stopCondition;
     bool m_stopRequested = false;
+    // Ticks where the thread could not be started (this object's thread);
+    // m_timerStarted (under m_stopMutex) from Begin to Stop.
+    QTimer m_timer;
+    bool m_timerStarted = false;
 };
 
 // The engine's coordinator: a thread object that lives on the GUI thread
 // (its slots run there) while run() serves the command queue on the
-// controller thread.
+// controller thread. Where the system will not start that thread, Start()
+// makes the engine objects on the calling thread and each queued command
+// is served there, from its event loop (ServeHere).
 class CInstallationController : public QThread, public operationTypes_t
 {
     Q_OBJECT
@@ -251,6 +269,15 @@ protected:
 
     // Appends a command code and wakes the controller thread.
     void QueueCommand(int code);
+    // Under m_queueMutex: wakes whoever serves the command queue (the
+    // controller thread, or a queued call of ServeHere).
+    void WakeQueue();
+    // Where the controller thread could not be started: serves the first
+    // queued command on this thread, and has the next one served on the
+    // next turn of its event loop. A command that waits for this thread's
+    // events (a question, the web-update check) serves them meanwhile: the
+    // commands queued then wait for its end.
+    void ServeHere();
     // Serves one command code on the controller thread.
     virtual void HandleCommand(int code);
 
@@ -261,6 +288,28 @@ protected:
     CResourceHandler *ResourceHandler();
 
 private:
+    // Emits one of the controller's signals with the arguments as they are
+    // now. A command served on the window's thread (ServeHere) reports as
+    // the controller thread does: the receivers there get the signal once
+    // the command is over (queued), never in its middle, where a slot that
+    // waits (a dialog's own loop) would wait for the rest of the command.
+    // A slot that runs while the command waits for the thread's events
+    // reports at once, as on the window's thread.
+    template<typename... Params, typename... Args>
+    void Report(void (CInstallationController::*signal)(Params...), Args &&...args)
+    {
+        if (!m_servingHere || EventWaitDepth() != m_commandWaitDepth) {
+            (this->*signal)(std::forward<Args>(args)...);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, signal, values = std::make_tuple(std::decay_t<Params>(std::forward<Args>(args))...)] {
+                std::apply([this, signal](const auto &...value) { (this->*signal)(value...); }, values);
+            },
+            Qt::QueuedConnection);
+    }
+
     // A value that the window's thread and the controller's thread share,
     // read and written under m_queueMutex.
     template<typename T>
@@ -276,7 +325,17 @@ private:
         member = value;
     }
 
+    // Makes the engine objects, publishes them and connects them (on the
+    // thread that serves the commands); ReleaseEngineObjects takes them
+    // away again, nothing reaching them once they are gone.
+    void MakeEngineObjects();
+    void ReleaseEngineObjects();
     void ConnectEngineObjects();
+    // How the engine objects' signals reach the controller's slots: queued
+    // where the commands are served on the thread the controller lives on
+    // (ServeHere), as they are from the controller thread, so that a slot
+    // never runs in the middle of the command that made the signal.
+    Qt::ConnectionType EngineConnection() const;
 
     // Initialisation and start-up.
     void InitCommand();
@@ -531,6 +590,19 @@ private:
     void GetResourceFileList(QStringList &files);
 
     std::unique_ptr<CEngineFactory> m_factory;
+    // The engine objects while the commands are served (made by
+    // MakeEngineObjects on the thread that serves them).
+    std::unique_ptr<CUnpacker> m_ownedUnpacker;
+    std::unique_ptr<CInstallationSettings> m_ownedSettings;
+    std::unique_ptr<CInstallationPackageHandler> m_ownedPackageHandler;
+    std::unique_ptr<CResourceHandler> m_ownedResourceHandler;
+    // The system refused the controller thread: the commands are served on
+    // the thread that called Start() (ServeHere), which alone writes
+    // m_servingHere, set while a command is served there.
+    std::atomic<bool> m_servedHere{false};
+    bool m_servingHere = false;
+    // The event waits (EventWaitDepth) the served command runs in.
+    int m_commandWaitDepth = 0;
 
     std::atomic<quint8> m_startUpMode{0};
     std::atomic<bool> m_downloading{false};

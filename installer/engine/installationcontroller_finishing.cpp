@@ -61,22 +61,22 @@ void CInstallationController::downloadStatus(int status, const QString &path)
             m_downloadedInstaller = path;
             m_downloadedInstallerFile = std::move(installer);
             if (IsDownloadedInstallerTrusted()) {
-                emit fullWebUpdateDownloaded();
+                Report(&CInstallationController::fullWebUpdateDownloaded);
             } else {
                 DropDownloadedInstaller();
-                emit fullWebUpdateCorrupted();
+                Report(&CInstallationController::fullWebUpdateCorrupted);
             }
             return;
         }
         // The client deleted an installer that failed its signature check.
         if (status == CWebUpdateCore::DOWNLOAD_NOT_TRUSTED) {
-            emit fullWebUpdateCorrupted();
+            Report(&CInstallationController::fullWebUpdateCorrupted);
             return;
         }
     }
     // Package updates that arrived whole replace the payload's packages when
     // the install starts with the download still chosen.
-    emit wuFinished(status);
+    Report(&CInstallationController::wuFinished, status);
 }
 
 bool CInstallationController::IsDownloadedInstallerTrusted()

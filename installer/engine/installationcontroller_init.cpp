@@ -332,14 +332,14 @@ void CInstallationController::RefuseStart(quint8 mode, uint code, const QString 
         // written.
         platform::session()->OutputDebugString(line + QLatin1Char('\n'));
         m_startUpMode = mode;
-        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        Report(&CInstallationController::operationTypeDetected, OPERATION_WEB_UPDATE_CHECK);
         return;
     }
     // The window reports the failure with what stands in the way, as it
     // reports a lock file that cannot be used.
     TraceLine(line);
-    emit graphicFolderDetected(NamedGraphicFolder());
-    emit fatalError(code);
+    Report(&CInstallationController::graphicFolderDetected, NamedGraphicFolder());
+    Report(&CInstallationController::fatalError, code);
 }
 
 bool CInstallationController::CheckStartFolders(quint8 mode, QString &cacheRoot, QString &unpackRoot,
@@ -458,7 +458,7 @@ void CInstallationController::InitCommand()
     CInstallationPackageHandler *handler = PackageHandler();
     CResourceHandler *resources = ResourceHandler();
     if (!unpacker || !settings || !handler) {
-        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        Report(&CInstallationController::operationTypeDetected, OPERATION_INIT_FAILED);
         return;
     }
 
@@ -526,7 +526,7 @@ void CInstallationController::InitCommand()
                            "disabled (/D=WEBUPDATE, or ENABLED in the configuration's [WEBUPDATE] is not 1)\n"));
         m_checkDisabled = true;
         m_startUpMode = mode;
-        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        Report(&CInstallationController::operationTypeDetected, OPERATION_WEB_UPDATE_CHECK);
         return;
     }
 
@@ -595,7 +595,7 @@ void CInstallationController::InitCommand()
 
     handler->SetLoggingInfo(settings->GetLoggingInfo());
 
-    emit unpackFolderDetected(m_unpackRoot);
+    Report(&CInstallationController::unpackFolderDetected, m_unpackRoot);
 
     if (mode == STARTUP_FORCED_UNPACK) {
         unpacker->SetUnpackFolder(WithSlash(ProgramSeparators(unpackTarget)));
@@ -608,13 +608,13 @@ void CInstallationController::InitCommand()
     m_startUpMode = mode;
 
     if (mode == STARTUP_WEB_UPDATE_CHECK) {
-        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        Report(&CInstallationController::operationTypeDetected, OPERATION_WEB_UPDATE_CHECK);
         return;
     }
 
     if (mode == STARTUP_NEWER_INSTALLED || mode == STARTUP_INSTALL) {
         if (unpacker->IsPacked()) {
-            emit operationTypeDetected(OPERATION_UNPACK_RESOURCES);
+            Report(&CInstallationController::operationTypeDetected, OPERATION_UNPACK_RESOURCES);
             // The teasers come first: the end of the resource unpack starts
             // the checks on the GUI thread, and the install they offer shows
             // the teasers.
@@ -625,24 +625,26 @@ void CInstallationController::InitCommand()
                               + QString::number(teasers));
             }
             connect(unpacker, &CUnpacker::unpackResourcesFinished, this,
-                    &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
+                    &CInstallationController::resourceFilesCopied,
+                    Qt::ConnectionType(EngineConnection() | Qt::UniqueConnection));
             QStringList files;
             GetResourceFileList(files);
             files.append(QStringLiteral("%1%2").arg(configFolder, configName));
             unpacker->UnpackResources(files);
         } else if (resources) {
             connect(resources, &CResourceHandler::resourceFilesCopied, this,
-                    &CInstallationController::resourceFilesCopied, Qt::UniqueConnection);
+                    &CInstallationController::resourceFilesCopied,
+                    Qt::ConnectionType(EngineConnection() | Qt::UniqueConnection));
             unpacker->CopyInstallerExecutable(m_unpackRoot, false);
             resources->StartResourceCopy(0, m_unpackRoot, QString());
         }
         return;
     }
 
-    emit graphicFolderDetected(InstallerFolder(m_unpackRoot, kGraphicFolder));
+    Report(&CInstallationController::graphicFolderDetected, InstallerFolder(m_unpackRoot, kGraphicFolder));
     pkgInfo_t *main = nullptr;
     if (!settings->GetPackage(settings->GetMainPackageIndex(), main) || !main) {
-        emit operationTypeDetected(OPERATION_INIT_FAILED);
+        Report(&CInstallationController::operationTypeDetected, OPERATION_INIT_FAILED);
         return;
     }
     // The installed language, for the runs on the installed suite only: an
@@ -651,19 +653,19 @@ void CInstallationController::InitCommand()
     switch (mode) {
     case STARTUP_SAME_PRODUCT:
         settings->GetInstalledLanguage(main->productCode, languageId);
-        emit operationTypeDetected(OPERATION_MAINTENANCE);
-        emit languageDetected(uint(languageId));
+        Report(&CInstallationController::operationTypeDetected, OPERATION_MAINTENANCE);
+        Report(&CInstallationController::languageDetected, uint(languageId));
         break;
     case STARTUP_SAME_VERSION_OTHER_PRODUCT:
         settings->GetInstalledLanguage(main->productCode, languageId);
-        emit operationTypeDetected(OPERATION_UNINSTALL);
-        emit languageDetected(uint(languageId));
+        Report(&CInstallationController::operationTypeDetected, OPERATION_UNINSTALL);
+        Report(&CInstallationController::languageDetected, uint(languageId));
         break;
     case STARTUP_FORCED_UNPACK:
         ForcedUnpack();
         break;
     default:
-        emit unknownStartupMode();
+        Report(&CInstallationController::unknownStartupMode);
         break;
     }
 }
@@ -699,7 +701,7 @@ bool CInstallationController::ReadInstalledProducts(quint8 &mode, const QString 
             .arg(platform::system()->FormatMessage(quint32(failure)).trimmed())
             .arg(failure));
     m_startUpMode = mode;
-    emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+    Report(&CInstallationController::operationTypeDetected, OPERATION_WEB_UPDATE_CHECK);
     return false;
 }
 
@@ -723,15 +725,15 @@ bool CInstallationController::TakeInstanceLock(quint8 mode)
         // place. The line says why, so it is always written.
         platform::session()->OutputDebugString(line + QLatin1Char('\n'));
         m_startUpMode = mode;
-        emit operationTypeDetected(OPERATION_WEB_UPDATE_CHECK);
+        Report(&CInstallationController::operationTypeDetected, OPERATION_WEB_UPDATE_CHECK);
         return false;
     }
     // The window reports the failure, in its own style, as it reports every
     // failure of the start-up: the graphic folder comes first. The folder
     // is only named, not made.
     TraceLine(line);
-    emit graphicFolderDetected(NamedGraphicFolder());
-    emit fatalError(uint(result));
+    Report(&CInstallationController::graphicFolderDetected, NamedGraphicFolder());
+    Report(&CInstallationController::fatalError, uint(result));
     return false;
 }
 
@@ -861,23 +863,23 @@ void CInstallationController::unpackReady(bool ok)
         // A forced unpack that did not write everything is a failure, not
         // a finished unpack.
         if (ok)
-            emit forcedUnpackFinished();
+            Report(&CInstallationController::forcedUnpackFinished);
         else
-            emit fatalError(UnpackFailure());
+            Report(&CInstallationController::fatalError, UnpackFailure());
         return;
     }
-    emit filecopyFinished(ok);
+    Report(&CInstallationController::filecopyFinished, ok);
 }
 
 void CInstallationController::resourceFilesCopied(bool ok)
 {
     CTraceScope trace(QStringLiteral("CInstallationController::resourceFilesCopied()"));
-    emit graphicFolderDetected(InstallerFolder(GetUnpackFolder(), kGraphicFolder));
-    emit filecopyFinished(ok);
+    Report(&CInstallationController::graphicFolderDetected, InstallerFolder(GetUnpackFolder(), kGraphicFolder));
+    Report(&CInstallationController::filecopyFinished, ok);
     if (!ok) {
         // Without its language files, licence texts and teasers the run
         // cannot go on; it must not be reported as ready to install.
-        emit fatalError(UnpackFailure());
+        Report(&CInstallationController::fatalError, UnpackFailure());
         return;
     }
 
@@ -894,8 +896,8 @@ void CInstallationController::resourceFilesCopied(bool ok)
         uint language = uint(languageId);
         if (languageId == -1)
             GetDefaultLanguageID(language);
-        emit languageDetected(language);
-        emit newerVersionInstalled();
+        Report(&CInstallationController::languageDetected, language);
+        Report(&CInstallationController::newerVersionInstalled);
         return;
     }
 
@@ -907,7 +909,7 @@ void CInstallationController::resourceFilesCopied(bool ok)
     settings->GetPackage(settings->GetMainPackageIndex(), main);
 
     if (!handler->IsUserAnAdmin()) {
-        emit initError(20123);
+        Report(qOverload<uint>(&CInstallationController::initError), 20123);
         return;
     }
 
@@ -925,13 +927,14 @@ void CInstallationController::resourceFilesCopied(bool ok)
                 continue;
             found = true;
             if (current.requiredSpLevel < entry.requiredSpLevel) {
-                emit initError(20127, QString::number(entry.requiredSpLevel));
+                Report(qOverload<uint, QString>(&CInstallationController::initError), 20127,
+                       QString::number(entry.requiredSpLevel));
                 return;
             }
             break;
         }
         if (!found) {
-            emit initError(20126);
+            Report(qOverload<uint>(&CInstallationController::initError), 20126);
             return;
         }
     } else if (main) {
@@ -940,7 +943,7 @@ void CInstallationController::resourceFilesCopied(bool ok)
         if (!systemListed || wrongPlatform) {
             // An unsupported system stops here, whether or not the
             // configuration lists the supported systems.
-            emit initError(20126);
+            Report(qOverload<uint>(&CInstallationController::initError), 20126);
             return;
         }
     }
@@ -955,27 +958,28 @@ void CInstallationController::resourceFilesCopied(bool ok)
         if (EndOnQueryFailure())
             return;
         if (blocked == 2) {
-            emit initError(20401, name);
+            Report(qOverload<uint, QString>(&CInstallationController::initError), 20401, name);
             return;
         }
         if (blocked != 0) {
-            emit initError(20185, name);
+            Report(qOverload<uint, QString>(&CInstallationController::initError), 20185, name);
             return;
         }
         const bool required = handler->CheckForRequiredProducts(pkg, settings);
         if (EndOnQueryFailure())
             return;
         if (!required) {
-            emit initError(20245);
+            Report(qOverload<uint>(&CInstallationController::initError), 20245);
             return;
         }
     }
 
     if ((m_currentOS == TARGET_OS_WINVISTA || m_currentOS == TARGET_OS_WIN7) && settings->GetExecuteWMFCheck()
         && !IsMediaFrameworkInstalled())
-        emit initError(23000, QLatin1String(kMediaFrameworkAddress));
+        Report(qOverload<uint, QString>(&CInstallationController::initError), 23000,
+               QLatin1String(kMediaFrameworkAddress));
 
-    emit operationTypeDetected(OPERATION_INSTALL);
+    Report(&CInstallationController::operationTypeDetected, OPERATION_INSTALL);
 }
 
 bool CInstallationController::IsMediaFrameworkInstalled()

@@ -828,7 +828,7 @@ void CInstallationController::progressReset(uint total)
     m_caTicks = 0;
     // Only the first step that carries progress starts the bar anew.
     if (m_progressStepsDone == 0)
-        emit installProgressReset(0, kProgressRange);
+        Report(&CInstallationController::installProgressReset, 0, kProgressRange);
 }
 
 void CInstallationController::progress(uint current, bool forward)
@@ -841,7 +841,7 @@ void CInstallationController::progress(uint current, bool forward)
     quint64 value = within * step / m_msiProgressTotal + quint64(m_progressStepsDone) * step;
     if (value > kProgressRange)
         value = kProgressRange;
-    emit installProgress(uint(value));
+    Report(&CInstallationController::installProgress, uint(value));
 }
 
 void CInstallationController::finish(bool rebootRequired)

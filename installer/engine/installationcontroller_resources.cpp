@@ -324,5 +324,5 @@ void CInstallationController::downloadTeasers(bool ok)
     }
     QVector<teaserUiInfo_t *> teasers;
     GetTeasers(teasers);
-    emit teasersReady(teasers);
+    Report(&CInstallationController::teasersReady, teasers);
 }

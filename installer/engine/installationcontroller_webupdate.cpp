@@ -15,6 +15,7 @@
 #include "platform/system/diskspace.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -126,7 +127,7 @@ void CInstallationController::CheckWebUpdate()
 {
     CTraceScope trace(QStringLiteral("CInstallationController::CheckWebUpdate()"));
     if (m_wuCheckStarted) {
-        emit wuFound(m_updateCount > 0);
+        Report(&CInstallationController::wuFound, m_updateCount > 0);
         return;
     }
     if (InitWebUpdate()) {
@@ -139,7 +140,7 @@ void CInstallationController::CheckWebUpdate()
         m_wuCheckStarted = true;
     } else {
         m_wuCheckFailed = true;
-        emit wuFound(false);
+        Report(&CInstallationController::wuFound, false);
     }
 }
 
@@ -159,6 +160,14 @@ void CInstallationController::WaitForWebUpdateCheck()
     // The window may start an operation while the check still runs (the
     // user went on without waiting for it).
     TraceLine(QStringLiteral("CInstallationController: waiting for the web-update check to end"));
+    // The check's end comes to a slot of this object: where the commands
+    // are served on its own thread, that thread's events are served while
+    // it waits.
+    if (QThread::currentThread() == thread()) {
+        lock.unlock();
+        ServeEventsUntil([this] { return !ReadQueued(m_wuCheckRunning); }, QDeadlineTimer::Forever);
+        return;
+    }
     while (m_wuCheckRunning)
         m_wuCheckCondition.wait(&m_queueMutex);
 }

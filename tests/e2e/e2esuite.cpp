@@ -62,13 +62,13 @@ void start(QProcess &process, const QString &program, const QString &systemRoot,
 }
 
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments, int timeoutMs,
-              bool permissionsHold)
+              bool permissionsHold, const QProcessEnvironment &environment)
 {
     RunResult result;
     QProcess process;
     if (permissionsHold)
         process.setChildProcessModifier([] { testsupport::dropPermissionOverrideForChildren(); });
-    start(process, program, systemRoot, arguments);
+    start(process, program, systemRoot, arguments, environment);
     result.finished = process.waitForFinished(timeoutMs);
     if (!result.finished) {
         process.kill();

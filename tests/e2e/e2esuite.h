@@ -40,8 +40,9 @@ void start(QProcess &process, const QString &program, const QString &systemRoot,
 // Runs the program against the system root, off screen, and waits for it.
 // With permissionsHold, file permissions hold for it as for any user, also
 // where the tests run as root (testsupport::dropPermissionOverrideForChildren).
+// The variables in environment are set as start() sets them.
 RunResult run(const QString &program, const QString &systemRoot, const QStringList &arguments,
-              int timeoutMs = 120000, bool permissionsHold = false);
+              int timeoutMs = 120000, bool permissionsHold = false, const QProcessEnvironment &environment = {});
 
 // A tmpfs of the given size over a folder, unmounted when it goes. Only
 // where the tests run as root (mounted() tells).

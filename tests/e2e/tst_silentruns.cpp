@@ -99,6 +99,7 @@ private slots:
     void init();
     void cleanup();
 
+    void installRemoveInstallForceRemove_data();
     void installRemoveInstallForceRemove();
     void forcedRemovalOfAnOlderMainProduct();
     void failedRunsSayWhy_data();
@@ -240,29 +241,52 @@ void tst_SilentRuns::verifyRemoved()
     QVERIFY(!machineKeyExists(UninstallKey + kCodecsCode));
 }
 
+void tst_SilentRuns::installRemoveInstallForceRemove_data()
+{
+    // Where the system starts no thread for the program, its work is done
+    // on the thread that asks for it, with the same outcome.
+    QTest::addColumn<bool>("noThreads");
+    QTest::newRow("threads start") << false;
+    QTest::newRow("no thread starts") << true;
+}
+
 void tst_SilentRuns::installRemoveInstallForceRemove()
 {
-    RunResult result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
-    QVERIFY(result.finished);
+    QFETCH(bool, noThreads);
+    QProcessEnvironment environment;
+    if (noThreads) {
+#ifdef SANITIZED_BUILD
+        QSKIP("a library loaded ahead of the sanitizer's runtime");
+#endif
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(THREADS_REFUSED_PRELOAD));
+        environment.insert(QStringLiteral("REFUSE_THREAD_STARTS"), QStringLiteral("1"));
+    }
+    const auto runWith = [&](const QStringList &arguments) {
+        return run(m_program, m_root->path(), arguments, 120000, false, environment);
+    };
+    RunResult result = runWith({QStringLiteral("/S=1")});
+    QVERIFY2(result.finished, qPrintable(result.output));
     QCOMPARE(result.status, QProcess::NormalExit);
+    // Qt says so when it cannot start a thread.
+    QCOMPARE(result.output.contains(QStringLiteral("Thread creation error")), noThreads);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyInstalled(QStringLiteral("2057"));
 
     // A fully silent run on the installed suite removes it.
-    result = run(m_program, m_root->path(), {QStringLiteral("/S=1")});
-    QVERIFY(result.finished);
+    result = runWith({QStringLiteral("/S=1")});
+    QVERIFY2(result.finished, qPrintable(result.output));
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyRemoved();
 
-    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
-    QVERIFY(result.finished);
+    result = runWith({QStringLiteral("/S=1"), QStringLiteral("/L=1031")});
+    QVERIFY2(result.finished, qPrintable(result.output));
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     verifyInstalled(QStringLiteral("1031"));
 
-    result = run(m_program, m_root->path(), {QStringLiteral("/S=1"), QStringLiteral("/X")});
-    QVERIFY(result.finished);
+    result = runWith({QStringLiteral("/S=1"), QStringLiteral("/X")});
+    QVERIFY2(result.finished, qPrintable(result.output));
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY2(windowLines(result).isEmpty(), qPrintable(result.output));
     verifyRemoved();

@@ -18,6 +18,7 @@
 #include "payloadfactory.h"
 #include "suitefixture.h"
 #include "testsupport.h"
+#include "threadsrefused.h"
 #include "windowtestrun.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ private slots:
     void init();
     void cleanup();
 
+    void packageQuestionAnsweredRetry_data();
     void packageQuestionAnsweredRetry();
     void cancelQuestionDuringAnInstall();
     void failureAfterAShownErrorGivesItsCode();
@@ -169,8 +171,18 @@ QString tst_WindowMessages::installedFile(const QString &relative) const
     return m_root->filePath(QStringLiteral("drive/Program Files/Corvane Studio/") + relative);
 }
 
+void tst_WindowMessages::packageQuestionAnsweredRetry_data()
+{
+    // Without a thread for the controller, its work is done on the
+    // window's thread, and the question is shown and answered all the same.
+    QTest::addColumn<bool>("noControllerThread");
+    QTest::newRow("controller thread") << false;
+    QTest::newRow("no controller thread") << true;
+}
+
 void tst_WindowMessages::packageQuestionAnsweredRetry()
 {
+    QFETCH(bool, noControllerThread);
     // The package reports files in use (answered without a question) and
     // then asks to retry or cancel, in a text of its own.
     const QString question = QStringLiteral("Studio cannot write <b>studio.txt</b>: "
@@ -184,7 +196,12 @@ void tst_WindowMessages::packageQuestionAnsweredRetry()
     auto engine = controller(m_program);
     BoxAnswerer answerer({QMessageBox::Retry});
     CInstallerMainWindow window;
+    // The window starts the controller first.
+    if (noControllerThread)
+        testsupport::refuseNextThreadStartHere();
     startWizard(window, engine.get());
+    if (noControllerThread)
+        QCOMPARE(testsupport::refusedThreadStarts(), 1);
     QSignalSpy ends(engine.get(), &CInstallationController::installEnd);
     window.startOperation();
     QCOMPARE(runLoop([&] { return !ends.isEmpty(); }, 120000), StoppedByTest);

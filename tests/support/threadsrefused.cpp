@@ -26,12 +26,22 @@ bool refuseThisStart()
 
 } // namespace
 
+namespace testsupport {
+// Whether the thread start asked for now is one to let through although
+// it is to be refused: none, unless a program defines its own (see
+// threadsrefusedpreload.cpp).
+__attribute__((weak)) bool spareThisStart()
+{
+    return false;
+}
+} // namespace testsupport
+
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
                               void *argument)
 {
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
     static const auto create = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
-    if (refuseThisStart()) {
+    if (refuseThisStart() && !testsupport::spareThisStart()) {
         ++g_refused;
         return EAGAIN;
     }

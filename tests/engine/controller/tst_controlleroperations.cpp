@@ -40,6 +40,9 @@ namespace {
 // Set once a step waited for the unpack ahead (see
 // CInstallationController::SetUnpackAheadWaitObserver).
 std::atomic<bool> g_aheadWaited{false};
+// Set: the next thread that the thread bringing a package's custom-action
+// files into place starts is refused (armed once).
+std::atomic<bool> g_refuseAfterActionFiles{false};
 
 const QString kMain = QStringLiteral("{11111111-0000-4000-8000-000000000001}");
 const QString kCodecs = QStringLiteral("{11111111-0000-4000-8000-000000000002}");
@@ -147,6 +150,8 @@ public:
     {
         if (target.endsWith(QStringLiteral("/CustomActions/")))
             recordEvent(QStringLiteral("files ") + target.section(QLatin1Char('/'), -3, -3));
+        if (g_refuseAfterActionFiles.exchange(false))
+            testsupport::refuseNextThreadStartHere();
         return true;
     }
 };
@@ -445,6 +450,7 @@ private slots:
     void refusedPackageFolder();
     void cacheCleanupFlags_data();
     void cacheCleanupFlags();
+    void watchTicksAndOverrun_data();
     void watchTicksAndOverrun();
     void longEstimateDoesNotOverflow();
     void restartPendingSkipsAction_data();
@@ -1188,11 +1194,28 @@ void tst_ControllerOperations::cacheCleanupFlags()
     }
 }
 
+void tst_ControllerOperations::watchTicksAndOverrun_data()
+{
+    QTest::addColumn<QString>("affected"); // AFFECTEDPKG of the action
+    QTest::addColumn<bool>("noThread");    // the system refuses the watch's thread
+    QTest::newRow("common action") << QString() << false;
+    QTest::newRow("the main package's action") << QStringLiteral("PKG1") << false;
+    // The watch starts right after the package's action files are in
+    // place, on the same thread: its thread is the one refused.
+    QTest::newRow("no thread for the watch") << QStringLiteral("PKG1") << true;
+}
+
 void tst_ControllerOperations::watchTicksAndOverrun()
 {
+    QFETCH(QString, affected);
+    QFETCH(bool, noThread);
     // The action runs ahead of three packages: four steps, 2500 each.
-    const QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=slow.exe\nEXECUTE=BeforeInstall\n"
-                                           "ESTIMATEDDURATION=120\n");
+    QString actions = QStringLiteral("[CUSTOMACTION]\nFILENAME=slow.exe\nEXECUTE=BeforeInstall\n"
+                                     "ESTIMATEDDURATION=120\n");
+    if (!affected.isEmpty())
+        actions += QStringLiteral("AFFECTEDPKG=%1\n").arg(affected);
+    g_refuseAfterActionFiles = noThread;
+    const auto disarm = qScopeGuard([] { g_refuseAfterActionFiles = false; });
     SetTraceOn(true);
     platform::DebugOutputCapture capture;
     Run run = startRun(baseConfiguration() + actions, {}, {}, {},
@@ -1219,6 +1242,9 @@ void tst_ControllerOperations::watchTicksAndOverrun()
     QCOMPARE(values, expected);
     QVERIFY(capture.lines().contains(QStringLiteral("CInstallationController::caProgressEvent() 61")));
     QVERIFY(!capture.lines().contains(QStringLiteral("CInstallationController::caProgressEvent() 62")));
+
+    if (noThread)
+        QCOMPARE(testsupport::refusedThreadStarts(), 1);
 
     // The operation waits for the action itself.
     RecordingHandler *handler = run.factory->handler;

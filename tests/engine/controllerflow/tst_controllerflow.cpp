@@ -23,6 +23,7 @@
 #include "platform/registry/registry.h"
 
 #include "testsupport.h"
+#include "threadsrefused.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 using namespace platform;
 
@@ -285,6 +287,7 @@ private slots:
 
     void startUpModes_data();
     void startUpModes();
+    void installMaintainRepairRemove_data();
     void installMaintainRepairRemove();
     void cancelDuringSecondPackage();
     void cancelWhileAStepIsPrepared();
@@ -540,14 +543,48 @@ QString tst_ControllerFlow::unpackRoot() const
     return m_root->filePath(QStringLiteral("drive/ProgramData/MarlInstallerCache/") + kMainCode + QLatin1Char('/'));
 }
 
+void tst_ControllerFlow::installMaintainRepairRemove_data()
+{
+    // Which thread starts the system refuses: the engine's work is then
+    // done on the thread that started the controller, with the same
+    // outcome.
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("threads start") << QString();
+    QTest::newRow("no thread for the controller") << QStringLiteral("controller");
+    QTest::newRow("no thread at all") << QStringLiteral("all");
+}
+
 void tst_ControllerFlow::installMaintainRepairRemove()
 {
+    QFETCH(QString, refused);
+    std::optional<testsupport::ThreadsRefused> noThreads;
+    if (refused == QLatin1String("all"))
+        noThreads.emplace();
+    const auto start = [&refused](CInstallationController *controller) {
+        if (refused == QLatin1String("controller"))
+            testsupport::refuseNextThreadStartHere();
+        controller->Start();
+        if (refused == QLatin1String("controller"))
+            QCOMPARE(testsupport::refusedThreadStarts(), 1);
+    };
+    // The install asks a question, which the window answers.
+    m_root->writeSystemIni(QByteArray());
+    testsupport::writeFile(m_root->filePath(QStringLiteral("msi-behaviour.ini")),
+                           QStringLiteral("[%1.install]\nmessage1=warning;0x01;1: 2 2: The disk is busy.\n")
+                               .arg(kCodecCode)
+                               .toUtf8());
     const QString studioFile = targetFolder() + QStringLiteral("Studio/studio.txt");
     const QString codecsFile = targetFolder() + QStringLiteral("Codecs/codecs.txt");
     {
         auto controller = startController();
         SignalLog log(controller.get());
-        controller->Start();
+        QStringList questions;
+        connect(controller.get(), &CInstallationController::installerError, this, [&questions](errorInfo_t *error) {
+            questions.append(error->text);
+            error->result = platform::IDOK;
+            error->event.Set();
+        });
+        start(controller.get());
         QVERIFY(log.waitFor(QStringLiteral("type 3")));
         QCOMPARE(log.entries, QStringList({QStringLiteral("unpackFolder"), QStringLiteral("type 1"),
                                            QStringLiteral("graphicFolder"), QStringLiteral("filecopyFinished 1"),
@@ -561,6 +598,8 @@ void tst_ControllerFlow::installMaintainRepairRemove()
         controller->StartOperation(CInstallationController::OPERATION_INSTALL);
         QVERIFY(log.waitFor(QStringLiteral("installEnd 1")));
         QCOMPARE(log.entries, QStringList{QStringLiteral("installEnd 1")});
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.at(0).contains(QStringLiteral("The disk is busy.")), qPrintable(questions.at(0)));
         QCOMPARE(log.progressResets, 1);
         QVERIFY(!log.progress.isEmpty());
         QVERIFY(log.progress.last() >= 9900 && log.progress.last() <= 10000);
@@ -581,7 +620,7 @@ void tst_ControllerFlow::installMaintainRepairRemove()
         // A new start finds the same version installed: maintenance.
         auto controller = startController();
         SignalLog log(controller.get());
-        controller->Start();
+        start(controller.get());
         QVERIFY(log.waitFor(QStringLiteral("language 1031")));
         QCOMPARE(log.entries, QStringList({QStringLiteral("unpackFolder"), QStringLiteral("graphicFolder"),
                                            QStringLiteral("type 2"), QStringLiteral("language 1031")}));

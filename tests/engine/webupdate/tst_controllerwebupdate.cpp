@@ -20,6 +20,7 @@
 #include "scriptedhttpserver.h"
 #include "signingfixture.h"
 #include "testsupport.h"
+#include "threadsrefused.h"
 #include "webupdatefixture.h"
 
 #include <QBuffer>
@@ -29,6 +30,7 @@
 #include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 #include <QCryptographicHash>
 #include <QtTest>
@@ -159,6 +161,7 @@ private slots:
     void fileAtTheWaitingNameStaysWhenTheDownloadIsDropped();
     void updateKeepsTheRunsCacheFolder();
     void updatedPackageKeepsItsActions();
+    void checkRunningWhileInstallStarts_data();
     void checkRunningWhileInstallStarts();
     void downloadFoldersAreTidiedAtStart();
     // Last: a started installer ends the application's event loops.
@@ -708,8 +711,18 @@ void tst_ControllerWebUpdate::updatedPackageKeepsItsActions()
     QCOMPARE(installedVersion(kStudioNew), QStringLiteral("2.6.0"));
 }
 
+void tst_ControllerWebUpdate::checkRunningWhileInstallStarts_data()
+{
+    // Without a thread for the controller, the install's start waits for
+    // the check on this thread, serving its events meanwhile.
+    QTest::addColumn<bool>("noControllerThread");
+    QTest::newRow("controller thread") << false;
+    QTest::newRow("no controller thread") << true;
+}
+
 void tst_ControllerWebUpdate::checkRunningWhileInstallStarts()
 {
+    QFETCH(bool, noControllerThread);
     // The check waits for the studio's description while the user starts
     // the install: the package list the check walks must not change under
     // it.
@@ -723,13 +736,29 @@ void tst_ControllerWebUpdate::checkRunningWhileInstallStarts()
     Log *log = m_log.get();
     connect(controller.get(), &CInstallationController::wuFound, controller.get(),
             [seen](bool) { seen->checkEnded = true; }, Qt::DirectConnection);
+    if (noControllerThread)
+        testsupport::refuseNextThreadStartHere();
     controller->Start();
+    if (noControllerThread)
+        QCOMPARE(testsupport::refusedThreadStarts(), 1);
     QVERIFY(log->waitFor(QStringLiteral("type 3")));
     controller->setLanguage(2057);
 
     platform::DebugOutputCapture capture;
     controller->CheckWebUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/studio.icf")), 1, 20000);
+    // The studio's description never comes: once the install has begun,
+    // its connection is dropped, from this thread's events (which the
+    // install's start serves while it waits, where it runs on this thread).
+    QTimer drop;
+    connect(&drop, &QTimer::timeout, this, [&] {
+        if (capture.lines().contains(QStringLiteral("installInit"))) {
+            drop.stop();
+            m_server->dropConnections();
+        }
+    });
+    if (noControllerThread)
+        drop.start(20);
     controller->StartOperation(CInstallationController::OPERATION_INSTALL);
     QTRY_VERIFY_WITH_TIMEOUT(capture.lines().contains(QStringLiteral("installInit")), 20000);
     // The studio's description never comes.

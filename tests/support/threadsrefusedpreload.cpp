@@ -1,0 +1,44 @@
+// Thread starts refused for a whole program, loaded ahead of the C library
+// with LD_PRELOAD: with REFUSE_THREAD_STARTS=1 in the program's environment,
+// every thread it starts is refused from its first instruction on (see
+// threadsrefused.h), but for those of Qt's own thread pool: Qt's image
+// conversion hands parts of a large picture to the pool and waits for them,
+// and the pool runs nothing on a thread the system did not start (Qt 6.4):
+// such a run would wait for ever in Qt, before any of the program's work.
+
+#include "threadsrefused.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+
+namespace {
+
+__attribute__((constructor)) void refuseFromTheStart()
+{
+    const char *value = std::getenv("REFUSE_THREAD_STARTS");
+    if (value && std::strcmp(value, "1") == 0)
+        new testsupport::ThreadsRefused; // for the rest of the process
+}
+
+} // namespace
+
+namespace testsupport {
+
+bool spareThisStart()
+{
+    // A start asked for by QThreadPool (an exported function of Qt's on
+    // the way to it).
+    void *frames[16];
+    const int count = ::backtrace(frames, 16);
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        if (::dladdr(frames[i], &info) && info.dli_sname && std::strstr(info.dli_sname, "11QThreadPool"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace testsupport
