@@ -149,12 +149,18 @@ public:
     }
 
     QString planted; // where the bytes were put
+    // Told where the bytes were put too, for a caller that outlives the
+    // handler.
+    std::shared_ptr<QString> told;
 
 private:
     void plant(const QString &path)
     {
-        if (planted.isEmpty() && plantAt(path, m_bytes, m_how))
+        if (planted.isEmpty() && plantAt(path, m_bytes, m_how)) {
             planted = path;
+            if (told)
+                *told = path;
+        }
     }
 
     QString m_name;
@@ -178,11 +184,14 @@ public:
     std::unique_ptr<CInstallationPackageHandler> CreatePackageHandler() override
     {
         auto created = std::make_unique<PlantingHandler>(m_name, m_bytes, m_how, m_at);
+        created->told = planted;
         handler = created.get();
         return created;
     }
 
     PlantingHandler *handler = nullptr;
+    // Where the handler put the bytes, kept past the factory's life.
+    std::shared_ptr<QString> planted = std::make_shared<QString>();
 
 private:
     QString m_name;
@@ -1170,7 +1179,6 @@ void tst_WebUpdateInstall::payloadsCabinetIsTheOneItUnpacked()
         QVERIFY(QFile::remove(studioFile) && QFile::remove(cachedCopy));
         factory = std::make_unique<PlantingFactory>(m_cabinetSetup, QStringList(), plantedFor, m_otherStudioCabinet,
                                                     Plant::InPlace, plantedAt);
-        planting = factory.get();
         if (!planted) {
             repairFromTheMaintenancePage(m_cabinetSetup, std::move(factory));
             if (QTest::currentTestFailed())
@@ -1178,11 +1186,14 @@ void tst_WebUpdateInstall::payloadsCabinetIsTheOneItUnpacked()
             QCOMPARE(readFile(studioFile), QByteArray("Corvane Studio 2.5.0\n"));
             return;
         }
+        // The controller, and with it the factory, is gone once the repair
+        // returns.
+        const std::shared_ptr<QString> plantedWhere = factory->planted;
         QString cause;
         failingRepairFromTheMaintenancePage(m_cabinetSetup, &cause, std::move(factory));
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(planting->handler->planted, cabinet);
+        QCOMPARE(*plantedWhere, cabinet);
         QCOMPARE(cause, QStringLiteral("The cabinet %1 of the package %2 changed since it was checked: its bytes are "
                                        "not the ones that were checked; nothing was repaired from it.")
                             .arg(platform::toDrivePath(cabinet), platform::toDrivePath(package)));

@@ -19,6 +19,12 @@ namespace msitest {
 
 bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // libmsi loses small blocks of its own when it opens a database to
+    // change it, runs changes on it and commits it; only the test helpers
+    // ever change one.
+    __lsan::ScopedDisabler keepLeakCheckerOut;
+#endif
     const QByteArray nativePath = QFile::encodeName(path);
     GError *failure = nullptr;
     auto failed = [&](const char *what) {
@@ -71,14 +77,8 @@ bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error)
         "UPDATE `Media` SET `Cabinet` = '" + cabinet.toUtf8() + "' WHERE `Cabinet` = '#" + stored + "'";
     const QByteArray drop = "DELETE FROM `_Streams` WHERE `Name` = '" + stored + "'";
     ok = ok && !bytes.isEmpty() && run(update.constData()) && run(drop.constData());
-    if (ok) {
-#if defined(__SANITIZE_ADDRESS__)
-        // libmsi loses a small block of its own when it commits a database;
-        // only the test helpers ever commit one.
-        __lsan::ScopedDisabler keepLeakCheckerOut;
-#endif
+    if (ok)
         ok = libmsi_database_commit(db, &failure);
-    }
     g_object_unref(db);
     if (!ok)
         return failed("cannot move the cabinet out of the package");
