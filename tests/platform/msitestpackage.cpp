@@ -143,4 +143,16 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
     return output;
 }
 
+QString buildAnotherBuildsCabinet(const QString &folder, PackageSpec spec, const QString &fileName, QString *error)
+{
+    spec.appText.prepend("another build of ");
+    if (spec.externalCabinet.isEmpty() || !QDir().mkpath(folder)) {
+        *error = QStringLiteral("no folder %1 for a package with its cabinet beside it").arg(folder);
+        return QString();
+    }
+    if (buildPackage(folder, spec, fileName, error).isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + spec.externalCabinet;
+}
+
 } // namespace msitest

@@ -44,4 +44,10 @@ QString buildPackage(const QString &folder, const PackageSpec &spec, const QStri
 // without '#'). False, with error set, when it cannot.
 bool moveCabinetOut(const QString &path, const QString &cabinet, QString *error);
 
+// Builds another build of the package spec describes (the same product and
+// version, other bytes in its file) in folder under fileName, with its
+// cabinet beside it; answers the path of that cabinet, or an empty text
+// with error set.
+QString buildAnotherBuildsCabinet(const QString &folder, PackageSpec spec, const QString &fileName, QString *error);
+
 } // namespace msitest

@@ -1673,16 +1673,13 @@ void tst_WindowsInstaller::heldPackageReadsTheCabinetsHandedWithIt()
     spec.externalCabinet = QStringLiteral("sample1.cab");
     const QString package = build(spec, QStringLiteral("sample.msi"));
     // Another build of the product, whose cabinet comes to the name.
-    msitest::PackageSpec otherSpec = spec;
-    otherSpec.appText = "another build of app 1.0.0\n";
-    const QString otherFolder = m_packages->filePath(QStringLiteral("other"));
     QString error;
-    QVERIFY(QDir().mkpath(otherFolder));
-    QVERIFY2(!msitest::buildPackage(otherFolder, otherSpec, QStringLiteral("sample.msi"), &error).isEmpty(),
-             qPrintable(error));
+    const QString otherBuilds = msitest::buildAnotherBuildsCabinet(m_packages->filePath(QStringLiteral("other")), spec,
+                                                                   QStringLiteral("sample.msi"), &error);
+    QVERIFY2(!otherBuilds.isEmpty(), qPrintable(error));
     QVERIFY(!package.isEmpty());
     const QString cabinet = m_packages->filePath(QStringLiteral("sample1.cab"));
-    const QByteArray otherCabinet = testsupport::readFile(otherFolder + QStringLiteral("/sample1.cab"));
+    const QByteArray otherCabinet = testsupport::readFile(otherBuilds);
     QVERIFY(!otherCabinet.isEmpty() && testsupport::readFile(cabinet) != otherCabinet);
     const QString app = programFiles() + QStringLiteral("Sample App/app.txt");
     if (repair) {

@@ -932,16 +932,12 @@ void tst_PackageHandlerStandIn::cabinetsAreTheCheckedCopies()
     spec.externalCabinet = QStringLiteral("sample1.cab");
     const QString package = build(spec, QStringLiteral("sample.msi"));
     // Another build of the product: its cabinet is what comes to the name.
-    msitest::PackageSpec otherSpec = spec;
-    otherSpec.appText = "another build of app 1.0.0\n";
-    const QString otherFolder = m_packages->filePath(QStringLiteral("other"));
-    QVERIFY(QDir().mkpath(otherFolder));
     QString error;
-    QVERIFY2(!msitest::buildPackage(otherFolder, otherSpec, QStringLiteral("sample.msi"), &error).isEmpty(),
-             qPrintable(error));
+    const QString otherCabinet = msitest::buildAnotherBuildsCabinet(m_packages->filePath(QStringLiteral("other")),
+                                                                    spec, QStringLiteral("sample.msi"), &error);
+    QVERIFY2(!otherCabinet.isEmpty(), qPrintable(error));
     QVERIFY(!package.isEmpty());
     const QString cabinet = m_packages->filePath(QStringLiteral("sample1.cab"));
-    const QString otherCabinet = otherFolder + QStringLiteral("/sample1.cab");
     const QByteArray otherBytes = testsupport::readFile(otherCabinet);
     QVERIFY(!otherBytes.isEmpty() && testsupport::readFile(cabinet) != otherBytes);
     // What the unpack recorded.
