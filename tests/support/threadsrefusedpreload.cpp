@@ -1,10 +1,12 @@
 // Thread starts refused for a whole program, loaded ahead of the C library
 // with LD_PRELOAD: with REFUSE_THREAD_STARTS=1 in the program's environment,
 // every thread it starts is refused from its first instruction on (see
-// threadsrefused.h), but for those of Qt's own thread pool: Qt's image
-// conversion hands parts of a large picture to the pool and waits for them,
-// and the pool runs nothing on a thread the system did not start (Qt 6.4):
-// such a run would wait for ever in Qt, before any of the program's work.
+// threadsrefused.h), but for three that Qt (6.4) starts for itself and
+// cannot do without: its thread pool (its image conversion hands parts of a
+// large picture to the pool and waits for them), the D-Bus connection a
+// window's menu bar asks for (waited for as it starts) and the X11 event
+// reader (without it no window is ever drawn). Refused, such a run waits
+// for ever in Qt, or shows nothing, before any of the program's work.
 
 #include "threadsrefused.h"
 
@@ -29,13 +31,15 @@ namespace testsupport {
 
 bool spareThisStart()
 {
-    // A start asked for by QThreadPool (an exported function of Qt's on
-    // the way to it).
+    // A start asked for by QThreadPool, the D-Bus connection or the X11
+    // connection (an exported function of Qt's on the way to it).
     void *frames[16];
     const int count = ::backtrace(frames, 16);
     for (int i = 0; i < count; ++i) {
         Dl_info info;
-        if (::dladdr(frames[i], &info) && info.dli_sname && std::strstr(info.dli_sname, "11QThreadPool"))
+        if (::dladdr(frames[i], &info) && info.dli_sname
+            && (std::strstr(info.dli_sname, "11QThreadPool") || std::strstr(info.dli_sname, "15QDBusConnection")
+                || std::strstr(info.dli_sname, "14QXcbConnection")))
             return true;
     }
     return false;
